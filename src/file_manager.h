@@ -1,0 +1,54 @@
+#ifndef FILE_MANAGER_H_
+#define FILE_MANAGER_H_
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+// The paper store: names teacher directories under "exams" and paper files
+// after the local time of saving, writes papers in the paper file format and
+// reads a teacher's saved papers back. Holds no state; never overwrites a
+// paper, and a paper appears under its name complete or not at all.
+// Paths are relative to the current working directory.
+class FileManager {
+ public:
+  FileManager() = default;
+
+  // Makes "exams" and the teacher directory where missing. True when the
+  // teacher directory was made or an entry of that name exists. Prints nothing.
+  bool CreateUserDirectory(const std::string& username);
+  // The paper file name for the current local second: "YYYYmmdd_HHMMSS.txt".
+  std::string GenerateFilename();
+  // Saves `questions` as one new paper file of `username`'s and reports the
+  // outcome on the console: the path on standard output, or an error line on
+  // standard error and false.
+  bool SaveQuestions(const std::string& username,
+                     const std::vector<std::string>& questions);
+
+  // True when a saved question of `username` contains `question` or is
+  // contained in it, compared as bytes.
+  bool IsQuestionExists(const std::string& username,
+                        const std::string& question);
+  // Every question of every paper in the teacher directory, file by file and
+  // line by line; empty when there is none.
+  std::vector<std::string> LoadExistingQuestions(const std::string& username);
+
+ private:
+  std::string GetUserDirectoryPath(const std::string& username);
+  bool DirectoryExists(const std::string& dir_path);
+
+  void ProcessQuestionFile(const std::string& dir_path,
+                           const std::string& filename,
+                           std::vector<std::string>& questions);
+  void ExtractQuestionsFromFile(std::ifstream& file,
+                                std::vector<std::string>& questions);
+  std::string ExtractQuestionFromLine(const std::string& line);
+  std::string CleanQuestionText(std::string question_text);
+
+  std::string UsernameToPinyin(const std::string& username);
+
+  FileManager(const FileManager&) = delete;
+  FileManager& operator=(const FileManager&) = delete;
+};
+
+#endif  // FILE_MANAGER_H_

@@ -1,0 +1,1 @@
+#include "junior_generator.h"

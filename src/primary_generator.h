@@ -1,0 +1,29 @@
+#ifndef PRIMARY_GENERATOR_H_
+#define PRIMARY_GENERATOR_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "question_generator.h"
+
+// Composes primary level questions: whole numbers 1 to 100 joined by the four operators, 2 to 5 operands.
+class PrimaryGenerator : public QuestionGenerator {
+ public:
+  PrimaryGenerator() = default;
+  explicit PrimaryGenerator(std::uint32_t seed);
+
+  std::vector<std::string> GenerateQuestions(
+      int count, const std::string& username) override;
+  bool MeetsDifficultyRequirements(const std::string& question) override;
+
+ private:
+  static constexpr int kMinOperands = 2;
+  static constexpr int kMaxOperands = 5;
+  static constexpr int kMinNumber = 1;
+  static constexpr int kMaxNumber = 100;
+
+  std::string GenerateSingleQuestion();
+};
+
+#endif  // PRIMARY_GENERATOR_H_

@@ -1,0 +1,1 @@
+#include "senior_generator.h"
