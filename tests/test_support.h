@@ -1,0 +1,67 @@
+#ifndef TEST_SUPPORT_H_
+#define TEST_SUPPORT_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Helpers shared by the test programs: scratch directories, whole-file reads
+// and writes, running a program with given input, and running code as an
+// unprivileged user even when the tests run as root.
+namespace testing_support {
+
+// A fresh directory under $TMPDIR (or /tmp), removed with everything in it on
+// destruction. When `enter` is true the process works inside it until then.
+class ScopedTempDir {
+ public:
+  explicit ScopedTempDir(bool enter = true);
+  ~ScopedTempDir();
+
+  const std::string& path() const { return path_; }
+
+ private:
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  std::string path_;
+  std::string previous_cwd_;
+};
+
+// The whole content of `path` as bytes; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// Replaces `path` with `content`; false on any failure.
+bool WriteFile(const std::string& path, const std::string& content);
+// The names in directory `dir`, without "." and "..", sorted.
+std::vector<std::string> ListDirectory(const std::string& dir);
+
+struct ProcessResult {
+  int exit_code = -1;  // the exit status, or 128 + signal number
+  std::string out;     // everything written to standard output
+  std::string err;     // everything written to standard error
+};
+
+// Runs `argv` (argv[0] is the program's path) in `cwd` with `input` on its
+// standard input, then end of input. `env` entries are added to (or replace
+// those of) this process's environment.
+ProcessResult RunProcess(const std::vector<std::string>& argv,
+                         const std::string& input, const std::string& cwd,
+                         const std::map<std::string, std::string>& env = {});
+
+// True when the tests run with root rights.
+bool RunningAsRoot();
+// Runs `body` in a child process; as root, the child first drops to the
+// "nobody" user and group. Returns the child's exit status (body's result),
+// or -1 when it could not run or died. Use for permission tests.
+int RunUnprivileged(const std::function<int()>& body);
+// The uid and gid that RunUnprivileged drops to.
+unsigned UnprivilegedUid();
+unsigned UnprivilegedGid();
+
+// An Argon2id hash of `password` made with libsodium's minimum limits, for
+// fixture account settings (fast to make and to check).
+std::string FixtureHash(const std::string& password);
+
+}  // namespace testing_support
+
+#endif  // TEST_SUPPORT_H_
