@@ -1,1 +1,425 @@
+// Reading saved papers back and the duplicate check, through FileManager's
+// public operations on real teacher directories in a scratch directory.
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_manager.h"
+#include "junior_generator.h"
+#include "primary_generator.h"
+#include "question_generator.h"
+#include "senior_generator.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+using testing_support::ListDirectory;
+using testing_support::ReadFile;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+using Questions = std::vector<std::string>;
+
+constexpr char kTeacher[] = "teacher";
+constexpr char kTeacherDir[] = "exams/teacher";
+
+// A paper of `questions` exactly as the paper store writes it.
+std::string PaperText(const Questions& questions) {
+  std::string text = "用户名: teacher (teacher)\n生成时间: 20240305_140709\n";
+  text += "题目数量: " + std::to_string(questions.size()) + "\n";
+  text += "==============================\n\n";
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + "\n\n";
+  }
+  return text;
+}
+
+// Every "\n" of `text` turned into "\r\n".
+std::string WithCrLf(const std::string& text) {
+  std::string converted;
+  for (char c : text) {
+    if (c == '\n') converted += '\r';
+    converted += c;
+  }
+  return converted;
+}
+
+// True when `loaded` is the questions of each file, each file's run whole and
+// in line order, the files in any order (the order of the listing).
+bool IsFilesInSomeOrder(const Questions& loaded, std::size_t from,
+                        std::vector<Questions> per_file) {
+  if (from == loaded.size()) {
+    for (const Questions& file : per_file) {
+      if (!file.empty()) return false;
+    }
+    return true;
+  }
+  for (std::size_t i = 0; i < per_file.size(); ++i) {
+    const Questions& file = per_file[i];
+    if (file.empty() || from + file.size() > loaded.size() ||
+        !std::equal(file.begin(), file.end(), loaded.begin() + from)) {
+      continue;
+    }
+    std::vector<Questions> rest = per_file;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+    if (IsFilesInSomeOrder(loaded, from + file.size(), rest)) return true;
+  }
+  return false;
+}
+
+std::string Describe(const Questions& questions) {
+  std::string text = "{";
+  for (const std::string& q : questions) text += " [" + q + "]";
+  return text + " }";
+}
+
+void MakeDirectories(const std::string& path) {
+  std::filesystem::create_directories(path);
+}
+
+// ---- Crafted teacher directories. ----
+
+enum class EntryKind { kFile, kDirectory, kSymlink };
+
+struct Entry {
+  std::string name;  // relative to the teacher directory
+  EntryKind kind;
+  std::string content;  // file bytes, or the symlink's target
+  Questions yields;     // what reading this entry must contribute
+};
+
+struct CraftedCase {
+  const char* title;
+  bool make_teacher_dir;
+  std::vector<Entry> entries;
+};
+
+Entry File(std::string name, std::string content, Questions yields = {}) {
+  return {std::move(name), EntryKind::kFile, std::move(content),
+          std::move(yields)};
+}
+Entry Dir(std::string name) {
+  return {std::move(name), EntryKind::kDirectory, "", {}};
+}
+Entry Link(std::string name, std::string target, Questions yields = {}) {
+  return {std::move(name), EntryKind::kSymlink, std::move(target),
+          std::move(yields)};
+}
+
+const std::string kHeader =
+    "用户名: teacher (teacher)\n生成时间: 20240305_140709\n题目数量: 3\n";
+const std::string kSeparator = "==============================\n";
+const std::string kValidPaper = PaperText({"1 + 2 = ?", "3 * 4 = ?"});
+const Questions kValidQuestions = {"1 + 2 = ?", "3 * 4 = ?"};
+
+const CraftedCase kCraftedCases[] = {
+    {"NoTeacherDirectory", false, {}},
+    {"EmptyTeacherDirectory", true, {}},
+    {"NamesThatDoNotEndInTxt",
+     true,
+     {File("paper.md", kValidPaper),
+      File("20240305_140709.txt.bak", kValidPaper), File("x.txtx", kValidPaper),
+      File("UPPER.TXT", kValidPaper), File("mixed.Txt", kValidPaper),
+      File("txt", kValidPaper),
+      File("a.txt", PaperText({"5 - 1 = ?"}), {"5 - 1 = ?"})}},
+    {"NameThatIsOnlyTheSuffix",
+     true,
+     {File(".txt", kValidPaper, kValidQuestions)}},
+    {"SubDirectoryNamedTxtIsSkippedNotEntered",
+     true,
+     {Dir("x.txt"), File("x.txt/inner.txt", kValidPaper),
+      File("a.txt", PaperText({"7 / 7 = ?"}), {"7 / 7 = ?"})}},
+    {"SymlinkToDirectoryIsSkipped",
+     true,
+     {Dir("papers.d"), File("papers.d/inner.txt", kValidPaper),
+      Link("link.txt", "papers.d")}},
+    {"SymlinkToFileIsRead",
+     true,
+     {File("paper.dat", kValidPaper),
+      Link("alias.txt", "paper.dat", kValidQuestions)}},
+    {"DanglingSymlinkIsSkipped",
+     true,
+     {Link("dead.txt", "missing.dat"),
+      File("a.txt", kValidPaper, kValidQuestions)}},
+    {"EmptyFileAndHeaderOnly",
+     true,
+     {File("empty.txt", ""), File("header.txt", kHeader)}},
+    {"FileWithoutSeparator",
+     true,
+     {File("a.txt", kHeader + "\n第1题: 1 + 2 = ?\n\n第2题: 3 + 4 = ?\n")}},
+    {"HeaderLineStartingWithDi",
+     true,
+     {File("a.txt",
+           "第1题: 9 + 9 = ?\n" + kHeader + kSeparator + "\n第1题: 1 + 1 = ?\n",
+           {"1 + 1 = ?"})}},
+    {"SecondSeparatorInsideQuestions",
+     true,
+     {File("a.txt",
+           kHeader + kSeparator + "\n第1题: 1 + 1 = ?\n\n" + kSeparator +
+               "第2题: 2 + 2 = ?\n" +
+               "第3题: x ============================== y\n" +
+               "第4题: 4 + 4 = ?\n",
+           {"1 + 1 = ?", "2 + 2 = ?", "4 + 4 = ?"})}},
+    {"SeparatorMarkerAnywhereInLine",
+     true,
+     {File("a.txt",
+           kHeader + "xx==============================yy\n第1题: 1 + 1 = ?\n",
+           {"1 + 1 = ?"}),
+      File("b.txt",
+           kHeader + "=============================\n第1题: 2 + 2 = ?\n")}},
+    {"NumberWithLettersOrNone",
+     true,
+     {File("a.txt",
+           kHeader + kSeparator + "第abc题: 1 + 1 = ?\n第题: 2 + 2 = ?\n" +
+               "第 7 题: 3 + 3 = ?\n第10题: 4 + 4 = ?\n",
+           {"1 + 1 = ?", "2 + 2 = ?", "3 + 3 = ?", "4 + 4 = ?"})}},
+    {"ByteBeforeDi",
+     true,
+     {File("a.txt", kHeader + kSeparator + " 第1题: 1 + 1 = ?\n" +
+                        "\xEF\xBB\xBF第2题: 2 + 2 = ?\n\t第3题: 3 + 3 = ?\n" +
+                        "\r第4题: 4 + 4 = ?\nx第5题: 5 + 5 = ?\n")}},
+    {"ColonWithoutBlank",
+     true,
+     {File("a.txt",
+           kHeader + kSeparator + "第1题:1 + 1 = ?\n" +
+               "第2题：2 + 2 = ?\n第3题 : 3 + 3 = ?\n第4题:\t4 + 4 = ?\n")}},
+    {"NothingAfterMarker",
+     true,
+     {File("a.txt", kHeader + kSeparator + "第1题: \n第2题: \r\n\r\n")}},
+    {"BlanksAfterMarkerAndAtEndStay",
+     true,
+     {File("a.txt",
+           kHeader + kSeparator + "第1题:  1 + 1 = ?\n第2题: 2 + 2 = ?  \n",
+           {" 1 + 1 = ?", "2 + 2 = ?  "})}},
+    {"OnlyOneTrailingCarriageReturnRemoved",
+     true,
+     {File("a.txt",
+           kHeader + kSeparator + "第1题: 1 + 1 = ?\r\r\n第2题: 2 + 2 = ?\r\n" +
+               "第3题: 3\r+ 3 = ?\n",
+           {"1 + 1 = ?\r", "2 + 2 = ?", "3\r+ 3 = ?"})}},
+    {"MarkerTwice",
+     true,
+     {File("a.txt", kHeader + kSeparator + "第1题: 1 + 1 = ? 题: 2 + 2 = ?\n",
+           {"1 + 1 = ? 题: 2 + 2 = ?"})}},
+    {"SameQuestionInTwoPapers",
+     true,
+     {File("20240305_140709.txt", PaperText({"1 + 2 = ?", "5 * 5 = ?"}),
+           {"1 + 2 = ?", "5 * 5 = ?"}),
+      File("20240305_140710.txt", PaperText({"1 + 2 = ?"}), {"1 + 2 = ?"})}},
+    {"LastLineWithoutLineFeed",
+     true,
+     {File("a.txt",
+           kHeader + kSeparator + "\n第1题: 1 + 1 = ?\n\n第2题: 2 + 2 = ?",
+           {"1 + 1 = ?", "2 + 2 = ?"})}},
+    {"BytesPassedThrough",
+     true,
+     {File("a.txt",
+           kHeader + kSeparator + "第1题: a\0b\xFF\xFE = ?\n"s +
+               "第2题: sin(30°) + √4 = ?\n",
+           {"a\0b\xFF\xFE = ?"s, "sin(30°) + √4 = ?"})}},
+    {"QuestionSplitByLineBreak",
+     true,
+     {File("a.txt", PaperText({"1 +\n2 = ?", "x\n第9题: y"}),
+           {"1 +", "x", "y"})}},
+    {"QuestionsOnlyAfterFirstSeparatorPerFile",
+     true,
+     {File("a.txt", kHeader + kSeparator + "第1题: 1 + 1 = ?\n", {"1 + 1 = ?"}),
+      File("b.txt", "第1题: 2 + 2 = ?\n")}},
+};
+
+class CraftedDirectoryTest : public testing::TestWithParam<CraftedCase> {
+ protected:
+  ScopedTempDir scratch_;
+};
+
+TEST_P(CraftedDirectoryTest, LoadsWhatThePaperFilesHold) {
+  const CraftedCase& c = GetParam();
+  MakeDirectories("exams/other");
+  ASSERT_TRUE(WriteFile("exams/other/a.txt", PaperText({"9 - 9 = ?"})));
+  if (c.make_teacher_dir) MakeDirectories(kTeacherDir);
+  std::vector<Questions> per_file;
+  for (const Entry& entry : c.entries) {
+    const std::string path = std::string(kTeacherDir) + "/" + entry.name;
+    switch (entry.kind) {
+      case EntryKind::kFile:
+        ASSERT_TRUE(WriteFile(path, entry.content)) << path;
+        break;
+      case EntryKind::kDirectory:
+        MakeDirectories(path);
+        break;
+      case EntryKind::kSymlink:
+        std::filesystem::create_symlink(entry.content, path);
+        break;
+    }
+    per_file.push_back(entry.yields);
+  }
+
+  FileManager manager;
+  const Questions loaded = manager.LoadExistingQuestions(kTeacher);
+  EXPECT_TRUE(IsFilesInSomeOrder(loaded, 0, per_file))
+      << "loaded " << Describe(loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, CraftedDirectoryTest,
+                         testing::ValuesIn(kCraftedCases),
+                         [](const testing::TestParamInfo<CraftedCase>& info) {
+                           return std::string(info.param.title);
+                         });
+
+TEST(ReaderTest, TeacherPathThatIsAFileGivesNothing) {
+  ScopedTempDir scratch;
+  MakeDirectories("exams");
+  ASSERT_TRUE(WriteFile(kTeacherDir, kValidPaper));
+  FileManager manager;
+  EXPECT_EQ(manager.LoadExistingQuestions(kTeacher), Questions());
+  EXPECT_FALSE(manager.IsQuestionExists(kTeacher, ""));
+}
+
+// Papers far larger than any the generators make, with a question line longer
+// than a read buffer, read back whole.
+TEST(ReaderTest, LargePaperReadsBackWhole) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  Questions questions;
+  for (int i = 0; i < 5000; ++i) {
+    questions.push_back(std::to_string(i) + " + " + std::to_string(i % 97) +
+                        " = ?");
+  }
+  questions.insert(questions.begin() + 2500, std::string(200000, '7') + " = ?");
+  ASSERT_TRUE(WriteFile("exams/teacher/big.txt", PaperText(questions)));
+  ASSERT_TRUE(
+      WriteFile("exams/teacher/big-crlf.txt", WithCrLf(PaperText(questions))));
+  FileManager manager;
+  EXPECT_TRUE(IsFilesInSomeOrder(manager.LoadExistingQuestions(kTeacher), 0,
+                                 {questions, questions}));
+}
+
+// Each call reads the directory as it stands; nothing is kept between calls.
+TEST(ReaderTest, EveryCallReadsAfresh) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  FileManager manager;
+  EXPECT_FALSE(manager.IsQuestionExists(kTeacher, "1 + 2 = ?"));
+  ASSERT_TRUE(WriteFile("exams/teacher/a.txt", PaperText({"1 + 2 = ?"})));
+  EXPECT_TRUE(manager.IsQuestionExists(kTeacher, "1 + 2 = ?"));
+  ASSERT_TRUE(WriteFile("exams/teacher/a.txt", PaperText({"5 + 6 = ?"})));
+  EXPECT_EQ(manager.LoadExistingQuestions(kTeacher), Questions({"5 + 6 = ?"}));
+  EXPECT_FALSE(manager.IsQuestionExists(kTeacher, "1 + 2 = ?"));
+}
+
+// A paper nobody may read is skipped; the papers around it are still read.
+TEST(ReaderTest, UnreadableFileIsSkippedAndOthersRead) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  std::vector<Questions> readable;
+  for (int i = 0; i < 4; ++i) {
+    const Questions questions = {std::to_string(i) + " + 1 = ?",
+                                 std::to_string(i) + " * 2 = ?"};
+    ASSERT_TRUE(WriteFile("exams/teacher/" + std::to_string(i) + ".txt",
+                          PaperText(questions)));
+    readable.push_back(questions);
+  }
+  const std::string locked = "exams/teacher/locked.txt";
+  ASSERT_TRUE(WriteFile(locked, PaperText({"8 - 8 = ?"})));
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  if (testing_support::RunningAsRoot()) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(scratch.path())) {
+      ASSERT_EQ(lchown(entry.path().c_str(), testing_support::UnprivilegedUid(),
+                       testing_support::UnprivilegedGid()),
+                0);
+    }
+    ASSERT_EQ(chown(scratch.path().c_str(), testing_support::UnprivilegedUid(),
+                    testing_support::UnprivilegedGid()),
+              0);
+  }
+
+  const int status = testing_support::RunUnprivileged([&readable] {
+    std::ifstream probe("exams/teacher/locked.txt");
+    if (probe.is_open()) return 3;  // the setup failed to lock the file
+    FileManager manager;
+    const Questions loaded = manager.LoadExistingQuestions(kTeacher);
+    if (!IsFilesInSomeOrder(loaded, 0, readable)) {
+      fprintf(stderr, "loaded %s\n", Describe(loaded).c_str());
+      return 1;
+    }
+    if (manager.IsQuestionExists(kTeacher, "8 - 8 = ?")) return 2;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// ---- The duplicate check. ----
+
+struct ExistsCase {
+  Questions saved;
+  std::string question;
+  bool exists;
+};
+
+const ExistsCase kExistsCases[] = {
+    {{"1 + 2 = ?"}, "1 + 2 = ?", true},
+    {{"1 + 2 = ?"}, "11 + 2 = ?", true},
+    {{"2 + 3 * 4 = ?"}, "3 * 4 = ?", true},
+    {{"1 + 2 = ?"}, "1 + 3 = ?", false},
+    {{"sqrt(49) - 7^2 = ?"}, "7^2 = ?", true},
+    {{"5 - 5 = ?", "6 / 3 = ?", "7 * 7 = ?"}, "7 * 7 = ?", true},
+    {{"5 - 5 = ?", "6 / 3 = ?", "7 * 7 = ?"}, "99 - 6 / 3 = ? ", true},
+    {{"5 - 5 = ?", "6 / 3 = ?", "7 * 7 = ?"}, "8 * 8 = ?", false},
+    {{"1 + 2 = ?"}, "1 + 2 = ？", false},
+    {{"sin(30°) = ?"}, "SIN(30°) = ?", false},
+    {{"sin(30°) = ?"}, "30°", true},
+    {{"1 + 2 = ?"}, "", true},
+};
+
+class ExistsTest : public testing::TestWithParam<ExistsCase> {};
+
+TEST_P(ExistsTest, ContainmentEitherWay) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  ASSERT_TRUE(WriteFile("exams/teacher/a.txt", PaperText(GetParam().saved)));
+  FileManager manager;
+  EXPECT_EQ(manager.IsQuestionExists(kTeacher, GetParam().question),
+            GetParam().exists);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, ExistsTest, testing::ValuesIn(kExistsCases));
+
+TEST(DuplicateCheckTest, EmptyQuestionNeedsASavedQuestion) {
+  ScopedTempDir scratch;
+  FileManager manager;
+  EXPECT_FALSE(manager.IsQuestionExists(kTeacher, ""));  // no directory
+  MakeDirectories(kTeacherDir);
+  EXPECT_FALSE(manager.IsQuestionExists(kTeacher, ""));  // empty directory
+  ASSERT_TRUE(WriteFile("exams/teacher/a.txt", kHeader + kSeparator + "\n"));
+  EXPECT_FALSE(manager.IsQuestionExists(kTeacher, ""));  // no question
+  ASSERT_TRUE(WriteFile("exams/teacher/b.txt", PaperText({"1 + 1 = ?"})));
+  EXPECT_TRUE(manager.IsQuestionExists(kTeacher, ""));
+}
+
+TEST(DuplicateCheckTest, OnlyThisTeachersPapersAreConsulted) {
+  ScopedTempDir scratch;
+  MakeDirectories("exams/zhangsan1");
+  MakeDirectories("exams/zhangsan2");
+  MakeDirectories("exams/other");
+  ASSERT_TRUE(WriteFile("exams/zhangsan1/a.txt", PaperText({"1 + 2 = ?"})));
+  ASSERT_TRUE(WriteFile("exams/other/a.txt", PaperText({"3 + 4 = ?"})));
+  ASSERT_TRUE(WriteFile("exams/a.txt", PaperText({"5 + 6 = ?"})));
+  FileManager manager;
+  EXPECT_TRUE(manager.IsQuestionExists("张三1", "1 + 2 = ?"));
+  EXPECT_FALSE(manager.IsQuestionExists("张三1", "3 + 4 = ?"));
+  EXPECT_FALSE(manager.IsQuestionExists("张三1", "5 + 6 = ?"));
+  EXPECT_FALSE(manager.IsQuestionExists("张三2", "1 + 2 = ?"));
+  EXPECT_FALSE(manager.IsQuestionExists("张三2", ""));
+  EXPECT_TRUE(manager.IsQuestionExists("other", "3 + 4 = ?"));
+  EXPECT_EQ(manager.LoadExistingQuestions("张三1"), Questions({"1 + 2 = ?"}));
+}
+
+}  // namespace

@@ -1,1 +1,196 @@
+// varneth-papers run as a program in a scratch working directory: its whole
+// standard output, standard error and exit status.
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_manager.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::RunProcess;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+using Questions = std::vector<std::string>;
+
+const std::string kUsage =
+    "用法: varneth-papers list 用户名\n"
+    "      varneth-papers check 用户名 题目\n"
+    "读取当前目录下 exams 中该教师已保存的试卷，不做任何修改。\n"
+    "  list   按读取顺序每行列出一道已保存的题目。\n"
+    "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
+    "退出状态 0；否则输出“不存在”，退出状态 1。\n"
+    "用法错误时退出状态为 2，无法写入标准输出时为 3。\n";
+
+std::string PaperText(const Questions& questions) {
+  std::string text = "用户名: x (x)\n生成时间: 20240305_140709\n";
+  text += "题目数量: " + std::to_string(questions.size()) + "\n";
+  text += "==============================\n\n";
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + "\n\n";
+  }
+  return text;
+}
+
+void WritePaper(const std::string& teacher_dir, const std::string& name,
+                const Questions& questions) {
+  std::filesystem::create_directories(teacher_dir);
+  ASSERT_TRUE(WriteFile(teacher_dir + "/" + name, PaperText(questions)));
+}
+
+class PapersToolTest : public testing::Test {
+ protected:
+  ProcessResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), VARNETH_PAPERS_BINARY);
+    return RunProcess(args, "", scratch_.path());
+  }
+
+  ScopedTempDir scratch_;
+};
+
+TEST_F(PapersToolTest, ListPrintsOnePaperInLineOrder) {
+  WritePaper("exams/zhangsan1", "20240305_140709.txt",
+             {"3 * 4 = ?", "1 + 2 = ?", "sin(30°) + 5 = ?"});
+  WritePaper("exams/other", "20240305_140709.txt", {"9 - 9 = ?"});
+  const ProcessResult result = Run({"list", "张三1"});
+  EXPECT_EQ(result.out, "3 * 4 = ?\n1 + 2 = ?\nsin(30°) + 5 = ?\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_F(PapersToolTest, ListFollowsTheReadersOrderAcrossPapers) {
+  WritePaper("exams/t", "20240305_140709.txt", {"1 + 1 = ?", "2 + 2 = ?"});
+  WritePaper("exams/t", "20240305_140710.txt", {"3 + 3 = ?"});
+  WritePaper("exams/t", "20240305_140711.txt", {"4 + 4 = ?", "1 + 1 = ?"});
+  FileManager manager;
+  std::string expected;
+  for (const std::string& q : manager.LoadExistingQuestions("t")) {
+    expected += q + "\n";
+  }
+  ASSERT_EQ(expected.size(), 5 * std::string("1 + 1 = ?\n").size());
+  const ProcessResult result = Run({"list", "t"});
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+}
+
+TEST_F(PapersToolTest, ListWithoutPapersPrintsNothing) {
+  for (const char* setup : {"none", "empty", "no-questions"}) {
+    SCOPED_TRACE(setup);
+    if (std::string(setup) == "empty") {
+      std::filesystem::create_directories("exams/t");
+    }
+    if (std::string(setup) == "no-questions")
+      WritePaper("exams/t", "a.txt", {});
+    const ProcessResult result = Run({"list", "t"});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 0);
+  }
+}
+
+struct CheckCase {
+  std::string question;
+  std::string out;
+  int exit_code;
+};
+
+TEST_F(PapersToolTest, CheckAnswersWithWordAndStatus) {
+  WritePaper("exams/t", "a.txt", {"2 + 3 * 4 = ?", "sqrt(49) - 7^2 = ?"});
+  WritePaper("exams/u", "a.txt", {"8 / 2 = ?"});
+  const CheckCase cases[] = {
+      {"2 + 3 * 4 = ?", "已存在\n", 0},
+      {"3 * 4 = ?", "已存在\n", 0},
+      {"12 + 3 * 4 = ?", "已存在\n", 0},
+      {"7^2 = ?", "已存在\n", 0},
+      {"", "已存在\n", 0},
+      {"2 + 3 * 5 = ?", "不存在\n", 1},
+      {"8 / 2 = ?", "不存在\n", 1},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.question);
+    const ProcessResult result = Run({"check", "t", c.question});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, c.exit_code);
+  }
+}
+
+TEST_F(PapersToolTest, CheckWithoutPapersSaysNotFound) {
+  const ProcessResult result = Run({"check", "t", ""});
+  EXPECT_EQ(result.out, "不存在\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 1);
+}
+
+TEST_F(PapersToolTest, UsageErrorsPrintUsageAndExit2) {
+  WritePaper("exams/t", "a.txt", {"1 + 1 = ?"});
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"list"},
+      {"list", "t", "extra"},
+      {"check", "t"},
+      {"check", "t", "1 + 1 = ?", "extra"},
+      {"show", "t"},
+      {"LIST", "t"},
+      {"--help", "t"},
+      {"--version"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ProcessResult result = Run(args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, kUsage);
+    EXPECT_EQ(result.exit_code, 2);
+  }
+}
+
+// Names that would lead out of "exams" are refused before anything is read.
+TEST_F(PapersToolTest, UserNamesThatNameOtherPathsAreRefused) {
+  WritePaper("secret", "a.txt", {"1 + 1 = ?"});
+  WritePaper("exams/t/inner", "a.txt", {"1 + 1 = ?"});
+  for (const std::string name :
+       {"", ".", "..", "../secret", "t/inner", "t\\x"}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"list", name}, {"check", name, "1 + 1 = ?"}}) {
+      SCOPED_TRACE(testing::PrintToString(args));
+      const ProcessResult result = Run(args);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "错误：无效的用户名: " + name + "\n" + kUsage);
+      EXPECT_EQ(result.exit_code, 2);
+    }
+  }
+}
+
+TEST_F(PapersToolTest, HelpPrintsUsageOnStandardOutput) {
+  for (const char* flag : {"--help", "-h"}) {
+    const ProcessResult result = Run({flag});
+    EXPECT_EQ(result.out, kUsage);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 0);
+  }
+}
+
+// An answer that cannot be written is a failure, not a silent success.
+TEST_F(PapersToolTest, UnwritableOutputIsReported) {
+  WritePaper("exams/t", "a.txt", {"1 + 1 = ?"});
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"list", "t"},
+                                             {"check", "t", "1 + 1 = ?"}}) {
+    std::vector<std::string> argv = {"/bin/sh", "-c",
+                                     "exec \"$0\" \"$@\" >/dev/full",
+                                     VARNETH_PAPERS_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult result = RunProcess(argv, "", scratch_.path());
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "错误：无法写入标准输出\n");
+    EXPECT_EQ(result.exit_code, 3);
+  }
+}
+
+}  // namespace

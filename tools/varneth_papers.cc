@@ -1,1 +1,99 @@
-int main() { return 2; }
+// varneth-papers: reads one teacher's saved papers from the command line, in
+// the working directory that holds "exams". Changes nothing on disk.
+//
+//   varneth-papers list USER             every saved question, one per line
+//   varneth-papers check USER QUESTION   "已存在" (exit 0) or "不存在" (exit 1)
+//
+// Exit status 2 on a usage error, 3 when standard output cannot be written.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_manager.h"
+
+namespace {
+
+constexpr int kExitFound = 0;
+constexpr int kExitNotFound = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitOutputFailed = 3;
+
+constexpr std::string_view kUsage =
+    "用法: varneth-papers list 用户名\n"
+    "      varneth-papers check 用户名 题目\n"
+    "读取当前目录下 exams 中该教师已保存的试卷，不做任何修改。\n"
+    "  list   按读取顺序每行列出一道已保存的题目。\n"
+    "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
+    "退出状态 0；否则输出“不存在”，退出状态 1。\n"
+    "用法错误时退出状态为 2，无法写入标准输出时为 3。\n";
+constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
+constexpr std::string_view kOutputFailed = "错误：无法写入标准输出\n";
+constexpr std::string_view kExists = "已存在\n";
+constexpr std::string_view kDoesNotExist = "不存在\n";
+
+void Write(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int UsageError() {
+  Write(stderr, kUsage);
+  return kExitUsage;
+}
+
+// A user name names one directory inside "exams"; one that would name a path
+// elsewhere cannot belong to an account and is refused.
+bool IsValidUsername(std::string_view username) {
+  return !username.empty() && username != "." && username != ".." &&
+         username.find_first_of("/\\") == std::string_view::npos;
+}
+
+// Writes `text` to standard output; on failure reports it and gives the exit
+// status for it, else `status`.
+int Emit(std::string_view text, int status) {
+  Write(stdout, text);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Write(stderr, kOutputFailed);
+    return kExitOutputFailed;
+  }
+  return status;
+}
+
+int List(FileManager& manager, const std::string& username) {
+  std::string listing;
+  for (const std::string& question : manager.LoadExistingQuestions(username)) {
+    listing += question;
+    listing += '\n';
+  }
+  return Emit(listing, kExitFound);
+}
+
+int Check(FileManager& manager, const std::string& username,
+          const std::string& question) {
+  if (manager.IsQuestionExists(username, question)) {
+    return Emit(kExists, kExitFound);
+  }
+  return Emit(kDoesNotExist, kExitNotFound);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    return Emit(kUsage, 0);
+  }
+  const bool is_list = args.size() == 2 && args[0] == "list";
+  const bool is_check = args.size() == 3 && args[0] == "check";
+  if (!is_list && !is_check) return UsageError();
+  if (!IsValidUsername(args[1])) {
+    Write(stderr, kInvalidUsername);
+    Write(stderr, args[1]);
+    Write(stderr, "\n");
+    return UsageError();
+  }
+
+  FileManager manager;
+  return is_list ? List(manager, args[1]) : Check(manager, args[1], args[2]);
+}
