@@ -61,12 +61,14 @@ int Emit(std::string_view text, int status) {
 }
 
 int List(FileManager& manager, const std::string& username) {
-  std::string listing;
+  // Large blocks keep the write calls few for thousands of papers.
+  static char output_buffer[1 << 16];
+  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
   for (const std::string& question : manager.LoadExistingQuestions(username)) {
-    listing += question;
-    listing += '\n';
+    Write(stdout, question);
+    std::fputc('\n', stdout);
   }
-  return Emit(listing, kExitFound);
+  return Emit("", kExitFound);
 }
 
 int Check(FileManager& manager, const std::string& username,
