@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -278,6 +279,8 @@ const LevelCase kLevels[] = {
       {"cos", {1, 90}},
       {"tan", {1, 90}}}},
 };
+
+void PrintTo(const LevelCase& level, std::ostream* os) { *os << level.name; }
 
 constexpr int kMaxOperands = 5;
 
