@@ -178,10 +178,16 @@ class PaperLedger {
     return path;
   }
 
-  // Checks every paper handed out, and that no other paper was written.
+  // Checks every paper handed out, and that the teacher directories hold
+  // nothing else: no other paper and no leftover of writing one.
   void Verify() const {
-    for (const auto& [dir, names] : papers_) {
-      EXPECT_EQ(taken_.at(dir), names.size()) << "papers left over in " << dir;
+    for (const std::string& teacher_dir : ListDirectory(work_dir_ + "/exams")) {
+      const std::string dir = "exams/" + teacher_dir;
+      const auto taken = taken_.find(dir);
+      const std::vector<std::string> entries =
+          ListDirectory(work_dir_ + "/" + dir);
+      EXPECT_EQ(entries.size(), taken == taken_.end() ? 0 : taken->second)
+          << "unexpected entries in " << dir;
     }
     for (const ExpectedPaper& paper : expected_) VerifyPaper(paper);
   }
