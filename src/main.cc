@@ -114,23 +114,24 @@ void PrintLoginSucceeded(std::string_view difficulty_name) {
 
 void PrintInvalidCommand() { std::cout << kInvalidCommand; }
 
-bool IsOption(std::string_view argument) {
-  return argument == "--help" || argument == "--version";
-}
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kVersionOption = "--version";
 
 // Handles the command-line arguments of a run that has some. Returns the
 // exit status: 0 for --help and --version alone, 2 for anything else.
 int HandleArguments(int argc, char* argv[]) {
   const std::string_view argument = argv[1];
-  if (argc == 2 && argument == "--help") {
+  if (argc == 2 && argument == kHelpOption) {
     std::cout << kUsage;
     return 0;
   }
-  if (argc == 2 && argument == "--version") {
+  if (argc == 2 && argument == kVersionOption) {
     std::cout << "varneth " << VARNETH_VERSION << '\n';
     return 0;
   }
-  const std::string_view unexpected = IsOption(argument) ? argv[2] : argument;
+  // Name the first argument that cannot stand where it stands.
+  const bool known = argument == kHelpOption || argument == kVersionOption;
+  const std::string_view unexpected = known ? argv[2] : argument;
   std::cerr << kUnknownArgument << unexpected << '\n' << kUsage;
   return 2;
 }
