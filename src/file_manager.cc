@@ -226,6 +226,7 @@ bool FileManager::CreateUserDirectory(const std::string& username) {
          errno == EEXIST;
 }
 
+// Empty when the clock cannot be read or converted to local time.
 std::string FileManager::GenerateFilename() {
   std::string stamp;
   if (!writer::FormatStamp(std::time(nullptr), stamp)) return "";

@@ -18,13 +18,10 @@ class FileManager {
   // teacher directory was made or an entry of that name exists. Prints nothing.
   bool CreateUserDirectory(const std::string& username);
   // The paper file name for the current local second: "YYYYmmdd_HHMMSS.txt".
-  // Empty when the clock cannot be read or converted to local time.
   std::string GenerateFilename();
   // Saves `questions` as one new paper file of `username`'s and reports the
   // outcome on the console: the path on standard output, or an error line on
-  // standard error and false. A name already taken moves the paper to the
-  // next free second; the paper appears complete under its name or not at
-  // all, and a failed write leaves no file behind.
+  // standard error and false.
   bool SaveQuestions(const std::string& username,
                      const std::vector<std::string>& questions);
 
