@@ -16,6 +16,8 @@ class AccountsFile {
     std::string username;
     std::string difficulty;  // "primary", "junior" or "senior"
     std::string password_hash;
+
+    friend bool operator==(const Account&, const Account&) = default;
   };
 
   explicit AccountsFile(std::string path);
