@@ -61,6 +61,8 @@ struct InvalidCase {
   std::string what;
 };
 
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
+
 std::string Expand(std::string content) {
   for (size_t at; (at = content.find("HASH")) != std::string::npos;) {
     content.replace(at, 4, Hash());
