@@ -136,24 +136,30 @@ void RestoreTerminalAndRaise(int signal_number) {
   std::raise(signal_number);
 }
 
-// Asks for a line on the terminal without echoing it. False when the
+// Asks on the terminal for the two entries of a new password, without
+// echo: echo goes off before the first prompt shows and comes back after the
+// second line, also when an interrupt ends the program. False when the
 // terminal cannot be set up or the input ends.
-bool ReadHiddenLine(const char* prompt, std::string* line) {
+bool ReadHiddenEntries(std::string* first, std::string* second) {
   if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return false;
   struct termios hidden = saved_terminal;
   hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   hidden.c_lflag |= ECHONL;
-  std::signal(SIGINT, RestoreTerminalAndRaise);
-  std::signal(SIGTERM, RestoreTerminalAndRaise);
-  std::signal(SIGQUIT, RestoreTerminalAndRaise);
-  std::cerr << prompt << std::flush;
+  for (int signal_number : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+    std::signal(signal_number, RestoreTerminalAndRaise);
+  }
   echo_is_off = 1;
   if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden) != 0) {
     echo_is_off = 0;
     return false;
   }
-  bool read = static_cast<bool>(std::getline(std::cin, *line));
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_terminal);
+  std::cerr << "新密码：" << std::flush;
+  bool read = static_cast<bool>(std::getline(std::cin, *first));
+  if (read) {
+    std::cerr << "再次输入新密码：" << std::flush;
+    read = static_cast<bool>(std::getline(std::cin, *second));
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   echo_is_off = 0;
   return read;
 }
@@ -165,16 +171,12 @@ bool ReadNewPassword(std::string* password, std::string* error) {
   std::string first;
   if (isatty(STDIN_FILENO)) {
     std::string second;
-    if (!ReadHiddenLine("新密码：", &first) ||
-        !ReadHiddenLine("再次输入新密码：", &second)) {
-      *error = "未能读取密码";
-      return false;
-    }
+    bool read = ReadHiddenEntries(&first, &second);
     bool same = first == second;
     sodium_memzero(second.data(), second.size());
-    if (!same) {
+    if (!read || !same) {
       sodium_memzero(first.data(), first.size());
-      *error = "两次输入的密码不一致，未作改动";
+      *error = read ? "两次输入的密码不一致，未作改动" : "未能读取密码";
       return false;
     }
   } else {
