@@ -643,9 +643,11 @@ TEST_P(BadSettingTest, RefusesToStartNamingFileAndLine) {
 
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_NE(result.err.find(SettingPath() + ":3"), std::string::npos)
-      << result.err;
-  EXPECT_TRUE(result.err.ends_with("\n")) << result.err;
+  // One line naming the file and the line; what is wrong follows.
+  const std::string names_line = "账户设置文件 " + SettingPath() + " 第 3 行：";
+  EXPECT_TRUE(result.err.starts_with(names_line)) << result.err;
+  EXPECT_GT(result.err.size(), names_line.size() + 1) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
   EXPECT_FALSE(std::filesystem::exists(work_dir_.path() + "/exams"));
 }
 
