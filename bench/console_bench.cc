@@ -62,9 +62,10 @@ Workspace& SharedWorkspace() {
   return workspace;
 }
 
-// Runs `program` in the workspace with "quit\n" on its standard input and
-// its output discarded; returns its exit status, or -1.
-int RunQuitting(const char* program) {
+// Runs `program` (with `argument`, when not null) in the workspace with
+// "quit\n" on its standard input and its output discarded; returns its exit
+// status, or -1.
+int RunQuitting(const char* program, const char* argument) {
   const Workspace& workspace = SharedWorkspace();
   int input[2];
   if (pipe(input) != 0) return -1;
@@ -79,7 +80,7 @@ int RunQuitting(const char* program) {
     close(input[1]);
     if (chdir(workspace.dir().c_str()) != 0) _exit(127);
     setenv("VARNETH_ACCOUNTS", workspace.setting().c_str(), 1);
-    execl(program, program, static_cast<char*>(nullptr));
+    execl(program, program, argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(input[0]);
@@ -92,10 +93,11 @@ int RunQuitting(const char* program) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void RunProgram(benchmark::State& state, const char* program) {
+void RunProgram(benchmark::State& state, const char* program,
+                const char* argument = nullptr) {
   SharedWorkspace();
   for (auto _ : state) {
-    if (RunQuitting(program) != 0) {
+    if (RunQuitting(program, argument) != 0) {
       state.SkipWithError("the program did not exit with status 0");
       break;
     }
@@ -105,12 +107,18 @@ void RunProgram(benchmark::State& state, const char* program) {
 void BM_VarnethStartAndQuit(benchmark::State& state) {
   RunProgram(state, VARNETH_BINARY);
 }
+// The same binary started and ended without touching the setting or the
+// dialogue: what loading varneth and its libraries costs on its own.
+void BM_VarnethVersion(benchmark::State& state) {
+  RunProgram(state, VARNETH_BINARY, "--version");
+}
 void BM_EmptyProgram(benchmark::State& state) {
   RunProgram(state, EMPTY_PROGRAM_BINARY);
 }
 
 // The children's time is not the benchmark's CPU time: measure wall time.
 BENCHMARK(BM_VarnethStartAndQuit)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VarnethVersion)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyProgram)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
