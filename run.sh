@@ -11,7 +11,7 @@ cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)"
 bin=build/default
 accounts=${VARNETH_ACCOUNTS:-accounts.conf}
 if [[ ! -e "$accounts" ]]; then
-  "$bin/varneth-accounts" init
+  "$bin/tools/varneth-accounts" init
   echo
 fi
 exec "$bin/varneth"

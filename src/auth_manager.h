@@ -12,6 +12,8 @@
 class AuthManager {
  public:
   // Loads the setting named by $VARNETH_ACCOUNTS, else ./accounts.conf.
+  // Loading checks every line but computes no hash; a setting with an
+  // invalid line or without any account is refused as a whole.
   AuthManager();
   explicit AuthManager(const std::string& accounts_path);
 
@@ -33,6 +35,8 @@ class AuthManager {
   // user name -> (password hash, difficulty code)
   std::unordered_map<std::string, std::pair<std::string, std::string>>
       accounts_;
+  // The hash of one loaded account, checked for names without an account.
+  std::string decoy_hash_;
   bool loaded_ = false;
   std::string load_error_;
 };

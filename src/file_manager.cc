@@ -2,6 +2,251 @@
 
 // ---- Writing side: directory and file names, saving papers. ----
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+namespace writer {
+
+constexpr char kRootDirectory[] = "exams";
+constexpr char kSeparator[] = "/";
+constexpr char kPaperSuffix[] = ".txt";
+constexpr char kStampPattern[] = "%Y%m%d_%H%M%S";
+constexpr mode_t kDirectoryMode = 0755;
+constexpr mode_t kPaperMode = 0644;
+// How many later seconds a save tries when its own second's name is taken.
+constexpr int kMaxNameAttempts = 3600;
+// How many temporary names a save tries before it gives up creating one.
+constexpr int kMaxTempAttempts = 100;
+
+constexpr char kEmptyListMessage[] = "错误：问题列表为空";
+constexpr char kNoDirectoryMessage[] = "错误：无法创建用户目录: ";
+constexpr char kNoFileMessage[] = "错误：无法创建文件: ";
+constexpr char kWriteFailedMessage[] = "错误：无法写入文件: ";
+constexpr char kSavedMessage[] = "✓ 题目已保存至: ";
+
+// Writes one line to `stream` and flushes it at once.
+void ReportLine(std::ostream& stream, const std::string& text) {
+  stream << text << '\n' << std::flush;
+}
+
+// The time stamp of `when` in local time; false when `when` is the clock's
+// failure value or cannot be converted or formatted.
+bool FormatStamp(std::time_t when, std::string& stamp) {
+  if (when == static_cast<std::time_t>(-1)) return false;
+  std::tm local{};
+  if (localtime_r(&when, &local) == nullptr) return false;
+  char buffer[80];
+  std::size_t length =
+      std::strftime(buffer, sizeof buffer, kStampPattern, &local);
+  if (length == 0) return false;
+  stamp.assign(buffer, length);
+  return true;
+}
+
+// The whole paper file: header, separator, numbered questions.
+std::string ComposePaper(const std::string& username,
+                         const std::string& directory_name,
+                         const std::string& stamp,
+                         const std::vector<std::string>& questions) {
+  std::string paper = "用户名: " + username + " (" + directory_name + ")\n";
+  paper += "生成时间: " + stamp + "\n";
+  paper += "题目数量: " + std::to_string(questions.size()) + "\n";
+  paper += "==============================\n\n";
+  for (std::size_t k = 0; k < questions.size(); ++k) {
+    paper += "第" + std::to_string(k + 1) + "题: " + questions[k] + "\n\n";
+  }
+  return paper;
+}
+
+// Writes all of `data` to `fd`; false on any failed or empty write.
+bool WriteAll(int fd, const std::string& data) {
+  std::size_t written = 0;
+  while (written < data.size()) {
+    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Creates a new, empty temporary file in `teacher_dir` whose name does not
+// end in ".txt" and stores its path. Returns its descriptor, or -1.
+int CreateTempFile(const std::string& teacher_dir, const std::string& stamp,
+                   std::string& temp_path) {
+  for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
+    temp_path = teacher_dir + kSeparator + "." + stamp + "-" +
+                std::to_string(::getpid()) + "-" + std::to_string(attempt) +
+                ".tmp";
+    int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    kPaperMode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Gives `from` the name `to` unless `to` exists; errno EEXIST when it does.
+bool MoveNoReplace(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+  // The file system cannot rename without replacing: a hard link refuses an
+  // existing name just the same.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Flushes the entries of directory `dir` to disk.
+bool FlushDirectory(const std::string& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A file system that cannot flush a directory (EINVAL) has nothing to lose.
+  bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+  return ::close(fd) == 0 && flushed;
+}
+
+enum class WriteOutcome { kSaved, kNameTaken, kCreateFailed, kWriteFailed };
+
+// Writes `paper` to a temporary file in `teacher_dir`, flushes it to disk and
+// moves it to `paper_path` unless that name is taken. On every outcome but
+// kSaved nothing of the paper is left on disk.
+WriteOutcome WritePaperFile(const std::string& teacher_dir,
+                            const std::string& stamp,
+                            const std::string& paper_path,
+                            const std::string& paper) {
+  std::string temp_path;
+  int fd = CreateTempFile(teacher_dir, stamp, temp_path);
+  if (fd < 0) return WriteOutcome::kCreateFailed;
+  bool written = WriteAll(fd, paper) && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (!written) {
+    ::unlink(temp_path.c_str());
+    return WriteOutcome::kWriteFailed;
+  }
+  if (!MoveNoReplace(temp_path, paper_path)) {
+    bool taken = errno == EEXIST;
+    ::unlink(temp_path.c_str());
+    return taken ? WriteOutcome::kNameTaken : WriteOutcome::kWriteFailed;
+  }
+  if (!FlushDirectory(teacher_dir)) {
+    ::unlink(paper_path.c_str());
+    return WriteOutcome::kWriteFailed;
+  }
+  return WriteOutcome::kSaved;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Writes the paper into `teacher_dir` under the first free name from the
+// current second on, and reports the outcome on the console. The time stamp
+// in the header is always the one of the name the paper gets.
+bool SaveUnderFreeName(const std::string& username,
+                       const std::string& directory_name,
+                       const std::string& teacher_dir,
+                       const std::vector<std::string>& questions) {
+  // The one clock reading of the save.
+  const std::time_t now = std::time(nullptr);
+  std::string paper_path;
+  for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    std::string stamp;
+    if (!FormatStamp(now + attempt, stamp)) {
+      // Without a time stamp there is no name to create.
+      ReportLine(std::cerr, kNoFileMessage + teacher_dir + kSeparator);
+      return false;
+    }
+    paper_path = teacher_dir + kSeparator + stamp + kPaperSuffix;
+    if (EntryExists(paper_path)) continue;
+    std::string paper =
+        ComposePaper(username, directory_name, stamp, questions);
+    switch (WritePaperFile(teacher_dir, stamp, paper_path, paper)) {
+      case WriteOutcome::kSaved:
+        ReportLine(std::cout, kSavedMessage + paper_path);
+        return true;
+      case WriteOutcome::kNameTaken:
+        continue;
+      case WriteOutcome::kCreateFailed:
+        ReportLine(std::cerr, kNoFileMessage + paper_path);
+        return false;
+      case WriteOutcome::kWriteFailed:
+        ReportLine(std::cerr, kWriteFailedMessage + paper_path);
+        return false;
+    }
+  }
+  ReportLine(std::cerr, kNoFileMessage + paper_path);
+  return false;
+}
+
+}  // namespace writer
+}  // namespace
+
+std::string FileManager::UsernameToPinyin(const std::string& username) {
+  static const std::unordered_map<std::string, std::string> name_map = {
+      {"张三1", "zhangsan1"}, {"张三2", "zhangsan2"}, {"张三3", "zhangsan3"},
+      {"李四1", "lisi1"},     {"李四2", "lisi2"},     {"李四3", "lisi3"},
+      {"王五1", "wangwu1"},   {"王五2", "wangwu2"},   {"王五3", "wangwu3"},
+  };
+  auto entry = name_map.find(username);
+  return entry != name_map.end() ? entry->second : username;
+}
+
+std::string FileManager::GetUserDirectoryPath(const std::string& username) {
+  return std::string(writer::kRootDirectory) + writer::kSeparator +
+         UsernameToPinyin(username);
+}
+
+bool FileManager::DirectoryExists(const std::string& dir_path) {
+  struct stat info;
+  return ::stat(dir_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool FileManager::CreateUserDirectory(const std::string& username) {
+  std::string teacher_dir = GetUserDirectoryPath(username);
+  // The root usually exists already; a real problem shows at the next level.
+  ::mkdir((std::string(writer::kRootDirectory) + writer::kSeparator).c_str(),
+          writer::kDirectoryMode);
+  return ::mkdir(teacher_dir.c_str(), writer::kDirectoryMode) == 0 ||
+         errno == EEXIST;
+}
+
+// Empty when the clock cannot be read or converted to local time.
+std::string FileManager::GenerateFilename() {
+  std::string stamp;
+  if (!writer::FormatStamp(std::time(nullptr), stamp)) return "";
+  return stamp + writer::kPaperSuffix;
+}
+
+bool FileManager::SaveQuestions(const std::string& username,
+                                const std::vector<std::string>& questions) {
+  if (questions.empty()) {
+    writer::ReportLine(std::cerr, writer::kEmptyListMessage);
+    return false;
+  }
+  if (!CreateUserDirectory(username)) {
+    writer::ReportLine(std::cerr, writer::kNoDirectoryMessage + username);
+    return false;
+  }
+  return writer::SaveUnderFreeName(username, UsernameToPinyin(username),
+                                   GetUserDirectoryPath(username), questions);
+}
+
 // ---- Reading side: saved papers and the duplicate check. ----
 
 #include <algorithm>

@@ -7,10 +7,14 @@
 
 #include "question_generator.h"
 
-// Composes junior level questions: whole numbers, squares and square roots, 1 to 5 operands, at least one square or root term.
+// Composes junior level questions: 1 to 5 operands among whole numbers from 1
+// to 100, root terms "sqrt(n)" and square terms "b^2", with at least one root
+// or square term in every question. With a fixed seed every text is fixed.
 class JuniorGenerator : public QuestionGenerator {
  public:
+  // Seeded from the steady clock.
   JuniorGenerator() = default;
+  // Seeded with `seed`: the same seed gives the same questions.
   explicit JuniorGenerator(std::uint32_t seed);
 
   std::vector<std::string> GenerateQuestions(

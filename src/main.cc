@@ -1,6 +1,338 @@
-#include <iostream>
+// The console front end of Varneth: the welcome banner, the login dialogue and
+// the command loop of a logged-in teacher. Every text the dialogue shows is
+// defined once below. Standard output is flushed before every read, so a
+// prompt is always visible while the program waits; the end of standard input
+// ends the program with the goodbye message and exit status 0.
 
-int main() {
-  std::cerr << "varneth: the console program is not built yet.\n";
-  return 1;
+#include <exception>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "auth_manager.h"
+#include "file_manager.h"
+#include "question_generator.h"
+#include "session_manager.h"
+
+namespace {
+
+// ---- Console texts. ----
+constexpr std::string_view kRuleLine =
+    "=====================================\n";
+constexpr std::string_view kTitle = "     Varneth\n";
+constexpr std::string_view kLoginPrompt =
+    "请输入用户名和密码（格式：用户名 密码），或输入 quit 退出系统：\n> ";
+constexpr std::string_view kGoodbye = "感谢使用Varneth，再见！\n";
+constexpr std::string_view kCredentialsRejected = "请输入正确的用户名、密码\n";
+constexpr std::string_view kLoginSucceededBefore = "登录成功！当前选择为";
+constexpr std::string_view kLoginSucceededAfter = "出题\n";
+constexpr std::string_view kMenuUser = "当前用户: ";
+constexpr std::string_view kMenuUserLevelBefore = " (";
+constexpr std::string_view kMenuUserLevelAfter = "老师)\n";
+constexpr std::string_view kMenuLevel = "当前出题类型: ";
+constexpr std::string_view kMenuChoices =
+    "请选择操作:\n"
+    "1. 生成题目（输入题目数量 10-30）\n"
+    "2. 切换难度（输入：切换为小学/初中/高中）\n"
+    "3. 退出登录（输入：-1）\n"
+    "> ";
+constexpr std::string_view kLoggingOut = "退出当前用户，重新登录...\n";
+constexpr std::string_view kLevelWordRejected =
+    "请输入小学、初中和高中三个选项中的一个\n";
+constexpr std::string_view kSwitched = "切换成功！当前出题类型: ";
+constexpr std::string_view kCountOutOfRange =
+    "题目数量范围应为10-30，请重新输入\n";
+constexpr std::string_view kGeneratingBefore = "正在生成";
+constexpr std::string_view kGeneratingCount = "数学题目，数量: ";
+constexpr std::string_view kGeneratingAfter = "...\n";
+constexpr std::string_view kPaperSaved = "题目生成完成！已保存到文件。\n";
+constexpr std::string_view kPaperNotSaved = "文件保存失败！\n";
+constexpr std::string_view kInvalidCommand =
+    "无效命令，请重新输入\n"
+    "有效命令：10-30（生成题目）、-1（退出登录）、切换为小学/初中/高中\n";
+
+constexpr std::string_view kUsage =
+    "用法: varneth [--help | --version]\n"
+    "\n"
+    "Varneth 供中小学数学老师出试卷：老师登录后输入题目数量（10-30），\n"
+    "程序按当前学段（小学、初中、高中）生成随机算术题，并保存为一份试卷。\n"
+    "不带参数启动时进入对话：按“用户名 密码”登录，输入 quit 退出。\n"
+    "\n"
+    "账户设置：环境变量 VARNETH_ACCOUNTS 指定的文件，未设置时为当前目录下的\n"
+    "accounts.conf；首次使用前用 varneth-accounts init 创建。\n"
+    "试卷保存在当前目录下的 ./exams/<老师>/ 中（九个默认账户的目录名为拼音，\n"
+    "如 zhangsan1），每份试卷一个以保存时间命名的 .txt 文件。\n"
+    "\n"
+    "选项:\n"
+    "  --help     显示本说明并退出\n"
+    "  --version  显示版本号并退出\n";
+constexpr std::string_view kUnknownArgument = "varneth: 无法识别的参数: ";
+
+// ---- Commands and quit words. ----
+constexpr std::string_view kLogoutCommand = "-1";
+constexpr std::string_view kSwitchPrefix = "切换为";
+constexpr std::string_view kQuitWords[] = {"quit", "exit", "退出"};
+constexpr int kMinCount = 10;
+constexpr int kMaxCount = 30;
+
+// One school level in its two forms: the difficulty code of accounts and
+// sessions, and the difficulty name shown and typed in the dialogue.
+struct Level {
+  std::string_view code;
+  std::string_view name;
+};
+constexpr Level kPrimary = {"primary", "小学"};
+constexpr Level kJunior = {"junior", "初中"};
+constexpr Level kSenior = {"senior", "高中"};
+
+// Reads one whole line into *line after flushing standard output, and trims
+// the blanks (U+0020 only) at both ends. False once no line can be read.
+bool ReadLine(std::string* line) {
+  std::cout.flush();
+  if (!std::getline(std::cin, *line)) return false;
+  const std::string::size_type first = line->find_first_not_of(' ');
+  if (first == std::string::npos) {
+    line->clear();
+  } else {
+    line->erase(line->find_last_not_of(' ') + 1);
+    line->erase(0, first);
+  }
+  return true;
+}
+
+bool IsQuitWord(const std::string& input) {
+  for (std::string_view quit_word : kQuitWords) {
+    if (input == quit_word) return true;
+  }
+  return false;
+}
+
+void PrintLoginSucceeded(std::string_view difficulty_name) {
+  std::cout << kLoginSucceededBefore << difficulty_name << kLoginSucceededAfter;
+}
+
+void PrintInvalidCommand() { std::cout << kInvalidCommand; }
+
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kVersionOption = "--version";
+
+// Handles the command-line arguments of a run that has some. Returns the
+// exit status: 0 for --help and --version alone, 2 for anything else.
+int HandleArguments(int argc, char* argv[]) {
+  const std::string_view argument = argv[1];
+  if (argc == 2 && argument == kHelpOption) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && argument == kVersionOption) {
+    std::cout << "varneth " << VARNETH_VERSION << '\n';
+    return 0;
+  }
+  // Name the first argument that cannot stand where it stands.
+  const bool known = argument == kHelpOption || argument == kVersionOption;
+  const std::string_view unexpected = known ? argv[2] : argument;
+  std::cerr << kUnknownArgument << unexpected << '\n' << kUsage;
+  return 2;
+}
+
+}  // namespace
+
+// Prints the welcome banner.
+void ShowWelcome() { std::cout << kRuleLine << kTitle << kRuleLine; }
+
+// All whitespace-separated tokens left in `iss`, in order.
+std::vector<std::string> ExtractTokens(std::istringstream& iss) {
+  std::vector<std::string> tokens;
+  std::string token;
+  while (iss >> token) tokens.push_back(token);
+  return tokens;
+}
+
+// True when both tokens are present and nothing follows them in `iss` (which
+// is consumed).
+bool ValidateInputFormat(const std::string& username,
+                         const std::string& password, std::istringstream& iss) {
+  if (username.empty() || password.empty()) return false;
+  return ExtractTokens(iss).empty();
+}
+
+// The steps after a successful credential check: the success line, the
+// session's user and level, and the teacher directory.
+void HandleLoginSuccess(const std::string& username,
+                        const std::string& user_type,
+                        SessionManager& session_manager,
+                        FileManager& file_manager) {
+  std::string_view difficulty_name = kPrimary.name;
+  if (user_type == kJunior.code) {
+    difficulty_name = kJunior.name;
+  } else if (user_type == kSenior.code) {
+    difficulty_name = kSenior.name;
+  }
+  PrintLoginSucceeded(difficulty_name);
+  session_manager.SetUser(username, user_type);
+  file_manager.CreateUserDirectory(username);
+}
+
+// One login attempt. Returns true when another attempt is to follow (the line
+// was rejected), false when the attempts are over: after a quit word or the
+// end of input (`username` stays empty), or after a successful login, which
+// stores the user name in `username` and the account's code in `user_type`.
+bool HandleLogin(AuthManager& auth_manager, SessionManager& session_manager,
+                 FileManager& file_manager, std::string& username,
+                 std::string& user_type) {
+  std::cout << kLoginPrompt;
+  std::string input;
+  if (!ReadLine(&input) || IsQuitWord(input)) {
+    std::cout << kGoodbye;
+    return false;
+  }
+
+  std::istringstream iss(input);
+  std::string typed_username;
+  std::string password;
+  iss >> typed_username >> password;
+  if (typed_username.empty() || password.empty() ||
+      !ExtractTokens(iss).empty() ||
+      !auth_manager.Authenticate(typed_username, password, &user_type)) {
+    std::cout << kCredentialsRejected;
+    return true;
+  }
+
+  std::string_view difficulty_name = kSenior.name;
+  if (user_type == kPrimary.code) {
+    difficulty_name = kPrimary.name;
+  } else if (user_type == kJunior.code) {
+    difficulty_name = kJunior.name;
+  }
+  PrintLoginSucceeded(difficulty_name);
+  username = typed_username;
+  session_manager.SetUser(username, user_type);
+  file_manager.CreateUserDirectory(username);
+  return false;
+}
+
+// Prints the main menu for `username` at the level named `difficulty`.
+void ShowMainMenu(const std::string& username, const std::string& difficulty) {
+  std::cout << '\n'
+            << kRuleLine << kMenuUser << username << kMenuUserLevelBefore
+            << difficulty << kMenuUserLevelAfter << kMenuLevel << difficulty
+            << '\n'
+            << kRuleLine << kMenuChoices;
+}
+
+// The switch command: selects the level named after the prefix "切换为", or
+// prints the level message. Always true (the teacher stays logged in).
+bool HandleSwitchDifficulty(const std::string& command,
+                            SessionManager& session_manager) {
+  const std::string new_difficulty = command.substr(kSwitchPrefix.size());
+  std::string_view difficulty_type;
+  for (const Level& level : {kPrimary, kJunior, kSenior}) {
+    if (new_difficulty == level.name) difficulty_type = level.code;
+  }
+  if (difficulty_type.empty()) {
+    std::cout << kLevelWordRejected;
+    return true;
+  }
+  if (session_manager.SwitchDifficulty(std::string(difficulty_type))) {
+    std::cout << kSwitched << new_difficulty << '\n';
+  }
+  return true;
+}
+
+// The generate command: converts `command` to a count, composes that many
+// questions of the current level and saves them as a paper of `username`'s.
+// Any std::exception on the way (an unconvertible or overflowing count
+// included) gives the invalid-command lines. Always true.
+bool HandleGenerateQuestions(const std::string& command,
+                             SessionManager& session_manager,
+                             FileManager& file_manager,
+                             const std::string& username) {
+  try {
+    const int count = std::stoi(command);
+    if (count < kMinCount || count > kMaxCount) {
+      std::cout << kCountOutOfRange;
+      return true;
+    }
+    QuestionGenerator* generator = session_manager.GetCurrentGenerator();
+    if (generator == nullptr) {
+      // No level selected: nothing can be generated.
+      PrintInvalidCommand();
+      return true;
+    }
+    std::cout << kGeneratingBefore << session_manager.GetCurrentDifficulty()
+              << kGeneratingCount << count << kGeneratingAfter;
+    const std::vector<std::string> questions =
+        generator->GenerateQuestions(count, username);
+    if (file_manager.SaveQuestions(username, questions)) {
+      std::cout << kPaperSaved;
+    } else {
+      std::cout << kPaperNotSaved;
+    }
+  } catch (const std::exception&) {
+    PrintInvalidCommand();
+  }
+  return true;
+}
+
+// Dispatches one non-empty command line. False after the logout command.
+bool ProcessCommand(const std::string& command, SessionManager& session_manager,
+                    FileManager& file_manager, const std::string& username) {
+  if (command == kLogoutCommand) {
+    std::cout << kLoggingOut;
+    return false;
+  }
+  if (command.starts_with(kSwitchPrefix)) {
+    return HandleSwitchDifficulty(command, session_manager);
+  }
+  return HandleGenerateQuestions(command, session_manager, file_manager,
+                                 username);
+}
+
+// The command loop of `username`: the menu before every command, until the
+// logout command or the end of input (then the goodbye message is printed and
+// std::cin is left failed, which tells main to end).
+void UserSessionLoop(SessionManager& session_manager, FileManager& file_manager,
+                     const std::string& username) {
+  bool logged_in = true;
+  while (logged_in) {
+    ShowMainMenu(username, session_manager.GetCurrentDifficulty());
+    std::string command;
+    if (!ReadLine(&command)) {
+      std::cout << kGoodbye;
+      return;
+    }
+    if (command.empty()) continue;
+    logged_in =
+        ProcessCommand(command, session_manager, file_manager, username);
+  }
+}
+
+int main(int argc, char* argv[]) {
+  if (argc > 1) return HandleArguments(argc, argv);
+
+  AuthManager auth_manager;
+  if (!auth_manager.loaded()) {
+    std::cerr << auth_manager.load_error() << '\n';
+    return 2;
+  }
+  SessionManager session_manager;
+  FileManager file_manager;
+
+  while (true) {
+    ShowWelcome();
+    std::string username;
+    std::string user_type;
+    bool continue_login = true;
+    while (continue_login) {
+      continue_login = HandleLogin(auth_manager, session_manager, file_manager,
+                                   username, user_type);
+    }
+    if (username.empty()) break;
+    UserSessionLoop(session_manager, file_manager, username);
+    if (std::cin.fail()) break;
+  }
+  std::cout.flush();
+  return 0;
 }

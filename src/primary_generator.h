@@ -7,10 +7,13 @@
 
 #include "question_generator.h"
 
-// Composes primary level questions: whole numbers 1 to 100 joined by the four operators, 2 to 5 operands.
+// Composes primary level questions: 2 to 5 whole numbers from 1 to 100 joined
+// by the four operators. With a fixed seed every question text is fixed.
 class PrimaryGenerator : public QuestionGenerator {
  public:
+  // Seeded from the steady clock.
   PrimaryGenerator() = default;
+  // Seeded with `seed`: the same seed gives the same questions.
   explicit PrimaryGenerator(std::uint32_t seed);
 
   std::vector<std::string> GenerateQuestions(

@@ -7,10 +7,14 @@
 
 #include "question_generator.h"
 
-// Composes senior level questions: whole numbers and sin, cos, tan of degrees, 1 to 5 operands, at least one trigonometric term.
+// Composes senior level questions: 1 to 5 operands among whole numbers from 1
+// to 100 and sin, cos, tan of 1 to 90 degrees, with at least one
+// trigonometric term in every question. With a fixed seed every text is fixed.
 class SeniorGenerator : public QuestionGenerator {
  public:
+  // Seeded from the steady clock.
   SeniorGenerator() = default;
+  // Seeded with `seed`: the same seed gives the same questions.
   explicit SeniorGenerator(std::uint32_t seed);
 
   std::vector<std::string> GenerateQuestions(

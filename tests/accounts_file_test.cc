@@ -1,1 +1,367 @@
+#include "accounts_file.h"
+
 #include <gtest/gtest.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using testing_support::ListDirectory;
+using testing_support::ReadFile;
+using testing_support::RunUnprivileged;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+// One well-formed hash for every fixture line; made once, at run time.
+const std::string& Hash() {
+  static const std::string kHash = testing_support::FixtureHash("fixture-pw");
+  return kHash;
+}
+
+std::string AccountLine(const std::string& name, const std::string& code) {
+  return name + " " + code + " " + Hash();
+}
+
+std::string LineMessage(const std::string& path, int line,
+                        const std::string& what) {
+  return "账户设置文件 " + path + " 第 " + std::to_string(line) + " 行：" +
+         what;
+}
+
+::testing::AssertionResult Parses(AccountsFile& file, const std::string& text) {
+  std::string error;
+  if (file.Parse(text, &error)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << error;
+}
+
+// For checks in a child process: 0 when `error` is `expected`.
+int ExitStatusFor(const std::string& error, const std::string& expected) {
+  if (error == expected) return 0;
+  std::cerr << "got: " << error << "\n";
+  return 1;
+}
+
+mode_t FileMode(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+struct InvalidCase {
+  const char* name;
+  std::string content;  // "HASH" stands for a well-formed hash
+  int line;
+  std::string what;
+};
+
+void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Expand(std::string content) {
+  for (size_t at; (at = content.find("HASH")) != std::string::npos;) {
+    content.replace(at, 4, Hash());
+  }
+  return content;
+}
+
+const std::string kFields =
+    "应有三个字段（用户名、难度代码、密码散列，以空格或制表符分隔），此行有 ";
+const std::string kNotUtf8 = "用户名不是有效的 UTF-8 文本";
+const std::string kSpaceOrControl = "用户名不能含有空白或控制字符";
+const std::string kSlash = "用户名不能含有 / 或 \\";
+const std::string kDots = "用户名不能是 . 或 ..";
+const std::string kCode =
+    "难度代码应为 primary（小学）、junior（初中）或 senior（高中）";
+const std::string kHashUnknown =
+    "密码散列无法识别，应为 varneth-accounts 写入的 Argon2 散列";
+
+std::vector<InvalidCase> InvalidCases() {
+  return {
+      {"OneField", "张三1\n", 1, kFields + "1 个"},
+      {"TwoFields", "张三1 primary\n", 1, kFields + "2 个"},
+      {"FourFields", "张三1 primary HASH extra\n", 1, kFields + "4 个"},
+      {"TrailingComment", "张三1 primary HASH # note\n", 1, kFields + "5 个"},
+      {"LineCountsCommentsAndBlanks",
+       "# header\n\n   \n张三1 primary HASH\n\t# indented\n李四1 junior\n", 6,
+       kFields + "2 个"},
+      {"LastLineWithoutNewline", "张三1 primary HASH\n李四1", 2,
+       kFields + "1 个"},
+      {"TruncatedUtf8", "\xE5\xBC primary HASH\n", 1, kNotUtf8},
+      {"StrayContinuationByte", "a\x80 primary HASH\n", 1, kNotUtf8},
+      {"OverlongSlash", "a\xC0\xAF primary HASH\n", 1, kNotUtf8},
+      {"Surrogate", "a\xED\xA0\x80 primary HASH\n", 1, kNotUtf8},
+      {"BeyondUnicode", "a\xF4\x90\x80\x80 primary HASH\n", 1, kNotUtf8},
+      {"ControlByte", "a\x01z primary HASH\n", 1, kSpaceOrControl},
+      {"Delete", "a\x7Fz primary HASH\n", 1, kSpaceOrControl},
+      {"VerticalTab", "a\vz primary HASH\n", 1, kSpaceOrControl},
+      {"NulByte", std::string("a\0z primary HASH\n", 17), 1, kSpaceOrControl},
+      {"C1Control", "a\xC2\x85z primary HASH\n", 1, kSpaceOrControl},
+      {"NoBreakSpace", "a\xC2\xA0z primary HASH\n", 1, kSpaceOrControl},
+      {"IdeographicSpace", "张\xE3\x80\x80三 primary HASH\n", 1,
+       kSpaceOrControl},
+      {"Slash", "zhang/san primary HASH\n", 1, kSlash},
+      {"Backslash", "zhang\\san primary HASH\n", 1, kSlash},
+      {"Dot", ". primary HASH\n", 1, kDots},
+      {"DotDot", ".. primary HASH\n", 1, kDots},
+      {"UnknownCode", "张三1 expert HASH\n", 1, kCode},
+      {"CodeInUpperCase", "张三1 Primary HASH\n", 1, kCode},
+      {"DifficultyNameInsteadOfCode", "张三1 小学 HASH\n", 1, kCode},
+      {"HashNotArgon2", "张三1 primary nothash\n", 1, kHashUnknown},
+      {"BcryptHash",
+       "张三1 primary "
+       "$2b$12$abcdefghijklmnopqrstuuABCDEFGHIJKLMNOPQRSTUVWXYZ01234\n",
+       1, kHashUnknown},
+      {"Argon2PrefixOnly", "张三1 primary $argon2id$\n", 1, kHashUnknown},
+      {"Argon2BadParameters",
+       "张三1 primary $argon2id$v=19$m=x,t=2,p=1$c2FsdHNhbHQ$aGFzaA\n", 1,
+       kHashUnknown},
+      {"TooLong",
+       "张三1 primary $argon2id$v=19$m=65536,t=2,p=1$" + std::string(200, 'A') +
+           "\n",
+       1, kHashUnknown},
+      {"DuplicateName",
+       "# header\n张三1 primary HASH\n李四1 junior HASH\n张三1 senior HASH\n",
+       4, "用户名“张三1”重复：第 2 行已有此用户"},
+  };
+}
+
+class InvalidLineTest : public ::testing::TestWithParam<InvalidCase> {};
+
+// Every kind of invalid line refuses the whole file with one message that
+// names the file and the line, and leaves the held content as it was.
+TEST_P(InvalidLineTest, RefusesFileNamingFileAndLine) {
+  ScopedTempDir dir;
+  const InvalidCase& c = GetParam();
+  const std::string path = dir.path() + "/accounts.conf";
+  ASSERT_TRUE(WriteFile(path, Expand(c.content)));
+
+  AccountsFile file(path);
+  ASSERT_TRUE(Parses(file, AccountLine("王五1", "senior") + "\n"));
+  std::string error;
+  EXPECT_FALSE(file.Load(&error));
+  EXPECT_EQ(error, LineMessage(path, c.line, c.what));
+  EXPECT_EQ(file.Serialise(), AccountLine("王五1", "senior") + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, InvalidLineTest,
+                         ::testing::ValuesIn(InvalidCases()),
+                         [](const ::testing::TestParamInfo<InvalidCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(AccountsFileTest, LoadsCommentsBlankLinesAndSeparatorsInFileOrder) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/accounts.conf";
+  const std::string content = Expand(
+      "\xEF\xBB\xBF# Varneth accounts\n"
+      "\n"
+      "张三1 primary HASH\n"
+      "   # indented comment\n"
+      "  \t  \n"
+      "\t李四2\t\tjunior  HASH  \n"
+      "王五3 senior HASH\r\n"
+      "Zhang.San primary HASH");
+  ASSERT_TRUE(WriteFile(path, content));
+
+  AccountsFile file(path);
+  std::string error = "untouched";
+  ASSERT_TRUE(file.Load(&error)) << error;
+  EXPECT_EQ(error, "untouched");
+  EXPECT_TRUE(file.CheckHasAccounts(&error));
+  const std::vector<AccountsFile::Account> expected = {
+      {"张三1", "primary", Hash()},
+      {"李四2", "junior", Hash()},
+      {"王五3", "senior", Hash()},
+      {"Zhang.San", "primary", Hash()},
+  };
+  EXPECT_EQ(file.accounts(), expected);
+  // Comment and blank lines come back verbatim, accounts in one form.
+  EXPECT_EQ(file.Serialise(), Expand("# Varneth accounts\n"
+                                     "\n"
+                                     "张三1 primary HASH\n"
+                                     "   # indented comment\n"
+                                     "  \t  \n"
+                                     "李四2 junior HASH\n"
+                                     "王五3 senior HASH\n"
+                                     "Zhang.San primary HASH\n"));
+}
+
+TEST(AccountsFileTest, AcceptsArgon2iHashes) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/accounts.conf";
+  char argon2i[crypto_pwhash_STRBYTES];
+  ASSERT_EQ(crypto_pwhash_argon2i_str(argon2i, "pw", 2,
+                                      crypto_pwhash_argon2i_OPSLIMIT_MIN,
+                                      crypto_pwhash_argon2i_MEMLIMIT_MIN),
+            0);
+  ASSERT_TRUE(WriteFile(path, std::string("张三1 primary ") + argon2i + "\n"));
+  AccountsFile file(path);
+  std::string error;
+  EXPECT_TRUE(file.Load(&error)) << error;
+}
+
+TEST(AccountsFileTest, MissingFileNamesTheCommandThatCreatesIt) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/nothing-here.conf";
+  AccountsFile file(path);
+  std::string error;
+  EXPECT_FALSE(file.Load(&error));
+  EXPECT_EQ(error, "找不到账户设置文件 " + path +
+                       "；请先运行 varneth-accounts init "
+                       "创建它（会显示各账户的初始密码）");
+}
+
+TEST(AccountsFileTest, SettingWithoutAccountsLoadsButIsReportedEmpty) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/accounts.conf";
+  ASSERT_TRUE(WriteFile(path, "# nobody yet\n\n"));
+  AccountsFile file(path);
+  std::string error;
+  ASSERT_TRUE(file.Load(&error)) << error;
+  EXPECT_FALSE(file.CheckHasAccounts(&error));
+  EXPECT_EQ(error, "账户设置文件 " + path +
+                       " 中没有任何账户，无人能够登录；请用 varneth-accounts "
+                       "add 用户名 难度代码 添加账户");
+}
+
+TEST(AccountsFileTest, ReportsWhatCannotBeRead) {
+  ScopedTempDir dir;
+  const std::string fifo = dir.path() + "/fifo.conf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {dir.path(), "这是一个目录，不是文件"},
+      {fifo, "这不是普通文件"},  // and no hang waiting for a writer
+      {dir.path() + "/accounts.conf/x", "Not a directory"},
+  };
+  ASSERT_TRUE(WriteFile(dir.path() + "/accounts.conf", ""));
+  for (const Case& c : cases) {
+    AccountsFile file(c.path);
+    std::string error;
+    EXPECT_FALSE(file.Load(&error));
+    EXPECT_EQ(error, "无法读取账户设置文件 " + c.path + "：" + c.reason);
+  }
+}
+
+TEST(AccountsFileTest, UnreadableFileGetsAClearMessage) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/accounts.conf";
+  ASSERT_TRUE(WriteFile(path, AccountLine("张三1", "primary") + "\n"));
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string expected =
+      "无法读取账户设置文件 " + path + "：没有访问权限";
+  EXPECT_EQ(RunUnprivileged([&] {
+              AccountsFile file(path);
+              std::string error;
+              if (file.Load(&error)) return 2;
+              return ExitStatusFor(error, expected);
+            }),
+            0);
+}
+
+TEST(AccountsFileTest, DefaultPathFollowsTheEnvironment) {
+  ASSERT_EQ(setenv("VARNETH_ACCOUNTS", "/somewhere/else.conf", 1), 0);
+  EXPECT_EQ(AccountsFile::DefaultPath(), "/somewhere/else.conf");
+  ASSERT_EQ(setenv("VARNETH_ACCOUNTS", "", 1), 0);
+  EXPECT_EQ(AccountsFile::DefaultPath(), "accounts.conf");
+  ASSERT_EQ(unsetenv("VARNETH_ACCOUNTS"), 0);
+  EXPECT_EQ(AccountsFile::DefaultPath(), "accounts.conf");
+}
+
+TEST(AccountsFileTest, EditsKeepOrderAndRefuseWhatCannotApply) {
+  AccountsFile file("unused.conf");
+  ASSERT_TRUE(Parses(file, Expand("# top\nA primary HASH\nB junior HASH\n")));
+  EXPECT_FALSE(file.Add({"B", "senior", Hash()}));
+  EXPECT_TRUE(file.Add({"C", "senior", "C-hash"}));
+  EXPECT_FALSE(file.Remove("D"));
+  EXPECT_TRUE(file.Remove("A"));
+  EXPECT_FALSE(file.SetPasswordHash("A", "new"));
+  EXPECT_TRUE(file.SetPasswordHash("B", "B-hash"));
+  ASSERT_NE(file.Find("C"), nullptr);
+  EXPECT_EQ(file.Find("C")->difficulty, "senior");
+  EXPECT_EQ(file.Find("A"), nullptr);
+  EXPECT_EQ(file.Serialise(), "# top\nB junior B-hash\nC senior C-hash\n");
+}
+
+TEST(AccountsFileTest, SaveReplacesTheSettingWithMode0600AndNoLeftovers) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/accounts.conf";
+  ASSERT_TRUE(WriteFile(path, "old content\n"));
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  AccountsFile file(path);
+  const std::string content = Expand("# kept\nA primary HASH\n");
+  ASSERT_TRUE(Parses(file, content));
+
+  std::string error;
+  ASSERT_TRUE(file.Save(true, &error)) << error;
+  EXPECT_EQ(ReadFile(path), content);
+  EXPECT_EQ(FileMode(path), 0600u);
+  EXPECT_EQ(ListDirectory(dir.path()),
+            std::vector<std::string>{"accounts.conf"});
+}
+
+TEST(AccountsFileTest, SaveWithoutReplaceLeavesAnExistingSettingAlone) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/accounts.conf";
+  ASSERT_TRUE(WriteFile(path, "precious\n"));
+  AccountsFile file(path);
+  ASSERT_TRUE(Parses(file, Expand("A primary HASH\n")));
+  std::string error;
+  EXPECT_FALSE(file.Save(false, &error));
+  EXPECT_EQ(error, "账户设置文件 " + path + " 已存在，未作改动");
+  EXPECT_EQ(ReadFile(path), "precious\n");
+  EXPECT_EQ(ListDirectory(dir.path()),
+            std::vector<std::string>{"accounts.conf"});
+
+  const std::string fresh = dir.path() + "/fresh.conf";
+  AccountsFile new_file(fresh);
+  ASSERT_TRUE(Parses(new_file, Expand("A primary HASH\n")));
+  ASSERT_TRUE(new_file.Save(false, &error)) << error;
+  EXPECT_EQ(ReadFile(fresh), Expand("A primary HASH\n"));
+  EXPECT_EQ(FileMode(fresh), 0600u);
+}
+
+TEST(AccountsFileTest, FailedSaveKeepsTheOldSetting) {
+  ScopedTempDir dir;
+  const std::string locked = dir.path() + "/locked";
+  const std::string path = locked + "/accounts.conf";
+  ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+  ASSERT_TRUE(WriteFile(path, "old content\n"));
+  ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  const std::string expected =
+      "无法在 " + locked + " 中创建临时文件：没有访问权限";
+  EXPECT_EQ(RunUnprivileged([&] {
+              AccountsFile file(path);
+              std::string error;
+              if (!file.Parse(Expand("A primary HASH\n"), &error)) return 2;
+              if (file.Save(true, &error)) return 3;
+              return ExitStatusFor(error, expected);
+            }),
+            0);
+  EXPECT_EQ(ReadFile(path), "old content\n");
+  EXPECT_EQ(ListDirectory(locked), std::vector<std::string>{"accounts.conf"});
+}
+
+TEST(AccountsFileTest, UsernameRulesMatchTheLoader) {
+  std::string reason;
+  for (const char* good : {"张三1", "a", "Zhang.San", "...", "王五_3"}) {
+    EXPECT_TRUE(AccountsFile::IsValidUsername(good, &reason)) << good;
+  }
+  EXPECT_FALSE(AccountsFile::IsValidUsername("", &reason));
+  EXPECT_EQ(reason, "用户名不能为空");
+  EXPECT_FALSE(AccountsFile::IsValidUsername("a b", &reason));
+  EXPECT_EQ(reason, kSpaceOrControl);
+}
+
+}  // namespace

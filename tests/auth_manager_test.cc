@@ -1,1 +1,159 @@
+#include "auth_manager.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using testing_support::FixtureHash;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+constexpr char kUntouched[] = "untouched";
+
+struct FixtureAccount {
+  std::string username;
+  std::string code;
+  std::string password;
+};
+
+// One account per level, with passwords that are hashed at run time.
+const std::vector<FixtureAccount>& FixtureAccounts() {
+  static const std::vector<FixtureAccount> kAccounts = {
+      {"张三1", "primary", "fixture-primary-1"},
+      {"李四2", "junior", "fixture-junior-2"},
+      {"王五3", "senior", "fixture-senior-3"},
+      {"Teacher", "junior", "fixture-teacher"},
+  };
+  return kAccounts;
+}
+
+const std::string& FixtureSetting() {
+  static const std::string kSetting = [] {
+    std::string setting = "# fixture accounts\n\n";
+    for (const FixtureAccount& account : FixtureAccounts()) {
+      setting += account.username + "\t" + account.code + " " +
+                 FixtureHash(account.password) + "\n";
+    }
+    return setting;
+  }();
+  return kSetting;
+}
+
+class AuthManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(WriteFile(path_, FixtureSetting())); }
+
+  ScopedTempDir dir_;
+  const std::string path_ = dir_.path() + "/accounts.conf";
+};
+
+TEST_F(AuthManagerTest, CorrectPasswordGivesTheAccountsLevel) {
+  AuthManager auth(path_);
+  ASSERT_TRUE(auth.loaded()) << auth.load_error();
+  EXPECT_EQ(auth.load_error(), "");
+  for (const FixtureAccount& account : FixtureAccounts()) {
+    std::string user_type = kUntouched;
+    EXPECT_TRUE(
+        auth.Authenticate(account.username, account.password, &user_type))
+        << account.username;
+    EXPECT_EQ(user_type, account.code);
+    EXPECT_TRUE(auth.IsValidUser(account.username, account.password));
+  }
+}
+
+TEST_F(AuthManagerTest, RejectionsLeaveTheUserTypeUntouched) {
+  struct Case {
+    const char* what;
+    std::string username;
+    std::string password;
+  };
+  const std::vector<Case> cases = {
+      {"wrong password", "张三1", "fixture-junior-2"},
+      {"password of another account", "李四2", "fixture-primary-1"},
+      {"empty password", "张三1", ""},
+      {"password prefix", "张三1", "fixture-primary-"},
+      {"password with one more byte", "张三1", "fixture-primary-1x"},
+      {"password in other case", "张三1", "FIXTURE-PRIMARY-1"},
+      {"unknown name", "张三9", "fixture-primary-1"},
+      {"empty name", "", "fixture-primary-1"},
+      {"name in other case", "teacher", "fixture-teacher"},
+      {"blank after name", "张三1 ", "fixture-primary-1"},
+      {"blank before name", " 张三1", "fixture-primary-1"},
+      {"blank in password", "张三1", "fixture-primary-1 "},
+      {"name and password in one", "张三1 fixture-primary-1", ""},
+  };
+  AuthManager auth(path_);
+  ASSERT_TRUE(auth.loaded()) << auth.load_error();
+  for (const Case& c : cases) {
+    std::string user_type = kUntouched;
+    EXPECT_FALSE(auth.Authenticate(c.username, c.password, &user_type))
+        << c.what;
+    EXPECT_EQ(user_type, kUntouched) << c.what;
+    EXPECT_FALSE(auth.IsValidUser(c.username, c.password)) << c.what;
+  }
+}
+
+TEST_F(AuthManagerTest, FailedLoadKeepsNoAccountAndSaysWhy) {
+  struct Case {
+    const char* what;
+    std::string content;  // empty: no file at all
+    std::string error;
+  };
+  const std::string good_line = "张三1 primary " + FixtureHash("pw") + "\n";
+  const std::vector<Case> cases = {
+      {"invalid last line", good_line + "李四1 junior\n",
+       "账户设置文件 " + path_ +
+           " 第 2 行：应有三个字段（用户名、难度代码、密码散列，"
+           "以空格或制表符分隔），此行有 2 个"},
+      {"no account", "# only a comment\n",
+       "账户设置文件 " + path_ +
+           " 中没有任何账户，无人能够登录；请用 varneth-accounts add "
+           "用户名 难度代码 添加账户"},
+      {"missing", "",
+       "找不到账户设置文件 " + path_ +
+           "；请先运行 varneth-accounts init "
+           "创建它（会显示各账户的初始密码）"},
+  };
+  for (const Case& c : cases) {
+    std::remove(path_.c_str());
+    if (!c.content.empty()) {
+      ASSERT_TRUE(WriteFile(path_, c.content));
+    }
+    AuthManager auth(path_);
+    EXPECT_FALSE(auth.loaded()) << c.what;
+    EXPECT_EQ(auth.load_error(), c.error) << c.what;
+    // A half-read table is never used: the good first line does not log in.
+    std::string user_type = kUntouched;
+    EXPECT_FALSE(auth.Authenticate("张三1", "pw", &user_type)) << c.what;
+    EXPECT_EQ(user_type, kUntouched);
+  }
+}
+
+TEST_F(AuthManagerTest,
+       DefaultLocationIsTheEnvironmentElseTheWorkingDirectory) {
+  // The fixture's directory is the working directory; its setting is the
+  // fallback, and $VARNETH_ACCOUNTS names another one.
+  ScopedTempDir other(false);
+  const std::string other_path = other.path() + "/elsewhere.conf";
+  ASSERT_TRUE(
+      WriteFile(other_path, "其他 senior " + FixtureHash("other-pw") + "\n"));
+  std::string user_type;
+
+  ASSERT_EQ(setenv("VARNETH_ACCOUNTS", other_path.c_str(), 1), 0);
+  AuthManager from_environment;
+  EXPECT_TRUE(from_environment.Authenticate("其他", "other-pw", &user_type));
+  EXPECT_FALSE(from_environment.IsValidUser("张三1", "fixture-primary-1"));
+
+  ASSERT_EQ(unsetenv("VARNETH_ACCOUNTS"), 0);
+  AuthManager from_working_directory;
+  EXPECT_TRUE(from_working_directory.IsValidUser("张三1", "fixture-primary-1"));
+  EXPECT_FALSE(from_working_directory.IsValidUser("其他", "other-pw"));
+}
+
+}  // namespace
