@@ -267,8 +267,6 @@ constexpr std::string_view kSeparatorMarker = "==============================";
 constexpr std::string_view kQuestionLineStart = "第";
 // ... and its question text follows the first occurrence of this.
 constexpr std::string_view kQuestionMarker = "题: ";
-constexpr std::string_view kPaperSuffix = ".txt";
-constexpr char kDirectorySeparator[] = "/";
 // The first read asks for this much: a whole paper the generators make.
 constexpr std::size_t kFirstReadSize = 16 * 1024;
 
@@ -330,7 +328,7 @@ std::vector<std::string> FileManager::LoadExistingQuestions(
   for (; !ec && listing != std::filesystem::directory_iterator();
        listing.increment(ec)) {
     const std::string filename = listing->path().filename().string();
-    if (!filename.ends_with(reader::kPaperSuffix)) continue;
+    if (!filename.ends_with(writer::kPaperSuffix)) continue;
     // Follows a symbolic link, as the directory attribute of its target says.
     std::error_code type_ec;
     if (listing->is_directory(type_ec)) continue;
@@ -346,7 +344,7 @@ void FileManager::ProcessQuestionFile(const std::string& dir_path,
   // needs none of its own.
   std::ifstream file;
   file.rdbuf()->pubsetbuf(nullptr, 0);
-  file.open(dir_path + reader::kDirectorySeparator + filename);
+  file.open(dir_path + writer::kSeparator + filename);
   if (!file.is_open()) return;
   ExtractQuestionsFromFile(file, questions);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,8 @@ const CraftedCase kCraftedCases[] = {
       File("b.txt", "第1题: 2 + 2 = ?\n")}},
 };
 
+void PrintTo(const CraftedCase& c, std::ostream* os) { *os << c.title; }
+
 class CraftedDirectoryTest : public testing::TestWithParam<CraftedCase> {
  protected:
   ScopedTempDir scratch_;
@@ -379,6 +382,10 @@ const ExistsCase kExistsCases[] = {
     {{"1 + 2 = ?"}, "", true},
 };
 
+void PrintTo(const ExistsCase& c, std::ostream* os) {
+  *os << "saved " << Describe(c.saved) << ", tested [" << c.question << "]";
+}
+
 class ExistsTest : public testing::TestWithParam<ExistsCase> {};
 
 TEST_P(ExistsTest, ContainmentEitherWay) {
@@ -420,6 +427,123 @@ TEST(DuplicateCheckTest, OnlyThisTeachersPapersAreConsulted) {
   EXPECT_FALSE(manager.IsQuestionExists("张三2", ""));
   EXPECT_TRUE(manager.IsQuestionExists("other", "3 + 4 = ?"));
   EXPECT_EQ(manager.LoadExistingQuestions("张三1"), Questions({"1 + 2 = ?"}));
+}
+
+// ---- Round trip through the writing side. ----
+
+enum class Level { kPrimary, kJunior, kSenior };
+
+std::unique_ptr<QuestionGenerator> MakeGenerator(Level level,
+                                                 std::uint32_t seed) {
+  switch (level) {
+    case Level::kPrimary:
+      return std::make_unique<PrimaryGenerator>(seed);
+    case Level::kJunior:
+      return std::make_unique<JuniorGenerator>(seed);
+    case Level::kSenior:
+      return std::make_unique<SeniorGenerator>(seed);
+  }
+  return nullptr;
+}
+
+// Saves `questions` as one paper of `username` and returns the path of the
+// single paper file in `teacher_dir`, or "" when that failed.
+std::string SaveOnePaper(FileManager& manager, const std::string& username,
+                         const Questions& questions,
+                         const std::string& teacher_dir) {
+  testing::internal::CaptureStdout();
+  const bool saved = manager.SaveQuestions(username, questions);
+  testing::internal::GetCapturedStdout();
+  const std::vector<std::string> names = ListDirectory(teacher_dir);
+  if (!saved || names.size() != 1) return "";
+  return teacher_dir + "/" + names[0];
+}
+
+struct RoundTripCase {
+  Level level;
+  int count;
+  bool crlf;
+};
+
+const char* LevelName(Level level) {
+  switch (level) {
+    case Level::kPrimary:
+      return "Primary";
+    case Level::kJunior:
+      return "Junior";
+    case Level::kSenior:
+      return "Senior";
+  }
+  return "";
+}
+
+std::string CaseName(const RoundTripCase& c) {
+  return LevelName(c.level) + std::to_string(c.count) +
+         (c.crlf ? "CrLf" : "Lf");
+}
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << CaseName(c); }
+
+class RoundTripTest : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(RoundTripTest, GeneratedPaperReadsBackInOrder) {
+  ScopedTempDir scratch;
+  const RoundTripCase& c = GetParam();
+  const Questions questions =
+      MakeGenerator(c.level, 20240305u + static_cast<unsigned>(c.count))
+          ->GenerateQuestions(c.count, "张三1");
+  ASSERT_EQ(questions.size(), static_cast<std::size_t>(c.count));
+  FileManager manager;
+  const std::string paper =
+      SaveOnePaper(manager, "张三1", questions, "exams/zhangsan1");
+  ASSERT_FALSE(paper.empty());
+  if (c.crlf) {
+    ASSERT_TRUE(WriteFile(paper, WithCrLf(ReadFile(paper))));
+  }
+
+  EXPECT_EQ(manager.LoadExistingQuestions("张三1"), questions);
+  for (const std::string& question : questions) {
+    EXPECT_TRUE(manager.IsQuestionExists("张三1", question)) << question;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, RoundTripTest,
+    testing::Values(RoundTripCase{Level::kPrimary, 10, false},
+                    RoundTripCase{Level::kPrimary, 30, true},
+                    RoundTripCase{Level::kJunior, 10, true},
+                    RoundTripCase{Level::kJunior, 30, false},
+                    RoundTripCase{Level::kSenior, 10, false},
+                    RoundTripCase{Level::kSenior, 30, true}),
+    [](const testing::TestParamInfo<RoundTripCase>& info) {
+      return CaseName(info.param);
+    });
+
+TEST(RoundTripListTest, PapersOfEveryLevelInOneDirectory) {
+  ScopedTempDir scratch;
+  FileManager manager;
+  std::vector<Questions> papers;
+  for (Level level : {Level::kPrimary, Level::kJunior, Level::kSenior}) {
+    papers.push_back(MakeGenerator(level, 7u)->GenerateQuestions(20, "user"));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(manager.SaveQuestions("user", papers.back()));
+    testing::internal::GetCapturedStdout();
+  }
+  ASSERT_EQ(ListDirectory("exams/user").size(), papers.size());
+  EXPECT_TRUE(
+      IsFilesInSomeOrder(manager.LoadExistingQuestions("user"), 0, papers));
+}
+
+// Texts the generators never make: what the format can hold of them.
+TEST(RoundTripListTest, TextsTheFormatCannotHoldWhole) {
+  ScopedTempDir scratch;
+  FileManager manager;
+  const std::string paper =
+      SaveOnePaper(manager, "user", {"a", "", "b\nc", "第1题: d", "e\r", " f "},
+                   "exams/user");
+  ASSERT_FALSE(paper.empty());
+  EXPECT_EQ(manager.LoadExistingQuestions("user"),
+            Questions({"a", "b", "第1题: d", "e", " f "}));
 }
 
 }  // namespace
