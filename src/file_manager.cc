@@ -1,26 +1,44 @@
 #include "file_manager.h"
 
-// ---- Writing side: directory and file names, saving papers. ----
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
+#include <istream>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
+// ---- Writing side: directory and file names, saving papers. ----
+
 namespace {
-namespace writer {
 
 constexpr char kRootDirectory[] = "exams";
 constexpr char kSeparator[] = "/";
 constexpr char kPaperSuffix[] = ".txt";
 constexpr char kStampPattern[] = "%Y%m%d_%H%M%S";
+
+// The paper file format. The header ends at the separator line; a reader
+// takes any line holding the separator for one.
+constexpr std::string_view kUserHeader = "用户名: ";
+constexpr std::string_view kTimeHeader = "生成时间: ";
+constexpr std::string_view kCountHeader = "题目数量: ";
+constexpr std::string_view kSeparatorMarker = "==============================";
+// A question line starts with this at byte 0 ...
+constexpr std::string_view kQuestionLineStart = "第";
+// ... and its question text follows the first occurrence of this, after the
+// question number.
+constexpr std::string_view kQuestionMarker = "题: ";
 constexpr mode_t kDirectoryMode = 0755;
 constexpr mode_t kPaperMode = 0644;
 // How many later seconds a save tries when its own second's name is taken.
@@ -58,12 +76,15 @@ std::string ComposePaper(const std::string& username,
                          const std::string& directory_name,
                          const std::string& stamp,
                          const std::vector<std::string>& questions) {
-  std::string paper = "用户名: " + username + " (" + directory_name + ")\n";
-  paper += "生成时间: " + stamp + "\n";
-  paper += "题目数量: " + std::to_string(questions.size()) + "\n";
-  paper += "==============================\n\n";
+  std::string paper;
+  paper.append(kUserHeader).append(username).append(" (");
+  paper.append(directory_name).append(")\n");
+  paper.append(kTimeHeader).append(stamp).append("\n");
+  paper.append(kCountHeader).append(std::to_string(questions.size()));
+  paper.append("\n").append(kSeparatorMarker).append("\n\n");
   for (std::size_t k = 0; k < questions.size(); ++k) {
-    paper += "第" + std::to_string(k + 1) + "题: " + questions[k] + "\n\n";
+    paper.append(kQuestionLineStart).append(std::to_string(k + 1));
+    paper.append(kQuestionMarker).append(questions[k]).append("\n\n");
   }
   return paper;
 }
@@ -194,7 +215,6 @@ bool SaveUnderFreeName(const std::string& username,
   return false;
 }
 
-}  // namespace writer
 }  // namespace
 
 std::string FileManager::UsernameToPinyin(const std::string& username) {
@@ -208,8 +228,7 @@ std::string FileManager::UsernameToPinyin(const std::string& username) {
 }
 
 std::string FileManager::GetUserDirectoryPath(const std::string& username) {
-  return std::string(writer::kRootDirectory) + writer::kSeparator +
-         UsernameToPinyin(username);
+  return std::string(kRootDirectory) + kSeparator + UsernameToPinyin(username);
 }
 
 bool FileManager::DirectoryExists(const std::string& dir_path) {
@@ -220,53 +239,35 @@ bool FileManager::DirectoryExists(const std::string& dir_path) {
 bool FileManager::CreateUserDirectory(const std::string& username) {
   std::string teacher_dir = GetUserDirectoryPath(username);
   // The root usually exists already; a real problem shows at the next level.
-  ::mkdir((std::string(writer::kRootDirectory) + writer::kSeparator).c_str(),
-          writer::kDirectoryMode);
-  return ::mkdir(teacher_dir.c_str(), writer::kDirectoryMode) == 0 ||
-         errno == EEXIST;
+  ::mkdir((std::string(kRootDirectory) + kSeparator).c_str(), kDirectoryMode);
+  return ::mkdir(teacher_dir.c_str(), kDirectoryMode) == 0 || errno == EEXIST;
 }
 
 // Empty when the clock cannot be read or converted to local time.
 std::string FileManager::GenerateFilename() {
   std::string stamp;
-  if (!writer::FormatStamp(std::time(nullptr), stamp)) return "";
-  return stamp + writer::kPaperSuffix;
+  if (!FormatStamp(std::time(nullptr), stamp)) return "";
+  return stamp + kPaperSuffix;
 }
 
 bool FileManager::SaveQuestions(const std::string& username,
                                 const std::vector<std::string>& questions) {
   if (questions.empty()) {
-    writer::ReportLine(std::cerr, writer::kEmptyListMessage);
+    ReportLine(std::cerr, kEmptyListMessage);
     return false;
   }
   if (!CreateUserDirectory(username)) {
-    writer::ReportLine(std::cerr, writer::kNoDirectoryMessage + username);
+    ReportLine(std::cerr, kNoDirectoryMessage + username);
     return false;
   }
-  return writer::SaveUnderFreeName(username, UsernameToPinyin(username),
-                                   GetUserDirectoryPath(username), questions);
+  return SaveUnderFreeName(username, UsernameToPinyin(username),
+                           GetUserDirectoryPath(username), questions);
 }
 
 // ---- Reading side: saved papers and the duplicate check. ----
 
-#include <algorithm>
-#include <filesystem>
-#include <istream>
-#include <memory>
-#include <span>
-#include <string_view>
-#include <system_error>
-
 namespace {
-namespace reader {
 
-// A line holding this anywhere is a separator line; the first one ends the
-// header of a paper.
-constexpr std::string_view kSeparatorMarker = "==============================";
-// A question line starts with this at byte 0 ...
-constexpr std::string_view kQuestionLineStart = "第";
-// ... and its question text follows the first occurrence of this.
-constexpr std::string_view kQuestionMarker = "题: ";
 // The first read asks for this much: a whole paper the generators make.
 constexpr std::size_t kFirstReadSize = 16 * 1024;
 
@@ -301,7 +302,6 @@ std::string_view QuestionTextOfLine(std::string_view line) {
   return line.substr(marker + kQuestionMarker.size());
 }
 
-}  // namespace reader
 }  // namespace
 
 bool FileManager::IsQuestionExists(const std::string& username,
@@ -328,7 +328,7 @@ std::vector<std::string> FileManager::LoadExistingQuestions(
   for (; !ec && listing != std::filesystem::directory_iterator();
        listing.increment(ec)) {
     const std::string filename = listing->path().filename().string();
-    if (!filename.ends_with(writer::kPaperSuffix)) continue;
+    if (!filename.ends_with(kPaperSuffix)) continue;
     // Follows a symbolic link, as the directory attribute of its target says.
     std::error_code type_ec;
     if (listing->is_directory(type_ec)) continue;
@@ -344,28 +344,28 @@ void FileManager::ProcessQuestionFile(const std::string& dir_path,
   // needs none of its own.
   std::ifstream file;
   file.rdbuf()->pubsetbuf(nullptr, 0);
-  file.open(dir_path + writer::kSeparator + filename);
+  file.open(dir_path + kSeparator + filename);
   if (!file.is_open()) return;
   ExtractQuestionsFromFile(file, questions);
 }
 
 void FileManager::ExtractQuestionsFromFile(
     std::ifstream& file, std::vector<std::string>& questions) {
-  char first[reader::kFirstReadSize];
+  char first[kFirstReadSize];
   std::unique_ptr<char[]> overflow;
-  std::string_view rest = reader::ReadToEnd(file, first, overflow);
+  std::string_view rest = ReadToEnd(file, first, overflow);
   bool in_questions_section = false;
   while (!rest.empty()) {
     const std::size_t line_end = rest.find('\n');
     const std::string_view line = rest.substr(0, line_end);
     rest.remove_prefix(line_end == std::string_view::npos ? rest.size()
                                                           : line_end + 1);
-    if (line.find(reader::kSeparatorMarker) != std::string_view::npos) {
+    if (line.find(kSeparatorMarker) != std::string_view::npos) {
       in_questions_section = true;
       continue;
     }
     if (!in_questions_section || line.empty()) continue;
-    const std::string_view text = reader::QuestionTextOfLine(line);
+    const std::string_view text = QuestionTextOfLine(line);
     if (text.empty()) continue;
     std::string question = CleanQuestionText(std::string(text));
     if (!question.empty()) questions.push_back(std::move(question));
@@ -373,7 +373,7 @@ void FileManager::ExtractQuestionsFromFile(
 }
 
 std::string FileManager::ExtractQuestionFromLine(const std::string& line) {
-  return CleanQuestionText(std::string(reader::QuestionTextOfLine(line)));
+  return CleanQuestionText(std::string(QuestionTextOfLine(line)));
 }
 
 std::string FileManager::CleanQuestionText(std::string question_text) {
