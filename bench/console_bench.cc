@@ -67,8 +67,14 @@ Workspace& SharedWorkspace() {
 // status, or -1.
 int RunQuitting(const char* program, const char* argument) {
   const Workspace& workspace = SharedWorkspace();
+  // The input is in the pipe before the child starts, so a program that
+  // ends without reading it (the empty one) cannot break the write.
   int input[2];
   if (pipe(input) != 0) return -1;
+  const char kQuit[] = "quit\n";
+  const bool fed = write(input[1], kQuit, sizeof kQuit - 1) ==
+                   static_cast<ssize_t>(sizeof kQuit - 1);
+  close(input[1]);
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
@@ -77,17 +83,12 @@ int RunQuitting(const char* program, const char* argument) {
     dup2(null_fd, STDOUT_FILENO);
     dup2(null_fd, STDERR_FILENO);
     close(input[0]);
-    close(input[1]);
     if (chdir(workspace.dir().c_str()) != 0) _exit(127);
     setenv("VARNETH_ACCOUNTS", workspace.setting().c_str(), 1);
     execl(program, program, argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(input[0]);
-  const char kQuit[] = "quit\n";
-  const bool fed = write(input[1], kQuit, sizeof kQuit - 1) ==
-                   static_cast<ssize_t>(sizeof kQuit - 1);
-  close(input[1]);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !fed) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
