@@ -248,6 +248,22 @@ TEST_F(AccountsToolTest, InitWritesNineAccountsWhosePrintedPasswordsLogIn) {
   }
   EXPECT_FALSE(auth.IsValidUser("张三1", passwords[1]));
   ExpectOnlyTheSettingWithMode0600();
+
+  // The program itself lets a teacher in with a printed password, as a
+  // newcomer does after the first run.
+  ProcessResult login =
+      RunProcess({VARNETH_BINARY}, "李四1 " + passwords[3] + "\n-1\nquit\n",
+                 dir_.path(), {{"VARNETH_ACCOUNTS", path_}});
+  EXPECT_EQ(login.exit_code, 0) << login.err;
+  EXPECT_NE(login.out.find("> 登录成功！当前选择为初中出题\n"),
+            std::string::npos)
+      << login.out;
+  EXPECT_NE(login.out.find("> 退出当前用户，重新登录...\n"), std::string::npos)
+      << login.out;
+  ASSERT_EQ(ListDirectory(dir_.path()),
+            (std::vector<std::string>{"accounts.conf", "exams"}));
+  EXPECT_EQ(ListDirectory(dir_.path() + "/exams"),
+            std::vector<std::string>{"lisi1"});
 }
 
 TEST_F(AccountsToolTest, InitRefusesAnExistingFile) {
