@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounts_file.h"
 #include "file_manager.h"
 
 namespace {
@@ -40,13 +41,6 @@ void Write(std::FILE* stream, std::string_view text) {
 int UsageError() {
   Write(stderr, kUsage);
   return kExitUsage;
-}
-
-// A user name names one directory inside "exams"; one that would name a path
-// elsewhere cannot belong to an account and is refused.
-bool IsValidUsername(std::string_view username) {
-  return !username.empty() && username != "." && username != ".." &&
-         username.find_first_of("/\\") == std::string_view::npos;
 }
 
 // Writes `text` to standard output; on failure reports it and gives the exit
@@ -89,7 +83,10 @@ int main(int argc, char** argv) {
   const bool is_list = args.size() == 2 && args[0] == "list";
   const bool is_check = args.size() == 3 && args[0] == "check";
   if (!is_list && !is_check) return UsageError();
-  if (!IsValidUsername(args[1])) {
+  // A name that no account can have (one that would lead outside "exams",
+  // say) is refused rather than looked up.
+  std::string reason;
+  if (!AccountsFile::IsValidUsername(args[1], &reason)) {
     Write(stderr, kInvalidUsername);
     Write(stderr, args[1]);
     Write(stderr, "\n");
