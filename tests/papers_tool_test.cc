@@ -150,12 +150,13 @@ TEST_F(PapersToolTest, UsageErrorsPrintUsageAndExit2) {
   }
 }
 
-// Names that would lead out of "exams" are refused before anything is read.
+// Names that would lead out of "exams", and others no account can have, are
+// refused before anything is read.
 TEST_F(PapersToolTest, UserNamesThatNameOtherPathsAreRefused) {
   WritePaper("secret", "a.txt", {"1 + 1 = ?"});
   WritePaper("exams/t/inner", "a.txt", {"1 + 1 = ?"});
   for (const std::string name :
-       {"", ".", "..", "../secret", "t/inner", "t\\x"}) {
+       {"", ".", "..", "../secret", "t/inner", "t\\x", "t inner", "t\x01"}) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"list", name}, {"check", name, "1 + 1 = ?"}}) {
       SCOPED_TRACE(testing::PrintToString(args));
