@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "difficulty_level.h"
+#include "durable_file.h"
 #include "password_hash.h"
 
 namespace {
@@ -85,24 +87,6 @@ std::string WriteError(const std::string& path, int error_number) {
   return "无法写入账户设置文件 " + path + "：" + SystemReason(error_number);
 }
 
-bool WriteAll(int fd, const std::string& content) {
-  size_t written = 0;
-  while (written < content.size()) {
-    ssize_t n = write(fd, content.data() + written, content.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool SyncDirectory(const std::string& dir) {
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool synced = fsync(fd) == 0;
-  return close(fd) == 0 && synced;
-}
-
 std::string DirectoryOf(const std::string& path) {
   std::string dir = std::filesystem::path(path).parent_path().string();
   return dir.empty() ? "." : dir;
@@ -154,8 +138,10 @@ bool AccountsFile::IsValidUsername(const std::string& username,
 }
 
 bool AccountsFile::IsDifficultyCode(const std::string& difficulty) {
-  return difficulty == "primary" || difficulty == "junior" ||
-         difficulty == "senior";
+  for (const DifficultyLevel& level : kDifficultyLevels) {
+    if (difficulty == level.code) return true;
+  }
+  return false;
 }
 
 std::string AccountsFile::BadDifficultyReason() {
@@ -375,8 +361,8 @@ bool AccountsFile::WriteTemporary(const std::string& content,
              SystemReason(errno);
     return false;
   }
-  bool written =
-      fchmod(fd, 0600) == 0 && WriteAll(fd, content) && fsync(fd) == 0;
+  bool written = fchmod(fd, 0600) == 0 && DurableFile::WriteAll(fd, content) &&
+                 fsync(fd) == 0;
   int saved_errno = errno;
   if (close(fd) != 0 && written) {
     written = false;
@@ -410,7 +396,7 @@ bool AccountsFile::Publish(const std::string& temp_path, bool replace,
     }
     unlink(temp_path.c_str());
   }
-  if (!SyncDirectory(DirectoryOf(path_))) {
+  if (!DurableFile::FlushDirectory(DirectoryOf(path_))) {
     *error = "账户设置文件 " + path_ + " 已写入，但无法刷新其所在目录：" +
              SystemReason(errno);
     return false;

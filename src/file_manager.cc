@@ -19,6 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "durable_file.h"
+
 // ---- Writing side: directory and file names, saving papers. ----
 
 namespace {
@@ -89,18 +91,6 @@ std::string ComposePaper(const std::string& username,
   return paper;
 }
 
-// Writes all of `data` to `fd`; false on any failed or empty write.
-bool WriteAll(int fd, const std::string& data) {
-  std::size_t written = 0;
-  while (written < data.size()) {
-    ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // Creates a new, empty temporary file in `teacher_dir` whose name does not
 // end in ".txt" and stores its path. Returns its descriptor, or -1.
 int CreateTempFile(const std::string& teacher_dir, const std::string& stamp,
@@ -132,15 +122,6 @@ bool MoveNoReplace(const std::string& from, const std::string& to) {
   return true;
 }
 
-// Flushes the entries of directory `dir` to disk.
-bool FlushDirectory(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A file system that cannot flush a directory (EINVAL) has nothing to lose.
-  bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
-  return ::close(fd) == 0 && flushed;
-}
-
 enum class WriteOutcome { kSaved, kNameTaken, kCreateFailed, kWriteFailed };
 
 // Writes `paper` to a temporary file in `teacher_dir`, flushes it to disk and
@@ -153,7 +134,7 @@ WriteOutcome WritePaperFile(const std::string& teacher_dir,
   std::string temp_path;
   int fd = CreateTempFile(teacher_dir, stamp, temp_path);
   if (fd < 0) return WriteOutcome::kCreateFailed;
-  bool written = WriteAll(fd, paper) && ::fsync(fd) == 0;
+  bool written = DurableFile::WriteAll(fd, paper) && ::fsync(fd) == 0;
   written = ::close(fd) == 0 && written;
   if (!written) {
     ::unlink(temp_path.c_str());
@@ -164,7 +145,7 @@ WriteOutcome WritePaperFile(const std::string& teacher_dir,
     ::unlink(temp_path.c_str());
     return taken ? WriteOutcome::kNameTaken : WriteOutcome::kWriteFailed;
   }
-  if (!FlushDirectory(teacher_dir)) {
+  if (!DurableFile::FlushDirectory(teacher_dir)) {
     ::unlink(paper_path.c_str());
     return WriteOutcome::kWriteFailed;
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "auth_manager.h"
+#include "difficulty_level.h"
 #include "file_manager.h"
 #include "question_generator.h"
 #include "session_manager.h"
@@ -76,16 +77,6 @@ constexpr std::string_view kSwitchPrefix = "切换为";
 constexpr std::string_view kQuitWords[] = {"quit", "exit", "退出"};
 constexpr int kMinCount = 10;
 constexpr int kMaxCount = 30;
-
-// One school level in its two forms: the difficulty code of accounts and
-// sessions, and the difficulty name shown and typed in the dialogue.
-struct Level {
-  std::string_view code;
-  std::string_view name;
-};
-constexpr Level kPrimary = {"primary", "小学"};
-constexpr Level kJunior = {"junior", "初中"};
-constexpr Level kSenior = {"senior", "高中"};
 
 // Reads one whole line into *line after flushing standard output, and trims
 // the blanks (U+0020 only) at both ends. False once no line can be read.
@@ -164,11 +155,11 @@ void HandleLoginSuccess(const std::string& username,
                         const std::string& user_type,
                         SessionManager& session_manager,
                         FileManager& file_manager) {
-  std::string_view difficulty_name = kPrimary.name;
-  if (user_type == kJunior.code) {
-    difficulty_name = kJunior.name;
-  } else if (user_type == kSenior.code) {
-    difficulty_name = kSenior.name;
+  std::string_view difficulty_name = kPrimaryLevel.name;
+  if (user_type == kJuniorLevel.code) {
+    difficulty_name = kJuniorLevel.name;
+  } else if (user_type == kSeniorLevel.code) {
+    difficulty_name = kSeniorLevel.name;
   }
   PrintLoginSucceeded(difficulty_name);
   session_manager.SetUser(username, user_type);
@@ -200,11 +191,11 @@ bool HandleLogin(AuthManager& auth_manager, SessionManager& session_manager,
     return true;
   }
 
-  std::string_view difficulty_name = kSenior.name;
-  if (user_type == kPrimary.code) {
-    difficulty_name = kPrimary.name;
-  } else if (user_type == kJunior.code) {
-    difficulty_name = kJunior.name;
+  std::string_view difficulty_name = kSeniorLevel.name;
+  if (user_type == kPrimaryLevel.code) {
+    difficulty_name = kPrimaryLevel.name;
+  } else if (user_type == kJuniorLevel.code) {
+    difficulty_name = kJuniorLevel.name;
   }
   PrintLoginSucceeded(difficulty_name);
   username = typed_username;
@@ -228,7 +219,7 @@ bool HandleSwitchDifficulty(const std::string& command,
                             SessionManager& session_manager) {
   const std::string new_difficulty = command.substr(kSwitchPrefix.size());
   std::string_view difficulty_type;
-  for (const Level& level : {kPrimary, kJunior, kSenior}) {
+  for (const DifficultyLevel& level : kDifficultyLevels) {
     if (new_difficulty == level.name) difficulty_type = level.code;
   }
   if (difficulty_type.empty()) {

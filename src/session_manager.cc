@@ -1,6 +1,6 @@
 #include "session_manager.h"
 
-#include <string_view>
+#include "difficulty_level.h"
 
 void SessionManager::SetUser(const std::string& username,
                              const std::string& difficulty) {
@@ -10,19 +10,18 @@ void SessionManager::SetUser(const std::string& username,
 
 bool SessionManager::SwitchDifficulty(const std::string& difficulty) {
   struct LevelEntry {
-    std::string_view code;
-    std::string_view name;
+    const DifficultyLevel& level;
     QuestionGenerator* generator;
   };
-  const LevelEntry levels[] = {
-      {"primary", "小学", &primary_generator_},
-      {"junior", "初中", &junior_generator_},
-      {"senior", "高中", &senior_generator_},
+  const LevelEntry entries[] = {
+      {kPrimaryLevel, &primary_generator_},
+      {kJuniorLevel, &junior_generator_},
+      {kSeniorLevel, &senior_generator_},
   };
-  for (const LevelEntry& level : levels) {
-    if (difficulty == level.code) {
-      current_generator_ = level.generator;
-      current_difficulty_ = level.name;
+  for (const LevelEntry& entry : entries) {
+    if (difficulty == entry.level.code) {
+      current_generator_ = entry.generator;
+      current_difficulty_ = entry.level.name;
       return true;
     }
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "accounts_file.h"
+#include "difficulty_level.h"
 #include "password_hash.h"
 
 namespace {
@@ -61,10 +62,12 @@ const std::vector<DefaultAccount>& DefaultAccounts() {
   return kDefaultAccounts;
 }
 
+// The difficulty name of a valid difficulty code.
 std::string DifficultyName(const std::string& code) {
-  if (code == "primary") return "小学";
-  if (code == "junior") return "初中";
-  return "高中";
+  for (const DifficultyLevel& level : kDifficultyLevels) {
+    if (code == level.code) return std::string(level.name);
+  }
+  return code;
 }
 
 int Refuse(const std::string& message) {
