@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "auth_manager.h"
+#include "console_output.h"
 #include "difficulty_level.h"
 #include "file_manager.h"
 #include "question_generator.h"
@@ -79,9 +80,15 @@ constexpr int kMinCount = 10;
 constexpr int kMaxCount = 30;
 
 // Reads one whole line into *line after flushing standard output, and trims
-// the blanks (U+0020 only) at both ends. False once no line can be read.
+// the blanks (U+0020 only) at both ends. False once no line can be read, and
+// also once standard output has failed: nobody can read the dialogue then, so
+// it ends as at the end of input (std::cin is left failed) before any further
+// line is carried out.
 bool ReadLine(std::string* line) {
-  std::cout.flush();
+  if (!ConsoleOutput::Flush()) {
+    std::cin.setstate(std::ios::failbit);
+    return false;
+  }
   if (!std::getline(std::cin, *line)) return false;
   const std::string::size_type first = line->find_first_not_of(' ');
   if (first == std::string::npos) {
@@ -300,7 +307,10 @@ void UserSessionLoop(SessionManager& session_manager, FileManager& file_manager,
   }
 }
 
-int main(int argc, char* argv[]) {
+namespace {
+
+// The program proper; main checks its output.
+int Run(int argc, char* argv[]) {
   if (argc > 1) return HandleArguments(argc, argv);
 
   AuthManager auth_manager;
@@ -326,4 +336,13 @@ int main(int argc, char* argv[]) {
   }
   std::cout.flush();
   return 0;
+}
+
+}  // namespace
+
+// Output that cannot be written turns a success into a failure (see
+// ConsoleOutput).
+int main(int argc, char* argv[]) {
+  if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(0);
+  return ConsoleOutput::Finish(Run(argc, argv));
 }
