@@ -1,6 +1,8 @@
 #include "file_manager.h"
 
 #include <cerrno>
+#include <ctime>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -33,7 +35,13 @@ void ReportLine(std::ostream& stream, const std::string& text) {
   stream << text << '\n' << std::flush;
 }
 
-enum class WriteOutcome { kSaved, kNameTaken, kCreateFailed, kWriteFailed };
+enum class WriteOutcome {
+  kSaved,
+  kNameTaken,
+  kNoDirectory,
+  kCreateFailed,
+  kWriteFailed
+};
 
 // Writes `paper` as the new file `paper_path` unless that name is taken. On
 // every outcome but kSaved nothing of the paper is left on disk.
@@ -52,6 +60,7 @@ WriteOutcome WritePaperFile(Env* env, const std::string& paper_path,
       return error.number == EEXIST ? WriteOutcome::kNameTaken
                                     : WriteOutcome::kWriteFailed;
     case Env::Step::kOpen:
+      return WriteOutcome::kNoDirectory;
     case Env::Step::kCreateTemporary:
       return WriteOutcome::kCreateFailed;
     default:
@@ -59,21 +68,19 @@ WriteOutcome WritePaperFile(Env* env, const std::string& paper_path,
   }
 }
 
-bool EntryExists(Env* env, const std::string& path) {
-  Env::FileInfo info;
-  Env::Error error;
-  return env->Stat(path, /*follow_links=*/false, &info, &error);
-}
-
 // Writes the paper into `teacher_dir` under the first free name from the
 // current second on, and reports the outcome on the console. The time stamp
-// in the header is always the one of the name the paper gets.
+// in the header is always the one of the name the paper gets. The teacher
+// directory is made with `make_directory` when the write finds it missing,
+// so that a save into an existing directory costs no extra look-up.
 bool SaveUnderFreeName(Env* env, const std::string& username,
                        const std::string& directory_name,
                        const std::string& teacher_dir,
-                       const std::vector<std::string>& questions) {
+                       const std::vector<std::string>& questions,
+                       const std::function<bool()>& make_directory) {
   // The one clock reading of the save.
   const std::time_t now = env->NowSeconds();
+  bool directory_made = false;
   std::string paper_path;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     std::string stamp;
@@ -83,8 +90,9 @@ bool SaveUnderFreeName(Env* env, const std::string& username,
       ReportLine(std::cerr, kNoFileMessage + teacher_dir + kSeparator);
       return false;
     }
+    // A taken name shows when the paper is published (the publishing
+    // step refuses to replace), so it is not looked up first.
     paper_path = teacher_dir + kSeparator + stamp + kPaperSuffix;
-    if (EntryExists(env, paper_path)) continue;
     const std::string paper =
         PaperFormat::Compose(username, directory_name, stamp, questions);
     switch (WritePaperFile(env, paper_path, paper)) {
@@ -93,6 +101,17 @@ bool SaveUnderFreeName(Env* env, const std::string& username,
         return true;
       case WriteOutcome::kNameTaken:
         continue;
+      case WriteOutcome::kNoDirectory:
+        if (!directory_made) {
+          if (!make_directory()) {
+            ReportLine(std::cerr, kNoDirectoryMessage + username);
+            return false;
+          }
+          directory_made = true;
+          --attempt;  // the same name again, now that there is a directory
+          continue;
+        }
+        [[fallthrough]];
       case WriteOutcome::kCreateFailed:
         ReportLine(std::cerr, kNoFileMessage + paper_path);
         return false;
@@ -132,7 +151,11 @@ bool FileManager::CreateUserDirectory(const std::string& username) {
   std::string teacher_dir = GetUserDirectoryPath(username);
   bool existed;
   Env::Error error;
-  // The root usually exists already; a real problem shows at the next level.
+  if (env_->MakeDirectory(teacher_dir, kDirectoryMode, &existed, &error)) {
+    return true;
+  }
+  // Make the root where it is missing and try once more; a root that
+  // cannot be made shows as the teacher directory's failure.
   env_->MakeDirectory(kRootDirectory, kDirectoryMode, &existed, &error);
   return env_->MakeDirectory(teacher_dir, kDirectoryMode, &existed, &error);
 }
@@ -150,12 +173,11 @@ bool FileManager::SaveQuestions(const std::string& username,
     ReportLine(std::cerr, kEmptyListMessage);
     return false;
   }
-  if (!CreateUserDirectory(username)) {
-    ReportLine(std::cerr, kNoDirectoryMessage + username);
-    return false;
-  }
+  // The teacher directory is made as CreateUserDirectory makes it, once the
+  // write has found it missing (or not a directory).
   return SaveUnderFreeName(env_, username, UsernameToPinyin(username),
-                           GetUserDirectoryPath(username), questions);
+                           GetUserDirectoryPath(username), questions,
+                           [&] { return CreateUserDirectory(username); });
 }
 
 // ---- Reading side: saved papers and the duplicate check. ----
