@@ -16,6 +16,7 @@
 
 #include "accounts_file.h"
 #include "difficulty_level.h"
+#include "env.h"
 #include "password_hash.h"
 
 namespace {
@@ -250,7 +251,8 @@ int Init(const std::string& path) {
             << std::flush;
   if (!std::cout) {
     // Nobody saw the passwords: take the setting back so init can run again.
-    unlink(path.c_str());
+    Env::Error unused;
+    Env::Default()->RemoveFile(path, &unused);
     return Refuse("无法输出初始密码，已删除刚创建的账户设置文件 " + path);
   }
   return kExitOk;
