@@ -54,6 +54,8 @@ class FaultyEnv : public Env {
   // "publish NAME" (a file given its final or a temporary name NAME),
   // "flush directory".
   std::vector<std::string> DurableSteps() const;
+  // The paths of the directories flushed so far, in order.
+  std::vector<std::string> FlushedDirectories() const;
 
   bool OpenForReading(const std::string& path, int* fd, Error* error) override;
   bool OpenDirectory(const std::string& path, int* dir_fd,
@@ -114,6 +116,8 @@ class FaultyEnv : public Env {
   std::map<std::pair<Op, int>, int> failures_;
   std::map<std::pair<Op, int>, std::function<void()>> actions_;
   std::vector<std::string> durable_steps_;
+  std::map<int, std::string> open_directories_;
+  std::vector<std::string> flushed_directories_;
 };
 
 #endif  // FAULTY_ENV_H_
