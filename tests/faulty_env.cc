@@ -202,7 +202,9 @@ bool FaultyEnv::ProcessExists(pid_t pid) { return target_->ProcessExists(pid); }
 
 pid_t FaultyEnv::ProcessId() { return target_->ProcessId(); }
 
-std::time_t FaultyEnv::NowSeconds() { return target_->NowSeconds(); }
+std::time_t FaultyEnv::NowSeconds() {
+  return fixed_now_ != -1 ? fixed_now_ : target_->NowSeconds();
+}
 
 bool FaultyEnv::LocalStamp(std::time_t when, std::string* stamp) {
   return target_->LocalStamp(when, stamp);

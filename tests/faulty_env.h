@@ -45,6 +45,8 @@ class FaultyEnv : public Env {
   void FailCall(Op op, int nth, int number);
   // Runs `action` just before call number `nth` of `op` goes ahead.
   void BeforeCall(Op op, int nth, std::function<void()> action);
+  // Makes the calendar clock stand still at `when`.
+  void FixClock(std::time_t when) { fixed_now_ = when; }
   // Lets each read return at most `bytes` bytes.
   void LimitReads(std::size_t bytes) { read_limit_ = bytes; }
 
@@ -111,6 +113,7 @@ class FaultyEnv : public Env {
 
   Env* target_;
   std::size_t read_limit_ = 0;
+  std::time_t fixed_now_ = -1;
   mutable std::mutex mutex_;
   std::map<Op, int> calls_;
   std::map<std::pair<Op, int>, int> failures_;

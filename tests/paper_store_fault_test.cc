@@ -190,29 +190,21 @@ TEST_P(SavePathTest, WritesFlushesPublishesThenFlushesTheDirectory) {
   EXPECT_EQ(env_.Calls(Op::kLink), GetParam() == TempPath::kNamedWithLink);
 }
 
-// The names of this second and the one before are taken just before the
-// save publishes; it goes on to a later second and leaves them alone.
+// The name of the save's second is taken just before the save publishes;
+// it goes on to the next second and leaves the other paper alone.
 TEST_P(SavePathTest, NameTakenJustBeforePublishingIsLeftAlone) {
-  std::map<std::string, std::string> others;
-  env_.BeforeCall(PublishOp(GetParam()), 1, [&] {
-    const std::time_t now = std::time(nullptr);
-    for (std::time_t when : {now - 1, now}) {
-      const std::string path =
-          std::string(kTeacherDir) + "/" + StampAt(when) + ".txt";
-      others[path] = "other paper " + StampAt(when) + "\n";
-      WriteFile(path, others[path]);
-    }
-  });
+  const std::time_t now = std::time(nullptr);
+  env_.FixClock(now);
+  const std::string taken =
+      std::string(kTeacherDir) + "/" + StampAt(now) + ".txt";
+  env_.BeforeCall(PublishOp(GetParam()), 1,
+                  [&] { WriteFile(taken, "other paper\n"); });
   const SaveResult result = Save(&env_, SampleQuestions(10));
   ASSERT_TRUE(result.saved) << result.err;
-  ASSERT_EQ(others.size(), 2u);
-  for (const auto& [path, content] : others) {
-    EXPECT_EQ(ReadFile(path), content) << path;
-  }
-  const std::vector<std::string> names = ListDirectory(kTeacherDir);
-  ASSERT_EQ(names.size(), 3u);
-  const std::string added = names.back();
-  EXPECT_EQ(others.count(std::string(kTeacherDir) + "/" + added), 0u);
+  EXPECT_EQ(ReadFile(taken), "other paper\n");
+  const std::string added = StampAt(now + 1) + ".txt";
+  EXPECT_EQ(ListDirectory(kTeacherDir),
+            (std::vector<std::string>{StampAt(now) + ".txt", added}));
   EXPECT_EQ(ReadFile(std::string(kTeacherDir) + "/" + added),
             ExpectedPaper(StampOf(added), SampleQuestions(10)));
   EXPECT_EQ(result.out,
@@ -422,8 +414,25 @@ TEST(ConcurrentSaveTest, EightSavesInOneSecondGiveEightWholePapers) {
   EXPECT_EQ(seeds.size(), 8u);
 }
 
+// Whether the file system here makes unnamed temporary files.
+bool UnnamedFilesWork() {
+  Env* env = Env::Default();
+  int dir_fd;
+  int fd;
+  Env::Error error;
+  if (!env->OpenDirectory(".", &dir_fd, &error)) return false;
+  const bool made = env->CreateUnnamedFile(dir_fd, 0644, &fd, &error);
+  if (made) env->Close(fd, &error);
+  env->Close(dir_fd, &error);
+  return made;
+}
+
 TEST(KilledSaveTest, KillDuringSavesLeavesNoTemporaryFileNorPartialPaper) {
   ScopedTempDir scratch;
+  if (!UnnamedFilesWork()) {
+    GTEST_SKIP() << "no unnamed temporary files on this file system; the "
+                    "named ones are removed a minute later";
+  }
   MakeTeacherDirectory();
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> delay_ms(2, 25);
