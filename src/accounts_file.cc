@@ -4,37 +4,88 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
+#include "default_accounts.h"
 #include "difficulty_level.h"
 #include "durable_file.h"
 #include "password_hash.h"
 
 namespace {
 
+// ---- Messages about the setting's content. ----
+constexpr std::string_view kLineAt = " 第 ";
+constexpr std::string_view kLineColon = " 行：";
+constexpr std::string_view kFieldCount =
+    "应有三个字段（用户名、难度代码、密码散列，以空格或制表符分隔），此行有 ";
+constexpr std::string_view kFieldCountAfter = " 个";
+constexpr std::string_view kEmptyName = "用户名不能为空";
+constexpr std::string_view kNotUtf8 = "用户名不是有效的 UTF-8 文本";
+constexpr std::string_view kSpaceOrControl = "用户名不能含有空白或控制字符";
+constexpr std::string_view kFormatCharacter =
+    "用户名不能含有不可见的格式字符（如零宽空格、方向控制符、字节顺序标记）";
+constexpr std::string_view kSlash = "用户名不能含有 / 或 \\";
+constexpr std::string_view kDots = "用户名不能是 . 或 ..";
+constexpr std::string_view kNameTooLong = "用户名太长：作为试卷目录名至多 ";
+constexpr std::string_view kNameTooLongAfter = " 字节，此名有 ";
+constexpr std::string_view kBytes = " 字节";
+constexpr std::string_view kBadCode =
+    "难度代码应为 primary（小学）、junior（初中）或 senior（高中）";
+constexpr std::string_view kBadHash =
+    "密码散列无法识别，应为 varneth-accounts 写入的 Argon2 散列";
+constexpr std::string_view kHashTooCostly =
+    "密码散列要求的计算量超出上限（内存 m 至多 ";
+constexpr std::string_view kHashTooCostlyPasses = " KiB，遍数 t 至多 ";
+constexpr std::string_view kHashTooCostlyLine = "），此散列为 m=";
+constexpr std::string_view kHashTooCostlyAfter = "，请用 varneth-accounts passwd 重设密码";
+constexpr std::string_view kDuplicateBefore = "用户名“";
+constexpr std::string_view kDuplicateMiddle = "”重复：第 ";
+constexpr std::string_view kDuplicateAfter = " 行已有此用户";
+constexpr std::string_view kSameDirectoryMiddle = "”与第 ";
+constexpr std::string_view kSameDirectoryOther = " 行的“";
+constexpr std::string_view kSameDirectoryAfter = "”使用同一试卷目录 exams/";
+constexpr std::string_view kSettingOf = "账户设置文件 ";
+constexpr std::string_view kNoAccounts =
+    " 中没有任何账户，无人能够登录；请用 varneth-accounts add "
+    "用户名 难度代码 添加账户";
+constexpr std::string_view kExists = " 已存在，未作改动";
+
+// The longest name a directory entry can hold (NAME_MAX on Linux).
+constexpr size_t kMaxDirectoryNameBytes = 255;
+
 constexpr char kDefaultPath[] = "accounts.conf";
 constexpr char kPathVariable[] = "VARNETH_ACCOUNTS";
-constexpr char kFieldSeparators[] = " \t";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-std::vector<std::string> SplitFields(const std::string& text) {
-  std::vector<std::string> fields;
-  size_t start = text.find_first_not_of(kFieldSeparators);
-  while (start != std::string::npos) {
-    size_t end = text.find_first_of(kFieldSeparators, start);
-    fields.push_back(text.substr(start, end - start));
-    start = text.find_first_not_of(kFieldSeparators, end);
+bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// The fields of a line as views into it, at most `kMaxKept`; the result
+// says how many there are in all.
+constexpr size_t kMaxKept = 3;
+size_t SplitFields(std::string_view text, std::string_view* fields) {
+  size_t count = 0;
+  size_t pos = 0;
+  for (;;) {
+    while (pos < text.size() && IsFieldSeparator(text[pos])) ++pos;
+    if (pos == text.size()) return count;
+    const size_t start = pos;
+    while (pos < text.size() && !IsFieldSeparator(text[pos])) ++pos;
+    if (count < kMaxKept) fields[count] = text.substr(start, pos - start);
+    ++count;
   }
-  return fields;
 }
 
-bool IsIgnoredLine(const std::string& text) {
-  size_t first = text.find_first_not_of(kFieldSeparators);
-  return first == std::string::npos || text[first] == '#';
+bool IsIgnoredLine(std::string_view text) {
+  size_t first = 0;
+  while (first < text.size() && IsFieldSeparator(text[first])) ++first;
+  return first == text.size() || text[first] == '#';
 }
 
 // Decodes the UTF-8 sequence at text[*pos] into *code_point and advances
@@ -71,6 +122,28 @@ bool DecodeUtf8(const std::string& text, size_t* pos, char32_t* code_point) {
   return true;
 }
 
+// The Unicode format characters (general category Cf): invisible, they
+// would let two names look alike or reorder how a name is shown.
+bool IsFormatCharacter(char32_t c) {
+  struct Range {
+    char32_t first;
+    char32_t last;
+  };
+  static constexpr Range kFormatRanges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+      {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
+      {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const Range& range : kFormatRanges) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
+
 // Control characters (C0, DEL, C1) and the Unicode white space characters.
 bool IsSpaceOrControl(char32_t c) {
   if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return true;
@@ -92,6 +165,13 @@ std::string DirectoryOf(const std::string& path) {
   return dir.empty() ? "." : dir;
 }
 
+// The name of the teacher directory under "exams" that `username`'s papers
+// go to: the paper store's pinyin name for a default account, else the name.
+std::string_view TeacherDirectoryName(const std::string& username) {
+  const DefaultAccount* account = FindDefaultAccount(username);
+  return account != nullptr ? account->directory : username;
+}
+
 }  // namespace
 
 AccountsFile::AccountsFile(std::string path) : path_(std::move(path)) {}
@@ -105,48 +185,55 @@ std::string AccountsFile::DefaultPath() {
 bool AccountsFile::CheckAbsent(const std::string& path, std::string* error) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return true;
-  *error = "账户设置文件 " + path + " 已存在，未作改动";
+  *error = std::string(kSettingOf) + path + std::string(kExists);
   return false;
 }
 
 bool AccountsFile::IsValidUsername(const std::string& username,
                                    std::string* reason) {
   if (username.empty()) {
-    *reason = "用户名不能为空";
+    *reason = kEmptyName;
     return false;
   }
   for (size_t pos = 0; pos < username.size();) {
     char32_t c;
     if (!DecodeUtf8(username, &pos, &c)) {
-      *reason = "用户名不是有效的 UTF-8 文本";
+      *reason = kNotUtf8;
       return false;
     }
     if (IsSpaceOrControl(c)) {
-      *reason = "用户名不能含有空白或控制字符";
+      *reason = kSpaceOrControl;
+      return false;
+    }
+    if (c >= 0x80 && IsFormatCharacter(c)) {
+      *reason = kFormatCharacter;
       return false;
     }
   }
   if (username.find_first_of("/\\") != std::string::npos) {
-    *reason = "用户名不能含有 / 或 \\";
+    *reason = kSlash;
     return false;
   }
   if (username == "." || username == "..") {
-    *reason = "用户名不能是 . 或 ..";
+    *reason = kDots;
+    return false;
+  }
+  const size_t directory_bytes = TeacherDirectoryName(username).size();
+  if (directory_bytes > kMaxDirectoryNameBytes) {
+    *reason = std::string(kNameTooLong) +
+              std::to_string(kMaxDirectoryNameBytes) +
+              std::string(kNameTooLongAfter) +
+              std::to_string(directory_bytes) + std::string(kBytes);
     return false;
   }
   return true;
 }
 
 bool AccountsFile::IsDifficultyCode(const std::string& difficulty) {
-  for (const DifficultyLevel& level : kDifficultyLevels) {
-    if (difficulty == level.code) return true;
-  }
-  return false;
+  return FindLevelByCode(difficulty) != nullptr;
 }
 
-std::string AccountsFile::BadDifficultyReason() {
-  return "难度代码应为 primary（小学）、junior（初中）或 senior（高中）";
-}
+std::string AccountsFile::BadDifficultyReason() { return std::string(kBadCode); }
 
 bool AccountsFile::Load(std::string* error) {
   std::string content;
@@ -154,7 +241,13 @@ bool AccountsFile::Load(std::string* error) {
 }
 
 bool AccountsFile::Parse(const std::string& text, std::string* error) {
+  // Room for every line up front: no copying as the table grows.
+  const size_t line_count = static_cast<size_t>(
+      std::count(text.begin(), text.end(), '\n') + 1);
   std::vector<Line> lines;
+  lines.reserve(line_count);
+  std::unordered_map<std::string, size_t> index;
+  index.reserve(line_count);
   size_t start = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
   for (size_t line_number = 1; start < text.size(); ++line_number) {
     size_t end = text.find('\n', start);
@@ -163,42 +256,87 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
     size_t length = end - start;
     if (length > 0 && text[end - 1] == '\r') --length;
     Line line;
-    if (!ParseLine(text.substr(start, length), line_number, &line, error)) {
+    if (!ParseLine(std::string_view(text).substr(start, length), line_number,
+                   &line, error)) {
       return false;
     }
-    if (line.is_account) {
-      for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].is_account &&
-            lines[i].account.username == line.account.username) {
-          *error = LineError(line_number,
-                             "用户名“" + line.account.username + "”重复：第 " +
-                                 std::to_string(i + 1) + " 行已有此用户");
-          return false;
-        }
-      }
+    if (line.is_account &&
+        !AddToIndex(lines, line.account.username, line_number, &index,
+                    error)) {
+      return false;
     }
     lines.push_back(std::move(line));
     start = end + 1;
   }
   lines_ = std::move(lines);
+  index_ = std::move(index);
   return true;
 }
 
-bool AccountsFile::ParseLine(const std::string& text, size_t line_number,
+bool AccountsFile::AddToIndex(const std::vector<Line>& lines,
+                              const std::string& username, size_t line_number,
+                              std::unordered_map<std::string, size_t>* index,
+                              std::string* error) const {
+  auto [same, is_new] = index->emplace(username, lines.size());
+  if (!is_new) {
+    *error = LineError(line_number,
+                       std::string(kDuplicateBefore) + username +
+                           std::string(kDuplicateMiddle) +
+                           std::to_string(same->second + 1) +
+                           std::string(kDuplicateAfter));
+    return false;
+  }
+  const size_t* other = FindSameDirectoryIn(*index, username);
+  if (other != nullptr) {
+    *error = LineError(line_number,
+                       std::string(kDuplicateBefore) + username +
+                           std::string(kSameDirectoryMiddle) +
+                           std::to_string(*other + 1) +
+                           std::string(kSameDirectoryOther) +
+                           lines[*other].account.username +
+                           std::string(kSameDirectoryAfter) +
+                           std::string(TeacherDirectoryName(username)));
+    return false;
+  }
+  return true;
+}
+
+const size_t* AccountsFile::FindSameDirectoryIn(
+    const std::unordered_map<std::string, size_t>& index,
+    const std::string& username) {
+  // Names other than the default accounts' are their own directory names,
+  // so two accounts can share a directory only when one of them is a
+  // default account and the other is named as its directory.
+  const std::string_view directory = TeacherDirectoryName(username);
+  std::string other_name;
+  if (directory != username) {
+    other_name = directory;  // 张三1 beside an account named "zhangsan1"
+  } else {
+    for (const DefaultAccount& account : kDefaultAccounts) {
+      if (account.directory == username) other_name = account.username;
+    }
+  }
+  if (other_name.empty()) return nullptr;
+  auto other = index.find(other_name);
+  return other != index.end() ? &other->second : nullptr;
+}
+
+bool AccountsFile::ParseLine(std::string_view text, size_t line_number,
                              Line* line, std::string* error) const {
   if (IsIgnoredLine(text)) {
     line->text = text;
     return true;
   }
-  std::vector<std::string> fields = SplitFields(text);
-  if (fields.size() != 3) {
-    *error = LineError(
-        line_number,
-        "应有三个字段（用户名、难度代码、密码散列，以空格或制表符分隔），"
-        "此行有 " +
-            std::to_string(fields.size()) + " 个");
+  std::string_view views[kMaxKept];
+  const size_t count = SplitFields(text, views);
+  if (count != kMaxKept) {
+    *error = LineError(line_number, std::string(kFieldCount) +
+                                        std::to_string(count) +
+                                        std::string(kFieldCountAfter));
     return false;
   }
+  std::string fields[kMaxKept] = {std::string(views[0]), std::string(views[1]),
+                                  std::string(views[2])};
   std::string reason;
   if (!IsValidUsername(fields[0], &reason)) {
     *error = LineError(line_number, reason);
@@ -208,30 +346,46 @@ bool AccountsFile::ParseLine(const std::string& text, size_t line_number,
     *error = LineError(line_number, BadDifficultyReason());
     return false;
   }
-  if (!PasswordHash::IsWellFormed(fields[2])) {
-    *error = LineError(line_number,
-                       "密码散列无法识别，应为 varneth-accounts 写入的 "
-                       "Argon2 散列");
+  if (!CheckHash(fields[2], &reason)) {
+    *error = LineError(line_number, reason);
     return false;
   }
   line->is_account = true;
-  line->account = {fields[0], fields[1], fields[2]};
+  line->account = {std::move(fields[0]), std::move(fields[1]),
+                   std::move(fields[2])};
+  return true;
+}
+
+bool AccountsFile::CheckHash(const std::string& hash, std::string* reason) {
+  PasswordHash::Limits limits;
+  if (!PasswordHash::IsWellFormed(hash) ||
+      !PasswordHash::ReadLimits(hash, &limits)) {
+    *reason = kBadHash;
+    return false;
+  }
+  if (limits.memory_kib > PasswordHash::kMaxMemoryKib ||
+      limits.passes > PasswordHash::kMaxPasses) {
+    *reason = std::string(kHashTooCostly) +
+              std::to_string(PasswordHash::kMaxMemoryKib) +
+              std::string(kHashTooCostlyPasses) +
+              std::to_string(PasswordHash::kMaxPasses) +
+              std::string(kHashTooCostlyLine) +
+              std::to_string(limits.memory_kib) + ",t=" +
+              std::to_string(limits.passes) + std::string(kHashTooCostlyAfter);
+    return false;
+  }
   return true;
 }
 
 std::string AccountsFile::LineError(size_t line_number,
                                     const std::string& what) const {
-  return "账户设置文件 " + path_ + " 第 " + std::to_string(line_number) +
-         " 行：" + what;
+  return std::string(kSettingOf) + path_ + std::string(kLineAt) +
+         std::to_string(line_number) + std::string(kLineColon) + what;
 }
 
 bool AccountsFile::CheckHasAccounts(std::string* error) const {
-  for (const Line& line : lines_) {
-    if (line.is_account) return true;
-  }
-  *error = "账户设置文件 " + path_ +
-           " 中没有任何账户，无人能够登录；请用 varneth-accounts add "
-           "用户名 难度代码 添加账户";
+  if (!index_.empty()) return true;
+  *error = std::string(kSettingOf) + path_ + std::string(kNoAccounts);
   return false;
 }
 
@@ -289,16 +443,27 @@ std::vector<AccountsFile::Account> AccountsFile::accounts() const {
 
 const AccountsFile::Account* AccountsFile::Find(
     const std::string& username) const {
-  for (const Line& line : lines_) {
-    if (line.is_account && line.account.username == username) {
-      return &line.account;
-    }
+  auto entry = index_.find(username);
+  return entry != index_.end() ? &lines_[entry->second].account : nullptr;
+}
+
+const AccountsFile::Account* AccountsFile::FindSameDirectory(
+    const std::string& username) const {
+  const size_t* other = FindSameDirectoryIn(index_, username);
+  return other != nullptr ? &lines_[*other].account : nullptr;
+}
+
+void AccountsFile::TakeAccounts(
+    const std::function<void(Account&& account)>& take) {
+  index_.clear();
+  for (Line& line : lines_) {
+    if (line.is_account) take(std::move(line.account));
   }
-  return nullptr;
+  lines_.clear();
 }
 
 bool AccountsFile::Add(const Account& account) {
-  if (Find(account.username) != nullptr) return false;
+  if (!index_.emplace(account.username, lines_.size()).second) return false;
   Line line;
   line.is_account = true;
   line.account = account;
@@ -307,24 +472,26 @@ bool AccountsFile::Add(const Account& account) {
 }
 
 bool AccountsFile::Remove(const std::string& username) {
-  for (auto it = lines_.begin(); it != lines_.end(); ++it) {
-    if (it->is_account && it->account.username == username) {
-      lines_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  auto entry = index_.find(username);
+  if (entry == index_.end()) return false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(entry->second));
+  RebuildIndex();
+  return true;
 }
 
 bool AccountsFile::SetPasswordHash(const std::string& username,
                                    const std::string& hash) {
-  for (Line& line : lines_) {
-    if (line.is_account && line.account.username == username) {
-      line.account.password_hash = hash;
-      return true;
-    }
+  auto entry = index_.find(username);
+  if (entry == index_.end()) return false;
+  lines_[entry->second].account.password_hash = hash;
+  return true;
+}
+
+void AccountsFile::RebuildIndex() {
+  index_.clear();
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (lines_[i].is_account) index_.emplace(lines_[i].account.username, i);
   }
-  return false;
 }
 
 std::string AccountsFile::Serialise() const {

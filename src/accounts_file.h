@@ -1,14 +1,17 @@
 #ifndef ACCOUNTS_FILE_H_
 #define ACCOUNTS_FILE_H_
 
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The accounts setting as a file: one account per line (user name,
 // difficulty code, password hash, separated by blanks or tabs), blank lines
 // and '#' comment lines kept as they stand. Loading checks every line and
-// either takes the whole file or nothing; every message names the file and
-// the line. Saving replaces the file atomically with mode 0600, so a crash
+// either takes the whole file or nothing, in time linear in its size; every
+// message names the file and the line. Saving replaces the file atomically with mode 0600, so a crash
 // leaves the old or the new setting, never a mix. Never copied.
 class AccountsFile {
  public:
@@ -30,12 +33,18 @@ class AccountsFile {
   static bool CheckAbsent(const std::string& path, std::string* error);
 
   // True when `username` may name an account: non-empty valid UTF-8 without
-  // whitespace or control characters, without '/' or '\', not "." or "..".
-  // Otherwise *reason says what is wrong.
+  // whitespace, control or format (invisible) characters, without '/' or
+  // '\', not "." or "..", and with a teacher directory name that fits in a
+  // directory entry (255 bytes). Otherwise *reason says what is wrong.
   static bool IsValidUsername(const std::string& username, std::string* reason);
   static bool IsDifficultyCode(const std::string& difficulty);
   // What is wrong with a difficulty code that IsDifficultyCode refuses.
   static std::string BadDifficultyReason();
+
+  // True when `hash` may stand in the setting: an Argon2 hash whose memory
+  // and pass limits stay within PasswordHash::kMaxMemoryKib and kMaxPasses.
+  // Otherwise *reason says what is wrong.
+  static bool CheckHash(const std::string& hash, std::string* reason);
 
   // Reads and checks the whole file. On success the file's lines replace the
   // held ones; on failure nothing changes and *error says which file, which
@@ -49,8 +58,15 @@ class AccountsFile {
 
   // The accounts in file order.
   std::vector<Account> accounts() const;
+  size_t accounts_count() const { return index_.size(); }
+  // Hands every account to `take` in file order, to be moved from; nothing
+  // is held afterwards.
+  void TakeAccounts(const std::function<void(Account&& account)>& take);
   // The account named `username`, or null. Valid until the next change.
   const Account* Find(const std::string& username) const;
+  // Another account whose papers would go to the same teacher directory as
+  // `username`'s (as "zhangsan1" beside 张三1), or null.
+  const Account* FindSameDirectory(const std::string& username) const;
   // Appends `account`; false when its user name is taken.
   bool Add(const Account& account);
   // False when there is no such account.
@@ -81,8 +97,21 @@ class AccountsFile {
   AccountsFile& operator=(const AccountsFile&) = delete;
 
   std::string LineError(size_t line_number, const std::string& what) const;
-  bool ParseLine(const std::string& text, size_t line_number, Line* line,
+  bool ParseLine(std::string_view text, size_t line_number, Line* line,
                  std::string* error) const;
+  // Enters `username`, read at `line_number` as the next of `lines`, into
+  // *index, after checking it against the names and teacher directories of
+  // the accounts before it.
+  bool AddToIndex(const std::vector<Line>& lines, const std::string& username,
+                  size_t line_number,
+                  std::unordered_map<std::string, size_t>* index,
+                  std::string* error) const;
+  // The index entry of another account with `username`'s teacher
+  // directory, or null.
+  static const size_t* FindSameDirectoryIn(
+      const std::unordered_map<std::string, size_t>& index,
+      const std::string& username);
+  void RebuildIndex();
   bool ReadWhole(std::string* content, std::string* error) const;
   bool WriteTemporary(const std::string& content, std::string* temp_path,
                       std::string* error) const;
@@ -91,6 +120,8 @@ class AccountsFile {
 
   std::string path_;
   std::vector<Line> lines_;
+  // user name -> index in lines_ of its account
+  std::unordered_map<std::string, size_t> index_;
 };
 
 #endif  // ACCOUNTS_FILE_H_

@@ -11,11 +11,12 @@ AuthManager::AuthManager(const std::string& accounts_path) {
     return;
   }
   std::unordered_map<std::string, std::pair<std::string, std::string>> accounts;
-  for (AccountsFile::Account& account : file.accounts()) {
+  accounts.reserve(file.accounts_count());
+  file.TakeAccounts([&accounts](AccountsFile::Account&& account) {
     accounts.emplace(std::move(account.username),
                      std::make_pair(std::move(account.password_hash),
                                     std::move(account.difficulty)));
-  }
+  });
   decoy_hash_ = accounts.begin()->second.first;
   accounts_.swap(accounts);
   loaded_ = true;

@@ -1,0 +1,39 @@
+#ifndef DEFAULT_ACCOUNTS_H_
+#define DEFAULT_ACCOUNTS_H_
+
+#include <string_view>
+
+#include "difficulty_level.h"
+
+// The nine default accounts: user name, difficulty code and the directory
+// name of the teacher directory under "exams" (the pinyin of the name). The
+// one table that the paper store's directory names, `varneth-accounts init`
+// and the benchmarks take them from. Every other user name is its own
+// directory name.
+struct DefaultAccount {
+  std::string_view username;
+  std::string_view difficulty;
+  std::string_view directory;
+};
+
+inline constexpr DefaultAccount kDefaultAccounts[] = {
+    {"张三1", kPrimaryLevel.code, "zhangsan1"},
+    {"张三2", kPrimaryLevel.code, "zhangsan2"},
+    {"张三3", kPrimaryLevel.code, "zhangsan3"},
+    {"李四1", kJuniorLevel.code, "lisi1"},
+    {"李四2", kJuniorLevel.code, "lisi2"},
+    {"李四3", kJuniorLevel.code, "lisi3"},
+    {"王五1", kSeniorLevel.code, "wangwu1"},
+    {"王五2", kSeniorLevel.code, "wangwu2"},
+    {"王五3", kSeniorLevel.code, "wangwu3"},
+};
+
+// The default account named `username`, or null.
+constexpr const DefaultAccount* FindDefaultAccount(std::string_view username) {
+  for (const DefaultAccount& account : kDefaultAccounts) {
+    if (account.username == username) return &account;
+  }
+  return nullptr;
+}
+
+#endif  // DEFAULT_ACCOUNTS_H_
