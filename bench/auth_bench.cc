@@ -124,8 +124,8 @@ const std::string& LargeSetting(int count) {
   static const char* const kCodes[] = {"primary", "junior", "senior"};
   std::string content = "# benchmark accounts\n";
   for (int i = 0; i < count; ++i) {
-    content += "teacher" + std::to_string(i) + " " + kCodes[i % 3] + " " +
-               hash + "\n";
+    content +=
+        "teacher" + std::to_string(i) + " " + kCodes[i % 3] + " " + hash + "\n";
   }
   path = Setting().dir + "/large-" + std::to_string(count) + ".conf";
   std::ofstream(path) << content;

@@ -44,7 +44,8 @@ constexpr std::string_view kHashTooCostly =
     "密码散列要求的计算量超出上限（内存 m 至多 ";
 constexpr std::string_view kHashTooCostlyPasses = " KiB，遍数 t 至多 ";
 constexpr std::string_view kHashTooCostlyLine = "），此散列为 m=";
-constexpr std::string_view kHashTooCostlyAfter = "，请用 varneth-accounts passwd 重设密码";
+constexpr std::string_view kHashTooCostlyAfter =
+    "，请用 varneth-accounts passwd 重设密码";
 constexpr std::string_view kDuplicateBefore = "用户名“";
 constexpr std::string_view kDuplicateMiddle = "”重复：第 ";
 constexpr std::string_view kDuplicateAfter = " 行已有此用户";
@@ -222,8 +223,8 @@ bool AccountsFile::IsValidUsername(const std::string& username,
   if (directory_bytes > kMaxDirectoryNameBytes) {
     *reason = std::string(kNameTooLong) +
               std::to_string(kMaxDirectoryNameBytes) +
-              std::string(kNameTooLongAfter) +
-              std::to_string(directory_bytes) + std::string(kBytes);
+              std::string(kNameTooLongAfter) + std::to_string(directory_bytes) +
+              std::string(kBytes);
     return false;
   }
   return true;
@@ -233,7 +234,9 @@ bool AccountsFile::IsDifficultyCode(const std::string& difficulty) {
   return FindLevelByCode(difficulty) != nullptr;
 }
 
-std::string AccountsFile::BadDifficultyReason() { return std::string(kBadCode); }
+std::string AccountsFile::BadDifficultyReason() {
+  return std::string(kBadCode);
+}
 
 bool AccountsFile::Load(std::string* error) {
   std::string content;
@@ -242,8 +245,8 @@ bool AccountsFile::Load(std::string* error) {
 
 bool AccountsFile::Parse(const std::string& text, std::string* error) {
   // Room for every line up front: no copying as the table grows.
-  const size_t line_count = static_cast<size_t>(
-      std::count(text.begin(), text.end(), '\n') + 1);
+  const size_t line_count =
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
   std::vector<Line> lines;
   lines.reserve(line_count);
   std::unordered_map<std::string, size_t> index;
@@ -261,8 +264,7 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
       return false;
     }
     if (line.is_account &&
-        !AddToIndex(lines, line.account.username, line_number, &index,
-                    error)) {
+        !AddToIndex(lines, line.account.username, line_number, &index, error)) {
       return false;
     }
     lines.push_back(std::move(line));
@@ -279,23 +281,21 @@ bool AccountsFile::AddToIndex(const std::vector<Line>& lines,
                               std::string* error) const {
   auto [same, is_new] = index->emplace(username, lines.size());
   if (!is_new) {
-    *error = LineError(line_number,
-                       std::string(kDuplicateBefore) + username +
-                           std::string(kDuplicateMiddle) +
-                           std::to_string(same->second + 1) +
-                           std::string(kDuplicateAfter));
+    *error = LineError(line_number, std::string(kDuplicateBefore) + username +
+                                        std::string(kDuplicateMiddle) +
+                                        std::to_string(same->second + 1) +
+                                        std::string(kDuplicateAfter));
     return false;
   }
   const size_t* other = FindSameDirectoryIn(*index, username);
   if (other != nullptr) {
-    *error = LineError(line_number,
-                       std::string(kDuplicateBefore) + username +
-                           std::string(kSameDirectoryMiddle) +
-                           std::to_string(*other + 1) +
-                           std::string(kSameDirectoryOther) +
-                           lines[*other].account.username +
-                           std::string(kSameDirectoryAfter) +
-                           std::string(TeacherDirectoryName(username)));
+    *error = LineError(
+        line_number,
+        std::string(kDuplicateBefore) + username +
+            std::string(kSameDirectoryMiddle) + std::to_string(*other + 1) +
+            std::string(kSameDirectoryOther) + lines[*other].account.username +
+            std::string(kSameDirectoryAfter) +
+            std::string(TeacherDirectoryName(username)));
     return false;
   }
   return true;
@@ -370,8 +370,9 @@ bool AccountsFile::CheckHash(const std::string& hash, std::string* reason) {
               std::string(kHashTooCostlyPasses) +
               std::to_string(PasswordHash::kMaxPasses) +
               std::string(kHashTooCostlyLine) +
-              std::to_string(limits.memory_kib) + ",t=" +
-              std::to_string(limits.passes) + std::string(kHashTooCostlyAfter);
+              std::to_string(limits.memory_kib) +
+              ",t=" + std::to_string(limits.passes) +
+              std::string(kHashTooCostlyAfter);
     return false;
   }
   return true;

@@ -11,8 +11,9 @@
 // difficulty code, password hash, separated by blanks or tabs), blank lines
 // and '#' comment lines kept as they stand. Loading checks every line and
 // either takes the whole file or nothing, in time linear in its size; every
-// message names the file and the line. Saving replaces the file atomically with mode 0600, so a crash
-// leaves the old or the new setting, never a mix. Never copied.
+// message names the file and the line. Saving replaces the file atomically with
+// mode 0600, so a crash leaves the old or the new setting, never a mix. Never
+// copied.
 class AccountsFile {
  public:
   struct Account {

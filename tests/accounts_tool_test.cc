@@ -325,6 +325,16 @@ TEST_F(AccountsToolTest, PasswdReplacesOnlyThatPassword) {
   ExpectOnlyTheSettingWithMode0600();
 }
 
+TEST_F(AccountsToolTest, EightCharactersAreEnoughInAnyScript) {
+  WriteSetting(FixtureSetting());
+  for (const std::string& password :
+       {std::string("eight-88"), std::string("八个汉字组成密码")}) {
+    ProcessResult result = Run({"passwd", "李四2"}, password + "\n");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(LevelAfterLogin("李四2", password), "junior") << password;
+  }
+}
+
 TEST_F(AccountsToolTest, TerminalEntryIsHiddenAndAskedTwice) {
   WriteSetting(FixtureSetting());
   TerminalRun added = RunOnTerminal(
@@ -397,6 +407,8 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
     std::string message;
   };
   const std::string spaces = "密码不能含有空白字符（空格、制表符等）";
+  const std::string too_short =
+      "密码太短：至少需要 8 个字符（每个汉字算一个字符）";
   const std::string one_account = AccountLine(FixtureAccounts()[2]);
   const std::vector<Case> cases = {
       {{"add", "张三1", "senior"}, "pw-x\n", "", "用户 张三1 已存在，未作改动"},
@@ -413,6 +425,19 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
        "pw-x\n",
        "",
        "用户名无效：用户名不能是 . 或 .."},
+      {{"add", "zhangsan1", "junior"},
+       "pw-x\n",
+       "",
+       "用户名 zhangsan1 与已有用户 张三1 的试卷目录相同，未作改动"},
+      {{"add", "赵\u200B六", "junior"},
+       "pw-x\n",
+       "",
+       "用户名无效：用户名不能含有不可见的格式字符（如零宽空格、方向控制符、"
+       "字节顺序标记）"},
+      {{"add", "赵六", "junior"}, "a\n", "", too_short},
+      {{"add", "赵六", "junior"}, "seven-7\n", "", too_short},
+      // Five characters in fifteen bytes: characters count, not bytes.
+      {{"passwd", "张三1"}, "五个字密码\n", "", too_short},
       {{"add", "赵六", "junior"}, "two words\n", "", spaces},
       {{"add", "赵六", "junior"}, "tab\tinside\n", "", spaces},
       {{"add", "赵六", "junior"}, "carriage-return\r\n", "", spaces},

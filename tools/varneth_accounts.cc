@@ -272,6 +272,10 @@ int Add(const std::string& path, const std::string& username,
   if (file.Find(username) != nullptr) {
     return Refuse("用户 " + username + " 已存在，未作改动");
   }
+  if (const AccountsFile::Account* other = file.FindSameDirectory(username)) {
+    return Refuse("用户名 " + username + " 与已有用户 " + other->username +
+                  " 的试卷目录相同，未作改动");
+  }
   std::string hash;
   if (!ReadPasswordHash(&hash, &error)) return Refuse(error);
   file.Add({username, difficulty, hash});
