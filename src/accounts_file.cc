@@ -16,6 +16,7 @@
 #include "default_accounts.h"
 #include "difficulty_level.h"
 #include "durable_file.h"
+#include "env.h"
 #include "password_hash.h"
 
 namespace {
@@ -57,6 +58,7 @@ constexpr std::string_view kNoAccounts =
     " 中没有任何账户，无人能够登录；请用 varneth-accounts add "
     "用户名 难度代码 添加账户";
 constexpr std::string_view kExists = " 已存在，未作改动";
+constexpr std::string_view kCannotLock = "无法锁定账户设置文件 ";
 
 // The longest name a directory entry can hold (NAME_MAX on Linux).
 constexpr size_t kMaxDirectoryNameBytes = 255;
@@ -176,6 +178,26 @@ std::string_view TeacherDirectoryName(const std::string& username) {
 }  // namespace
 
 AccountsFile::AccountsFile(std::string path) : path_(std::move(path)) {}
+
+AccountsFile::~AccountsFile() { Unlock(); }
+
+bool AccountsFile::Lock(std::string* error) {
+  if (lock_fd_ >= 0) return true;
+  Env::Error failure;
+  if (!Env::Default()->LockFile(path_, &lock_fd_, &failure)) {
+    lock_fd_ = -1;
+    *error =
+        std::string(kCannotLock) + path_ + "：" + SystemReason(failure.number);
+    return false;
+  }
+  return true;
+}
+
+void AccountsFile::Unlock() {
+  if (lock_fd_ < 0) return;
+  Env::Default()->UnlockFile(lock_fd_);
+  lock_fd_ = -1;
+}
 
 std::string AccountsFile::DefaultPath() {
   const char* from_environment = std::getenv(kPathVariable);

@@ -25,6 +25,8 @@ class AccountsFile {
   };
 
   explicit AccountsFile(std::string path);
+  // Releases the lock, if held.
+  ~AccountsFile();
 
   // The setting's location: $VARNETH_ACCOUNTS when set and non-empty, else
   // "accounts.conf" in the current working directory.
@@ -46,6 +48,15 @@ class AccountsFile {
   // and pass limits stay within PasswordHash::kMaxMemoryKib and kMaxPasses.
   // Otherwise *reason says what is wrong.
   static bool CheckHash(const std::string& hash, std::string* reason);
+
+  // Takes an exclusive lock on the setting, waiting while another change
+  // holds it, so that a change can read, change and write the setting
+  // without losing a change made meanwhile. The lock is on the file itself
+  // (no lock file) and follows the setting when a change replaces it; it is
+  // held until Unlock() or destruction. False, with the reason in *error,
+  // when the setting cannot be opened (also when it does not exist).
+  bool Lock(std::string* error);
+  void Unlock();
 
   // Reads and checks the whole file. On success the file's lines replace the
   // held ones; on failure nothing changes and *error says which file, which
@@ -120,6 +131,7 @@ class AccountsFile {
                std::string* error) const;
 
   std::string path_;
+  int lock_fd_ = -1;  // held by Lock()
   std::vector<Line> lines_;
   // user name -> index in lines_ of its account
   std::unordered_map<std::string, size_t> index_;

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "default_accounts.h"
 #include "durable_file.h"
 
 // ---- Writing side: directory and file names, saving papers. ----
@@ -199,11 +200,13 @@ bool SaveUnderFreeName(const std::string& username,
 }  // namespace
 
 std::string FileManager::UsernameToPinyin(const std::string& username) {
-  static const std::unordered_map<std::string, std::string> name_map = {
-      {"张三1", "zhangsan1"}, {"张三2", "zhangsan2"}, {"张三3", "zhangsan3"},
-      {"李四1", "lisi1"},     {"李四2", "lisi2"},     {"李四3", "lisi3"},
-      {"王五1", "wangwu1"},   {"王五2", "wangwu2"},   {"王五3", "wangwu3"},
-  };
+  static const std::unordered_map<std::string, std::string> name_map = [] {
+    std::unordered_map<std::string, std::string> map;
+    for (const DefaultAccount& account : kDefaultAccounts) {
+      map.emplace(account.username, account.directory);
+    }
+    return map;
+  }();
   auto entry = name_map.find(username);
   return entry != name_map.end() ? entry->second : username;
 }
