@@ -70,6 +70,10 @@ constexpr std::string_view kUsage =
     "  --help     显示本说明并退出\n"
     "  --version  显示版本号并退出\n";
 constexpr std::string_view kUnknownArgument = "varneth: 无法识别的参数: ";
+// On standard error, once per unusable change of the accounts setting,
+// followed by what is wrong with it.
+constexpr std::string_view kSettingChangeUnusable =
+    "警告：账户设置改动后无法使用，继续沿用上次读入的账户：";
 
 // ---- Exit statuses. ----
 constexpr int kExitSuccess = 0;
@@ -188,9 +192,15 @@ bool HandleLogin(AuthManager& auth_manager, SessionManager& session_manager,
   std::string typed_username;
   std::string password;
   iss >> typed_username >> password;
-  if (typed_username.empty() || password.empty() ||
-      !ExtractTokens(iss).empty() ||
-      !auth_manager.Authenticate(typed_username, password, &user_type)) {
+  const bool accepted =
+      !typed_username.empty() && !password.empty() &&
+      ExtractTokens(iss).empty() &&
+      auth_manager.Authenticate(typed_username, password, &user_type);
+  std::string setting_error;
+  if (auth_manager.TakeReloadError(&setting_error)) {
+    std::cerr << kSettingChangeUnusable << setting_error << std::endl;
+  }
+  if (!accepted) {
     std::cout << kCredentialsRejected;
     return true;
   }

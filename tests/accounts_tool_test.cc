@@ -482,6 +482,63 @@ TEST_F(AccountsToolTest, InitWhoseOutputCannotBeWrittenLeavesNoSetting) {
   }
 }
 
+// A running varneth lets nobody in with credentials that varneth-accounts
+// has revoked since it started, and keeps its last valid accounts, saying
+// so once, when the setting is broken.
+TEST_F(AccountsToolTest, RunningProgramHonoursRevokedCredentials) {
+  const std::string kPrompt = "或输入 quit 退出系统：\n> ";
+  const std::string kRejected = "请输入正确的用户名、密码\n";
+  const std::string kLoggedIn = "登录成功！当前选择为";
+  const std::string kLoggedOut = "退出当前用户，重新登录...\n";
+  WriteSetting(FixtureSetting());
+  testing_support::Dialogue varneth({VARNETH_BINARY}, dir_.path(),
+                                    {{"VARNETH_ACCOUNTS", path_}});
+  ASSERT_TRUE(varneth.started());
+  ASSERT_TRUE(varneth.WaitFor(kPrompt));
+  // Logged in once, so the table is surely the one read at start.
+  ASSERT_TRUE(varneth.Send("王五3 fixture-wang-3"));
+  ASSERT_TRUE(varneth.WaitFor(kLoggedIn + "高中出题\n"));
+  ASSERT_TRUE(varneth.Send("-1"));
+  ASSERT_TRUE(varneth.WaitFor(kLoggedOut));
+  ASSERT_TRUE(varneth.WaitFor(kPrompt));
+
+  ASSERT_EQ(Run({"remove", "王五3"}).exit_code, 0);
+  ASSERT_EQ(Run({"passwd", "张三1"}, "changed-zhang-1\n").exit_code, 0);
+  struct Attempt {
+    std::string line;
+    std::string reply;
+  };
+  const std::vector<Attempt> attempts = {
+      {"王五3 fixture-wang-3", kRejected},
+      {"张三1 fixture-zhang-1", kRejected},
+      {"张三1 changed-zhang-1", kLoggedIn + "小学出题\n"},
+  };
+  for (const Attempt& attempt : attempts) {
+    ASSERT_TRUE(varneth.Send(attempt.line));
+    EXPECT_TRUE(varneth.WaitFor(attempt.reply)) << attempt.line;
+  }
+  ASSERT_TRUE(varneth.Send("-1"));
+  ASSERT_TRUE(varneth.WaitFor(kLoggedOut));
+  EXPECT_EQ(varneth.err(), "");
+
+  // Broken by hand: the last valid accounts stay in use.
+  WriteSetting(FixtureSetting("王五3") + "李四9 junior\n");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(varneth.Send("李四2 fixture-li-2"));
+    EXPECT_TRUE(varneth.WaitFor(kLoggedIn + "初中出题\n"));
+    ASSERT_TRUE(varneth.Send("-1"));
+    ASSERT_TRUE(varneth.WaitFor(kLoggedOut));
+  }
+  ASSERT_TRUE(varneth.Send("quit"));
+  EXPECT_EQ(varneth.Finish(), 0);
+  EXPECT_EQ(
+      varneth.err(),
+      "警告：账户设置改动后无法使用，继续沿用上次读入的账户：账户设置文件 " +
+          path_ +
+          " 第 6 行：应有三个字段（用户名、难度代码、密码散列，"
+          "以空格或制表符分隔），此行有 2 个\n");
+}
+
 TEST_F(AccountsToolTest, TerminalEntryIsHiddenAndAskedTwice) {
   WriteSetting(FixtureSetting());
   TerminalRun added = RunOnTerminal(
