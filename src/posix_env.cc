@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -193,14 +194,22 @@ bool PosixEnv::SyncDirectory(int dir_fd, Error* error) {
 
 bool PosixEnv::LinkUnnamedFile(int fd, int dir_fd, const std::string& name,
                                Error* error) {
-  const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
-  if (::linkat(AT_FDCWD, proc_path.c_str(), dir_fd, name.c_str(),
-               AT_SYMLINK_FOLLOW) == 0) {
-    return true;
+  // Linking by descriptor is the cheaper call but needs CAP_DAC_READ_SEARCH
+  // (ENOENT without it); the /proc path works for every user. Remember
+  // which one works, so each save makes one call.
+  static std::atomic<bool> by_descriptor{true};
+  if (by_descriptor.load(std::memory_order_relaxed)) {
+    if (::linkat(fd, "", dir_fd, name.c_str(), AT_EMPTY_PATH) == 0) {
+      return true;
+    }
+    if (errno != ENOENT && errno != EPERM) {
+      return SystemError(error, "linkat", name);
+    }
+    by_descriptor.store(false, std::memory_order_relaxed);
   }
-  if (errno != ENOENT) return SystemError(error, "linkat", name);
-  // Without /proc: linking by descriptor needs CAP_DAC_READ_SEARCH.
-  return ::linkat(fd, "", dir_fd, name.c_str(), AT_EMPTY_PATH) == 0 ||
+  const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+  return ::linkat(AT_FDCWD, proc_path.c_str(), dir_fd, name.c_str(),
+                  AT_SYMLINK_FOLLOW) == 0 ||
          SystemError(error, "linkat", name);
 }
 
