@@ -55,6 +55,19 @@ constexpr std::string_view kNoAccounts =
 constexpr std::string_view kExists = " 已存在，未作改动";
 constexpr std::string_view kCannotLock = "无法锁定账户设置文件 ";
 
+// ---- Messages about reading and writing the setting. ----
+constexpr std::string_view kNotFound = "找不到账户设置文件 ";
+constexpr std::string_view kNotFoundAfter =
+    "；请先运行 varneth-accounts init 创建它（会显示各账户的初始密码）";
+constexpr std::string_view kCannotRead = "无法读取账户设置文件 ";
+constexpr std::string_view kIsDirectory = "这是一个目录，不是文件";
+constexpr std::string_view kNotRegular = "这不是普通文件";
+constexpr std::string_view kCannotWrite = "无法写入账户设置文件 ";
+constexpr std::string_view kNoTemporaryIn = "无法在 ";
+constexpr std::string_view kNoTemporaryAfter = " 中创建临时文件：";
+constexpr std::string_view kReasonColon = "：";
+constexpr std::string_view kNoPermission = "没有访问权限";
+
 // The longest name a directory entry can hold (NAME_MAX on Linux).
 constexpr size_t kMaxDirectoryNameBytes = 255;
 
@@ -150,12 +163,15 @@ bool IsSpaceOrControl(char32_t c) {
 }
 
 std::string SystemReason(int error_number) {
-  if (error_number == EACCES || error_number == EPERM) return "没有访问权限";
+  if (error_number == EACCES || error_number == EPERM) {
+    return std::string(kNoPermission);
+  }
   return std::strerror(error_number);
 }
 
 std::string WriteError(const std::string& path, int error_number) {
-  return "无法写入账户设置文件 " + path + "：" + SystemReason(error_number);
+  return std::string(kCannotWrite) + path + std::string(kReasonColon) +
+         SystemReason(error_number);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -185,8 +201,8 @@ bool AccountsFile::Lock(std::string* error) {
   Env::Error failure;
   if (!env_->LockFile(path_, &lock_fd_, &failure)) {
     lock_fd_ = -1;
-    *error =
-        std::string(kCannotLock) + path_ + "：" + SystemReason(failure.number);
+    *error = std::string(kCannotLock) + path_ + std::string(kReasonColon) +
+             SystemReason(failure.number);
     return false;
   }
   return true;
@@ -416,19 +432,18 @@ bool AccountsFile::CheckHasAccounts(std::string* error) const {
 }
 
 bool AccountsFile::ReadWhole(std::string* content, std::string* error) const {
-  const std::string unreadable = "无法读取账户设置文件 " + path_ + "：";
+  const std::string unreadable =
+      std::string(kCannotRead) + path_ + std::string(kReasonColon);
   // The layer reads regular files only and never waits on a named pipe.
   Env::Error read_error;
   if (env_->ReadFile(path_, content, &read_error)) return true;
   content->clear();
   if (read_error.step == Env::Step::kOpen && read_error.number == ENOENT) {
-    *error = "找不到账户设置文件 " + path_ +
-             "；请先运行 varneth-accounts init 创建它（会显示各账户的初始"
-             "密码）";
+    *error = std::string(kNotFound) + path_ + std::string(kNotFoundAfter);
   } else if (read_error.step == Env::Step::kNotRegularFile) {
     *error =
-        unreadable + (read_error.number == EISDIR ? "这是一个目录，不是文件"
-                                                  : "这不是普通文件");
+        unreadable +
+        std::string(read_error.number == EISDIR ? kIsDirectory : kNotRegular);
   } else {
     *error = unreadable + SystemReason(read_error.number);
   }
@@ -524,7 +539,8 @@ bool AccountsFile::Save(bool replace, std::string* error) const {
   switch (write_error.step) {
     case Env::Step::kOpen:
     case Env::Step::kCreateTemporary:
-      *error = "无法在 " + DirectoryOf(path_) + " 中创建临时文件：" +
+      *error = std::string(kNoTemporaryIn) + DirectoryOf(path_) +
+               std::string(kNoTemporaryAfter) +
                SystemReason(write_error.number);
       break;
     case Env::Step::kPublish:
