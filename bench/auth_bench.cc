@@ -18,26 +18,27 @@
 #include <string>
 
 #include "auth_manager.h"
+#include "default_accounts.h"
 #include "password_hash.h"
 
 namespace {
 
 constexpr char kPassword[] = "bench-password-1";
 
-// A scratch directory with a setting of nine accounts with the interactive
-// limits, made once for the whole run.
+// A scratch directory with a setting of the nine default accounts with the
+// interactive limits, made once for the whole run.
 struct BenchSetting {
   BenchSetting() {
     char pattern[] = "/tmp/varneth-bench-XXXXXX";
     dir = mkdtemp(pattern);
     path = dir + "/accounts.conf";
     std::string content = "# benchmark accounts\n";
-    for (int i = 1; i <= 9; ++i) {
+    for (const DefaultAccount& account : kDefaultAccounts) {
       std::string account_hash;
       if (!PasswordHash::Hash(kPassword, &account_hash)) std::abort();
-      if (i == 1) hash = account_hash;
-      content +=
-          "teacher" + std::to_string(i) + " primary " + account_hash + "\n";
+      if (hash.empty()) hash = account_hash;
+      content += std::string(account.username) + " " +
+                 std::string(account.difficulty) + " " + account_hash + "\n";
     }
     std::ofstream(path) << content;
   }
@@ -48,7 +49,7 @@ struct BenchSetting {
 
   std::string dir;
   std::string path;
-  std::string hash;  // the hash of teacher1
+  std::string hash;  // the hash of the first default account
 };
 
 BenchSetting& Setting() {
@@ -71,8 +72,8 @@ void BM_AuthenticateKnownName(benchmark::State& state) {
   if (!auth.loaded()) state.SkipWithError(auth.load_error().c_str());
   std::string user_type;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        auth.Authenticate("teacher1", kPassword, &user_type));
+    benchmark::DoNotOptimize(auth.Authenticate(
+        std::string(kDefaultAccounts[0].username), kPassword, &user_type));
   }
 }
 BENCHMARK(BM_AuthenticateKnownName)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,12 @@
 #include "accounts_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "default_accounts.h"
@@ -290,8 +290,8 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
       static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
   std::vector<Line> lines;
   lines.reserve(line_count);
-  std::unordered_map<std::string, size_t> index;
-  index.reserve(line_count);
+  NameIndex index;
+  index.Reserve(line_count);
   size_t start = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
   for (size_t line_number = 1; start < text.size(); ++line_number) {
     size_t end = text.find('\n', start);
@@ -304,11 +304,11 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
                    &line, error)) {
       return false;
     }
-    if (line.is_account &&
-        !AddToIndex(lines, line.account.username, line_number, &index, error)) {
+    lines.push_back(std::move(line));
+    if (lines.back().is_account &&
+        !AddToIndex(lines, line_number, &index, error)) {
       return false;
     }
-    lines.push_back(std::move(line));
     start = end + 1;
   }
   lines_ = std::move(lines);
@@ -317,24 +317,24 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
 }
 
 bool AccountsFile::AddToIndex(const std::vector<Line>& lines,
-                              const std::string& username, size_t line_number,
-                              std::unordered_map<std::string, size_t>* index,
+                              size_t line_number, NameIndex* index,
                               std::string* error) const {
-  auto [same, is_new] = index->emplace(username, lines.size());
-  if (!is_new) {
+  const std::string& username = lines.back().account.username;
+  size_t same;
+  if (!index->Insert(lines, lines.size() - 1, &same)) {
     *error = LineError(line_number, std::string(kDuplicateBefore) + username +
                                         std::string(kDuplicateMiddle) +
-                                        std::to_string(same->second + 1) +
+                                        std::to_string(same + 1) +
                                         std::string(kDuplicateAfter));
     return false;
   }
-  const size_t* other = FindSameDirectoryIn(*index, username);
-  if (other != nullptr) {
+  const size_t other = FindSameDirectoryIn(lines, *index, username);
+  if (other != NameIndex::kNone) {
     *error = LineError(
         line_number,
         std::string(kDuplicateBefore) + username +
-            std::string(kSameDirectoryMiddle) + std::to_string(*other + 1) +
-            std::string(kSameDirectoryOther) + lines[*other].account.username +
+            std::string(kSameDirectoryMiddle) + std::to_string(other + 1) +
+            std::string(kSameDirectoryOther) + lines[other].account.username +
             std::string(kSameDirectoryAfter) +
             std::string(TeacherDirectoryName(username)));
     return false;
@@ -342,14 +342,14 @@ bool AccountsFile::AddToIndex(const std::vector<Line>& lines,
   return true;
 }
 
-const size_t* AccountsFile::FindSameDirectoryIn(
-    const std::unordered_map<std::string, size_t>& index,
-    const std::string& username) {
+size_t AccountsFile::FindSameDirectoryIn(const std::vector<Line>& lines,
+                                         const NameIndex& index,
+                                         const std::string& username) {
   // Names other than the default accounts' are their own directory names,
   // so two accounts can share a directory only when one of them is a
   // default account and the other is named as its directory.
   const std::string_view directory = TeacherDirectoryName(username);
-  std::string other_name;
+  std::string_view other_name;
   if (directory != username) {
     other_name = directory;  // 张三1 beside an account named "zhangsan1"
   } else {
@@ -357,9 +357,71 @@ const size_t* AccountsFile::FindSameDirectoryIn(
       if (account.directory == username) other_name = account.username;
     }
   }
-  if (other_name.empty()) return nullptr;
-  auto other = index.find(other_name);
-  return other != index.end() ? &other->second : nullptr;
+  if (other_name.empty()) return NameIndex::kNone;
+  return index.Find(lines, other_name);
+}
+
+void AccountsFile::NameIndex::Reserve(size_t count) {
+  if (count * 2 > slots_.size()) {
+    slots_.assign(std::max<size_t>(16, std::bit_ceil(count * 2)), 0);
+    count_ = 0;
+  }
+}
+
+size_t AccountsFile::NameIndex::SlotOf(const std::vector<Line>& lines,
+                                       std::string_view name) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = std::hash<std::string_view>()(name) & mask;
+  while (slots_[slot] != 0 &&
+         lines[slots_[slot] - 1].account.username != name) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+size_t AccountsFile::NameIndex::Find(const std::vector<Line>& lines,
+                                     std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const std::uint32_t entry = slots_[SlotOf(lines, name)];
+  return entry != 0 ? entry - 1 : kNone;
+}
+
+bool AccountsFile::NameIndex::Insert(const std::vector<Line>& lines,
+                                     size_t position, size_t* existing) {
+  if ((count_ + 1) * 2 > slots_.size()) Grow(lines, count_ + 1);
+  const size_t slot = SlotOf(lines, lines[position].account.username);
+  if (slots_[slot] != 0) {
+    *existing = slots_[slot] - 1;
+    return false;
+  }
+  slots_[slot] = static_cast<std::uint32_t>(position + 1);
+  ++count_;
+  return true;
+}
+
+void AccountsFile::NameIndex::Grow(const std::vector<Line>& lines,
+                                   size_t count) {
+  std::vector<std::uint32_t> old_slots;
+  old_slots.swap(slots_);
+  slots_.assign(std::max<size_t>(16, std::bit_ceil(count * 4)), 0);
+  for (std::uint32_t entry : old_slots) {
+    if (entry != 0) {
+      slots_[SlotOf(lines, lines[entry - 1].account.username)] = entry;
+    }
+  }
+}
+
+void AccountsFile::NameIndex::Rebuild(const std::vector<Line>& lines) {
+  Clear();
+  size_t unused;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].is_account) Insert(lines, i, &unused);
+  }
+}
+
+void AccountsFile::NameIndex::Clear() {
+  slots_.clear();
+  count_ = 0;
 }
 
 bool AccountsFile::ParseLine(std::string_view text, size_t line_number,
@@ -426,7 +488,7 @@ std::string AccountsFile::LineError(size_t line_number,
 }
 
 bool AccountsFile::CheckHasAccounts(std::string* error) const {
-  if (!index_.empty()) return true;
+  if (index_.size() != 0) return true;
   *error = std::string(kSettingOf) + path_ + std::string(kNoAccounts);
   return false;
 }
@@ -460,19 +522,19 @@ std::vector<AccountsFile::Account> AccountsFile::accounts() const {
 
 const AccountsFile::Account* AccountsFile::Find(
     const std::string& username) const {
-  auto entry = index_.find(username);
-  return entry != index_.end() ? &lines_[entry->second].account : nullptr;
+  const size_t position = index_.Find(lines_, username);
+  return position != NameIndex::kNone ? &lines_[position].account : nullptr;
 }
 
 const AccountsFile::Account* AccountsFile::FindSameDirectory(
     const std::string& username) const {
-  const size_t* other = FindSameDirectoryIn(index_, username);
-  return other != nullptr ? &lines_[*other].account : nullptr;
+  const size_t other = FindSameDirectoryIn(lines_, index_, username);
+  return other != NameIndex::kNone ? &lines_[other].account : nullptr;
 }
 
 void AccountsFile::TakeAccounts(
     const std::function<void(Account&& account)>& take) {
-  index_.clear();
+  index_.Clear();
   for (Line& line : lines_) {
     if (line.is_account) take(std::move(line.account));
   }
@@ -480,35 +542,30 @@ void AccountsFile::TakeAccounts(
 }
 
 bool AccountsFile::Add(const Account& account) {
-  if (!index_.emplace(account.username, lines_.size()).second) return false;
+  if (Find(account.username) != nullptr) return false;
   Line line;
   line.is_account = true;
   line.account = account;
   lines_.push_back(std::move(line));
+  size_t unused;
+  index_.Insert(lines_, lines_.size() - 1, &unused);
   return true;
 }
 
 bool AccountsFile::Remove(const std::string& username) {
-  auto entry = index_.find(username);
-  if (entry == index_.end()) return false;
-  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(entry->second));
-  RebuildIndex();
+  const size_t position = index_.Find(lines_, username);
+  if (position == NameIndex::kNone) return false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(position));
+  index_.Rebuild(lines_);
   return true;
 }
 
 bool AccountsFile::SetPasswordHash(const std::string& username,
                                    const std::string& hash) {
-  auto entry = index_.find(username);
-  if (entry == index_.end()) return false;
-  lines_[entry->second].account.password_hash = hash;
+  const size_t position = index_.Find(lines_, username);
+  if (position == NameIndex::kNone) return false;
+  lines_[position].account.password_hash = hash;
   return true;
-}
-
-void AccountsFile::RebuildIndex() {
-  index_.clear();
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].is_account) index_.emplace(lines_[i].account.username, i);
-  }
 }
 
 std::string AccountsFile::Serialise() const {

@@ -1,10 +1,10 @@
 #ifndef ACCOUNTS_FILE_H_
 #define ACCOUNTS_FILE_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "env.h"
@@ -111,33 +111,66 @@ class AccountsFile {
     std::string text;
   };
 
+  // The accounts among a list of lines by user name: an open-addressing
+  // table of their positions, which for a large setting allocates a few
+  // times instead of once per account. The lines are passed to every
+  // operation; positions stay valid until the lines before them change.
+  class NameIndex {
+   public:
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
+    NameIndex() = default;
+    NameIndex(NameIndex&&) = default;
+    NameIndex& operator=(NameIndex&&) = default;
+
+    // Makes room for `count` names without growing.
+    void Reserve(size_t count);
+    // The position in `lines` of the account named `name`, or kNone.
+    size_t Find(const std::vector<Line>& lines, std::string_view name) const;
+    // Enters the account at `position` of `lines`. False, with the position
+    // of the account of that name in *existing, when the name is taken.
+    bool Insert(const std::vector<Line>& lines, size_t position,
+                size_t* existing);
+    // Enters every account of `lines` afresh.
+    void Rebuild(const std::vector<Line>& lines);
+    void Clear();
+    size_t size() const { return count_; }
+
+   private:
+    NameIndex(const NameIndex&) = delete;
+    NameIndex& operator=(const NameIndex&) = delete;
+
+    // The slot that holds `name`, or else the empty slot where it belongs.
+    size_t SlotOf(const std::vector<Line>& lines, std::string_view name) const;
+    void Grow(const std::vector<Line>& lines, size_t count);
+
+    std::vector<std::uint32_t> slots_;  // position + 1; 0 for an empty slot
+    size_t count_ = 0;
+  };
+
   AccountsFile(const AccountsFile&) = delete;
   AccountsFile& operator=(const AccountsFile&) = delete;
 
   std::string LineError(size_t line_number, const std::string& what) const;
   bool ParseLine(std::string_view text, size_t line_number, Line* line,
                  std::string* error) const;
-  // Enters `username`, read at `line_number` as the next of `lines`, into
-  // *index, after checking it against the names and teacher directories of
-  // the accounts before it.
-  bool AddToIndex(const std::vector<Line>& lines, const std::string& username,
-                  size_t line_number,
-                  std::unordered_map<std::string, size_t>* index,
-                  std::string* error) const;
-  // The index entry of another account with `username`'s teacher
-  // directory, or null.
-  static const size_t* FindSameDirectoryIn(
-      const std::unordered_map<std::string, size_t>& index,
-      const std::string& username);
-  void RebuildIndex();
+  // Enters the account last in `lines`, read at `line_number`, into *index
+  // after checking it against the names and teacher directories of the
+  // accounts before it.
+  bool AddToIndex(const std::vector<Line>& lines, size_t line_number,
+                  NameIndex* index, std::string* error) const;
+  // The position in `lines` of another account with `username`'s teacher
+  // directory, or NameIndex::kNone.
+  static size_t FindSameDirectoryIn(const std::vector<Line>& lines,
+                                    const NameIndex& index,
+                                    const std::string& username);
   bool ReadWhole(std::string* content, std::string* error) const;
 
   std::string path_;
   Env* env_;
   int lock_fd_ = -1;  // held by Lock()
   std::vector<Line> lines_;
-  // user name -> index in lines_ of its account
-  std::unordered_map<std::string, size_t> index_;
+  NameIndex index_;  // the accounts of lines_
 };
 
 #endif  // ACCOUNTS_FILE_H_
