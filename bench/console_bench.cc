@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "default_accounts.h"
 
@@ -32,15 +33,16 @@ class Workspace {
     if (sodium_init() < 0) std::abort();
     std::ofstream out(setting_);
     for (const DefaultAccount& account : kDefaultAccounts) {
-      const std::string password = "bench-" + std::string(account.difficulty);
+      const std::string_view user = account.username;
+      const std::string_view code = account.difficulty;
+      const std::string password = "bench-" + std::string(code);
       char hash[crypto_pwhash_STRBYTES];
       if (crypto_pwhash_str(hash, password.data(), password.size(),
                             crypto_pwhash_OPSLIMIT_INTERACTIVE,
                             crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
         std::abort();
       }
-      out << account.username << ' ' << account.difficulty << ' ' << hash
-          << '\n';
+      out << user << ' ' << code << ' ' << hash << '\n';
     }
   }
   ~Workspace() {

@@ -183,7 +183,7 @@ std::string DirectoryOf(const std::string& path) {
 // go to: the paper store's pinyin name for a default account, else the name.
 std::string_view TeacherDirectoryName(const std::string& username) {
   const DefaultAccount* account = FindDefaultAccount(username);
-  return account != nullptr ? account->directory : username;
+  return account != nullptr ? account->directory_name : username;
 }
 
 }  // namespace
@@ -354,7 +354,7 @@ size_t AccountsFile::FindSameDirectoryIn(const std::vector<Line>& lines,
     other_name = directory;  // 张三1 beside an account named "zhangsan1"
   } else {
     for (const DefaultAccount& account : kDefaultAccounts) {
-      if (account.directory == username) other_name = account.username;
+      if (account.directory_name == username) other_name = account.username;
     }
   }
   if (other_name.empty()) return NameIndex::kNone;

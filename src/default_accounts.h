@@ -5,15 +5,16 @@
 
 #include "difficulty_level.h"
 
-// The nine default accounts: user name, difficulty code and the directory
-// name of the teacher directory under "exams" (the pinyin of the name). The
-// one table that the paper store's directory names, `varneth-accounts init`
-// and the benchmarks take them from. Every other user name is its own
-// directory name.
+// The nine accounts a new accounts setting starts with, each with its level
+// and the name of its teacher directory under "exams" (the pinyin of the
+// name). The one table of them: the paper store names directories from it,
+// `varneth-accounts init` writes it, the accounts setting checks that no
+// other account takes one of these directories, and the benchmarks use it.
+// Every other user name is its own directory name.
 struct DefaultAccount {
   std::string_view username;
-  std::string_view difficulty;
-  std::string_view directory;
+  std::string_view difficulty;  // a difficulty code
+  std::string_view directory_name;
 };
 
 inline constexpr DefaultAccount kDefaultAccounts[] = {
