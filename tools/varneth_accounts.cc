@@ -30,6 +30,45 @@ constexpr int kExitOk = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
+// ---- Messages. ----
+constexpr std::string_view kNewPasswordPrompt = "新密码：";
+constexpr std::string_view kRepeatPrompt = "再次输入新密码：";
+constexpr std::string_view kEntriesDiffer = "两次输入的密码不一致，未作改动";
+constexpr std::string_view kNoPassword = "未能读取密码";
+constexpr std::string_view kCannotHash = "无法计算密码散列";
+constexpr std::string_view kCannotInitSodium = "无法初始化 libsodium";
+constexpr std::string_view kNewSettingHeader =
+    "# Varneth 账户设置：每行一个账户，依次为用户名、难度代码、密码散列。\n"
+    "# 请用 varneth-accounts 修改。\n";
+constexpr std::string_view kCreated = "已创建账户设置文件 ";
+constexpr std::string_view kCreatedCount = "，共 ";
+constexpr std::string_view kCreatedAfter = " 个账户：\n\n";
+constexpr std::string_view kShownOnce =
+    "\n初始密码只显示这一次，请妥善保管并转交各位老师；"
+    "可用 varneth-accounts passwd 用户名 修改密码。\n";
+constexpr std::string_view kTakenBack =
+    "无法输出初始密码，已删除刚创建的账户设置文件 ";
+constexpr std::string_view kNotTakenBack =
+    "无法输出初始密码，也无法删除刚创建的账户设置文件 ";
+constexpr std::string_view kNotTakenBackAfter = "，请手工删除后重新运行 init";
+constexpr std::string_view kUser = "用户 ";
+constexpr std::string_view kExistsUnchanged = " 已存在，未作改动";
+constexpr std::string_view kUsername = "用户名 ";
+constexpr std::string_view kSameDirectoryAs = " 与已有用户 ";
+constexpr std::string_view kSameDirectoryAfter = " 的试卷目录相同，未作改动";
+constexpr std::string_view kNoSuchUser = "没有用户 ";
+constexpr std::string_view kBadUsername = "用户名无效：";
+constexpr std::string_view kBadCode = "难度代码无效：";
+constexpr std::string_view kAdded = "已添加用户 ";
+constexpr std::string_view kPasswordChanged = "已修改用户 ";
+constexpr std::string_view kPasswordChangedAfter = " 的密码\n";
+constexpr std::string_view kLastAccount = "不能删除最后一个账户 ";
+constexpr std::string_view kLastAccountAfter = "：否则无人能够登录，未作改动";
+constexpr std::string_view kRemoved = "已删除用户 ";
+constexpr std::string_view kMissingCommand = "缺少命令";
+constexpr std::string_view kWrongOperandCount = " 的参数个数不对";
+constexpr std::string_view kUnknownCommand = "未知命令：";
+
 constexpr char kProgram[] = "varneth-accounts";
 constexpr size_t kInitialPasswordLength = 12;
 // Letters and digits without the look-alikes 0 O 1 l I.
@@ -130,10 +169,10 @@ bool ReadHiddenEntries(std::string* first, std::string* second) {
     echo_is_off = 0;
     return false;
   }
-  std::cerr << "新密码：" << std::flush;
+  std::cerr << kNewPasswordPrompt << std::flush;
   bool read = static_cast<bool>(std::getline(std::cin, *first));
   if (read) {
-    std::cerr << "再次输入新密码：" << std::flush;
+    std::cerr << kRepeatPrompt << std::flush;
     read = static_cast<bool>(std::getline(std::cin, *second));
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
@@ -153,7 +192,7 @@ bool ReadNewPassword(std::string* password, std::string* error) {
     sodium_memzero(second.data(), second.size());
     if (!read || !same) {
       sodium_memzero(first.data(), first.size());
-      *error = read ? "两次输入的密码不一致，未作改动" : "未能读取密码";
+      *error = read ? kEntriesDiffer : kNoPassword;
       return false;
     }
   } else {
@@ -188,7 +227,7 @@ bool ReadPasswordHash(std::string* hash, std::string* error) {
   std::string password;
   if (!ReadNewPassword(&password, error)) return false;
   if (!HashAndWipe(&password, hash)) {
-    *error = "无法计算密码散列";
+    *error = kCannotHash;
     return false;
   }
   return true;
@@ -215,9 +254,7 @@ int Init(const std::string& path, const Operands&) {
   std::string error;
   if (!AccountsFile::CheckAbsent(path, &error)) return Refuse(error);
   AccountsFile file(path);
-  if (!file.Parse("# Varneth 账户设置：每行一个账户，依次为用户名、难度代码、"
-                  "密码散列。\n# 请用 varneth-accounts 修改。\n",
-                  &error)) {
+  if (!file.Parse(std::string(kNewSettingHeader), &error)) {
     return Refuse(error);
   }
   std::vector<std::vector<std::string>> rows = {
@@ -225,7 +262,8 @@ int Init(const std::string& path, const Operands&) {
   for (const DefaultAccount& account : kDefaultAccounts) {
     std::string password = MakeInitialPassword();
     std::string hash;
-    if (!PasswordHash::Hash(password, &hash)) return Refuse("无法计算密码散列");
+    if (!PasswordHash::Hash(password, &hash))
+      return Refuse(std::string(kCannotHash));
     const std::string username(account.username);
     const std::string difficulty(account.difficulty);
     file.Add({username, difficulty, hash});
@@ -236,20 +274,18 @@ int Init(const std::string& path, const Operands&) {
   // A closed pipe must not end the program before it takes the setting
   // back: the write fails instead, and is handled below.
   std::signal(SIGPIPE, SIG_IGN);
-  std::cout << "已创建账户设置文件 " << path << "，共 "
-            << std::size(kDefaultAccounts) << " 个账户：\n\n";
+  std::cout << kCreated << path << kCreatedCount << std::size(kDefaultAccounts)
+            << kCreatedAfter;
   PrintTable(rows);
-  std::cout << "\n初始密码只显示这一次，请妥善保管并转交各位老师；"
-               "可用 varneth-accounts passwd 用户名 修改密码。\n"
-            << std::flush;
+  std::cout << kShownOnce << std::flush;
   if (!std::cout) {
     // Nobody saw the passwords: take the setting back so init can run again.
     Env::Error failure;
     if (!Env::Default()->RemoveFile(path, &failure)) {
-      return Refuse("无法输出初始密码，也无法删除刚创建的账户设置文件 " + path +
-                    "，请手工删除后重新运行 init");
+      return Refuse(std::string(kNotTakenBack) + path +
+                    std::string(kNotTakenBackAfter));
     }
-    return Refuse("无法输出初始密码，已删除刚创建的账户设置文件 " + path);
+    return Refuse(std::string(kTakenBack) + path);
   }
   return kExitOk;
 }
@@ -259,12 +295,12 @@ int Init(const std::string& path, const Operands&) {
 bool CheckNewName(const AccountsFile& file, const std::string& username,
                   std::string* error) {
   if (file.Find(username) != nullptr) {
-    *error = "用户 " + username + " 已存在，未作改动";
+    *error = std::string(kUser) + username + std::string(kExistsUnchanged);
     return false;
   }
   if (const AccountsFile::Account* other = file.FindSameDirectory(username)) {
-    *error = "用户名 " + username + " 与已有用户 " + other->username +
-             " 的试卷目录相同，未作改动";
+    *error = std::string(kUsername) + username + std::string(kSameDirectoryAs) +
+             other->username + std::string(kSameDirectoryAfter);
     return false;
   }
   return true;
@@ -273,7 +309,7 @@ bool CheckNewName(const AccountsFile& file, const std::string& username,
 bool CheckExists(const AccountsFile& file, const std::string& username,
                  std::string* error) {
   if (file.Find(username) != nullptr) return true;
-  *error = "没有用户 " + username;
+  *error = std::string(kNoSuchUser) + username;
   return false;
 }
 
@@ -282,10 +318,10 @@ int Add(const std::string& path, const Operands& operands) {
   const std::string& difficulty = operands[1];
   std::string error;
   if (!AccountsFile::IsValidUsername(username, &error)) {
-    return Refuse("用户名无效：" + error);
+    return Refuse(std::string(kBadUsername) + error);
   }
   if (!AccountsFile::IsDifficultyCode(difficulty)) {
-    return Refuse("难度代码无效：" + AccountsFile::BadDifficultyReason());
+    return Refuse(std::string(kBadCode) + AccountsFile::BadDifficultyReason());
   }
   // Refuse what can be refused before asking for the password; the lock is
   // taken only for the change itself, not while somebody types.
@@ -311,7 +347,7 @@ int Add(const std::string& path, const Operands& operands) {
     }
   }
   if (!saved && !ChangeLocked(path, add, &error)) return Refuse(error);
-  std::cout << "已添加用户 " << username << "（" << difficulty << "，"
+  std::cout << kAdded << username << "（" << difficulty << "，"
             << DifficultyName(difficulty) << "）\n";
   return kExitOk;
 }
@@ -329,7 +365,7 @@ int Passwd(const std::string& path, const Operands& operands) {
            file.SetPasswordHash(username, hash);
   };
   if (!ChangeLocked(path, set, &error)) return Refuse(error);
-  std::cout << "已修改用户 " << username << " 的密码\n";
+  std::cout << kPasswordChanged << username << kPasswordChangedAfter;
   return kExitOk;
 }
 
@@ -340,7 +376,7 @@ int Remove(const std::string& path, const Operands& operands) {
     if (!CheckExists(file, username, why)) return false;
     if (file.accounts_count() == 1) {
       *why =
-          "不能删除最后一个账户 " + username + "：否则无人能够登录，未作改动";
+          std::string(kLastAccount) + username + std::string(kLastAccountAfter);
       return false;
     }
     return file.Remove(username);
@@ -349,7 +385,7 @@ int Remove(const std::string& path, const Operands& operands) {
   AccountsFile current(path);
   if (!current.Load(&error)) return Refuse(error);
   if (!ChangeLocked(path, remove, &error)) return Refuse(error);
-  std::cout << "已删除用户 " << username << "\n";
+  std::cout << kRemoved << username << "\n";
   return kExitOk;
 }
 
@@ -424,16 +460,16 @@ std::string Usage() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (args.empty()) return UsageError("缺少命令");
+  if (args.empty()) return UsageError(std::string(kMissingCommand));
   const std::string& name = args[0];
   for (const Command& command : kCommands) {
     if (name != command.name) continue;
     if (args.size() - 1 != command.operand_count) {
-      return UsageError(name + " 的参数个数不对");
+      return UsageError(name + std::string(kWrongOperandCount));
     }
-    if (!PasswordHash::Init()) return Refuse("无法初始化 libsodium");
+    if (!PasswordHash::Init()) return Refuse(std::string(kCannotInitSodium));
     return command.run(AccountsFile::DefaultPath(),
                        Operands(args.begin() + 1, args.end()));
   }
-  return UsageError("未知命令：" + name);
+  return UsageError(std::string(kUnknownCommand) + name);
 }
