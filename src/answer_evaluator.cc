@@ -132,6 +132,11 @@ bool IsZero(const Operand& operand) {
   return operand.kind == OperandKind::kCos && operand.n == 90;
 }
 
+// True for the angles whose sine, cosine and tangent are exact here.
+bool IsSpecialAngle(unsigned angle) {
+  return angle == 30 || angle == 45 || angle == 60 || angle == 90;
+}
+
 // a + b * sqrt(radicand), for the special angles.
 ExactValue Special(const mpq_class& a, const mpq_class& b, unsigned radicand) {
   ExactValue value(a);
@@ -321,7 +326,7 @@ long SeparationBits(const std::vector<Term>& terms) {
 // the side is known, or they are equal and v is a tie.
 mpz_class RoundApproximateHundredths(const std::vector<Term>& terms,
                                      const std::vector<bool>& zero) {
-  constexpr mpfr_prec_t kFirstPrecision = 256;
+  constexpr mpfr_prec_t kFirstPrecision = 128;
   Real scaled(kFirstPrecision), error(kFirstPrecision), half(kFirstPrecision),
       distance(kFirstPrecision);
   ApproximateScaled(terms, zero, kFirstPrecision, scaled.value, error.value);
@@ -422,7 +427,7 @@ Answer AnswerEvaluator::Evaluate(std::string_view question) {
         return answer;
       }
       if (IsZero(f.operand)) zero[i] = true;
-      if (IsTrig(f.operand.kind) && !ExactOperand(f.operand)) {
+      if (IsTrig(f.operand.kind) && !IsSpecialAngle(f.operand.n)) {
         has_other_angle = true;
       }
     }
@@ -438,8 +443,9 @@ Answer AnswerEvaluator::Evaluate(std::string_view question) {
   ExactValue sum;
   for (std::size_t i = 0; i < terms.size(); ++i) {
     if (zero[i]) continue;
-    ExactValue product(mpq_class(1));
-    for (const Factor& f : terms[i].factors) {
+    ExactValue product = *ExactOperand(terms[i].factors[0].operand);
+    for (std::size_t j = 1; j < terms[i].factors.size(); ++j) {
+      const Factor& f = terms[i].factors[j];
       const ExactValue factor = *ExactOperand(f.operand);
       if (f.divide) {
         product.DivideBy(factor);  // not zero: checked above
