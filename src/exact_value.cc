@@ -66,6 +66,13 @@ ExactValue ExactValue::Root(std::uint32_t n) {
   return value;
 }
 
+ExactValue ExactValue::Term(const mpq_class& coefficient,
+                            const mpz_class& radicand) {
+  ExactValue value;
+  if (coefficient != 0) value.AddTerm(radicand, coefficient);
+  return value;
+}
+
 ExactValue ExactValue::Clone() const {
   ExactValue copy(rational_);
   copy.roots_ = roots_;
