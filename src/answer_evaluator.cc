@@ -3,6 +3,7 @@
 #include <gmpxx.h>
 #include <mpfr.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -37,11 +38,34 @@ struct Factor {
   Operand operand;
 };
 
+// Up to kMaxOperands items, kept without the heap.
+template <typename T>
+struct SmallList {
+  T items[kMaxOperands];
+  std::size_t count = 0;
+
+  // False when full.
+  bool Append(const T& item) {
+    if (count == kMaxOperands) return false;
+    items[count++] = item;
+    return true;
+  }
+  T& back() { return items[count - 1]; }
+  std::size_t size() const { return count; }
+  const T& operator[](std::size_t i) const { return items[i]; }
+  const T* begin() const { return items; }
+  const T* end() const { return items + count; }
+};
+
 // A product or quotient, added (negative false) or subtracted.
 struct Term {
-  bool negative;
-  std::vector<Factor> factors;
+  bool negative = false;
+  SmallList<Factor> factors;
 };
+
+using Terms = SmallList<Term>;
+// Per term: true when it is exactly zero.
+using ZeroTerms = std::array<bool, kMaxOperands>;
 
 bool IsTrig(OperandKind kind) {
   return kind == OperandKind::kSin || kind == OperandKind::kCos ||
@@ -103,21 +127,24 @@ bool ParseOperand(std::string_view& text, Operand* operand) {
 }
 
 // Splits a question into terms; false when it is not of the grammar.
-bool ParseQuestion(std::string_view text, std::vector<Term>* terms) {
+bool ParseQuestion(std::string_view text, Terms* terms) {
   if (text.ends_with(kQuestionEnd)) text.remove_suffix(kQuestionEnd.size());
-  terms->push_back(Term{false, {}});
+  terms->Append(Term{});
   Factor factor{false, {}};
   for (int operands = 1;; ++operands) {
     if (operands > kMaxOperands || !ParseOperand(text, &factor.operand)) {
       return false;
     }
-    terms->back().factors.push_back(factor);
+    terms->back().factors.Append(factor);
     if (text.empty()) return true;
+    if (operands == kMaxOperands) return false;
     if (text.size() < 3 || text[0] != ' ' || text[2] != ' ') return false;
     const char op = text[1];
     text.remove_prefix(3);
     if (op == '+' || op == '-') {
-      terms->push_back(Term{op == '-', {}});
+      Term term;
+      term.negative = op == '-';
+      terms->Append(term);
       factor.divide = false;
     } else if (op == '*' || op == '/') {
       factor.divide = op == '/';
@@ -249,9 +276,8 @@ void ApproximateOperand(const Operand& operand, mpfr_t out) {
 // the terms' magnitudes, and scaling by 100 one more. So the error stays
 // below 100 * 15 * 2^-precision * (S + 1), and 2^(12 - precision) * (S + 1)
 // bounds it with room to spare.
-void ApproximateScaled(const std::vector<Term>& terms,
-                       const std::vector<bool>& zero, mpfr_prec_t precision,
-                       mpfr_t scaled, mpfr_t error) {
+void ApproximateScaled(const Terms& terms, const ZeroTerms& zero,
+                       mpfr_prec_t precision, mpfr_t scaled, mpfr_t error) {
   Real term(precision), factor(precision), magnitudes(precision);
   mpfr_set_zero(scaled, 1);
   mpfr_set_zero(magnitudes.value, 1);
@@ -296,7 +322,7 @@ void ApproximateScaled(const std::vector<Term>& terms,
 // real subfield, so d grows by at most 2^48 (the norm of the divisor), and
 // all their conjugates are bounded by 1 / sin(1°) < 2^6. The 200 of t adds 8
 // bits to d, and at most 5 terms plus t add 3 bits to B.
-long SeparationBits(const std::vector<Term>& terms) {
+long SeparationBits(const Terms& terms) {
   long denominator_bits = 8;
   long conjugate_bits = 4;
   long degree = 96;
@@ -329,8 +355,8 @@ long SeparationBits(const std::vector<Term>& terms) {
 // bound of a half-way point h. Then v is compared with h / 100 at a precision
 // past the separation bound: either they differ by more than the error, and
 // the side is known, or they are equal and v is a tie.
-mpz_class RoundApproximateHundredths(const std::vector<Term>& terms,
-                                     const std::vector<bool>& zero) {
+mpz_class RoundApproximateHundredths(const Terms& terms,
+                                     const ZeroTerms& zero) {
   constexpr mpfr_prec_t kFirstPrecision = 256;
   Real scaled(kFirstPrecision), error(kFirstPrecision), half(kFirstPrecision),
       distance(kFirstPrecision);
@@ -482,8 +508,8 @@ std::optional<Wide> DecideLong(long double scaled, long double error) {
 
 // As RoundApproximateHundredths, in long double first; the MPFR path only
 // where that cannot decide.
-std::optional<Wide> LongApproximateHundredths(const std::vector<Term>& terms,
-                                              const std::vector<bool>& zero) {
+std::optional<Wide> LongApproximateHundredths(const Terms& terms,
+                                              const ZeroTerms& zero) {
   long double sum = 0, magnitudes = 0;
   for (std::size_t i = 0; i < terms.size(); ++i) {
     if (zero[i]) continue;
@@ -631,8 +657,7 @@ std::pair<std::string, bool> WordHundredths(
 }
 
 // The exact answer in machine words; false on overflow.
-bool FillWordExact(const std::vector<Term>& terms,
-                   const std::vector<bool>& zero, Answer& answer) {
+bool FillWordExact(const Terms& terms, const ZeroTerms& zero, Answer& answer) {
   WordExactSum sum;
   for (std::size_t i = 0; i < terms.size(); ++i) {
     if (zero[i]) continue;
@@ -669,14 +694,14 @@ bool FillWordExact(const std::vector<Term>& terms,
 
 Answer AnswerEvaluator::Evaluate(std::string_view question) {
   Answer answer;
-  std::vector<Term> terms;
+  Terms terms;
   if (!ParseQuestion(question, &terms)) {
     answer.text = kUnreadableText;
     return answer;
   }
   // Undefined anywhere wins over everything; an exactly zero factor makes
   // its term exactly zero, whatever else it holds.
-  std::vector<bool> zero(terms.size(), false);
+  ZeroTerms zero{};
   bool approximate = false;
   for (std::size_t i = 0; i < terms.size(); ++i) {
     bool has_other_angle = false;
