@@ -693,6 +693,14 @@ bool FillWordExact(const Terms& terms, const ZeroTerms& zero, Answer& answer) {
 }  // namespace
 
 Answer AnswerEvaluator::Evaluate(std::string_view question) {
+  return Evaluate(question, true);
+}
+
+Answer AnswerEvaluator::EvaluateUnbounded(std::string_view question) {
+  return Evaluate(question, false);
+}
+
+Answer AnswerEvaluator::Evaluate(std::string_view question, bool fast) {
   Answer answer;
   Terms terms;
   if (!ParseQuestion(question, &terms)) {
@@ -720,14 +728,15 @@ Answer AnswerEvaluator::Evaluate(std::string_view question) {
   }
   if (approximate) {
     answer.kind = Answer::Kind::kDecimalOnly;
-    const std::optional<Wide> fast = LongApproximateHundredths(terms, zero);
-    answer.decimal = fast
-                         ? DecimalText(*fast)
+    const std::optional<Wide> quick =
+        fast ? LongApproximateHundredths(terms, zero) : std::nullopt;
+    answer.decimal = quick
+                         ? DecimalText(*quick)
                          : DecimalText(RoundApproximateHundredths(terms, zero));
     answer.text = "≈ " + answer.decimal;
     return answer;
   }
-  if (FillWordExact(terms, zero, answer)) return answer;
+  if (fast && FillWordExact(terms, zero, answer)) return answer;
 
   answer.terms.clear();
   ExactValue sum;
