@@ -4,6 +4,7 @@
 #include <mpfr.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -527,17 +528,25 @@ std::optional<Wide> LongApproximateHundredths(const Terms& terms,
 // ---- Answer text. ----
 
 std::string WideText(Wide value) {
+  char buffer[48];
+  constexpr Wide kWordMax = std::numeric_limits<std::int64_t>::max();
+  if (value <= kWordMax && value >= -kWordMax) {
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer,
+                                   static_cast<std::int64_t>(value))
+                         .ptr;
+    return std::string(buffer, end);
+  }
   const bool negative = value < 0;
   unsigned __int128 magnitude =
       negative ? static_cast<unsigned __int128>(-(value + 1)) + 1
                : static_cast<unsigned __int128>(value);
-  std::string digits;
+  char* begin = buffer + sizeof buffer;
   do {
-    digits += static_cast<char>('0' + static_cast<int>(magnitude % 10));
+    *--begin = static_cast<char>('0' + static_cast<int>(magnitude % 10));
     magnitude /= 10;
   } while (magnitude != 0);
-  if (negative) digits += '-';
-  return std::string(digits.rbegin(), digits.rend());
+  if (negative) *--begin = '-';
+  return std::string(begin, buffer + sizeof buffer);
 }
 
 std::string DecimalText(const std::string& hundredths) {
@@ -763,5 +772,5 @@ Answer AnswerEvaluator::Evaluate(std::string_view question, bool fast) {
 }
 
 std::string AnswerEvaluator::AnswerText(std::string_view question) {
-  return Evaluate(question).text;
+  return std::move(Evaluate(question).text);
 }
