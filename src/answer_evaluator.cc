@@ -107,6 +107,16 @@ bool ParseOperand(std::string_view& text, Operand* operand) {
   } kTrigNames[] = {{"sin(", OperandKind::kSin},
                     {"cos(", OperandKind::kCos},
                     {"tan(", OperandKind::kTan}};
+  if (text.empty()) return false;
+  if (text[0] >= '0' && text[0] <= '9') {
+    if (!ParseNumber(text, 1, 100, &operand->n)) return false;
+    operand->kind = OperandKind::kNumber;
+    if (Consume(text, "^2")) {
+      operand->kind = OperandKind::kSquare;
+      return operand->n <= 10;
+    }
+    return true;
+  }
   if (Consume(text, "sqrt(")) {
     operand->kind = OperandKind::kRoot;
     return ParseNumber(text, 1, 100, &operand->n) && Consume(text, ")");
@@ -118,13 +128,7 @@ bool ParseOperand(std::string_view& text, Operand* operand) {
              Consume(text, kDegreeClose);
     }
   }
-  if (!ParseNumber(text, 1, 100, &operand->n)) return false;
-  operand->kind = OperandKind::kNumber;
-  if (Consume(text, "^2")) {
-    operand->kind = OperandKind::kSquare;
-    return operand->n <= 10;
-  }
-  return true;
+  return false;
 }
 
 // Splits a question into terms; false when it is not of the grammar.
@@ -498,8 +502,10 @@ long double LongErrorBound(long double magnitudes) {
                     12 - std::numeric_limits<long double>::digits);
 }
 
-// 100 times `scaled_value`'s true value rounded half away from zero, when an
-// approximation `scaled` within `error` of it decides that; else nothing.
+// The true value rounded half away from zero to a whole number, when
+// `scaled`, within `error` of it, lies far enough from a half-way point to
+// decide that; else nothing. (Near a half-way point the subtraction below is
+// exact, so the test itself does not round.)
 std::optional<Wide> DecideLong(long double scaled, long double error) {
   const long double below = std::floor(scaled);
   const long double half = below + 0.5L;
@@ -549,12 +555,18 @@ std::string WideText(Wide value) {
   return std::string(begin, buffer + sizeof buffer);
 }
 
-std::string DecimalText(const std::string& hundredths) {
+// "-0.05" for "-5": two places after the point, at least one before it.
+std::string DecimalText(std::string_view hundredths) {
   const bool negative = hundredths[0] == '-';
-  std::string digits = hundredths.substr(negative ? 1 : 0);
-  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
-  digits.insert(digits.size() - 2, ".");
-  return (negative ? "-" : "") + digits;
+  if (negative) hundredths.remove_prefix(1);
+  const std::size_t pad = hundredths.size() < 3 ? 3 - hundredths.size() : 0;
+  std::string text;
+  text.reserve(hundredths.size() + pad + 2);
+  if (negative) text += '-';
+  text.append(pad, '0');
+  text += hundredths;
+  text.insert(text.size() - 2, 1, '.');
+  return text;
 }
 
 std::string DecimalText(const mpz_class& hundredths) {
@@ -600,7 +612,10 @@ void FinishExact(bool is_integer, const std::string& decimal, bool exact,
   answer.kind = Answer::Kind::kExact;
   answer.decimal = decimal;
   answer.decimal_is_exact = exact;
-  answer.text = answer.exact_form + (exact ? " = " : " ≈ ") + decimal;
+  answer.text.reserve(answer.exact_form.size() + 5 + decimal.size());
+  answer.text += answer.exact_form;
+  answer.text += exact ? " = " : " ≈ ";
+  answer.text += decimal;
 }
 
 void AppendTerm(const mpq_class& coefficient, const std::string& radicand,
