@@ -3,9 +3,12 @@
 //
 //   varneth-papers list USER             every saved question, one per line
 //   varneth-papers check USER QUESTION   "已存在" (exit 0) or "不存在" (exit 1)
+//   varneth-papers index USER            each paper: time stamp, level, count
+//   varneth-papers answers USER [PAPER]  the answer to each question of a paper
 //
-// Exit status 2 on a usage error, 3 when standard output cannot be written,
-// 141 when its reader has gone (see ConsoleOutput).
+// Exit status 1 when index or answers finds no such paper or no papers, 2 on a
+// usage error, 3 when standard output cannot be written, 141 when its reader
+// has gone (see ConsoleOutput).
 
 #include <cstdio>
 #include <string>
@@ -15,6 +18,7 @@
 #include "accounts_file.h"
 #include "console_output.h"
 #include "file_manager.h"
+#include "papers_answers.h"
 
 namespace {
 
@@ -25,10 +29,16 @@ constexpr int kExitUsage = 2;
 constexpr std::string_view kUsage =
     "用法: varneth-papers list 用户名\n"
     "      varneth-papers check 用户名 题目\n"
+    "      varneth-papers index 用户名\n"
+    "      varneth-papers answers 用户名 [试卷]\n"
     "读取当前目录下 exams 中该教师已保存的试卷，不做任何修改。\n"
     "  list   按读取顺序每行列出一道已保存的题目。\n"
     "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
     "退出状态 0；否则输出“不存在”，退出状态 1。\n"
+    "  index  每份试卷一行，由旧到新：时间戳、学段、题目数量，以制表符分隔。\n"
+    "  answers  按题号列出试卷中每道题的答案；试卷写作时间戳"
+    "（如 20261222_024024，可带 .txt），省略时为最新的一份。\n"
+    "index 与 answers 找不到试卷时退出状态为 1。\n"
     "用法错误时退出状态为 2，无法写入标准输出时为 3。\n";
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
 constexpr std::string_view kExists = "已存在\n";
@@ -62,6 +72,13 @@ int List(FileManager& manager, const std::string& username) {
   return Emit("", kExitFound);
 }
 
+// Runs the answer command `args` and writes what it composed.
+int AnswerCommand(FileManager& manager, const std::vector<std::string>& args) {
+  const PaperCommandResult result = RunAnswerCommand(manager, args);
+  Write(stderr, result.err);
+  return Emit(result.out, result.status);
+}
+
 int Check(FileManager& manager, const std::string& username,
           const std::string& question) {
   if (manager.IsQuestionExists(username, question)) {
@@ -80,7 +97,13 @@ int main(int argc, char** argv) {
   }
   const bool is_list = args.size() == 2 && args[0] == "list";
   const bool is_check = args.size() == 3 && args[0] == "check";
-  if (!is_list && !is_check) return UsageError();
+  const bool is_answer_command = !args.empty() && IsAnswerCommand(args[0]);
+  if (!is_list && !is_check && !is_answer_command) return UsageError();
+  std::string usage_message;
+  if (is_answer_command && !CheckAnswerCommandArgs(args, &usage_message)) {
+    Write(stderr, usage_message);
+    return UsageError();
+  }
   // A name that no account can have (one that would lead outside "exams",
   // say) is refused rather than looked up.
   std::string reason;
@@ -92,5 +115,6 @@ int main(int argc, char** argv) {
   }
 
   FileManager manager;
+  if (is_answer_command) return AnswerCommand(manager, args);
   return is_list ? List(manager, args[1]) : Check(manager, args[1], args[2]);
 }
