@@ -318,6 +318,17 @@ std::vector<std::string> FileManager::LoadExistingQuestions(
   return questions;
 }
 
+std::string FileManager::TeacherDirectory(const std::string& username) {
+  return GetUserDirectoryPath(username);
+}
+
+std::vector<std::string> FileManager::LoadPaperQuestions(
+    const std::string& username, const std::string& filename) {
+  std::vector<std::string> questions;
+  ProcessQuestionFile(GetUserDirectoryPath(username), filename, questions);
+  return questions;
+}
+
 void FileManager::ProcessQuestionFile(const std::string& dir_path,
                                       const std::string& filename,
                                       std::vector<std::string>& questions) {

@@ -33,6 +33,13 @@ class FileManager {
   // line by line; empty when there is none.
   std::vector<std::string> LoadExistingQuestions(const std::string& username);
 
+  // The teacher directory of `username`: "exams/" and its directory name.
+  std::string TeacherDirectory(const std::string& username);
+  // The questions of the one paper file `filename` in `username`'s teacher
+  // directory, in line order; empty when it cannot be read.
+  std::vector<std::string> LoadPaperQuestions(const std::string& username,
+                                              const std::string& filename);
+
  private:
   std::string GetUserDirectoryPath(const std::string& username);
   bool DirectoryExists(const std::string& dir_path);

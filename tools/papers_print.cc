@@ -1,0 +1,195 @@
+#include "papers_print.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts_file.h"
+#include "durable_file.h"
+#include "paper_printer.h"
+#include "paper_selection.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitNoPaper = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitNotWritten = 3;
+
+constexpr std::string_view kToStandardOutput = "-";
+constexpr std::string_view kPaperSuffix = ".txt";
+constexpr std::string_view kPdfSuffix = ".pdf";
+constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
+constexpr mode_t kPdfMode = 0666;  // less the umask, as a new file gets
+
+constexpr std::string_view kSeeHelp = "运行 varneth-papers --help 查看用法。\n";
+constexpr std::string_view kNoUser = "错误：print 需要用户名\n";
+constexpr std::string_view kTooMany = "错误：print 多余的参数: ";
+constexpr std::string_view kUnknownOption = "错误：print 不认识的选项: ";
+constexpr std::string_view kNoOutputName =
+    "错误：-o 后面需要输出文件名（- 表示标准输出）\n";
+constexpr std::string_view kOutputTwice = "错误：-o 只能给出一次\n";
+constexpr std::string_view kOutputIsPaper =
+    "错误：输出文件不能以 .txt 结尾，以免覆盖试卷: ";
+constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
+constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
+constexpr std::string_view kStdoutFailed = "错误：无法写入标准输出\n";
+
+// What the command line asks for.
+struct PrintRequest {
+  std::string username;
+  std::string paper;  // empty: the newest paper
+  bool key = false;
+  bool has_output = false;
+  std::string output;  // with has_output: a path, or "-" for standard output
+};
+
+void Write(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int UsageError(std::string_view message, std::string_view argument = "") {
+  Write(stderr, message);
+  if (!argument.empty()) {
+    Write(stderr, argument);
+    Write(stderr, "\n");
+  }
+  Write(stderr, kSeeHelp);
+  return kExitUsage;
+}
+
+// Reads `args` into `request`; on a usage error reports it and returns false
+// with the exit status in `status`.
+bool ParseRequest(const std::vector<std::string>& args, PrintRequest* request,
+                  int* status) {
+  std::vector<std::string> positional;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--key") {
+      request->key = true;
+    } else if (arg == "-o") {
+      if (request->has_output) {
+        *status = UsageError(kOutputTwice);
+        return false;
+      }
+      if (i + 1 == args.size() || args[i + 1].empty()) {
+        *status = UsageError(kNoOutputName);
+        return false;
+      }
+      request->has_output = true;
+      request->output = args[++i];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      *status = UsageError(kUnknownOption, arg);
+      return false;
+    } else if (positional.size() == 2) {
+      *status = UsageError(kTooMany, arg);
+      return false;
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.empty()) {
+    *status = UsageError(kNoUser);
+    return false;
+  }
+  request->username = positional[0];
+  if (positional.size() == 2) request->paper = positional[1];
+  std::string reason;
+  if (!AccountsFile::IsValidUsername(request->username, &reason)) {
+    *status = UsageError(kInvalidUsername, request->username);
+    return false;
+  }
+  if (request->has_output && request->output != kToStandardOutput &&
+      std::string_view(request->output).ends_with(kPaperSuffix)) {
+    *status = UsageError(kOutputIsPaper, request->output);
+    return false;
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Writes `bytes` to `path` atomically: a temporary file beside it, every
+// byte written and flushed to disk, then renamed over `path`, and the
+// directory flushed. False, with nothing left behind, on any failure.
+bool WriteAtomically(const std::string& path, std::string_view bytes) {
+  const std::string dir = DirectoryOf(path);
+  std::string temp = dir + "/.varneth-print-XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool written = ::fchmod(fd, kPdfMode & ~mask) == 0 &&
+                 DurableFile::WriteAll(fd, bytes) && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  written = written && ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!written) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return DurableFile::FlushDirectory(dir);
+}
+
+int WriteToStandardOutput(std::string_view bytes) {
+  Write(stdout, bytes);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    Write(stderr, kStdoutFailed);
+    return kExitNotWritten;
+  }
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunPrintCommand(const std::vector<std::string>& args) {
+  PrintRequest request;
+  int status = kExitUsage;
+  if (!ParseRequest(args, &request, &status)) return status;
+
+  SelectedPaper selected;
+  std::string error;
+  switch (SelectPaper(request.username, request.paper, &selected, &error)) {
+    case PaperChoice::kFound:
+      break;
+    case PaperChoice::kNotFound:
+      Write(stderr, error + "\n");
+      return kExitNoPaper;
+    case PaperChoice::kMalformedName:
+      return UsageError(error + "\n");
+  }
+
+  PrintedPaper paper;
+  paper.level_name = LevelOfQuestions(selected.questions);
+  paper.stamp = selected.stamp;
+  paper.questions = selected.questions;
+  std::string pdf;
+  PaperPrinter printer;
+  if (!printer.Print(paper, &pdf, &error)) {
+    Write(stderr, error + "\n");
+    return kExitNotWritten;
+  }
+
+  if (request.has_output && request.output == kToStandardOutput) {
+    return WriteToStandardOutput(pdf);
+  }
+  const std::string path =
+      request.has_output
+          ? request.output
+          : selected.teacher_dir + "/" + selected.stamp +
+                std::string(request.key ? kKeyPdfSuffix : kPdfSuffix);
+  if (!WriteAtomically(path, pdf)) {
+    Write(stderr, std::string(kNotWritten) + path + "\n");
+    return kExitNotWritten;
+  }
+  return WriteToStandardOutput(path + "\n");
+}
