@@ -102,7 +102,7 @@ std::string TitleOf(const PrintedPaper& paper) {
   std::string title = paper.level_name;
   if (title != "小学" && title != "初中" && title != "高中") title.clear();
   title += "数学练习";
-  if (paper.is_key()) title += kKeySuffix;
+  if (paper.answer_sheet) title += kKeySuffix;
   return title;
 }
 
@@ -396,15 +396,16 @@ bool PaperPrinter::Print(const PrintedPaper& paper, std::string* pdf,
                                      PANGO_ALIGN_CENTER, kContentWidth)
                              .get());
   const double questions_bottom = kContentBottom - footer_height - kFooterGap;
-  const double row_gap = paper.is_key() ? kKeyRowGap : kPupilRowGap;
+  const double row_gap = paper.answer_sheet ? kKeyRowGap : kPupilRowGap;
 
   std::vector<QuestionBlock> blocks;
   blocks.reserve(paper.questions.size());
   double y = kMargin + header.Height();
   int page = 0;
   for (std::size_t i = 0; i < paper.questions.size(); ++i) {
-    const std::string* answer =
-        i < paper.answers.size() ? &paper.answers[i] : nullptr;
+    const std::string* answer = paper.answer_sheet && i < paper.answers.size()
+                                    ? &paper.answers[i]
+                                    : nullptr;
     blocks.push_back(typesetter.Question(static_cast<int>(i + 1),
                                          paper.questions[i], answer));
     QuestionBlock& block = blocks.back();

@@ -10,11 +10,10 @@ struct PrintedPaper {
   std::string level_name;  // "小学", "初中" or "高中"
   std::string stamp;       // the paper's time stamp, 20261222_024024
   std::vector<std::string> questions;  // question texts, in paper order
-  // Empty for the pupils' paper; for the answer sheet the answer text of each
-  // question, in the same order.
+  // True for the teacher's answer sheet, which shows answers[i] after
+  // question i; false for the pupils' paper, which leaves room to write.
+  bool answer_sheet = false;
   std::vector<std::string> answers;
-
-  bool is_key() const { return !answers.empty(); }
 };
 
 // Typesets a paper in school notation as a print-ready PDF: A4 portrait with
@@ -36,7 +35,7 @@ class PaperPrinter {
   // Typesets `paper` and stores the whole PDF file in `pdf`. False with a
   // message in `error` when the font lacks Chinese glyphs or Cairo fails;
   // `pdf` is then left empty.
-  // REQUIRES: paper.answers is empty or has one entry per question.
+  // REQUIRES: for an answer sheet, one answer per question.
   bool Print(const PrintedPaper& paper, std::string* pdf,
              std::string* error) const;
 

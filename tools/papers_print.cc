@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "accounts_file.h"
+#include "answer_evaluator.h"
 #include "durable_file.h"
 #include "paper_printer.h"
 #include "paper_selection.h"
@@ -172,6 +173,12 @@ int RunPrintCommand(const std::vector<std::string>& args) {
   paper.level_name = LevelOfQuestions(selected.questions);
   paper.stamp = selected.stamp;
   paper.questions = selected.questions;
+  paper.answer_sheet = request.key;
+  if (request.key) {
+    for (const std::string& question : paper.questions) {
+      paper.answers.push_back(AnswerEvaluator::AnswerText(question));
+    }
+  }
   std::string pdf;
   PaperPrinter printer;
   if (!printer.Print(paper, &pdf, &error)) {
