@@ -230,6 +230,7 @@ class Typesetter {
                  block.radicands);
     }
     TightenAroundWideSigns(text, attributes.get());
+    KeepSignsWithWhatFollows(text, attributes.get());
     block.text = Layout(kBodyFont, text, PANGO_ALIGN_LEFT, kTextWidth);
     pango_layout_set_attributes(block.text.get(), attributes.get());
     block.height = Height(block.text.get());
@@ -309,6 +310,28 @@ class Typesetter {
     for (std::size_t at = text.find("√"); at != std::string::npos;
          at = text.find("√", at + 1)) {
       if (at > 0 && text[at - 1] == ' ') tighten(at - 1, kRadicalBearing);
+    }
+  }
+
+  // A long line never breaks between a sign and what follows it, so that
+  // "≈ 8.68" or "− 45√93" stays together; it breaks before the sign instead.
+  static void KeepSignsWithWhatFollows(const std::string& text,
+                                       PangoAttrList* attributes) {
+    for (std::string_view sign : {"=", "≈", "+", "−", "×", "÷"}) {
+      for (std::size_t at = text.find(sign); at != std::string::npos;
+           at = text.find(sign, at + 1)) {
+        std::size_t end = at + sign.size();
+        if (end >= text.size() || text[end] != ' ') continue;
+        ++end;  // the blank, then the whole character after it
+        if (end < text.size()) {
+          end = static_cast<std::size_t>(g_utf8_next_char(text.c_str() + end) -
+                                         text.c_str());
+        }
+        PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+        keep->start_index = static_cast<guint>(at);
+        keep->end_index = static_cast<guint>(end);
+        pango_attr_list_insert(attributes, keep);
+      }
     }
   }
 
