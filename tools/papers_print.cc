@@ -28,7 +28,6 @@ constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
 constexpr mode_t kPdfMode = 0666;  // less the umask, as a new file gets
 
-constexpr std::string_view kSeeHelp = "运行 varneth-papers --help 查看用法。\n";
 constexpr std::string_view kNoUser = "错误：print 需要用户名\n";
 constexpr std::string_view kTooMany = "错误：print 多余的参数: ";
 constexpr std::string_view kUnknownOption = "错误：print 不认识的选项: ";
@@ -54,20 +53,23 @@ void Write(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-int UsageError(std::string_view message, std::string_view argument = "") {
+// Reports a usage error: `message` (and `argument` on a line of its own),
+// then the usage text.
+int UsageError(std::string_view usage, std::string_view message,
+               std::string_view argument = "") {
   Write(stderr, message);
   if (!argument.empty()) {
     Write(stderr, argument);
     Write(stderr, "\n");
   }
-  Write(stderr, kSeeHelp);
+  Write(stderr, usage);
   return kExitUsage;
 }
 
-// Reads `args` into `request`; on a usage error reports it and returns false
-// with the exit status in `status`.
-bool ParseRequest(const std::vector<std::string>& args, PrintRequest* request,
-                  int* status) {
+// Reads `args` into `request`; on a usage error reports it, followed by
+// `usage`, and returns false with the exit status in `status`.
+bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
+                  PrintRequest* request, int* status) {
   std::vector<std::string> positional;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -75,39 +77,39 @@ bool ParseRequest(const std::vector<std::string>& args, PrintRequest* request,
       request->key = true;
     } else if (arg == "-o") {
       if (request->has_output) {
-        *status = UsageError(kOutputTwice);
+        *status = UsageError(usage, kOutputTwice);
         return false;
       }
       if (i + 1 == args.size() || args[i + 1].empty()) {
-        *status = UsageError(kNoOutputName);
+        *status = UsageError(usage, kNoOutputName);
         return false;
       }
       request->has_output = true;
       request->output = args[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
-      *status = UsageError(kUnknownOption, arg);
+      *status = UsageError(usage, kUnknownOption, arg);
       return false;
     } else if (positional.size() == 2) {
-      *status = UsageError(kTooMany, arg);
+      *status = UsageError(usage, kTooMany, arg);
       return false;
     } else {
       positional.push_back(arg);
     }
   }
   if (positional.empty()) {
-    *status = UsageError(kNoUser);
+    *status = UsageError(usage, kNoUser);
     return false;
   }
   request->username = positional[0];
   if (positional.size() == 2) request->paper = positional[1];
   std::string reason;
   if (!AccountsFile::IsValidUsername(request->username, &reason)) {
-    *status = UsageError(kInvalidUsername, request->username);
+    *status = UsageError(usage, kInvalidUsername, request->username);
     return false;
   }
   if (request->has_output && request->output != kToStandardOutput &&
       std::string_view(request->output).ends_with(kPaperSuffix)) {
-    *status = UsageError(kOutputIsPaper, request->output);
+    *status = UsageError(usage, kOutputIsPaper, request->output);
     return false;
   }
   return true;
@@ -152,10 +154,11 @@ int WriteToStandardOutput(std::string_view bytes) {
 
 }  // namespace
 
-int RunPrintCommand(const std::vector<std::string>& args) {
+int RunPrintCommand(const std::vector<std::string>& args,
+                    std::string_view usage) {
   PrintRequest request;
   int status = kExitUsage;
-  if (!ParseRequest(args, &request, &status)) return status;
+  if (!ParseRequest(args, usage, &request, &status)) return status;
 
   SelectedPaper selected;
   std::string error;
@@ -166,7 +169,7 @@ int RunPrintCommand(const std::vector<std::string>& args) {
       Write(stderr, error + "\n");
       return kExitNoPaper;
     case PaperChoice::kMalformedName:
-      return UsageError(error + "\n");
+      return UsageError(usage, error + "\n");
   }
 
   PrintedPaper paper;

@@ -2,6 +2,7 @@
 #define PAPERS_PRINT_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The print command of varneth-papers:
@@ -14,8 +15,10 @@
 // written atomically: it holds the whole PDF or is left as it was.
 //
 // `args` are the command's arguments after "print". Returns the exit status:
-// 0 written, 1 no such paper or no papers, 2 usage error, 3 the PDF could not
-// be made or written. Every message goes to standard error, in Chinese.
-int RunPrintCommand(const std::vector<std::string>& args);
+// 0 written, 1 no such paper or no papers, 2 usage error (what was wrong,
+// then `usage`), 3 the PDF could not be made or written. Every message goes
+// to standard error, in Chinese.
+int RunPrintCommand(const std::vector<std::string>& args,
+                    std::string_view usage);
 
 #endif  // PAPERS_PRINT_H_

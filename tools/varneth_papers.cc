@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     return Emit(kUsage, 0);
   }
   if (!args.empty() && args[0] == "print") {
-    return RunPrintCommand({args.begin() + 1, args.end()});
+    return RunPrintCommand({args.begin() + 1, args.end()}, kUsage);
   }
   const bool is_list = args.size() == 2 && args[0] == "list";
   const bool is_check = args.size() == 3 && args[0] == "check";
