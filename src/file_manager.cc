@@ -322,13 +322,6 @@ std::string FileManager::TeacherDirectory(const std::string& username) {
   return GetUserDirectoryPath(username);
 }
 
-std::vector<std::string> FileManager::LoadPaperQuestions(
-    const std::string& username, const std::string& filename) {
-  std::vector<std::string> questions;
-  ProcessQuestionFile(GetUserDirectoryPath(username), filename, questions);
-  return questions;
-}
-
 void FileManager::ProcessQuestionFile(const std::string& dir_path,
                                       const std::string& filename,
                                       std::vector<std::string>& questions) {
@@ -373,4 +366,35 @@ std::string FileManager::CleanQuestionText(std::string question_text) {
     question_text.pop_back();
   }
   return question_text;
+}
+
+std::vector<std::string> FileManager::ListPaperFiles(
+    const std::string& username) {
+  std::vector<std::string> names;
+  const std::string dir_path = GetUserDirectoryPath(username);
+  if (!DirectoryExists(dir_path)) return names;
+  std::error_code ec;
+  std::filesystem::directory_iterator listing(dir_path, ec);
+  for (; !ec && listing != std::filesystem::directory_iterator();
+       listing.increment(ec)) {
+    std::string filename = listing->path().filename().string();
+    std::error_code type_ec;
+    if (!filename.ends_with(kPaperSuffix) || listing->is_directory(type_ec)) {
+      continue;
+    }
+    names.push_back(std::move(filename));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool FileManager::LoadPaperQuestions(const std::string& username,
+                                     const std::string& filename,
+                                     std::vector<std::string>* questions) {
+  std::ifstream file;
+  file.rdbuf()->pubsetbuf(nullptr, 0);
+  file.open(GetUserDirectoryPath(username) + kSeparator + filename);
+  if (!file.is_open()) return false;
+  ExtractQuestionsFromFile(file, *questions);
+  return true;
 }

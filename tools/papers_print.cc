@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "accounts_file.h"
 #include "answer_evaluator.h"
 #include "durable_file.h"
+#include "file_manager.h"
+#include "paper_index.h"
 #include "paper_printer.h"
-#include "paper_selection.h"
+#include "papers_answers.h"
 
 namespace {
 
@@ -23,7 +26,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = 3;
 
 constexpr std::string_view kToStandardOutput = "-";
-constexpr std::string_view kPaperSuffix = ".txt";
+constexpr std::string_view kPaperSuffix = ".txt";  // of the paper files
 constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
 constexpr mode_t kPdfMode = 0666;  // less the umask, as a new file gets
@@ -102,6 +105,12 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
   }
   request->username = positional[0];
   if (positional.size() == 2) request->paper = positional[1];
+  std::string message;
+  if (!request->paper.empty() &&
+      !CheckPaperArgument(request->paper, &message)) {
+    *status = UsageError(usage, message);
+    return false;
+  }
   std::string reason;
   if (!AccountsFile::IsValidUsername(request->username, &reason)) {
     *status = UsageError(usage, kInvalidUsername, request->username);
@@ -160,28 +169,28 @@ int RunPrintCommand(const std::vector<std::string>& args,
   int status = kExitUsage;
   if (!ParseRequest(args, usage, &request, &status)) return status;
 
-  SelectedPaper selected;
-  std::string error;
-  switch (SelectPaper(request.username, request.paper, &selected, &error)) {
-    case PaperChoice::kFound:
-      break;
-    case PaperChoice::kNotFound:
-      Write(stderr, error + "\n");
-      return kExitNoPaper;
-    case PaperChoice::kMalformedName:
-      return UsageError(usage, error + "\n");
+  FileManager manager;
+  ChosenPaper chosen;
+  PaperCommandResult failure;
+  if (!ChoosePaper(manager, request.username,
+                   request.paper.empty() ? nullptr : &request.paper, &chosen,
+                   &failure)) {
+    Write(stderr, failure.err);
+    return failure.status;
   }
 
+  const std::string stamp(PaperIndex::StampOf(chosen.filename));
   PrintedPaper paper;
-  paper.level_name = LevelOfQuestions(selected.questions);
-  paper.stamp = selected.stamp;
-  paper.questions = selected.questions;
+  paper.level_name = PaperIndex::LevelOf(chosen.questions);
+  paper.stamp = stamp;
+  paper.questions = std::move(chosen.questions);
   paper.answer_sheet = request.key;
   if (request.key) {
     for (const std::string& question : paper.questions) {
       paper.answers.push_back(AnswerEvaluator::AnswerText(question));
     }
   }
+  std::string error;
   std::string pdf;
   PaperPrinter printer;
   if (!printer.Print(paper, &pdf, &error)) {
@@ -195,7 +204,7 @@ int RunPrintCommand(const std::vector<std::string>& args,
   const std::string path =
       request.has_output
           ? request.output
-          : selected.teacher_dir + "/" + selected.stamp +
+          : manager.TeacherDirectory(request.username) + "/" + stamp +
                 std::string(request.key ? kKeyPdfSuffix : kPdfSuffix);
   if (!WriteAtomically(path, pdf)) {
     Write(stderr, std::string(kNotWritten) + path + "\n");
