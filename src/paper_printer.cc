@@ -47,7 +47,9 @@ constexpr double kBodySize = 12.0;
 constexpr double kWideSignBearing = 1.5;
 constexpr double kRadicalBearing = 2.5;
 constexpr std::string_view kBodyFont = "Noto Serif CJK SC 12";
-constexpr std::string_view kTitleFont = "Noto Serif CJK SC Bold 18";
+// One weight for everything: a second weight would embed a second subset of
+// a CJK font, which costs about as much as all the rest of the paper.
+constexpr std::string_view kTitleFont = "Noto Serif CJK SC 20";
 constexpr std::string_view kInfoFont = "Noto Serif CJK SC 11";
 constexpr std::string_view kSmallFont = "Noto Serif CJK SC 10";
 
