@@ -169,11 +169,14 @@ struct QuestionBlock {
 
 class Typesetter {
  public:
-  explicit Typesetter(cairo_t* cr) : cr_(cr) {}
+  // Every layout shares one Pango context, and with it the fonts it has
+  // loaded and its caches.
+  explicit Typesetter(cairo_t* cr)
+      : cr_(cr), context_(pango_cairo_create_context(cr)) {}
 
   LayoutPtr Layout(std::string_view font, std::string_view text,
                    PangoAlignment alignment, double width) {
-    LayoutPtr layout(pango_cairo_create_layout(cr_));
+    LayoutPtr layout(pango_layout_new(context_.get()));
     FontPtr description = Font(font);
     pango_layout_set_font_description(layout.get(), description.get());
     pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
@@ -243,7 +246,14 @@ class Typesetter {
   void ShowQuestion(const QuestionBlock& block, const RadicalGeometry& radical,
                     double y) {
     Show(block.number.get(), kMargin, y);
-    Show(block.text.get(), kTextLeft, y);
+    // A text that opens with the radical sign starts by its side bearing
+    // further left, so that it stands as close to its number as any other.
+    const double left =
+        std::string_view(pango_layout_get_text(block.text.get()))
+                .starts_with("√")
+            ? kTextLeft - kRadicalBearing
+            : kTextLeft;
+    Show(block.text.get(), left, y);
     PangoLayout* layout = block.text.get();
     const char* text = pango_layout_get_text(layout);
     for (const auto& [start, end] : block.radicands) {
@@ -258,8 +268,8 @@ class Typesetter {
       const double baseline = y + BaselineAt(layout, sign_index);
       const double bar_y = baseline - radical.ink_top + radical.stroke / 2;
       const double x0 =
-          kTextLeft + ToPoints(sign.x) + radical.ink_right - radical.stroke / 2;
-      const double x1 = kTextLeft + ToPoints(last.x + last.width);
+          left + ToPoints(sign.x) + radical.ink_right - radical.stroke / 2;
+      const double x1 = left + ToPoints(last.x + last.width);
       Rule(x0, x1, bar_y, radical.stroke);
     }
   }
@@ -349,6 +359,7 @@ class Typesetter {
   }
 
   cairo_t* cr_;
+  ContextPtr context_;
 };
 
 // The header of the first page, laid out; Show draws it and gives its height.
