@@ -137,6 +137,20 @@ std::string IsoDateOf(std::string_view stamp) {
          s.substr(9, 2) + ":" + s.substr(11, 2) + ":" + s.substr(13, 2);
 }
 
+// `text` with every byte sequence that is not UTF-8 replaced by U+FFFD, as
+// Pango takes only valid UTF-8 (a paper file edited by hand may hold any
+// bytes).
+std::string ValidUtf8(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    return text;
+  }
+  gchar* valid =
+      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
 cairo_status_t AppendToString(void* closure, const unsigned char* data,
                               unsigned int length) {
   try {
@@ -227,12 +241,12 @@ class Typesetter {
                           PANGO_ALIGN_RIGHT, kNumberWidth);
     std::string text;
     AttrListPtr attributes(pango_attr_list_new());
-    AppendRuns(SchoolNotation::FromQuestion(question), text, attributes.get(),
-               block.radicands);
+    AppendRuns(SchoolNotation::FromQuestion(ValidUtf8(question)), text,
+               attributes.get(), block.radicands);
     text += kEquals;
     if (answer != nullptr) {
-      AppendRuns(SchoolNotation::FromAnswer(*answer), text, attributes.get(),
-                 block.radicands);
+      AppendRuns(SchoolNotation::FromAnswer(ValidUtf8(*answer)), text,
+                 attributes.get(), block.radicands);
     }
     TightenAroundWideSigns(text, attributes.get());
     KeepSignsWithWhatFollows(text, attributes.get());
@@ -458,6 +472,12 @@ bool PaperPrinter::Print(const PrintedPaper& paper, std::string* pdf,
   const RadicalGeometry radical = typesetter.MeasureRadical();
   std::size_t next = 0;
   for (int p = 0; p < page_count; ++p) {
+    // Only a question taller than a page could reach past the bottom margin;
+    // the clip cuts it there.
+    cairo_reset_clip(cr.get());
+    cairo_rectangle(cr.get(), kMargin, kMargin, kContentWidth,
+                    kContentBottom - kMargin);
+    cairo_clip(cr.get());
     y = kMargin;
     if (p == 0) {
       typesetter.Show(header.title.get(), kMargin, y);

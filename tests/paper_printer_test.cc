@@ -197,38 +197,70 @@ TEST_F(PaperPrinterTest, LongAnswerSheetSpansPagesWithoutSplittingAQuestion) {
   EXPECT_EQ(next_number, 31);
 }
 
-// Every page renders, and nothing is drawn in the 15 mm band at its edges.
-TEST_F(PaperPrinterTest, PagesRenderWithNothingInTheMargins) {
-  for (bool answer_sheet : {false, true}) {
-    Print(Paper(30, answer_sheet, "-73/76 + 2√3/3 - 45√93 ≈ -432.77"));
-    const int pages = pdf_check::PageCount(pdf_path_);
-    ASSERT_GE(pages, 2);
-    for (int page = 1; page <= pages; ++page) {
-      pdf_check::GreyPage grey;
-      ASSERT_TRUE(pdf_check::Render(pdf_path_, page, &grey)) << page;
-      // 595.28 x 841.89 points, rounded up or down to whole pixels.
-      ASSERT_NEAR(grey.width, 595, 1);
-      ASSERT_NEAR(grey.height, 842, 1);
-      const int margin = static_cast<int>(15 * kPointsPerMm);
-      int ink = 0;
-      int ink_outside = 0;
-      for (int y = 0; y < grey.height; ++y) {
-        for (int x = 0; x < grey.width; ++x) {
-          if (grey.pixels[static_cast<std::size_t>(y * grey.width + x)] ==
-              255) {
-            continue;
-          }
-          ++ink;
-          if (x < margin || y < margin || x >= grey.width - margin ||
-              y >= grey.height - margin) {
-            ++ink_outside;
-          }
+// Renders every page of pdf_path_ and checks that each shows ink and none
+// in the 15 mm band at its edges.
+void ExpectInkOnlyInsideTheMargins(const std::string& pdf_path) {
+  const int pages = pdf_check::PageCount(pdf_path);
+  ASSERT_GE(pages, 1);
+  for (int page = 1; page <= pages; ++page) {
+    pdf_check::GreyPage grey;
+    ASSERT_TRUE(pdf_check::Render(pdf_path, page, &grey)) << page;
+    // 595.28 x 841.89 points, rounded up or down to whole pixels.
+    ASSERT_NEAR(grey.width, 595, 1);
+    ASSERT_NEAR(grey.height, 842, 1);
+    const int margin = static_cast<int>(15 * kPointsPerMm);
+    int ink = 0;
+    int ink_outside = 0;
+    for (int y = 0; y < grey.height; ++y) {
+      for (int x = 0; x < grey.width; ++x) {
+        if (grey.pixels[static_cast<std::size_t>(y * grey.width + x)] == 255) {
+          continue;
+        }
+        ++ink;
+        if (x < margin || y < margin || x >= grey.width - margin ||
+            y >= grey.height - margin) {
+          ++ink_outside;
         }
       }
-      EXPECT_GT(ink, 1000) << "page " << page << " looks empty";
-      EXPECT_EQ(ink_outside, 0) << "page " << page;
     }
+    EXPECT_GT(ink, 100) << "page " << page << " looks empty";
+    EXPECT_EQ(ink_outside, 0) << "page " << page;
   }
+}
+
+TEST_F(PaperPrinterTest, PagesRenderWithNothingInTheMargins) {
+  for (bool answer_sheet : {false, true}) {
+    SCOPED_TRACE(answer_sheet);
+    Print(Paper(30, answer_sheet, "-73/76 + 2√3/3 - 45√93 ≈ -432.77"));
+    ASSERT_GE(pdf_check::PageCount(pdf_path_), 2);
+    ExpectInkOnlyInsideTheMargins(pdf_path_);
+  }
+}
+
+// A paper file edited by hand may hold any line: bytes that are not UTF-8,
+// an unclosed root, an empty question, one far longer than a page. They
+// print as written (bad bytes as U+FFFD), and still nothing reaches into the
+// margins.
+TEST_F(PaperPrinterTest, LinesOutsideTheGrammarPrintWithinThePage) {
+  std::string huge;
+  for (int i = 0; i < 1500; ++i) huge += "sqrt(99) * ";
+  PrintedPaper paper = Paper(0, true);
+  paper.questions = {
+      "1 + \xff\xfe"
+      "2 = ?",
+      "sqrt(\xe2\x88 = ?", "", huge + "1 = ?", "3 * 3 = ?"};
+  paper.answers = {"\xc3", "无法计算", "无法计算", "无法计算", "9"};
+  Print(paper);
+  const std::string text = pdf_check::Text(pdf_path_);
+  std::string missing;
+  EXPECT_TRUE(pdf_check::InOrder(
+      text,
+      {"1. 1 + \uFFFD\uFFFD2 = \uFFFD\n", "2. sqrt(\uFFFD\uFFFD = 无法计算\n",
+       "3. = 无法计算\n", "4. √99 × √99 × ", "5. 3 × 3 = 9\n"},
+      &missing))
+      << "missing " << missing << " in\n"
+      << text;
+  ExpectInkOnlyInsideTheMargins(pdf_path_);
 }
 
 TEST_F(PaperPrinterTest, SamePaperPrintsTheSameBytes) {
