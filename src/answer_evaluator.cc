@@ -3,12 +3,18 @@
 #include <gmpxx.h>
 #include <mpfr.h>
 
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exact_value.h"
+#include "word_exact_sum.h"
 
 namespace {
 
@@ -32,11 +38,34 @@ struct Factor {
   Operand operand;
 };
 
+// Up to kMaxOperands items, kept without the heap.
+template <typename T>
+struct SmallList {
+  T items[kMaxOperands];
+  std::size_t count = 0;
+
+  // False when full.
+  bool Append(const T& item) {
+    if (count == kMaxOperands) return false;
+    items[count++] = item;
+    return true;
+  }
+  T& back() { return items[count - 1]; }
+  std::size_t size() const { return count; }
+  const T& operator[](std::size_t i) const { return items[i]; }
+  const T* begin() const { return items; }
+  const T* end() const { return items + count; }
+};
+
 // A product or quotient, added (negative false) or subtracted.
 struct Term {
-  bool negative;
-  std::vector<Factor> factors;
+  bool negative = false;
+  SmallList<Factor> factors;
 };
+
+using Terms = SmallList<Term>;
+// Per term: true when it is exactly zero.
+using ZeroTerms = std::array<bool, kMaxOperands>;
 
 bool IsTrig(OperandKind kind) {
   return kind == OperandKind::kSin || kind == OperandKind::kCos ||
@@ -98,21 +127,24 @@ bool ParseOperand(std::string_view& text, Operand* operand) {
 }
 
 // Splits a question into terms; false when it is not of the grammar.
-bool ParseQuestion(std::string_view text, std::vector<Term>* terms) {
+bool ParseQuestion(std::string_view text, Terms* terms) {
   if (text.ends_with(kQuestionEnd)) text.remove_suffix(kQuestionEnd.size());
-  terms->push_back(Term{false, {}});
+  terms->Append(Term{});
   Factor factor{false, {}};
   for (int operands = 1;; ++operands) {
     if (operands > kMaxOperands || !ParseOperand(text, &factor.operand)) {
       return false;
     }
-    terms->back().factors.push_back(factor);
+    terms->back().factors.Append(factor);
     if (text.empty()) return true;
+    if (operands == kMaxOperands) return false;
     if (text.size() < 3 || text[0] != ' ' || text[2] != ' ') return false;
     const char op = text[1];
     text.remove_prefix(3);
     if (op == '+' || op == '-') {
-      terms->push_back(Term{op == '-', {}});
+      Term term;
+      term.negative = op == '-';
+      terms->Append(term);
       factor.divide = false;
     } else if (op == '*' || op == '/') {
       factor.divide = op == '/';
@@ -130,6 +162,11 @@ bool IsUndefined(const Operand& operand) {
 
 bool IsZero(const Operand& operand) {
   return operand.kind == OperandKind::kCos && operand.n == 90;
+}
+
+// True for the angles whose sine, cosine and tangent are exact here.
+bool IsSpecialAngle(unsigned angle) {
+  return angle == 30 || angle == 45 || angle == 60 || angle == 90;
 }
 
 // a + b * sqrt(radicand), for the special angles.
@@ -239,9 +276,8 @@ void ApproximateOperand(const Operand& operand, mpfr_t out) {
 // the terms' magnitudes, and scaling by 100 one more. So the error stays
 // below 100 * 15 * 2^-precision * (S + 1), and 2^(12 - precision) * (S + 1)
 // bounds it with room to spare.
-void ApproximateScaled(const std::vector<Term>& terms,
-                       const std::vector<bool>& zero, mpfr_prec_t precision,
-                       mpfr_t scaled, mpfr_t error) {
+void ApproximateScaled(const Terms& terms, const ZeroTerms& zero,
+                       mpfr_prec_t precision, mpfr_t scaled, mpfr_t error) {
   Real term(precision), factor(precision), magnitudes(precision);
   mpfr_set_zero(scaled, 1);
   mpfr_set_zero(magnitudes.value, 1);
@@ -286,7 +322,7 @@ void ApproximateScaled(const std::vector<Term>& terms,
 // real subfield, so d grows by at most 2^48 (the norm of the divisor), and
 // all their conjugates are bounded by 1 / sin(1°) < 2^6. The 200 of t adds 8
 // bits to d, and at most 5 terms plus t add 3 bits to B.
-long SeparationBits(const std::vector<Term>& terms) {
+long SeparationBits(const Terms& terms) {
   long denominator_bits = 8;
   long conjugate_bits = 4;
   long degree = 96;
@@ -319,8 +355,8 @@ long SeparationBits(const std::vector<Term>& terms) {
 // bound of a half-way point h. Then v is compared with h / 100 at a precision
 // past the separation bound: either they differ by more than the error, and
 // the side is known, or they are equal and v is a tie.
-mpz_class RoundApproximateHundredths(const std::vector<Term>& terms,
-                                     const std::vector<bool>& zero) {
+mpz_class RoundApproximateHundredths(const Terms& terms,
+                                     const ZeroTerms& zero) {
   constexpr mpfr_prec_t kFirstPrecision = 256;
   Real scaled(kFirstPrecision), error(kFirstPrecision), half(kFirstPrecision),
       distance(kFirstPrecision);
@@ -358,18 +394,204 @@ mpz_class RoundApproximateHundredths(const std::vector<Term>& terms,
   }
 }
 
+// ---- Fast paths: machine words, checked, with the above as fallback. ----
+
+using Wide = __int128;
+
+// The exact value of an operand as one word term.
+// REQUIRES: not tan(90°), not an angle other than 30°, 45°, 60° and 90°.
+WordTerm WordOperand(const Operand& operand) {
+  const std::int64_t n = operand.n;
+  switch (operand.kind) {
+    case OperandKind::kNumber:
+      return {n, 1, 1};
+    case OperandKind::kSquare:
+      return {n * n, 1, 1};
+    case OperandKind::kRoot: {
+      std::int64_t outside = 1;
+      std::uint64_t inside = operand.n;
+      for (std::uint64_t d = 2; d * d <= inside; ++d) {
+        while (inside % (d * d) == 0) {
+          inside /= d * d;
+          outside *= static_cast<std::int64_t>(d);
+        }
+      }
+      return {outside, 1, inside};
+    }
+    case OperandKind::kSin:
+    case OperandKind::kCos:
+      switch (operand.kind == OperandKind::kSin ? n : 90 - n) {
+        case 0:
+          return {0, 1, 1};
+        case 30:
+          return {1, 2, 1};
+        case 45:
+          return {1, 2, 2};
+        case 60:
+          return {1, 2, 3};
+        default:
+          return {1, 1, 1};  // 90
+      }
+    case OperandKind::kTan:
+      switch (n) {
+        case 30:
+          return {1, 3, 3};
+        case 60:
+          return {1, 1, 3};
+        default:
+          return {1, 1, 1};  // 45
+      }
+  }
+  return {};
+}
+
+// sin, cos and tan of the whole degrees 0 to 90 as long doubles, each
+// correctly rounded (tan 90° left 0: never used). Built on first use.
+struct TrigTable {
+  long double sin[91], cos[91], tan[91];
+};
+
+const TrigTable& Trig() {
+  static const TrigTable table = [] {
+    TrigTable t{};
+    Real angle(32), value(std::numeric_limits<long double>::digits);
+    for (unsigned n = 0; n <= 90; ++n) {
+      mpfr_set_ui(angle.value, n, MPFR_RNDN);
+      mpfr_sinu(value.value, angle.value, 360, MPFR_RNDN);
+      t.sin[n] = mpfr_get_ld(value.value, MPFR_RNDN);
+      mpfr_cosu(value.value, angle.value, 360, MPFR_RNDN);
+      t.cos[n] = mpfr_get_ld(value.value, MPFR_RNDN);
+      if (n < 90) {
+        mpfr_tanu(value.value, angle.value, 360, MPFR_RNDN);
+        t.tan[n] = mpfr_get_ld(value.value, MPFR_RNDN);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The operand's value as a long double, correctly rounded.
+long double LongOperand(const Operand& operand) {
+  switch (operand.kind) {
+    case OperandKind::kNumber:
+      return operand.n;
+    case OperandKind::kSquare:
+      return operand.n * operand.n;
+    case OperandKind::kRoot:
+      return std::sqrt(static_cast<long double>(operand.n));
+    case OperandKind::kSin:
+      return Trig().sin[operand.n];
+    case OperandKind::kCos:
+      return Trig().cos[operand.n];
+    case OperandKind::kTan:
+      return Trig().tan[operand.n];
+  }
+  return 0;
+}
+
+// The bound of ApproximateScaled for a sum of term magnitudes `magnitudes`
+// computed in long double.
+long double LongErrorBound(long double magnitudes) {
+  return std::ldexp(magnitudes + 1,
+                    12 - std::numeric_limits<long double>::digits);
+}
+
+// 100 times `scaled_value`'s true value rounded half away from zero, when an
+// approximation `scaled` within `error` of it decides that; else nothing.
+std::optional<Wide> DecideLong(long double scaled, long double error) {
+  const long double below = std::floor(scaled);
+  const long double half = below + 0.5L;
+  if (!(std::fabs(scaled - half) > error)) return std::nullopt;
+  return static_cast<Wide>(below) + (scaled < half ? 0 : 1);
+}
+
+// As RoundApproximateHundredths, in long double first; the MPFR path only
+// where that cannot decide.
+std::optional<Wide> LongApproximateHundredths(const Terms& terms,
+                                              const ZeroTerms& zero) {
+  long double sum = 0, magnitudes = 0;
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (zero[i]) continue;
+    long double term = 1;
+    for (const Factor& f : terms[i].factors) {
+      const long double value = LongOperand(f.operand);
+      term = f.divide ? term / value : term * value;
+    }
+    sum = terms[i].negative ? sum - term : sum + term;
+    magnitudes += std::fabs(term);
+  }
+  return DecideLong(sum * 100, LongErrorBound(magnitudes));
+}
+
 // ---- Answer text. ----
 
+std::string WideText(Wide value) {
+  const bool negative = value < 0;
+  unsigned __int128 magnitude =
+      negative ? static_cast<unsigned __int128>(-(value + 1)) + 1
+               : static_cast<unsigned __int128>(value);
+  std::string digits;
+  do {
+    digits += static_cast<char>('0' + static_cast<int>(magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (negative) digits += '-';
+  return std::string(digits.rbegin(), digits.rend());
+}
+
+std::string DecimalText(const std::string& hundredths) {
+  const bool negative = hundredths[0] == '-';
+  std::string digits = hundredths.substr(negative ? 1 : 0);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  digits.insert(digits.size() - 2, ".");
+  return (negative ? "-" : "") + digits;
+}
+
 std::string DecimalText(const mpz_class& hundredths) {
-  const mpz_class magnitude = abs(hundredths);
-  const mpz_class whole = magnitude / 100;
-  const unsigned long cents = mpz_class(magnitude % 100).get_ui();
-  std::string text = hundredths < 0 ? "-" : "";
-  text += whole.get_str();
-  text += '.';
-  text += static_cast<char>('0' + cents / 10);
-  text += static_cast<char>('0' + cents % 10);
-  return text;
+  return DecimalText(hundredths.get_str());
+}
+
+std::string DecimalText(Wide hundredths) {
+  return DecimalText(WideText(hundredths));
+}
+
+// The exact form written from its terms.
+std::string ExactFormOf(const std::vector<AnswerTerm>& terms) {
+  std::string out;
+  for (const AnswerTerm& t : terms) {
+    if (out.empty()) {
+      if (t.negative) out += '-';
+    } else {
+      out += t.negative ? " - " : " + ";
+    }
+    if (t.radicand.empty() || t.numerator != "1") out += t.numerator;
+    if (!t.radicand.empty()) {
+      out += "√";
+      out += t.radicand;
+    }
+    if (t.denominator != "1") {
+      out += '/';
+      out += t.denominator;
+    }
+  }
+  return out;
+}
+
+// Fills in the exact answer from its terms (already in `answer`) and the
+// rounded decimal.
+void FinishExact(bool is_integer, const std::string& decimal, bool exact,
+                 Answer& answer) {
+  answer.exact_form = ExactFormOf(answer.terms);
+  if (is_integer) {
+    answer.kind = Answer::Kind::kInteger;
+    answer.text = answer.exact_form;
+    return;
+  }
+  answer.kind = Answer::Kind::kExact;
+  answer.decimal = decimal;
+  answer.decimal_is_exact = exact;
+  answer.text = answer.exact_form + (exact ? " = " : " ≈ ") + decimal;
 }
 
 void AppendTerm(const mpq_class& coefficient, const std::string& radicand,
@@ -380,38 +602,114 @@ void AppendTerm(const mpq_class& coefficient, const std::string& radicand,
 }
 
 void FillExact(const ExactValue& value, Answer& answer) {
-  answer.exact_form = value.ExactForm();
   if (value.rational() != 0 || value.IsZero()) {
     AppendTerm(value.rational(), "", answer.terms);
   }
   for (const auto& [radicand, coefficient] : value.roots()) {
     AppendTerm(coefficient, radicand.get_str(), answer.terms);
   }
-  if (value.IsInteger()) {
-    answer.kind = Answer::Kind::kInteger;
-    answer.text = answer.exact_form;
-    return;
+  mpz_class hundredths;
+  const bool exact = value.RoundToHundredths(&hundredths);
+  FinishExact(value.IsInteger(), DecimalText(hundredths), exact, answer);
+}
+
+ExactValue ExactValueOf(const std::vector<WordTerm>& terms) {
+  ExactValue value;
+  for (const WordTerm& t : terms) {
+    const mpq_class coefficient(mpz_class(static_cast<long>(t.numerator)),
+                                mpz_class(static_cast<long>(t.denominator)));
+    value.Add(ExactValue::Term(
+        coefficient, mpz_class(static_cast<unsigned long>(t.radicand))));
+  }
+  return value;
+}
+
+// 100 times the value of `terms` rounded half away from zero, and whether
+// that is the value itself.
+std::pair<std::string, bool> WordHundredths(
+    const std::vector<WordTerm>& terms) {
+  if (terms.empty()) return {"0", true};
+  if (terms.size() == 1 && terms[0].radicand == 1) {
+    const Wide scaled = Wide(terms[0].numerator) * 100;
+    const Wide denominator = terms[0].denominator;
+    const Wide magnitude = scaled < 0 ? -scaled : scaled;
+    const Wide rounded = (2 * magnitude + denominator) / (2 * denominator);
+    return {WideText(scaled < 0 ? -rounded : rounded),
+            scaled % denominator == 0};
+  }
+  long double sum = 0, magnitudes = 0;
+  for (const WordTerm& t : terms) {
+    long double term = static_cast<long double>(t.numerator);
+    if (t.radicand != 1) {
+      term *= std::sqrt(static_cast<long double>(t.radicand));
+    }
+    term /= static_cast<long double>(t.denominator);
+    sum += term;
+    magnitudes += std::fabs(term);
+  }
+  if (const std::optional<Wide> decided =
+          DecideLong(sum * 100, LongErrorBound(magnitudes))) {
+    return {WideText(*decided), false};
   }
   mpz_class hundredths;
-  answer.kind = Answer::Kind::kExact;
-  answer.decimal_is_exact = value.RoundToHundredths(&hundredths);
-  answer.decimal = DecimalText(hundredths);
-  answer.text = answer.exact_form + (answer.decimal_is_exact ? " = " : " ≈ ") +
-                answer.decimal;
+  ExactValueOf(terms).RoundToHundredths(&hundredths);
+  return {hundredths.get_str(), false};
+}
+
+// The exact answer in machine words; false on overflow.
+bool FillWordExact(const Terms& terms, const ZeroTerms& zero, Answer& answer) {
+  WordExactSum sum;
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (zero[i]) continue;
+    WordTerm product = WordOperand(terms[i].factors[0].operand);
+    for (std::size_t j = 1; j < terms[i].factors.size(); ++j) {
+      const Factor& f = terms[i].factors[j];
+      const WordTerm factor = WordOperand(f.operand);
+      if (!(f.divide ? WordExactSum::Divide(&product, factor)
+                     : WordExactSum::Multiply(&product, factor))) {
+        return false;
+      }
+    }
+    if (!sum.Add(product, terms[i].negative)) return false;
+  }
+  const std::vector<WordTerm> word_terms = sum.Terms();
+  for (const WordTerm& t : word_terms) {
+    answer.terms.push_back(AnswerTerm{
+        t.numerator < 0,
+        WideText(t.numerator < 0 ? -Wide(t.numerator) : Wide(t.numerator)),
+        WideText(t.denominator), t.radicand == 1 ? "" : WideText(t.radicand)});
+  }
+  if (answer.terms.empty())
+    answer.terms.push_back(AnswerTerm{false, "0", "1", ""});
+  const bool is_integer =
+      word_terms.empty() ||
+      (word_terms.size() == 1 && word_terms[0].radicand == 1 &&
+       word_terms[0].denominator == 1);
+  const auto [hundredths, exact] = WordHundredths(word_terms);
+  FinishExact(is_integer, DecimalText(hundredths), exact, answer);
+  return true;
 }
 
 }  // namespace
 
 Answer AnswerEvaluator::Evaluate(std::string_view question) {
+  return Evaluate(question, true);
+}
+
+Answer AnswerEvaluator::EvaluateUnbounded(std::string_view question) {
+  return Evaluate(question, false);
+}
+
+Answer AnswerEvaluator::Evaluate(std::string_view question, bool fast) {
   Answer answer;
-  std::vector<Term> terms;
+  Terms terms;
   if (!ParseQuestion(question, &terms)) {
     answer.text = kUnreadableText;
     return answer;
   }
   // Undefined anywhere wins over everything; an exactly zero factor makes
   // its term exactly zero, whatever else it holds.
-  std::vector<bool> zero(terms.size(), false);
+  ZeroTerms zero{};
   bool approximate = false;
   for (std::size_t i = 0; i < terms.size(); ++i) {
     bool has_other_angle = false;
@@ -422,7 +720,7 @@ Answer AnswerEvaluator::Evaluate(std::string_view question) {
         return answer;
       }
       if (IsZero(f.operand)) zero[i] = true;
-      if (IsTrig(f.operand.kind) && !ExactOperand(f.operand)) {
+      if (IsTrig(f.operand.kind) && !IsSpecialAngle(f.operand.n)) {
         has_other_angle = true;
       }
     }
@@ -430,16 +728,23 @@ Answer AnswerEvaluator::Evaluate(std::string_view question) {
   }
   if (approximate) {
     answer.kind = Answer::Kind::kDecimalOnly;
-    answer.decimal = DecimalText(RoundApproximateHundredths(terms, zero));
+    const std::optional<Wide> quick =
+        fast ? LongApproximateHundredths(terms, zero) : std::nullopt;
+    answer.decimal = quick
+                         ? DecimalText(*quick)
+                         : DecimalText(RoundApproximateHundredths(terms, zero));
     answer.text = "≈ " + answer.decimal;
     return answer;
   }
+  if (fast && FillWordExact(terms, zero, answer)) return answer;
 
+  answer.terms.clear();
   ExactValue sum;
   for (std::size_t i = 0; i < terms.size(); ++i) {
     if (zero[i]) continue;
-    ExactValue product(mpq_class(1));
-    for (const Factor& f : terms[i].factors) {
+    ExactValue product = *ExactOperand(terms[i].factors[0].operand);
+    for (std::size_t j = 1; j < terms[i].factors.size(); ++j) {
+      const Factor& f = terms[i].factors[j];
       const ExactValue factor = *ExactOperand(f.operand);
       if (f.divide) {
         product.DivideBy(factor);  // not zero: checked above

@@ -54,8 +54,14 @@ class AnswerEvaluator {
   // Evaluate(question).text: "无意义", "≈ 0.17", "58", "7/2 = 3.50",
   // "1/8 ≈ 0.13", "43 + √42 ≈ 49.48" or "无法计算".
   static std::string AnswerText(std::string_view question);
+  // The same answer as Evaluate, computed without its fast paths: GMP for
+  // every exact value and MPFR for every approximation. Slower; for checking
+  // that both ways agree.
+  static Answer EvaluateUnbounded(std::string_view question);
 
  private:
+  static Answer Evaluate(std::string_view question, bool fast);
+
   AnswerEvaluator() = delete;
   AnswerEvaluator(const AnswerEvaluator&) = delete;
   AnswerEvaluator& operator=(const AnswerEvaluator&) = delete;

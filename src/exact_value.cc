@@ -66,6 +66,13 @@ ExactValue ExactValue::Root(std::uint32_t n) {
   return value;
 }
 
+ExactValue ExactValue::Term(const mpq_class& coefficient,
+                            const mpz_class& radicand) {
+  ExactValue value;
+  if (coefficient != 0) value.AddTerm(radicand, coefficient);
+  return value;
+}
+
 ExactValue ExactValue::Clone() const {
   ExactValue copy(rational_);
   copy.roots_ = roots_;
@@ -104,6 +111,12 @@ void ExactValue::Subtract(const ExactValue& other) {
 }
 
 void ExactValue::MultiplyBy(const ExactValue& other) {
+  if (other.roots_.empty()) {
+    if (other.rational_ == 0) roots_.clear();
+    rational_ *= other.rational_;
+    for (auto& term : roots_) term.second *= other.rational_;
+    return;
+  }
   ExactValue product;
   product.rational_ = rational_ * other.rational_;
   for (const auto& [radicand, coefficient] : roots_) {
@@ -135,6 +148,11 @@ void ExactValue::NegateMultiplesOf(const mpz_class& prime) {
 
 bool ExactValue::DivideBy(const ExactValue& divisor) {
   if (divisor.IsZero()) return false;
+  if (divisor.roots_.empty()) {
+    rational_ /= divisor.rational_;
+    for (auto& term : roots_) term.second /= divisor.rational_;
+    return true;
+  }
   // Write the divisor as u + v*sqrt(p) for a prime p of one of its radicands,
   // u and v free of sqrt(p). Multiplying both sides by u - v*sqrt(p), which
   // is not zero either, leaves u^2 - p*v^2: a divisor without sqrt(p). Each

@@ -31,6 +31,10 @@ class ExactValue {
   // is 7, Root(0) is 0.
   static ExactValue Root(std::uint32_t n);
 
+  // coefficient * sqrt(radicand). REQUIRES: radicand square-free, positive.
+  static ExactValue Term(const mpq_class& coefficient,
+                         const mpz_class& radicand);
+
   // A copy of this value.
   ExactValue Clone() const;
 

@@ -14,10 +14,13 @@ struct Case {
   std::string answer;
 };
 
+// Both ways of evaluating give the expected text.
 void ExpectAnswers(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     EXPECT_EQ(AnswerEvaluator::AnswerText(c.question), c.answer)
         << "question: " << c.question;
+    EXPECT_EQ(AnswerEvaluator::EvaluateUnbounded(c.question).text, c.answer)
+        << "question, unbounded: " << c.question;
   }
 }
 

@@ -2,7 +2,8 @@
 // questions of all three levels from the seeded generators, each evaluated a
 // second time here, by its own small parser, in 1024-bit floating point with
 // the angles in radians. The printed decimal, the kind of answer and the value
-// of the printed exact form must agree with it.
+// of the printed exact form must agree with it, and the evaluator's fast
+// paths must agree with its unbounded arithmetic.
 //
 // Floating point alone cannot tell a value that is exactly half-way between
 // two decimals from one a whisker off. Such near-ties are settled here by an
@@ -225,10 +226,29 @@ struct Tally {
   int unchecked_ties = 0;
 };
 
+// The fast paths and the unbounded arithmetic give the same answer, piece
+// for piece.
+void ExpectSameAnswer(const Answer& fast, const Answer& unbounded) {
+  EXPECT_EQ(fast.text, unbounded.text);
+  EXPECT_EQ(fast.kind, unbounded.kind);
+  EXPECT_EQ(fast.exact_form, unbounded.exact_form);
+  EXPECT_EQ(fast.decimal, unbounded.decimal);
+  EXPECT_EQ(fast.decimal_is_exact, unbounded.decimal_is_exact);
+  ASSERT_EQ(fast.terms.size(), unbounded.terms.size());
+  for (std::size_t i = 0; i < fast.terms.size(); ++i) {
+    EXPECT_EQ(fast.terms[i].negative, unbounded.terms[i].negative);
+    EXPECT_EQ(fast.terms[i].numerator, unbounded.terms[i].numerator);
+    EXPECT_EQ(fast.terms[i].denominator, unbounded.terms[i].denominator);
+    EXPECT_EQ(fast.terms[i].radicand, unbounded.terms[i].radicand);
+  }
+}
+
 // Checks one question's answer against the reference; counts it.
 void CheckQuestion(const std::string& question, Tally& tally) {
   SCOPED_TRACE(question);
-  const std::string answer = AnswerEvaluator::AnswerText(question);
+  const Answer evaluated = AnswerEvaluator::Evaluate(question);
+  ExpectSameAnswer(evaluated, AnswerEvaluator::EvaluateUnbounded(question));
+  const std::string& answer = evaluated.text;
   Reference ref;
   Evaluate(question, &ref);
   if (ref.undefined) {
