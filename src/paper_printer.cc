@@ -137,6 +137,10 @@ std::string IsoDateOf(std::string_view stamp) {
          s.substr(9, 2) + ":" + s.substr(11, 2) + ":" + s.substr(13, 2);
 }
 
+// Papers are Simplified Chinese: fonts are chosen, and fall back, for that
+// language and its forms of the characters.
+PangoLanguage* ChineseLanguage() { return pango_language_from_string("zh-cn"); }
+
 // `text` with every byte sequence that is not UTF-8 replaced by U+FFFD, as
 // Pango takes only valid UTF-8 (a paper file edited by hand may hold any
 // bytes).
@@ -186,7 +190,9 @@ class Typesetter {
   // Every layout shares one Pango context, and with it the fonts it has
   // loaded and its caches.
   explicit Typesetter(cairo_t* cr)
-      : cr_(cr), context_(pango_cairo_create_context(cr)) {}
+      : cr_(cr), context_(pango_cairo_create_context(cr)) {
+    pango_context_set_language(context_.get(), ChineseLanguage());
+  }
 
   LayoutPtr Layout(std::string_view font, std::string_view text,
                    PangoAlignment alignment, double width) {
@@ -394,6 +400,7 @@ struct Header {
 bool PaperPrinter::CheckFont(std::string* error) const {
   PangoFontMap* font_map = pango_cairo_font_map_get_default();
   ContextPtr context(pango_font_map_create_context(font_map));
+  pango_context_set_language(context.get(), ChineseLanguage());
   FontPtr description = Font(kBodyFont);
   LoadedFontPtr font(
       pango_font_map_load_font(font_map, context.get(), description.get()));
