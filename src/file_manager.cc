@@ -230,6 +230,10 @@ std::vector<std::string> FileManager::LoadExistingQuestions(
   return questions;
 }
 
+std::string FileManager::TeacherDirectory(const std::string& username) {
+  return GetUserDirectoryPath(username);
+}
+
 void FileManager::ProcessQuestionFile(const std::string& dir_path,
                                       const std::string& filename,
                                       std::vector<std::string>& questions) {

@@ -49,6 +49,9 @@ class FileManager {
   bool LoadPaperQuestions(const std::string& username,
                           const std::string& filename,
                           std::vector<std::string>* questions);
+  // The teacher directory of `username`: "exams/" and its directory name,
+  // where the paper files of ListPaperFiles lie.
+  std::string TeacherDirectory(const std::string& username);
 
  private:
   std::string GetUserDirectoryPath(const std::string& username);

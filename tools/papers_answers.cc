@@ -66,27 +66,9 @@ PaperCommandResult Index(FileManager& manager, const std::string& username) {
 PaperCommandResult Answers(FileManager& manager, const std::string& username,
                            const std::string* paper) {
   PaperCommandResult result;
-  const std::vector<std::string> names = PaperNames(manager, username);
-  if (names.empty()) {
-    AddLine(result.err, kNoPapers, username);
-    result.status = kExitNoPaper;
-    return result;
-  }
-  std::string name = names.back();  // the newest
-  if (paper != nullptr) {
-    PaperIndex::PaperFileNameOf(*paper, &name);
-    if (!std::binary_search(names.begin(), names.end(), name)) {
-      AddLine(result.err, kNoSuchPaper, PaperIndex::StampOf(name));
-      result.status = kExitNoPaper;
-      return result;
-    }
-  }
-  std::vector<std::string> questions;
-  if (!manager.LoadPaperQuestions(username, name, &questions)) {
-    AddLine(result.err, kUnreadablePaper, PaperIndex::StampOf(name));
-    result.status = kExitNoPaper;
-    return result;
-  }
+  ChosenPaper chosen;
+  if (!ChoosePaper(manager, username, paper, &chosen, &result)) return result;
+  const std::vector<std::string>& questions = chosen.questions;
   for (std::size_t i = 0; i < questions.size(); ++i) {
     result.out += "第";
     result.out += std::to_string(i + 1);
@@ -98,6 +80,42 @@ PaperCommandResult Answers(FileManager& manager, const std::string& username,
 }
 
 }  // namespace
+
+bool CheckPaperArgument(const std::string& paper, std::string* message) {
+  std::string filename;
+  if (PaperIndex::PaperFileNameOf(paper, &filename)) return true;
+  *message = std::string(kBadPaper) + paper + "\n";
+  return false;
+}
+
+bool ChoosePaper(FileManager& manager, const std::string& username,
+                 const std::string* paper, ChosenPaper* chosen,
+                 PaperCommandResult* failure) {
+  const std::vector<std::string> names = PaperNames(manager, username);
+  if (names.empty()) {
+    AddLine(failure->err, kNoPapers, username);
+    failure->status = kExitNoPaper;
+    return false;
+  }
+  std::string name = names.back();  // the newest
+  if (paper != nullptr) {
+    PaperIndex::PaperFileNameOf(*paper, &name);
+    if (!std::binary_search(names.begin(), names.end(), name)) {
+      AddLine(failure->err, kNoSuchPaper, PaperIndex::StampOf(name));
+      failure->status = kExitNoPaper;
+      return false;
+    }
+  }
+  std::vector<std::string> questions;
+  if (!manager.LoadPaperQuestions(username, name, &questions)) {
+    AddLine(failure->err, kUnreadablePaper, PaperIndex::StampOf(name));
+    failure->status = kExitNoPaper;
+    return false;
+  }
+  chosen->filename = std::move(name);
+  chosen->questions = std::move(questions);
+  return true;
+}
 
 bool IsAnswerCommand(std::string_view command) {
   return command == "index" || command == "answers";
@@ -114,12 +132,7 @@ bool CheckAnswerCommandArgs(const std::vector<std::string>& args,
     *message = kAnswersUsage;
     return false;
   }
-  std::string filename;
-  if (args.size() == 3 && !PaperIndex::PaperFileNameOf(args[2], &filename)) {
-    *message = std::string(kBadPaper) + args[2] + "\n";
-    return false;
-  }
-  return true;
+  return args.size() == 2 || CheckPaperArgument(args[2], message);
 }
 
 PaperCommandResult RunAnswerCommand(FileManager& manager,

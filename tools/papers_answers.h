@@ -25,6 +25,24 @@ struct PaperCommandResult {
   std::string err;  // for standard error, Chinese, each line ending in \n
 };
 
+// One paper chosen on the command line, with its questions.
+struct ChosenPaper {
+  std::string filename;  // the paper file name, "20261222_024024.txt"
+  std::vector<std::string> questions;
+};
+
+// True when `paper` has the form of a PAPER argument, a time stamp with or
+// without ".txt"; else false with a usage message (ending in a line feed).
+bool CheckPaperArgument(const std::string& paper, std::string* message);
+
+// Stores in *chosen the paper of `username` that `paper` names (nullptr: the
+// newest) and its questions. False when there is no such paper, no paper at
+// all or it cannot be read, with the message and exit status 1 in *failure.
+// REQUIRES: `paper` is null or passes CheckPaperArgument.
+bool ChoosePaper(FileManager& manager, const std::string& username,
+                 const std::string* paper, ChosenPaper* chosen,
+                 PaperCommandResult* failure);
+
 // True when `command` is "index" or "answers".
 bool IsAnswerCommand(std::string_view command);
 
