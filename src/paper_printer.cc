@@ -66,6 +66,8 @@ constexpr std::string_view kInfoLine =
     "班级：________  姓名：________  学号：________  得分：________";
 constexpr std::string_view kKeySuffix = "（参考答案）";
 constexpr std::string_view kEquals = " = ";
+constexpr std::string_view kApproximately =
+    "≈ ";  // opens a decimal-only answer
 
 template <typename T, void (*Free)(T*)>
 struct FreeWith {
@@ -249,7 +251,11 @@ class Typesetter {
     AttrListPtr attributes(pango_attr_list_new());
     AppendRuns(SchoolNotation::FromQuestion(ValidUtf8(question)), text,
                attributes.get(), block.radicands);
-    text += kEquals;
+    // An answer that is only a decimal ("≈ 0.17") follows the question as
+    // "≈ 0.17" itself, not as "= ≈ 0.17".
+    const bool approximate_only =
+        answer != nullptr && answer->starts_with(kApproximately);
+    text += approximate_only ? " " : kEquals;
     if (answer != nullptr) {
       AppendRuns(SchoolNotation::FromAnswer(ValidUtf8(*answer)), text,
                  attributes.get(), block.radicands);

@@ -145,15 +145,19 @@ TEST_F(PaperPrinterTest, TitleFollowsTheLevelAndMarksTheAnswerSheet) {
 }
 
 TEST_F(PaperPrinterTest, AnswerSheetSetsEachAnswerAfterItsQuestion) {
-  PrintedPaper paper = Paper(2, true);
-  paper.answers = {"-25√3 + 12√42 ≈ 34.47", "58"};
+  PrintedPaper paper = Paper(4, true);
+  paper.questions[2] = "sin(1°) - 3 = ?";
+  paper.answers = {"-25√3 + 12√42 ≈ 34.47", "58", "≈ -2.98", "无意义"};
   Print(paper);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
+  // A decimal-only answer stands as "≈ value" after the question.
   EXPECT_TRUE(pdf_check::InOrder(
       text,
       {"1. 12 × √42 − 52 ÷ tan 30° = −25√3 + 12√42 ≈ 34.47\n",
-       "2. 23 + 5 × 7 = 58\n", "第1页/共1页"},
+       "2. 23 + 5 × 7 = 58\n", "3. sin 1° − 3 ≈ −2.98\n",
+       "4. tan 90° ÷ cos 90° − sin 90° × tan 45° + cos 60° = 无意义\n",
+       "第1页/共1页"},
       &missing))
       << "missing " << missing << " in\n"
       << text;
