@@ -123,6 +123,20 @@ class Env {
   // leaves the bytes read before it in *content.
   bool ReadFile(const std::string& path, std::string* content, Error* error);
 
+  // Reads the file `name` of the open directory `dir_fd` into the front of
+  // *buffer, which the caller keeps from file to file: the size of *buffer
+  // is the room a read may fill, and it only ever grows (doubling when a
+  // file fills it). On success *size holds the file's length.
+  // One read for a file shorter than the buffer: a short read is taken as
+  // the end, for files that are published complete by a rename. Opens
+  // without blocking. Unless `listed_regular` (the listing said it is a
+  // regular file; a link is then not followed), the open file is checked
+  // to be a regular file (kNotRegularFile as in ReadFile); a file too large
+  // for the buffer is checked in any case. A read error returns false with
+  // *size the bytes read before it.
+  bool ReadFileAt(int dir_fd, const std::string& name, bool listed_regular,
+                  std::string* buffer, std::size_t* size, Error* error);
+
   // Makes directory `path` with `mode` (less the umask) and flushes its
   // parent directory, so the new entry survives a crash. When an entry of
   // that name exists already, returns true with *existed set and flushes
@@ -173,6 +187,10 @@ class Env {
   // open(2) of a directory, O_DIRECTORY, for the *At steps below.
   virtual bool OpenDirectory(const std::string& path, int* dir_fd,
                              Error* error) = 0;
+  // openat(2) of `name` in `dir_fd` for reading: O_RDONLY | O_NONBLOCK |
+  // O_CLOEXEC, and O_NOFOLLOW unless `follow_links`.
+  virtual bool OpenAtForReading(int dir_fd, const std::string& name,
+                                bool follow_links, int* fd, Error* error) = 0;
   virtual bool StatFd(int fd, FileInfo* info, Error* error) = 0;
   // fstatat(2) of `name` in `dir_fd` (AT_FDCWD for a path).
   virtual bool StatAt(int dir_fd, const std::string& name, bool follow_links,
@@ -183,6 +201,13 @@ class Env {
   virtual bool ListDirectory(const std::string& path,
                              std::vector<DirectoryEntry>* entries,
                              Error* error) = 0;
+  // The entries of the open directory `dir_fd` (without "." and ".."), in
+  // the order the system gives them, each with the type the listing
+  // reports; `dir_fd` stays open. A listing that fails part way keeps the
+  // entries before the failure in *entries.
+  virtual bool ListOpenDirectory(int dir_fd,
+                                 std::vector<DirectoryEntry>* entries,
+                                 Error* error) = 0;
   virtual bool MakeDirectoryOnly(const std::string& path, mode_t mode,
                                  Error* error) = 0;
   virtual bool RemoveDirectory(const std::string& path, Error* error) = 0;
@@ -229,6 +254,8 @@ class Env {
   // Whether process `pid` exists (it may belong to another user).
   virtual bool ProcessExists(pid_t pid) = 0;
   virtual pid_t ProcessId() = 0;
+  // How many cores this process may run on (its affinity), at least 1.
+  virtual int AvailableCores() = 0;
   // The calendar clock in whole seconds; -1 when it cannot be read.
   virtual std::time_t NowSeconds() = 0;
   // The local time stamp "YYYYmmdd_HHMMSS" of `when`; false when it cannot

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -79,6 +80,14 @@ bool PosixEnv::OpenDirectory(const std::string& path, int* dir_fd,
   return *dir_fd >= 0 || SystemError(error, "open", path);
 }
 
+bool PosixEnv::OpenAtForReading(int dir_fd, const std::string& name,
+                                bool follow_links, int* fd, Error* error) {
+  *fd = ::openat(dir_fd, name.c_str(),
+                 O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                     (follow_links ? 0 : O_NOFOLLOW));
+  return *fd >= 0 || SystemError(error, "open", name);
+}
+
 bool PosixEnv::StatFd(int fd, FileInfo* info, Error* error) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return SystemError(error, "fstat", FdName(fd));
@@ -109,11 +118,12 @@ bool PosixEnv::Read(int fd, char* buffer, std::size_t size, std::size_t* got,
   }
 }
 
-bool PosixEnv::ListDirectory(const std::string& path,
-                             std::vector<DirectoryEntry>* entries,
-                             Error* error) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return SystemError(error, "opendir", path);
+namespace {
+
+// Reads the rest of the listing of `dir` into *entries, then closes `dir`.
+bool ReadListing(DIR* dir, const std::string& what,
+                 std::vector<Env::DirectoryEntry>* entries,
+                 Env::Error* error) {
   for (;;) {
     errno = 0;
     const struct dirent* entry = ::readdir(dir);
@@ -122,9 +132,36 @@ bool PosixEnv::ListDirectory(const std::string& path,
     if (name == "." || name == "..") continue;
     entries->push_back({std::string(name), TypeOfDirent(entry->d_type)});
   }
-  const bool ok = errno == 0 || SystemError(error, "readdir", path);
+  const bool ok = errno == 0 || SystemError(error, "readdir", what);
   ::closedir(dir);
   return ok;
+}
+
+}  // namespace
+
+bool PosixEnv::ListDirectory(const std::string& path,
+                             std::vector<DirectoryEntry>* entries,
+                             Error* error) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return SystemError(error, "opendir", path);
+  return ReadListing(dir, path, entries, error);
+}
+
+bool PosixEnv::ListOpenDirectory(int dir_fd,
+                                 std::vector<DirectoryEntry>* entries,
+                                 Error* error) {
+  // The listing takes a descriptor of its own, so `dir_fd` stays open, and
+  // starts from the beginning whatever was read through `dir_fd` before.
+  const int listing_fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (listing_fd < 0) return SystemError(error, "dup", FdName(dir_fd));
+  DIR* dir = ::fdopendir(listing_fd);
+  if (dir == nullptr) {
+    SystemError(error, "fdopendir", FdName(dir_fd));
+    ::close(listing_fd);
+    return false;
+  }
+  ::rewinddir(dir);
+  return ReadListing(dir, FdName(dir_fd), entries, error);
 }
 
 bool PosixEnv::MakeDirectoryOnly(const std::string& path, mode_t mode,
@@ -274,6 +311,17 @@ bool PosixEnv::ProcessExists(pid_t pid) {
 }
 
 pid_t PosixEnv::ProcessId() { return ::getpid(); }
+
+int PosixEnv::AvailableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    const int count = CPU_COUNT(&cores);
+    if (count > 0) return count;
+  }
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
 
 std::time_t PosixEnv::NowSeconds() { return std::time(nullptr); }
 

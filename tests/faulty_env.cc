@@ -60,6 +60,12 @@ bool FaultyEnv::OpenDirectory(const std::string& path, int* dir_fd,
   return target_->OpenDirectory(path, dir_fd, error);
 }
 
+bool FaultyEnv::OpenAtForReading(int dir_fd, const std::string& name,
+                                 bool follow_links, int* fd, Error* error) {
+  if (Injected(Op::kOpenForReading, error)) return false;
+  return target_->OpenAtForReading(dir_fd, name, follow_links, fd, error);
+}
+
 bool FaultyEnv::StatFd(int fd, FileInfo* info, Error* error) {
   return target_->StatFd(fd, info, error);
 }
@@ -81,6 +87,13 @@ bool FaultyEnv::ListDirectory(const std::string& path,
                               Error* error) {
   if (Injected(Op::kList, error)) return false;
   return target_->ListDirectory(path, entries, error);
+}
+
+bool FaultyEnv::ListOpenDirectory(int dir_fd,
+                                  std::vector<DirectoryEntry>* entries,
+                                  Error* error) {
+  if (Injected(Op::kList, error)) return false;
+  return target_->ListOpenDirectory(dir_fd, entries, error);
 }
 
 bool FaultyEnv::MakeDirectoryOnly(const std::string& path, mode_t mode,
@@ -183,6 +196,8 @@ bool FaultyEnv::Close(int fd, Error* error) {
 bool FaultyEnv::ProcessExists(pid_t pid) { return target_->ProcessExists(pid); }
 
 pid_t FaultyEnv::ProcessId() { return target_->ProcessId(); }
+
+int FaultyEnv::AvailableCores() { return target_->AvailableCores(); }
 
 std::time_t FaultyEnv::NowSeconds() { return target_->NowSeconds(); }
 

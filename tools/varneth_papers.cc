@@ -6,13 +6,17 @@
 //
 // Exit status 2 on a usage error, 3 when standard output cannot be written.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "accounts_file.h"
+#include "env.h"
 #include "file_manager.h"
+#include "paper_scanner.h"
 
 namespace {
 
@@ -54,15 +58,52 @@ int Emit(std::string_view text, int status) {
   return status;
 }
 
-int List(FileManager& manager, const std::string& username) {
-  // Large blocks keep the write calls few for thousands of papers.
-  static char output_buffer[1 << 16];
-  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-  for (const std::string& question : manager.LoadExistingQuestions(username)) {
-    Write(stdout, question);
-    std::fputc('\n', stdout);
+// Gathers the questions into large writes to standard output; after a
+// failed write it ends the scan.
+class OutputSink : public PaperScanner::Sink {
+ public:
+  explicit OutputSink(Env* env) : env_(env) { pending_.reserve(kWriteBytes); }
+
+  bool Take(std::string_view block) override {
+    if (pending_.size() + block.size() > kWriteBytes && !Flush()) return false;
+    if (block.size() >= kWriteBytes) return WriteOut(block);
+    pending_.append(block);
+    return true;
   }
-  return Emit("", kExitFound);
+
+  // Writes what is gathered; false when standard output failed, now or
+  // before.
+  bool Flush() {
+    const bool ok = WriteOut(pending_);
+    pending_.clear();
+    return ok;
+  }
+
+ private:
+  OutputSink(const OutputSink&) = delete;
+  OutputSink& operator=(const OutputSink&) = delete;
+
+  static constexpr std::size_t kWriteBytes = 256 * 1024;
+
+  bool WriteOut(std::string_view bytes) {
+    Env::Error error;
+    if (failed_ || bytes.empty()) return !failed_;
+    failed_ = !env_->Write(STDOUT_FILENO, bytes, &error);
+    return !failed_;
+  }
+
+  Env* const env_;
+  std::string pending_;
+  bool failed_ = false;
+};
+
+int List(FileManager& manager, const std::string& username) {
+  OutputSink sink(Env::Default());
+  if (!manager.ScanQuestions(username, &sink) || !sink.Flush()) {
+    Write(stderr, kOutputFailed);
+    return kExitOutputFailed;
+  }
+  return kExitFound;
 }
 
 int Check(FileManager& manager, const std::string& username,
@@ -93,6 +134,9 @@ int main(int argc, char** argv) {
     return UsageError();
   }
 
-  FileManager manager;
+  // Papers are read on every core the program may use, at most a few.
+  PaperScanner::Options reading;
+  reading.threads = 0;
+  FileManager manager(Env::Default(), reading);
   return is_list ? List(manager, args[1]) : Check(manager, args[1], args[2]);
 }
