@@ -67,6 +67,15 @@ class Env {
     EntryType type = EntryType::kUnknown;
   };
 
+  // Takes a directory listing part by part.
+  class ListingReceiver {
+   public:
+    virtual ~ListingReceiver() = default;
+    // Takes the next entries of the listing (and may move them out of
+    // *entries). Returns false to end the listing.
+    virtual bool TakeEntries(std::vector<DirectoryEntry>* entries) = 0;
+  };
+
   // Enough about a file to notice that it changed or was replaced.
   struct FileIdentity {
     dev_t device = 0;
@@ -203,11 +212,12 @@ class Env {
                              Error* error) = 0;
   // The entries of the open directory `dir_fd` (without "." and ".."), in
   // the order the system gives them, each with the type the listing
-  // reports; `dir_fd` stays open. A listing that fails part way keeps the
-  // entries before the failure in *entries.
-  virtual bool ListOpenDirectory(int dir_fd,
-                                 std::vector<DirectoryEntry>* entries,
-                                 Error* error) = 0;
+  // reports, handed to `receiver` as they are read, in parts of at most
+  // `part_size` entries; `dir_fd` stays open. Returns true when the listing
+  // ended or the receiver ended it, false on a failure part way (the parts
+  // before it have been handed on).
+  virtual bool ListOpenDirectory(int dir_fd, std::size_t part_size,
+                                 ListingReceiver* receiver, Error* error) = 0;
   virtual bool MakeDirectoryOnly(const std::string& path, mode_t mode,
                                  Error* error) = 0;
   virtual bool RemoveDirectory(const std::string& path, Error* error) = 0;

@@ -2,6 +2,7 @@
 #define PAPER_FORMAT_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,14 +54,36 @@ class PaperFormat {
 };
 
 inline bool PaperFormat::IsSeparatorLine(std::string_view line) {
-  return line.find(kSeparatorMarker) != std::string_view::npos;
+  // Any run of n equals signs covers one of the bytes n - 1, 2n - 1, ...:
+  // only those are looked at, and around the ones that are equals signs.
+  constexpr std::size_t n = kSeparatorMarker.size();
+  for (std::size_t probe = n - 1; probe < line.size(); probe += n) {
+    if (line[probe] != '=') continue;
+    std::size_t first = probe;
+    std::size_t last = probe;
+    while (first > 0 && line[first - 1] == '=') --first;
+    while (last + 1 < line.size() && line[last + 1] == '=') ++last;
+    if (last - first + 1 >= n) return true;
+  }
+  return false;
 }
 
 inline std::string_view PaperFormat::QuestionTextOfLine(std::string_view line) {
   if (!line.starts_with(kQuestionLineStart)) return {};
-  const std::size_t marker = line.find(kQuestionMarker);
-  if (marker == std::string_view::npos) return {};
-  return line.substr(marker + kQuestionMarker.size());
+  // The marker cannot overlap the line start, whose bytes differ from its
+  // first; it stands a few bytes in, behind the number, so a plain loop
+  // finds it sooner than a library search.
+  const char first = kQuestionMarker[0];
+  const std::size_t last_start = line.size() - kQuestionMarker.size();
+  for (std::size_t i = kQuestionLineStart.size();
+       line.size() >= kQuestionMarker.size() && i <= last_start; ++i) {
+    if (line[i] == first &&
+        std::memcmp(line.data() + i + 1, kQuestionMarker.data() + 1,
+                    kQuestionMarker.size() - 1) == 0) {
+      return line.substr(i + kQuestionMarker.size());
+    }
+  }
+  return {};
 }
 
 inline std::string_view PaperFormat::WithoutCarriageReturn(
@@ -76,16 +99,25 @@ void PaperFormat::ForEachQuestion(std::string_view paper, Sink&& sink) {
   if (separator == std::string_view::npos) return;
   const std::size_t separator_end = paper.find('\n', separator);
   if (separator_end == std::string_view::npos) return;
-  std::string_view rest = paper.substr(separator_end + 1);
-  while (!rest.empty()) {
-    const std::size_t line_end = rest.find('\n');
-    const std::string_view line = rest.substr(0, line_end);
-    rest.remove_prefix(line_end == std::string_view::npos ? rest.size()
-                                                          : line_end + 1);
-    if (line.empty() || IsSeparatorLine(line)) continue;
+  const char* next = paper.data() + separator_end + 1;
+  const char* const end = paper.data() + paper.size();
+  while (next < end) {
+    // Every other line of a paper is empty.
+    if (*next == '\n') {
+      ++next;
+      continue;
+    }
+    const char* line_end = static_cast<const char*>(
+        std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
+    if (line_end == nullptr) line_end = end;
+    const std::string_view line(next,
+                                static_cast<std::size_t>(line_end - next));
+    next = line_end == end ? end : line_end + 1;
+    // A separator line yields nothing, so it need only be looked for in
+    // the lines that would yield a question.
     const std::string_view text =
         WithoutCarriageReturn(QuestionTextOfLine(line));
-    if (!text.empty()) sink(text);
+    if (!text.empty() && !IsSeparatorLine(line)) sink(text);
   }
 }
 

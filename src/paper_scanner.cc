@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -19,8 +20,9 @@ constexpr std::string_view kPaperSuffix = ".txt";
 // The read buffer each thread starts with: room for any paper the program
 // writes (30 questions take under 2 KiB) many times over.
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
-// How many batches may wait, read but not yet handed on, per thread.
-constexpr std::size_t kBatchesAheadPerThread = 4;
+// How many batches may wait, read but not yet handed on, per thread: enough
+// to keep the threads busy while the caller's thread is listing.
+constexpr std::size_t kBatchesAheadPerThread = 16;
 
 using Entries = std::vector<Env::DirectoryEntry>;
 
@@ -71,140 +73,239 @@ bool ScanInOrder(Env* env, int dir_fd, const Entries& papers,
   return true;
 }
 
-// Several threads: workers claim batches of consecutive papers in order
-// and fill each batch's block; the caller's thread hands the blocks on in
-// batch order. Workers stay at most `window` batches ahead of it, and stop
-// claiming once the sink has ended the scan.
-class ParallelScan {
+// Collects the whole listing's papers.
+class PaperList : public Env::ListingReceiver {
  public:
-  ParallelScan(Env* env, int dir_fd, const Entries& papers,
-               std::size_t batch_papers, int threads)
-      : env_(env),
-        dir_fd_(dir_fd),
-        papers_(papers),
-        batch_papers_(batch_papers),
-        batches_((papers.size() + batch_papers - 1) / batch_papers),
-        window_(kBatchesAheadPerThread * static_cast<std::size_t>(threads)) {
-    workers_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  explicit PaperList(Entries* papers) : papers_(papers) {}
+  bool TakeEntries(Entries* entries) override {
+    KeepPapers(entries);
+    for (Env::DirectoryEntry& entry : *entries) {
+      papers_->push_back(std::move(entry));
+    }
+    return true;
   }
 
+ private:
+  PaperList(const PaperList&) = delete;
+  PaperList& operator=(const PaperList&) = delete;
+
+  Entries* const papers_;
+};
+
+// Several threads, started once the listing has shown enough papers: while
+// the caller's thread goes on listing, workers claim batches of
+// consecutive listed papers in order and fill each batch's block, and the
+// caller's thread hands the finished blocks on in batch order, between the
+// parts of the listing and then to the end. Workers stay at most `window_`
+// batches ahead of what has been handed on, and stop claiming once the
+// sink has ended the scan. Below the threshold no thread is started and
+// the papers are read on the caller's thread.
+class ParallelScan : public Env::ListingReceiver {
+ public:
+  ParallelScan(Env* env, int dir_fd, const PaperScanner::Options& options,
+               int threads, PaperScanner::Sink* sink)
+      : env_(env),
+        dir_fd_(dir_fd),
+        threshold_(options.parallel_threshold),
+        batch_papers_(std::max<std::size_t>(options.batch_papers, 1)),
+        threads_(threads),
+        window_(kBatchesAheadPerThread * static_cast<std::size_t>(threads)),
+        sink_(sink) {}
+
   ~ParallelScan() {
-    Stop();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopped_ = true;
+    }
+    work_changed_.notify_all();
     for (std::thread& worker : workers_) worker.join();
   }
 
-  bool HandOn(PaperScanner::Sink* sink) {
-    for (std::size_t k = 0; k < batches_.size(); ++k) {
-      std::string block;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        batch_done_.wait(lock, [&] { return batches_[k].done; });
-        block.swap(batches_[k].block);
-        handed_on_ = k + 1;
-      }
-      room_free_.notify_all();
-      if (!block.empty() && !sink->Take(block)) return false;
+  // Lists and reads the directory; false when the sink ended the scan.
+  bool Run() {
+    // A listing that fails part way still gives the entries before the
+    // failure.
+    Env::Error error;
+    env_->ListOpenDirectory(dir_fd_, kListingPart, this, &error);
+    if (sink_ended_) return false;
+    if (workers_.empty()) return ScanInOrder(env_, dir_fd_, early_, sink_);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      listing_done_ = true;
+      AddBatchesLocked();
     }
-    return true;
+    work_changed_.notify_all();
+    return HandOn(/*wait=*/true);
+  }
+
+  bool TakeEntries(Entries* entries) override {
+    KeepPapers(entries);
+    if (workers_.empty()) {
+      for (Env::DirectoryEntry& entry : *entries) {
+        early_.push_back(std::move(entry));
+      }
+      if (early_.size() < threshold_ || early_.size() < 2) return true;
+      entries = &early_;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (Env::DirectoryEntry& entry : *entries) {
+        papers_.push_back(std::move(entry));
+      }
+      AddBatchesLocked();
+    }
+    if (workers_.empty()) {
+      early_.clear();
+      workers_.reserve(static_cast<std::size_t>(threads_));
+      for (int i = 0; i < threads_; ++i) {
+        workers_.emplace_back([this] { Work(); });
+      }
+    } else {
+      work_changed_.notify_all();
+    }
+    return HandOn(/*wait=*/false);
   }
 
  private:
   ParallelScan(const ParallelScan&) = delete;
   ParallelScan& operator=(const ParallelScan&) = delete;
 
+  // Entries a part of the listing holds.
+  static constexpr std::size_t kListingPart = 256;
+
   struct Batch {
     std::string block;
     bool done = false;
   };
 
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stopped_ = true;
+  // Makes a batch for every full run of listed papers, and once the
+  // listing is done for the rest.
+  void AddBatchesLocked() {
+    const std::size_t listed = papers_.size();
+    const std::size_t batches =
+        listing_done_ ? (listed + batch_papers_ - 1) / batch_papers_
+                      : listed / batch_papers_;
+    while (batches_.size() < batches) batches_.emplace_back();
+  }
+
+  // Hands on the finished blocks in order: all of them, waiting for each,
+  // when `wait`; else those finished already. False when the sink ended
+  // the scan.
+  bool HandOn(bool wait) {
+    for (;;) {
+      std::string block;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wait) {
+          block_done_.wait(lock, [&] {
+            return handed_on_ == batches_.size() || batches_[handed_on_].done;
+          });
+        }
+        if (handed_on_ == batches_.size() || !batches_[handed_on_].done) {
+          return true;
+        }
+        block.swap(batches_[handed_on_].block);
+        ++handed_on_;
+      }
+      work_changed_.notify_all();
+      if (!block.empty() && !sink_->Take(block)) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          stopped_ = true;
+        }
+        work_changed_.notify_all();
+        sink_ended_ = true;
+        return false;
+      }
     }
-    room_free_.notify_all();
   }
 
   void Work() {
     std::string buffer(kReadBufferBytes, '\0');
+    std::vector<const Env::DirectoryEntry*> batch;
     for (;;) {
       std::size_t k;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        room_free_.wait(lock, [&] {
-          return stopped_ || next_batch_ >= batches_.size() ||
-                 next_batch_ < handed_on_ + window_;
+        work_changed_.wait(lock, [&] {
+          return stopped_ ||
+                 (listing_done_ && next_batch_ == batches_.size()) ||
+                 (next_batch_ < batches_.size() &&
+                  next_batch_ < handed_on_ + window_);
         });
-        if (stopped_ || next_batch_ >= batches_.size()) return;
+        if (stopped_ || next_batch_ == batches_.size()) return;
         k = next_batch_++;
+        batch.clear();
+        const std::size_t end =
+            std::min((k + 1) * batch_papers_, papers_.size());
+        for (std::size_t i = k * batch_papers_; i < end; ++i) {
+          batch.push_back(&papers_[i]);
+        }
       }
       std::string block;
-      const std::size_t first = k * batch_papers_;
-      const std::size_t end = std::min(first + batch_papers_, papers_.size());
-      for (std::size_t i = first; i < end; ++i) {
-        ScanPaper(env_, dir_fd_, papers_[i], &buffer, &block);
+      for (const Env::DirectoryEntry* paper : batch) {
+        ScanPaper(env_, dir_fd_, *paper, &buffer, &block);
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
         batches_[k].block.swap(block);
         batches_[k].done = true;
       }
-      batch_done_.notify_one();
+      block_done_.notify_one();
     }
   }
 
   Env* const env_;
   const int dir_fd_;
-  const Entries& papers_;
+  const std::size_t threshold_;
   const std::size_t batch_papers_;
+  const int threads_;
+  const std::size_t window_;
+  PaperScanner::Sink* const sink_;
+
+  // Used by the caller's thread only.
+  Entries early_;  // papers listed before the workers start
+  std::vector<std::thread> workers_;
+  bool sink_ended_ = false;
 
   std::mutex mutex_;
   // Signalled when a batch is done; only the caller's thread waits on it.
-  std::condition_variable batch_done_;
-  // Signalled when a batch has been handed on or the scan is stopped.
-  std::condition_variable room_free_;
-  std::vector<Batch> batches_;  // guarded by mutex_
-  const std::size_t window_;
-  std::size_t next_batch_ = 0;  // guarded by mutex_
-  std::size_t handed_on_ = 0;   // guarded by mutex_
-  bool stopped_ = false;        // guarded by mutex_
-  std::vector<std::thread> workers_;
+  std::condition_variable block_done_;
+  // Signalled when batches are added or handed on, or the scan stops.
+  std::condition_variable work_changed_;
+  // Guarded by mutex_. A deque keeps the entries in place as it grows, so
+  // a worker may read the ones it has claimed without the lock.
+  std::deque<Env::DirectoryEntry> papers_;
+  std::deque<Batch> batches_;
+  std::size_t next_batch_ = 0;
+  std::size_t handed_on_ = 0;
+  bool listing_done_ = false;
+  bool stopped_ = false;
 };
 
 }  // namespace
 
-int PaperScanner::ThreadsFor(std::size_t papers) const {
-  if (options_.threads == 1 || papers < options_.parallel_threshold ||
-      papers < 2) {
-    return 1;
-  }
-  int threads = options_.threads;
-  if (threads <= 0) threads = std::min(kMaxThreads, env_->AvailableCores());
-  const std::size_t batch_papers = std::max<std::size_t>(options_.batch_papers, 1);
-  const std::size_t batches = (papers + batch_papers - 1) / batch_papers;
-  return static_cast<int>(
-      std::min<std::size_t>(static_cast<std::size_t>(threads), batches));
+int PaperScanner::ThreadsFor() const {
+  if (options_.threads > 0) return options_.threads;
+  return std::min(kMaxThreads, env_->AvailableCores());
 }
 
 bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
   int dir_fd;
   Env::Error error;
   if (!env_->OpenDirectory(teacher_dir, &dir_fd, &error)) return true;
-  // A listing that fails part way still gives the entries before the
-  // failure.
-  Entries papers;
-  env_->ListOpenDirectory(dir_fd, &papers, &error);
-  KeepPapers(&papers);
-
   bool complete;
-  const int threads = ThreadsFor(papers.size());
+  const int threads = ThreadsFor();
   if (threads <= 1) {
+    // A listing that fails part way still gives the entries before the
+    // failure.
+    Entries papers;
+    PaperList list(&papers);
+    env_->ListOpenDirectory(dir_fd, /*part_size=*/1024, &list, &error);
     complete = ScanInOrder(env_, dir_fd, papers, sink);
   } else {
-    ParallelScan scan(env_, dir_fd, papers,
-                      std::max<std::size_t>(options_.batch_papers, 1), threads);
-    complete = scan.HandOn(sink);
+    ParallelScan scan(env_, dir_fd, options_, threads, sink);
+    complete = scan.Run();
   }
   env_->Close(dir_fd, &error);
   return complete;

@@ -72,8 +72,8 @@ class PaperScanner {
   PaperScanner(const PaperScanner&) = delete;
   PaperScanner& operator=(const PaperScanner&) = delete;
 
-  // How many threads read `papers` papers.
-  int ThreadsFor(std::size_t papers) const;
+  // How many threads may read papers, by the options and the cores.
+  int ThreadsFor() const;
 
   Env* env_;
   Options options_;
@@ -84,8 +84,7 @@ bool PaperScanner::ForEachQuestion(std::string_view block, F&& f) {
   while (!block.empty()) {
     const std::size_t end = block.find('\n');
     if (!f(block.substr(0, end))) return false;
-    block.remove_prefix(end == std::string_view::npos ? block.size()
-                                                      : end + 1);
+    block.remove_prefix(end == std::string_view::npos ? block.size() : end + 1);
   }
   return true;
 }

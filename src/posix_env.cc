@@ -122,8 +122,7 @@ namespace {
 
 // Reads the rest of the listing of `dir` into *entries, then closes `dir`.
 bool ReadListing(DIR* dir, const std::string& what,
-                 std::vector<Env::DirectoryEntry>* entries,
-                 Env::Error* error) {
+                 std::vector<Env::DirectoryEntry>* entries, Env::Error* error) {
   for (;;) {
     errno = 0;
     const struct dirent* entry = ::readdir(dir);
@@ -147,9 +146,8 @@ bool PosixEnv::ListDirectory(const std::string& path,
   return ReadListing(dir, path, entries, error);
 }
 
-bool PosixEnv::ListOpenDirectory(int dir_fd,
-                                 std::vector<DirectoryEntry>* entries,
-                                 Error* error) {
+bool PosixEnv::ListOpenDirectory(int dir_fd, std::size_t part_size,
+                                 ListingReceiver* receiver, Error* error) {
   // The listing takes a descriptor of its own, so `dir_fd` stays open, and
   // starts from the beginning whatever was read through `dir_fd` before.
   const int listing_fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
@@ -161,7 +159,28 @@ bool PosixEnv::ListOpenDirectory(int dir_fd,
     return false;
   }
   ::rewinddir(dir);
-  return ReadListing(dir, FdName(dir_fd), entries, error);
+  std::vector<DirectoryEntry> part;
+  part.reserve(part_size);
+  bool ok = true;
+  bool wanted = true;
+  while (wanted) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      ok = errno == 0 || SystemError(error, "readdir", FdName(dir_fd));
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    part.push_back({std::string(name), TypeOfDirent(entry->d_type)});
+    if (part.size() >= part_size) {
+      wanted = receiver->TakeEntries(&part);
+      part.clear();
+    }
+  }
+  if (wanted && !part.empty()) receiver->TakeEntries(&part);
+  ::closedir(dir);
+  return ok;
 }
 
 bool PosixEnv::MakeDirectoryOnly(const std::string& path, mode_t mode,

@@ -89,11 +89,10 @@ bool FaultyEnv::ListDirectory(const std::string& path,
   return target_->ListDirectory(path, entries, error);
 }
 
-bool FaultyEnv::ListOpenDirectory(int dir_fd,
-                                  std::vector<DirectoryEntry>* entries,
-                                  Error* error) {
+bool FaultyEnv::ListOpenDirectory(int dir_fd, std::size_t part_size,
+                                  ListingReceiver* receiver, Error* error) {
   if (Injected(Op::kList, error)) return false;
-  return target_->ListOpenDirectory(dir_fd, entries, error);
+  return target_->ListOpenDirectory(dir_fd, part_size, receiver, error);
 }
 
 bool FaultyEnv::MakeDirectoryOnly(const std::string& path, mode_t mode,

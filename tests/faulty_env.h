@@ -68,8 +68,8 @@ class FaultyEnv : public Env {
   bool ListDirectory(const std::string& path,
                      std::vector<DirectoryEntry>* entries,
                      Error* error) override;
-  bool ListOpenDirectory(int dir_fd, std::vector<DirectoryEntry>* entries,
-                         Error* error) override;
+  bool ListOpenDirectory(int dir_fd, std::size_t part_size,
+                         ListingReceiver* receiver, Error* error) override;
   bool MakeDirectoryOnly(const std::string& path, mode_t mode,
                          Error* error) override;
   bool RemoveDirectory(const std::string& path, Error* error) override;
