@@ -20,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "default_accounts.h"
 #include "file_manager.h"
 
 namespace {
 
-constexpr char kUsername[] = "张三1";
-constexpr char kTeacherDir[] = "exams/zhangsan1";
+const std::string kUsername(kDefaultAccounts[0].username);
+const std::string kTeacherDir =
+    "exams/" + std::string(kDefaultAccounts[0].directory_name);
 
 // Where a benchmark runs: 0 on disk, 1 on tmpfs.
 const char* BaseDirectory(std::int64_t location) {
@@ -161,7 +163,7 @@ void WriteFlushRename(benchmark::State& state, bool flush_directory) {
     ok = fd >= 0 && ::close(fd) == 0 && ok;
     ok = ok && std::rename(temp_path.c_str(), paper_path.c_str()) == 0;
     if (ok && flush_directory) {
-      int dir_fd = ::open(kTeacherDir, O_RDONLY | O_DIRECTORY);
+      int dir_fd = ::open(kTeacherDir.c_str(), O_RDONLY | O_DIRECTORY);
       ok = dir_fd >= 0 && ::fsync(dir_fd) == 0;
       ok = dir_fd >= 0 && ::close(dir_fd) == 0 && ok;
     }

@@ -1,9 +1,5 @@
 #include "accounts_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +7,7 @@
 #include <utility>
 
 #include "difficulty_level.h"
-#include "durable_file.h"
+#include "env.h"
 #include "password_hash.h"
 
 namespace {
@@ -94,7 +90,11 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-AccountsFile::AccountsFile(std::string path) : path_(std::move(path)) {}
+AccountsFile::AccountsFile(std::string path)
+    : AccountsFile(std::move(path), Env::Default()) {}
+
+AccountsFile::AccountsFile(std::string path, Env* env)
+    : path_(std::move(path)), env_(env) {}
 
 std::string AccountsFile::DefaultPath() {
   const char* from_environment = std::getenv(kPathVariable);
@@ -103,8 +103,12 @@ std::string AccountsFile::DefaultPath() {
 }
 
 bool AccountsFile::CheckAbsent(const std::string& path, std::string* error) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return true;
+  Env::FileInfo info;
+  Env::Error stat_error;
+  if (!Env::Default()->Stat(path, /*follow_links=*/false, &info, &stat_error) &&
+      stat_error.number == ENOENT) {
+    return true;
+  }
   *error = "账户设置文件 " + path + " 已存在，未作改动";
   return false;
 }
@@ -237,46 +241,22 @@ bool AccountsFile::CheckHasAccounts(std::string* error) const {
 
 bool AccountsFile::ReadWhole(std::string* content, std::string* error) const {
   const std::string unreadable = "无法读取账户设置文件 " + path_ + "：";
-  // Non-blocking, so that a named pipe in the setting's place cannot hang us.
-  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      *error = "找不到账户设置文件 " + path_ +
-               "；请先运行 varneth-accounts init 创建它（会显示各账户的初始"
-               "密码）";
-    } else {
-      *error = unreadable + SystemReason(errno);
-    }
-    return false;
+  // The layer reads regular files only and never waits on a named pipe.
+  Env::Error read_error;
+  if (env_->ReadFile(path_, content, &read_error)) return true;
+  content->clear();
+  if (read_error.step == Env::Step::kOpen && read_error.number == ENOENT) {
+    *error = "找不到账户设置文件 " + path_ +
+             "；请先运行 varneth-accounts init 创建它（会显示各账户的初始"
+             "密码）";
+  } else if (read_error.step == Env::Step::kNotRegularFile) {
+    *error =
+        unreadable + (read_error.number == EISDIR ? "这是一个目录，不是文件"
+                                                  : "这不是普通文件");
+  } else {
+    *error = unreadable + SystemReason(read_error.number);
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    *error = unreadable + SystemReason(errno);
-    close(fd);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    *error = unreadable + (S_ISDIR(info.st_mode) ? "这是一个目录，不是文件"
-                                                 : "这不是普通文件");
-    close(fd);
-    return false;
-  }
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = unreadable + SystemReason(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  *content = std::move(text);
-  return true;
+  return false;
 }
 
 std::vector<AccountsFile::Account> AccountsFile::accounts() const {
@@ -342,64 +322,30 @@ std::string AccountsFile::Serialise() const {
 }
 
 bool AccountsFile::Save(bool replace, std::string* error) const {
-  std::string temp_path;
-  if (!WriteTemporary(Serialise(), &temp_path, error)) return false;
-  if (!Publish(temp_path, replace, error)) {
-    unlink(temp_path.c_str());
-    return false;
+  Env::WriteOptions options;
+  options.replace = replace;
+  options.mode = 0600;
+  options.mode_ignores_umask = true;
+  options.keep_attributes = true;
+  options.follow_symlink = true;
+  Env::Error write_error;
+  if (env_->WriteFileAtomically(path_, Serialise(), options, &write_error)) {
+    return true;
   }
-  return true;
-}
-
-bool AccountsFile::WriteTemporary(const std::string& content,
-                                  std::string* temp_path,
-                                  std::string* error) const {
-  std::string pattern = path_ + ".tmp-XXXXXX";
-  int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *error = "无法在 " + DirectoryOf(path_) + " 中创建临时文件：" +
-             SystemReason(errno);
-    return false;
-  }
-  bool written = fchmod(fd, 0600) == 0 && DurableFile::WriteAll(fd, content) &&
-                 fsync(fd) == 0;
-  int saved_errno = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    saved_errno = errno;
-  }
-  if (!written) {
-    unlink(pattern.c_str());
-    *error = WriteError(path_, saved_errno);
-    return false;
-  }
-  *temp_path = pattern;
-  return true;
-}
-
-bool AccountsFile::Publish(const std::string& temp_path, bool replace,
-                           std::string* error) const {
-  if (replace) {
-    if (rename(temp_path.c_str(), path_.c_str()) != 0) {
-      *error = WriteError(path_, errno);
-      return false;
-    }
-  } else {
-    // link fails rather than replace a setting that appeared meanwhile.
-    if (link(temp_path.c_str(), path_.c_str()) != 0) {
-      if (errno == EEXIST) {
+  switch (write_error.step) {
+    case Env::Step::kOpen:
+    case Env::Step::kCreateTemporary:
+      *error = "无法在 " + DirectoryOf(path_) + " 中创建临时文件：" +
+               SystemReason(write_error.number);
+      break;
+    case Env::Step::kPublish:
+      if (!replace && write_error.number == EEXIST) {
         CheckAbsent(path_, error);
-      } else {
-        *error = WriteError(path_, errno);
+        break;
       }
-      return false;
-    }
-    unlink(temp_path.c_str());
+      [[fallthrough]];
+    default:
+      *error = WriteError(path_, write_error.number);
   }
-  if (!DurableFile::FlushDirectory(DirectoryOf(path_))) {
-    *error = "账户设置文件 " + path_ + " 已写入，但无法刷新其所在目录：" +
-             SystemReason(errno);
-    return false;
-  }
-  return true;
+  return false;
 }

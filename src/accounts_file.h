@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "env.h"
+
 // The accounts setting as a file: one account per line (user name,
 // difficulty code, password hash, separated by blanks or tabs), blank lines
 // and '#' comment lines kept as they stand. Loading checks every line and
@@ -21,6 +23,8 @@ class AccountsFile {
   };
 
   explicit AccountsFile(std::string path);
+  // Reads and writes through `env`, which must outlive this object.
+  AccountsFile(std::string path, Env* env);
 
   // The setting's location: $VARNETH_ACCOUNTS when set and non-empty, else
   // "accounts.conf" in the current working directory.
@@ -60,11 +64,13 @@ class AccountsFile {
   // The held lines as file content: comments and blank lines verbatim,
   // accounts as "name code hash", each line ending in "\n".
   std::string Serialise() const;
-  // Writes Serialise() to a temporary file beside the setting (mode 0600,
-  // every write checked, flushed to disk), then moves it to the setting's
-  // name and flushes the directory. With `replace` false an existing
-  // setting is never replaced. False, with the reason in *error, on any
-  // failure; the setting on disk is then as it was.
+  // Writes Serialise() atomically as the setting: a temporary file beside
+  // it, every write checked, flushed to disk, moved to the setting's name,
+  // the directory flushed. A setting that is a symbolic link stays one: the
+  // file it leads to gets the change, in its own directory, and keeps its
+  // owner, group and mode; a new setting gets mode 0600. With `replace`
+  // false an existing setting is never replaced. False, with the reason in
+  // *error, on any failure; the setting on disk is then as it was.
   bool Save(bool replace, std::string* error) const;
 
   const std::string& path() const { return path_; }
@@ -84,12 +90,9 @@ class AccountsFile {
   bool ParseLine(const std::string& text, size_t line_number, Line* line,
                  std::string* error) const;
   bool ReadWhole(std::string* content, std::string* error) const;
-  bool WriteTemporary(const std::string& content, std::string* temp_path,
-                      std::string* error) const;
-  bool Publish(const std::string& temp_path, bool replace,
-               std::string* error) const;
 
   std::string path_;
+  Env* env_;
   std::vector<Line> lines_;
 };
 

@@ -481,13 +481,15 @@ class AtomicWrite {
   }
 
   // After publishing: takes the new file back and puts the old one back.
+  // Where the old file could not be kept under a second name, the new one
+  // stays rather than leave no file at all.
   bool Withdraw(Env::Step step) {
     Env::Error unused;
     if (published_) {
       if (!backup_name_.empty()) {
         env_->Rename(dir_fd_, backup_name_, name_, &unused);
         backup_name_.clear();
-      } else {
+      } else if (!old_exists_) {
         env_->Remove(dir_fd_, name_, &unused);
       }
     }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "default_accounts.h"
 #include "env.h"
 #include "paper_format.h"
 
@@ -68,6 +69,12 @@ WriteOutcome WritePaperFile(Env* env, const std::string& paper_path,
   }
 }
 
+bool EntryExists(Env* env, const std::string& path) {
+  Env::FileInfo info;
+  Env::Error error;
+  return env->Stat(path, /*follow_links=*/false, &info, &error);
+}
+
 // Writes the paper into `teacher_dir` under the first free name from the
 // current second on, and reports the outcome on the console. The time stamp
 // in the header is always the one of the name the paper gets. The teacher
@@ -90,9 +97,12 @@ bool SaveUnderFreeName(Env* env, const std::string& username,
       ReportLine(std::cerr, kNoFileMessage + teacher_dir + kSeparator);
       return false;
     }
-    // A taken name shows when the paper is published (the publishing
-    // step refuses to replace), so it is not looked up first.
+    // A taken name shows when the paper is published (the publishing step
+    // refuses to replace), so the first choice is not looked up first; once
+    // it was taken, later names are, so that a busy second costs look-ups
+    // rather than whole writes.
     paper_path = teacher_dir + kSeparator + stamp + kPaperSuffix;
+    if (attempt > 0 && EntryExists(env, paper_path)) continue;
     const std::string paper =
         PaperFormat::Compose(username, directory_name, stamp, questions);
     switch (WritePaperFile(env, paper_path, paper)) {
@@ -127,11 +137,13 @@ bool SaveUnderFreeName(Env* env, const std::string& username,
 }  // namespace
 
 std::string FileManager::UsernameToPinyin(const std::string& username) {
-  static const std::unordered_map<std::string, std::string> name_map = {
-      {"张三1", "zhangsan1"}, {"张三2", "zhangsan2"}, {"张三3", "zhangsan3"},
-      {"李四1", "lisi1"},     {"李四2", "lisi2"},     {"李四3", "lisi3"},
-      {"王五1", "wangwu1"},   {"王五2", "wangwu2"},   {"王五3", "wangwu3"},
-  };
+  static const std::unordered_map<std::string, std::string> name_map = [] {
+    std::unordered_map<std::string, std::string> map;
+    for (const DefaultAccount& account : kDefaultAccounts) {
+      map.emplace(account.username, account.directory_name);
+    }
+    return map;
+  }();
   auto entry = name_map.find(username);
   return entry != name_map.end() ? entry->second : username;
 }

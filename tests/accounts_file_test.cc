@@ -293,11 +293,11 @@ TEST(AccountsFileTest, EditsKeepOrderAndRefuseWhatCannotApply) {
   EXPECT_EQ(file.Serialise(), "# top\nB junior B-hash\nC senior C-hash\n");
 }
 
-TEST(AccountsFileTest, SaveReplacesTheSettingWithMode0600AndNoLeftovers) {
+TEST(AccountsFileTest, SaveReplacesTheSettingKeepingItsModeAndNoLeftovers) {
   ScopedTempDir dir;
   const std::string path = dir.path() + "/accounts.conf";
   ASSERT_TRUE(WriteFile(path, "old content\n"));
-  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   AccountsFile file(path);
   const std::string content = Expand("# kept\nA primary HASH\n");
   ASSERT_TRUE(Parses(file, content));
@@ -305,7 +305,7 @@ TEST(AccountsFileTest, SaveReplacesTheSettingWithMode0600AndNoLeftovers) {
   std::string error;
   ASSERT_TRUE(file.Save(true, &error)) << error;
   EXPECT_EQ(ReadFile(path), content);
-  EXPECT_EQ(FileMode(path), 0600u);
+  EXPECT_EQ(FileMode(path), 0640u);
   EXPECT_EQ(ListDirectory(dir.path()),
             std::vector<std::string>{"accounts.conf"});
 }

@@ -154,15 +154,19 @@ TerminalRun RunOnTerminal(
 
 class AccountsToolTest : public ::testing::Test {
  protected:
+  static constexpr mode_t kFixtureMode = 0640;
+
   ProcessResult Run(std::vector<std::string> args,
                     const std::string& input = "") {
     args.insert(args.begin(), VARNETH_ACCOUNTS_BINARY);
     return RunProcess(args, input, dir_.path(), {{"VARNETH_ACCOUNTS", path_}});
   }
 
+  // A setting whose mode is neither a new setting's nor the default one,
+  // so that a change shows whether it kept it.
   void WriteSetting(const std::string& content) {
     ASSERT_TRUE(WriteFile(path_, content));
-    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(path_.c_str(), kFixtureMode), 0);
   }
 
   // Whether `password` logs `username` in with the setting as it is now,
@@ -176,8 +180,9 @@ class AccountsToolTest : public ::testing::Test {
     return user_type;
   }
 
-  void ExpectOnlyTheSettingWithMode0600() {
-    EXPECT_EQ(FileMode(path_), 0600u);
+  // A new setting has mode 0600; a changed one keeps its mode.
+  void ExpectOnlyTheSettingWithMode(mode_t mode) {
+    EXPECT_EQ(FileMode(path_), mode);
     EXPECT_EQ(ListDirectory(dir_.path()),
               std::vector<std::string>{"accounts.conf"});
   }
@@ -247,7 +252,7 @@ TEST_F(AccountsToolTest, InitWritesNineAccountsWhosePrintedPasswordsLogIn) {
     EXPECT_EQ(user_type, rows[i].code);
   }
   EXPECT_FALSE(auth.IsValidUser("张三1", passwords[1]));
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(0600);
 
   // The program itself lets a teacher in with a printed password, as a
   // newcomer does after the first run.
@@ -292,7 +297,7 @@ TEST_F(AccountsToolTest, AddAppendsAnAccountThatLogsIn) {
   EXPECT_EQ(setting, FixtureSetting() + "赵六 junior " + hash + "\n");
   EXPECT_EQ(LevelAfterLogin("赵六", "new-pass-6"), "junior");
   EXPECT_EQ(LevelAfterLogin("赵六", "ignored"), "no login");
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(kFixtureMode);
 }
 
 TEST_F(AccountsToolTest, AddToAMissingSettingCreatesIt) {
@@ -303,7 +308,7 @@ TEST_F(AccountsToolTest, AddToAMissingSettingCreatesIt) {
   EXPECT_EQ(setting,
             "Teacher senior " + HashOf("\n" + setting, "Teacher") + "\n");
   EXPECT_EQ(LevelAfterLogin("Teacher", "first-pass"), "senior");
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(0600);
 }
 
 TEST_F(AccountsToolTest, PasswdReplacesOnlyThatPassword) {
@@ -322,7 +327,7 @@ TEST_F(AccountsToolTest, PasswdReplacesOnlyThatPassword) {
   EXPECT_EQ(LevelAfterLogin("张三1", "fixture-zhang-1"), "no login");
   EXPECT_EQ(LevelAfterLogin("张三1", "changed-1"), "primary");
   EXPECT_EQ(LevelAfterLogin("李四2", "fixture-li-2"), "junior");
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(kFixtureMode);
 }
 
 TEST_F(AccountsToolTest, TerminalEntryIsHiddenAndAskedTwice) {
@@ -359,7 +364,7 @@ TEST_F(AccountsToolTest, RemoveDeletesTheAccount) {
   EXPECT_EQ(ReadFile(path_), FixtureSetting("李四2"));
   EXPECT_EQ(LevelAfterLogin("李四2", "fixture-li-2"), "no login");
   EXPECT_EQ(LevelAfterLogin("王五3", "fixture-wang-3"), "senior");
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(kFixtureMode);
 }
 
 TEST_F(AccountsToolTest, ListShowsNamesAndLevelsButNoHash) {
@@ -460,7 +465,7 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
       EXPECT_EQ(ListDirectory(dir_.path()), std::vector<std::string>{});
     } else {
       EXPECT_EQ(ReadFile(path_), setting) << what;
-      EXPECT_EQ(FileMode(path_), 0644u) << what;
+      EXPECT_EQ(FileMode(path_), kFixtureMode) << what;
       EXPECT_EQ(ListDirectory(dir_.path()),
                 std::vector<std::string>{"accounts.conf"});
     }

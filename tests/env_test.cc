@@ -218,6 +218,27 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, AtomicWriteFaultTest,
                            return info.param.label;
                          });
 
+// Where the replaced file cannot get a second name to be put back from, a
+// failed directory flush still reports failure but leaves the new file:
+// some setting beats none.
+TEST(AtomicWriteTest, FailedFlushWithoutSecondNameKeepsTheNewFile) {
+  for (bool unnamed : {true, false}) {
+    ScopedTempDir scratch;
+    ASSERT_TRUE(WriteFile("file", "old\n"));
+    FaultyEnv env;
+    if (!unnamed) env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+    env.FailCall(Op::kLink, 1, EMLINK);
+    env.FailCall(Op::kSyncDirectory, 1, EIO);
+    Env::WriteOptions options;
+    options.replace = true;
+    Env::Error error;
+    EXPECT_FALSE(env.WriteFileAtomically("file", "new\n", options, &error));
+    EXPECT_EQ(error.step, Step::kFlushDirectory);
+    EXPECT_EQ(ReadFile("file"), "new\n");
+    EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"file"});
+  }
+}
+
 TEST(AtomicWriteTest, FallsBackToALinkWhereRenameCannotRefuse) {
   ScopedTempDir scratch;
   FaultyEnv env;

@@ -24,6 +24,11 @@ std::vector<std::string> FaultyEnv::DurableSteps() const {
   return durable_steps_;
 }
 
+std::vector<std::string> FaultyEnv::FlushedDirectories() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return flushed_directories_;
+}
+
 bool FaultyEnv::Injected(Op op, Error* error) {
   std::function<void()> action;
   int number = 0;
@@ -57,7 +62,10 @@ bool FaultyEnv::OpenForReading(const std::string& path, int* fd, Error* error) {
 bool FaultyEnv::OpenDirectory(const std::string& path, int* dir_fd,
                               Error* error) {
   if (Injected(Op::kOpenDirectory, error)) return false;
-  return target_->OpenDirectory(path, dir_fd, error);
+  if (!target_->OpenDirectory(path, dir_fd, error)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  open_directories_[*dir_fd] = path;
+  return true;
 }
 
 bool FaultyEnv::OpenAtForReading(int dir_fd, const std::string& name,
@@ -138,6 +146,12 @@ bool FaultyEnv::SyncFile(int fd, Error* error) {
 bool FaultyEnv::SyncDirectory(int dir_fd, Error* error) {
   if (Injected(Op::kSyncDirectory, error)) return false;
   Record("flush directory");
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto dir = open_directories_.find(dir_fd);
+    flushed_directories_.push_back(
+        dir == open_directories_.end() ? "?" : dir->second);
+  }
   return target_->SyncDirectory(dir_fd, error);
 }
 
@@ -189,6 +203,10 @@ bool FaultyEnv::LockExclusive(int fd, Error* error) {
 }
 
 bool FaultyEnv::Close(int fd, Error* error) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_directories_.erase(fd);
+  }
   return target_->Close(fd, error);
 }
 
@@ -198,7 +216,9 @@ pid_t FaultyEnv::ProcessId() { return target_->ProcessId(); }
 
 int FaultyEnv::AvailableCores() { return target_->AvailableCores(); }
 
-std::time_t FaultyEnv::NowSeconds() { return target_->NowSeconds(); }
+std::time_t FaultyEnv::NowSeconds() {
+  return fixed_now_ != -1 ? fixed_now_ : target_->NowSeconds();
+}
 
 bool FaultyEnv::LocalStamp(std::time_t when, std::string* stamp) {
   return target_->LocalStamp(when, stamp);

@@ -45,6 +45,8 @@ class FaultyEnv : public Env {
   void FailCall(Op op, int nth, int number);
   // Runs `action` just before call number `nth` of `op` goes ahead.
   void BeforeCall(Op op, int nth, std::function<void()> action);
+  // Makes the calendar clock stand still at `when`.
+  void FixClock(std::time_t when) { fixed_now_ = when; }
   // Lets each read return at most `bytes` bytes.
   void LimitReads(std::size_t bytes) { read_limit_ = bytes; }
 
@@ -54,6 +56,8 @@ class FaultyEnv : public Env {
   // "publish NAME" (a file given its final or a temporary name NAME),
   // "flush directory".
   std::vector<std::string> DurableSteps() const;
+  // The paths of the directories flushed so far, in order.
+  std::vector<std::string> FlushedDirectories() const;
 
   bool OpenForReading(const std::string& path, int* fd, Error* error) override;
   bool OpenDirectory(const std::string& path, int* dir_fd,
@@ -114,11 +118,14 @@ class FaultyEnv : public Env {
 
   Env* target_;
   std::size_t read_limit_ = 0;
+  std::time_t fixed_now_ = -1;
   mutable std::mutex mutex_;
   std::map<Op, int> calls_;
   std::map<std::pair<Op, int>, int> failures_;
   std::map<std::pair<Op, int>, std::function<void()>> actions_;
   std::vector<std::string> durable_steps_;
+  std::map<int, std::string> open_directories_;
+  std::vector<std::string> flushed_directories_;
 };
 
 #endif  // FAULTY_ENV_H_

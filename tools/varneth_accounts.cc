@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "accounts_file.h"
+#include "default_accounts.h"
 #include "difficulty_level.h"
+#include "env.h"
 #include "password_hash.h"
 
 namespace {
@@ -47,20 +49,6 @@ constexpr char kUsage[] =
     "add 和 passwd 从标准输入读取密码：在终端上不回显，需输入两次；\n"
     "否则读取第一行。密码不能为空，也不能含有空白字符。\n"
     "退出状态：0 成功，1 请求被拒绝或失败，2 用法错误。\n";
-
-struct DefaultAccount {
-  const char* username;
-  const char* difficulty;
-};
-
-const std::vector<DefaultAccount>& DefaultAccounts() {
-  static const std::vector<DefaultAccount> kDefaultAccounts = {
-      {"张三1", "primary"}, {"张三2", "primary"}, {"张三3", "primary"},
-      {"李四1", "junior"},  {"李四2", "junior"},  {"李四3", "junior"},
-      {"王五1", "senior"},  {"王五2", "senior"},  {"王五3", "senior"},
-  };
-  return kDefaultAccounts;
-}
 
 // The difficulty name of a valid difficulty code.
 std::string DifficultyName(const std::string& code) {
@@ -233,24 +221,27 @@ int Init(const std::string& path) {
   }
   std::vector<std::vector<std::string>> rows = {
       {"用户名", "难度代码", "难度", "初始密码"}};
-  for (const DefaultAccount& account : DefaultAccounts()) {
+  for (const DefaultAccount& account : kDefaultAccounts) {
+    const std::string username(account.username);
+    const std::string difficulty(account.difficulty);
     std::string password = MakeInitialPassword();
     std::string hash;
     if (!PasswordHash::Hash(password, &hash)) return Refuse("无法计算密码散列");
-    file.Add({account.username, account.difficulty, hash});
-    rows.push_back({account.username, account.difficulty,
-                    DifficultyName(account.difficulty), password});
+    file.Add({username, difficulty, hash});
+    rows.push_back(
+        {username, difficulty, DifficultyName(difficulty), password});
   }
   if (!file.Save(false, &error)) return Refuse(error);
   std::cout << "已创建账户设置文件 " << path << "，共 "
-            << DefaultAccounts().size() << " 个账户：\n\n";
+            << std::size(kDefaultAccounts) << " 个账户：\n\n";
   PrintTable(rows);
   std::cout << "\n初始密码只显示这一次，请妥善保管并转交各位老师；"
                "可用 varneth-accounts passwd 用户名 修改密码。\n"
             << std::flush;
   if (!std::cout) {
     // Nobody saw the passwords: take the setting back so init can run again.
-    unlink(path.c_str());
+    Env::Error unused;
+    Env::Default()->RemoveFile(path, &unused);
     return Refuse("无法输出初始密码，已删除刚创建的账户设置文件 " + path);
   }
   return kExitOk;
