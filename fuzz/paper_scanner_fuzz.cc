@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes through the streaming reader as the papers of a teacher
-// (the input cut at each byte 0x01 into up to kMaxPapers papers) and checks
+// Feeds arbitrary bytes through the streaming reader as the papers of a
+// teacher (the input cut at each byte 0x01 into up to kMaxPapers papers) and
+// checks
 // what comes back: every question is non-empty, holds no line feed and
 // occurs in the input; the list equals that of a plain line-by-line reading
 // of the paper file format, paper by paper in the order of the listing; and
