@@ -1,11 +1,10 @@
 // Feeds arbitrary bytes through the streaming reader as the papers of a
 // teacher (the input cut at each byte 0x01 into up to kMaxPapers papers) and
-// checks
-// what comes back: every question is non-empty, holds no line feed and
-// occurs in the input; the list equals that of a plain line-by-line reading
-// of the paper file format, paper by paper in the order of the listing; and
-// the pool of threads gives byte for byte the list and the answers of one
-// thread.
+// checks what comes back: every question is non-empty, holds no line feed
+// and occurs in the input; the list equals that of a plain line-by-line
+// reading of the paper file format, paper by paper in the order of the
+// listing; and the pool of threads gives byte for byte the list and the
+// answers of one thread.
 //
 // The papers live in a scratch teacher directory, in /dev/shm when there is
 // one, so the real path through the directory listing and the reads is
