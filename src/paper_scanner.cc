@@ -4,11 +4,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "env.h"
@@ -37,10 +39,25 @@ void KeepPapers(Entries* entries) {
   });
 }
 
-// Reads one paper into *buffer and appends its questions, each followed by
-// "\n", to *block.
+// Questions gathered for a sink, each followed by "\n". Its bytes only
+// grow, so a block kept from paper to paper rarely allocates.
+struct Block {
+  std::string bytes;
+  std::size_t used = 0;
+
+  std::string_view View() const { return {bytes.data(), used}; }
+  // Room for `more` bytes after the used ones.
+  char* Room(std::size_t more) {
+    if (bytes.size() - used < more) {
+      bytes.resize(std::max(bytes.size() * 2, used + more));
+    }
+    return bytes.data() + used;
+  }
+};
+
+// Reads one paper into *buffer and appends its questions to *block.
 void ScanPaper(Env* env, int dir_fd, const Env::DirectoryEntry& paper,
-               std::string* buffer, std::string* block) {
+               std::string* buffer, Block* block) {
   std::size_t size;
   Env::Error error;
   if (!env->ReadFileAt(dir_fd, paper.name,
@@ -53,24 +70,35 @@ void ScanPaper(Env* env, int dir_fd, const Env::DirectoryEntry& paper,
         std::string_view(buffer->data(), size).rfind('\n');
     size = last_line_end == std::string_view::npos ? 0 : last_line_end + 1;
   }
+  // A question and its line feed never take more bytes than its line did
+  // (the line holds the line start and the marker besides), so the paper's
+  // size is room enough.
+  char* const start = block->Room(size);
+  char* out = start;
   PaperFormat::ForEachQuestion(std::string_view(buffer->data(), size),
-                               [block](std::string_view text) {
-                                 block->append(text);
-                                 block->push_back('\n');
+                               [&out](std::string_view text) {
+                                 std::memcpy(out, text.data(), text.size());
+                                 out += text.size();
+                                 *out++ = '\n';
                                });
+  block->used += static_cast<std::size_t>(out - start);
 }
 
-// One thread: each paper's questions handed on as soon as it is read.
+// One thread: the questions handed on paper by paper, or gathered over
+// consecutive papers up to the sink's block size.
 bool ScanInOrder(Env* env, int dir_fd, const Entries& papers,
                  PaperScanner::Sink* sink) {
+  const std::size_t block_bytes = sink->BlockBytes();
   std::string buffer(kReadBufferBytes, '\0');
-  std::string block;
+  Block block;
   for (const Env::DirectoryEntry& paper : papers) {
-    block.clear();
     ScanPaper(env, dir_fd, paper, &buffer, &block);
-    if (!block.empty() && !sink->Take(block)) return false;
+    if (block.used != 0 && block.used >= block_bytes) {
+      if (!sink->Take(block.View())) return false;
+      block.used = 0;
+    }
   }
-  return true;
+  return block.used == 0 || sink->Take(block.View());
 }
 
 // Collects the whole listing's papers.
@@ -174,7 +202,7 @@ class ParallelScan : public Env::ListingReceiver {
   static constexpr std::size_t kListingPart = 256;
 
   struct Batch {
-    std::string block;
+    Block block;
     bool done = false;
   };
 
@@ -193,22 +221,28 @@ class ParallelScan : public Env::ListingReceiver {
   // the scan.
   bool HandOn(bool wait) {
     for (;;) {
-      std::string block;
+      Block block;
+      bool window_opened;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         if (wait) {
+          caller_waiting_ = true;
           block_done_.wait(lock, [&] {
             return handed_on_ == batches_.size() || batches_[handed_on_].done;
           });
+          caller_waiting_ = false;
         }
         if (handed_on_ == batches_.size() || !batches_[handed_on_].done) {
           return true;
         }
-        block.swap(batches_[handed_on_].block);
+        std::swap(block, batches_[handed_on_].block);
         ++handed_on_;
+        // Only workers held back by the window wait for this.
+        window_opened = next_batch_ + 1 == handed_on_ + window_ &&
+                        next_batch_ < batches_.size();
       }
-      work_changed_.notify_all();
-      if (!block.empty() && !sink_->Take(block)) {
+      if (window_opened) work_changed_.notify_all();
+      if (block.used != 0 && !sink_->Take(block.View())) {
         {
           std::lock_guard<std::mutex> lock(mutex_);
           stopped_ = true;
@@ -242,16 +276,19 @@ class ParallelScan : public Env::ListingReceiver {
           batch.push_back(&papers_[i]);
         }
       }
-      std::string block;
+      Block block;
       for (const Env::DirectoryEntry* paper : batch) {
         ScanPaper(env_, dir_fd_, *paper, &buffer, &block);
       }
+      bool wanted;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        batches_[k].block.swap(block);
+        std::swap(batches_[k].block, block);
         batches_[k].done = true;
+        // The caller's thread waits for the next batch in order only.
+        wanted = caller_waiting_ && k == handed_on_;
       }
-      block_done_.notify_one();
+      if (wanted) block_done_.notify_one();
     }
   }
 
@@ -269,7 +306,8 @@ class ParallelScan : public Env::ListingReceiver {
   bool sink_ended_ = false;
 
   std::mutex mutex_;
-  // Signalled when a batch is done; only the caller's thread waits on it.
+  // Signalled when the batch the caller's thread waits for is done; only
+  // it waits on this.
   std::condition_variable block_done_;
   // Signalled when batches are added or handed on, or the scan stops.
   std::condition_variable work_changed_;
@@ -281,6 +319,7 @@ class ParallelScan : public Env::ListingReceiver {
   std::size_t handed_on_ = 0;
   bool listing_done_ = false;
   bool stopped_ = false;
+  bool caller_waiting_ = false;
 };
 
 }  // namespace

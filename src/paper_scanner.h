@@ -30,7 +30,7 @@ class PaperScanner {
   static constexpr int kMaxThreads = 8;
   // Fewer papers than this are read on the caller's thread alone: below it
   // starting the pool costs more than it gains (see paper_reader_bench).
-  static constexpr std::size_t kParallelThreshold = 64;
+  static constexpr std::size_t kParallelThreshold = 128;
   // Papers a thread reads in one go.
   static constexpr std::size_t kBatchPapers = 16;
 
@@ -51,6 +51,10 @@ class PaperScanner {
     // Blocks come in the order of the listing. Returns false to end the
     // scan: no further block comes and the reading stops soon after.
     virtual bool Take(std::string_view block) = 0;
+    // On one thread, the questions of consecutive papers may be gathered
+    // until a block holds this many bytes; 0 hands each paper on by
+    // itself (the scan then ends soonest after the sink ends it).
+    virtual std::size_t BlockBytes() const { return 0; }
   };
 
   // `env` must outlive the scanner.

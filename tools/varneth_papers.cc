@@ -71,6 +71,9 @@ class OutputSink : public PaperScanner::Sink {
     return true;
   }
 
+  // Blocks this large are written as they come.
+  std::size_t BlockBytes() const override { return kWriteBytes; }
+
   // Writes what is gathered; false when standard output failed, now or
   // before.
   bool Flush() {
