@@ -269,6 +269,12 @@ class Env {
   virtual pid_t ProcessId() = 0;
   // How many cores this process may run on (its affinity), at least 1.
   virtual int AvailableCores() = 0;
+  // Gives the calling thread a file descriptor table of its own, a copy of
+  // the process's (unshare(2) CLONE_FILES), so that its opens and closes do
+  // not wait on those of other threads. Descriptors it opens afterwards
+  // exist for it alone and must be closed by it; those of the copy stay
+  // valid. False, with nothing changed, where the system cannot.
+  virtual bool UseOwnDescriptorTable(Error* error) = 0;
   // The calendar clock in whole seconds; -1 when it cannot be read.
   virtual std::time_t NowSeconds() = 0;
   // The local time stamp "YYYYmmdd_HHMMSS" of `when`; false when it cannot

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -22,9 +21,10 @@ constexpr std::string_view kPaperSuffix = ".txt";
 // The read buffer each thread starts with: room for any paper the program
 // writes (30 questions take under 2 KiB) many times over.
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
-// How many batches may wait, read but not yet handed on, per thread: enough
-// to keep the threads busy while the caller's thread is listing.
+// How many batches may wait, read but not yet handed on, per thread.
 constexpr std::size_t kBatchesAheadPerThread = 16;
+// Entries the listing hands on at a time.
+constexpr std::size_t kListingPart = 1024;
 
 using Entries = std::vector<Env::DirectoryEntry>;
 
@@ -120,25 +120,25 @@ class PaperList : public Env::ListingReceiver {
   Entries* const papers_;
 };
 
-// Several threads, started once the listing has shown enough papers: while
-// the caller's thread goes on listing, workers claim batches of
-// consecutive listed papers in order and fill each batch's block, and the
-// caller's thread hands the finished blocks on in batch order, between the
-// parts of the listing and then to the end. Workers stay at most `window_`
-// batches ahead of what has been handed on, and stop claiming once the
-// sink has ended the scan. Below the threshold no thread is started and
-// the papers are read on the caller's thread.
-class ParallelScan : public Env::ListingReceiver {
+// Several threads, once the whole listing is known (listing while the
+// workers open files makes the listing slower than the reading): workers
+// claim batches of consecutive papers in order and fill each batch's
+// block, and the caller's thread hands the finished blocks on in batch
+// order. Workers stay at most `window_` batches ahead of what has been
+// handed on, and stop claiming once the sink has ended the scan.
+class ParallelScan {
  public:
-  ParallelScan(Env* env, int dir_fd, const PaperScanner::Options& options,
-               int threads, PaperScanner::Sink* sink)
+  ParallelScan(Env* env, int dir_fd, const Entries& papers,
+               std::size_t batch_papers, int threads)
       : env_(env),
         dir_fd_(dir_fd),
-        threshold_(options.parallel_threshold),
-        batch_papers_(std::max<std::size_t>(options.batch_papers, 1)),
-        threads_(threads),
+        papers_(papers),
+        batch_papers_(batch_papers),
         window_(kBatchesAheadPerThread * static_cast<std::size_t>(threads)),
-        sink_(sink) {}
+        batches_((papers.size() + batch_papers - 1) / batch_papers) {
+    workers_.reserve(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
 
   ~ParallelScan() {
     {
@@ -149,136 +149,66 @@ class ParallelScan : public Env::ListingReceiver {
     for (std::thread& worker : workers_) worker.join();
   }
 
-  // Lists and reads the directory; false when the sink ended the scan.
-  bool Run() {
-    // A listing that fails part way still gives the entries before the
-    // failure.
-    Env::Error error;
-    env_->ListOpenDirectory(dir_fd_, kListingPart, this, &error);
-    if (sink_ended_) return false;
-    if (workers_.empty()) return ScanInOrder(env_, dir_fd_, early_, sink_);
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      listing_done_ = true;
-      AddBatchesLocked();
-    }
-    work_changed_.notify_all();
-    return HandOn(/*wait=*/true);
-  }
-
-  bool TakeEntries(Entries* entries) override {
-    KeepPapers(entries);
-    if (workers_.empty()) {
-      for (Env::DirectoryEntry& entry : *entries) {
-        early_.push_back(std::move(entry));
+  // Hands the blocks on in order, each once it is finished. False when the
+  // sink ended the scan.
+  bool HandOn(PaperScanner::Sink* sink) {
+    for (std::size_t k = 0; k < batches_.size(); ++k) {
+      Block block;
+      bool window_opened;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        caller_waiting_ = true;
+        block_done_.wait(lock, [&] { return batches_[k].done; });
+        caller_waiting_ = false;
+        std::swap(block, batches_[k].block);
+        handed_on_ = k + 1;
+        // Only workers held back by the window wait for this.
+        window_opened = next_batch_ + 1 == handed_on_ + window_ &&
+                        next_batch_ < batches_.size();
       }
-      if (early_.size() < threshold_ || early_.size() < 2) return true;
-      entries = &early_;
-    }
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      for (Env::DirectoryEntry& entry : *entries) {
-        papers_.push_back(std::move(entry));
+      if (window_opened) work_changed_.notify_all();
+      if (block.used != 0 && !sink->Take(block.View())) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          stopped_ = true;
+        }
+        work_changed_.notify_all();
+        return false;
       }
-      AddBatchesLocked();
     }
-    if (workers_.empty()) {
-      early_.clear();
-      workers_.reserve(static_cast<std::size_t>(threads_));
-      for (int i = 0; i < threads_; ++i) {
-        workers_.emplace_back([this] { Work(); });
-      }
-    } else {
-      work_changed_.notify_all();
-    }
-    return HandOn(/*wait=*/false);
+    return true;
   }
 
  private:
   ParallelScan(const ParallelScan&) = delete;
   ParallelScan& operator=(const ParallelScan&) = delete;
 
-  // Entries a part of the listing holds.
-  static constexpr std::size_t kListingPart = 256;
-
   struct Batch {
     Block block;
     bool done = false;
   };
 
-  // Makes a batch for every full run of listed papers, and once the
-  // listing is done for the rest.
-  void AddBatchesLocked() {
-    const std::size_t listed = papers_.size();
-    const std::size_t batches =
-        listing_done_ ? (listed + batch_papers_ - 1) / batch_papers_
-                      : listed / batch_papers_;
-    while (batches_.size() < batches) batches_.emplace_back();
-  }
-
-  // Hands on the finished blocks in order: all of them, waiting for each,
-  // when `wait`; else those finished already. False when the sink ended
-  // the scan.
-  bool HandOn(bool wait) {
-    for (;;) {
-      Block block;
-      bool window_opened;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (wait) {
-          caller_waiting_ = true;
-          block_done_.wait(lock, [&] {
-            return handed_on_ == batches_.size() || batches_[handed_on_].done;
-          });
-          caller_waiting_ = false;
-        }
-        if (handed_on_ == batches_.size() || !batches_[handed_on_].done) {
-          return true;
-        }
-        std::swap(block, batches_[handed_on_].block);
-        ++handed_on_;
-        // Only workers held back by the window wait for this.
-        window_opened = next_batch_ + 1 == handed_on_ + window_ &&
-                        next_batch_ < batches_.size();
-      }
-      if (window_opened) work_changed_.notify_all();
-      if (block.used != 0 && !sink_->Take(block.View())) {
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          stopped_ = true;
-        }
-        work_changed_.notify_all();
-        sink_ended_ = true;
-        return false;
-      }
-    }
-  }
-
   void Work() {
+    // Opens and closes on a table of its own do not wait on the other
+    // threads' (the directory's descriptor is in the copy too).
+    Env::Error unused;
+    env_->UseOwnDescriptorTable(&unused);
     std::string buffer(kReadBufferBytes, '\0');
-    std::vector<const Env::DirectoryEntry*> batch;
     for (;;) {
       std::size_t k;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         work_changed_.wait(lock, [&] {
-          return stopped_ ||
-                 (listing_done_ && next_batch_ == batches_.size()) ||
-                 (next_batch_ < batches_.size() &&
-                  next_batch_ < handed_on_ + window_);
+          return stopped_ || next_batch_ == batches_.size() ||
+                 next_batch_ < handed_on_ + window_;
         });
         if (stopped_ || next_batch_ == batches_.size()) return;
         k = next_batch_++;
-        batch.clear();
-        const std::size_t end =
-            std::min((k + 1) * batch_papers_, papers_.size());
-        for (std::size_t i = k * batch_papers_; i < end; ++i) {
-          batch.push_back(&papers_[i]);
-        }
       }
       Block block;
-      for (const Env::DirectoryEntry* paper : batch) {
-        ScanPaper(env_, dir_fd_, *paper, &buffer, &block);
+      const std::size_t end = std::min((k + 1) * batch_papers_, papers_.size());
+      for (std::size_t i = k * batch_papers_; i < end; ++i) {
+        ScanPaper(env_, dir_fd_, papers_[i], &buffer, &block);
       }
       bool wanted;
       {
@@ -294,32 +224,23 @@ class ParallelScan : public Env::ListingReceiver {
 
   Env* const env_;
   const int dir_fd_;
-  const std::size_t threshold_;
+  const Entries& papers_;
   const std::size_t batch_papers_;
-  const int threads_;
   const std::size_t window_;
-  PaperScanner::Sink* const sink_;
-
-  // Used by the caller's thread only.
-  Entries early_;  // papers listed before the workers start
-  std::vector<std::thread> workers_;
-  bool sink_ended_ = false;
 
   std::mutex mutex_;
   // Signalled when the batch the caller's thread waits for is done; only
   // it waits on this.
   std::condition_variable block_done_;
-  // Signalled when batches are added or handed on, or the scan stops.
+  // Signalled when a batch is handed on that opens the window, or when the
+  // scan stops.
   std::condition_variable work_changed_;
-  // Guarded by mutex_. A deque keeps the entries in place as it grows, so
-  // a worker may read the ones it has claimed without the lock.
-  std::deque<Env::DirectoryEntry> papers_;
-  std::deque<Batch> batches_;
-  std::size_t next_batch_ = 0;
-  std::size_t handed_on_ = 0;
-  bool listing_done_ = false;
-  bool stopped_ = false;
-  bool caller_waiting_ = false;
+  std::vector<Batch> batches_;   // guarded by mutex_
+  std::size_t next_batch_ = 0;   // guarded by mutex_
+  std::size_t handed_on_ = 0;    // guarded by mutex_
+  bool stopped_ = false;         // guarded by mutex_
+  bool caller_waiting_ = false;  // guarded by mutex_
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace
@@ -333,18 +254,25 @@ bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
   int dir_fd;
   Env::Error error;
   if (!env_->OpenDirectory(teacher_dir, &dir_fd, &error)) return true;
+  // A listing that fails part way still gives the entries before the
+  // failure.
+  Entries papers;
+  PaperList list(&papers);
+  env_->ListOpenDirectory(dir_fd, kListingPart, &list, &error);
   bool complete;
   const int threads = ThreadsFor();
-  if (threads <= 1) {
-    // A listing that fails part way still gives the entries before the
-    // failure.
-    Entries papers;
-    PaperList list(&papers);
-    env_->ListOpenDirectory(dir_fd, /*part_size=*/1024, &list, &error);
+  if (threads <= 1 || papers.size() < options_.parallel_threshold ||
+      papers.size() < 2) {
     complete = ScanInOrder(env_, dir_fd, papers, sink);
   } else {
-    ParallelScan scan(env_, dir_fd, options_, threads, sink);
-    complete = scan.Run();
+    const std::size_t batch_papers =
+        std::max<std::size_t>(options_.batch_papers, 1);
+    const std::size_t batches =
+        (papers.size() + batch_papers - 1) / batch_papers;
+    ParallelScan scan(env_, dir_fd, papers, batch_papers,
+                      static_cast<int>(std::min<std::size_t>(
+                          static_cast<std::size_t>(threads), batches)));
+    complete = scan.HandOn(sink);
   }
   env_->Close(dir_fd, &error);
   return complete;

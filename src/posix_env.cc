@@ -331,6 +331,11 @@ bool PosixEnv::ProcessExists(pid_t pid) {
 
 pid_t PosixEnv::ProcessId() { return ::getpid(); }
 
+bool PosixEnv::UseOwnDescriptorTable(Error* error) {
+  return ::unshare(CLONE_FILES) == 0 ||
+         SystemError(error, "unshare", "CLONE_FILES");
+}
+
 int PosixEnv::AvailableCores() {
   cpu_set_t cores;
   CPU_ZERO(&cores);

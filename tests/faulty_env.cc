@@ -216,6 +216,10 @@ pid_t FaultyEnv::ProcessId() { return target_->ProcessId(); }
 
 int FaultyEnv::AvailableCores() { return target_->AvailableCores(); }
 
+bool FaultyEnv::UseOwnDescriptorTable(Error* error) {
+  return target_->UseOwnDescriptorTable(error);
+}
+
 std::time_t FaultyEnv::NowSeconds() {
   return fixed_now_ != -1 ? fixed_now_ : target_->NowSeconds();
 }

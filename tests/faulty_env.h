@@ -103,6 +103,7 @@ class FaultyEnv : public Env {
   bool ProcessExists(pid_t pid) override;
   pid_t ProcessId() override;
   int AvailableCores() override;
+  bool UseOwnDescriptorTable(Error* error) override;
   std::time_t NowSeconds() override;
   bool LocalStamp(std::time_t when, std::string* stamp) override;
   std::uint64_t MonotonicNanoseconds() override;
