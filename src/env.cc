@@ -125,21 +125,21 @@ namespace {
 
 // Whether the open file `fd` is a regular file; if not, fills *error as
 // ReadFile reports a refused file.
-bool CheckRegular(Env* env, int fd, const std::string& name,
-                  Env::Error* error) {
+bool CheckRegular(Env* env, int fd, const char* name, Env::Error* error) {
   Env::FileInfo info;
   if (!env->StatFd(fd, &info, error)) return Fail(error, Env::Step::kStat);
   if (info.type == Env::EntryType::kRegular) return true;
   const bool directory = info.type == Env::EntryType::kDirectory;
   error->number = directory ? EISDIR : EINVAL;
-  error->message = name + (directory ? ": is a directory, not a file"
-                                     : ": not a regular file");
+  error->message =
+      std::string(name) +
+      (directory ? ": is a directory, not a file" : ": not a regular file");
   return Fail(error, Env::Step::kNotRegularFile);
 }
 
 }  // namespace
 
-bool Env::ReadFileAt(int dir_fd, const std::string& name, bool listed_regular,
+bool Env::ReadFileAt(int dir_fd, const char* name, bool listed_regular,
                      std::string* buffer, std::size_t* size, Error* error) {
   *size = 0;
   int fd;
@@ -162,7 +162,7 @@ bool Env::ReadFileAt(int dir_fd, const std::string& name, bool listed_regular,
     std::size_t got;
     if (!Read(fd, buffer->data() + *size, room, &got, error)) {
       Close(fd, &unused);
-      error->message = name + ": " + error->message;
+      error->message = std::string(name) + ": " + error->message;
       return Fail(error, Step::kRead);
     }
     *size += got;

@@ -67,13 +67,14 @@ class Env {
     EntryType type = EntryType::kUnknown;
   };
 
-  // Takes a directory listing part by part.
+  // Takes a directory listing entry by entry.
   class ListingReceiver {
    public:
     virtual ~ListingReceiver() = default;
-    // Takes the next entries of the listing (and may move them out of
-    // *entries). Returns false to end the listing.
-    virtual bool TakeEntries(std::vector<DirectoryEntry>* entries) = 0;
+    // Takes the next entry of the listing: its name (valid for this call
+    // only) and the type the listing reports. Returns false to end the
+    // listing.
+    virtual bool TakeEntry(std::string_view name, EntryType type) = 0;
   };
 
   // Enough about a file to notice that it changed or was replaced.
@@ -143,7 +144,7 @@ class Env {
   // to be a regular file (kNotRegularFile as in ReadFile); a file too large
   // for the buffer is checked in any case. A read error returns false with
   // *size the bytes read before it.
-  bool ReadFileAt(int dir_fd, const std::string& name, bool listed_regular,
+  bool ReadFileAt(int dir_fd, const char* name, bool listed_regular,
                   std::string* buffer, std::size_t* size, Error* error);
 
   // Makes directory `path` with `mode` (less the umask) and flushes its
@@ -201,8 +202,8 @@ class Env {
                              Error* error) = 0;
   // openat(2) of `name` in `dir_fd` for reading: O_RDONLY | O_NONBLOCK |
   // O_CLOEXEC, and O_NOFOLLOW unless `follow_links`.
-  virtual bool OpenAtForReading(int dir_fd, const std::string& name,
-                                bool follow_links, int* fd, Error* error) = 0;
+  virtual bool OpenAtForReading(int dir_fd, const char* name, bool follow_links,
+                                int* fd, Error* error) = 0;
   virtual bool StatFd(int fd, FileInfo* info, Error* error) = 0;
   // fstatat(2) of `name` in `dir_fd` (AT_FDCWD for a path).
   virtual bool StatAt(int dir_fd, const std::string& name, bool follow_links,
@@ -215,12 +216,12 @@ class Env {
                              Error* error) = 0;
   // The entries of the open directory `dir_fd` (without "." and ".."), in
   // the order the system gives them, each with the type the listing
-  // reports, handed to `receiver` as they are read, in parts of at most
-  // `part_size` entries; `dir_fd` stays open. Returns true when the listing
-  // ended or the receiver ended it, false on a failure part way (the parts
-  // before it have been handed on).
-  virtual bool ListOpenDirectory(int dir_fd, std::size_t part_size,
-                                 ListingReceiver* receiver, Error* error) = 0;
+  // reports, handed to `receiver` one by one as they are read, without a
+  // string per entry; `dir_fd` stays open. Returns true when the listing
+  // ended or the receiver ended it, false on a failure part way (the
+  // entries before it have been handed on).
+  virtual bool ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
+                                 Error* error) = 0;
   virtual bool MakeDirectoryOnly(const std::string& path, mode_t mode,
                                  Error* error) = 0;
   virtual bool RemoveDirectory(const std::string& path, Error* error) = 0;

@@ -22,22 +22,48 @@ constexpr std::string_view kPaperSuffix = ".txt";
 // writes (30 questions take under 2 KiB) many times over.
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
 // How many batches may wait, read but not yet handed on, per thread.
-constexpr std::size_t kBatchesAheadPerThread = 16;
-// Entries the listing hands on at a time.
-constexpr std::size_t kListingPart = 1024;
+constexpr std::size_t kBatchesAheadPerThread = 4;
 
-using Entries = std::vector<Env::DirectoryEntry>;
+// The papers of a directory listing, in its order: the entries whose names
+// end in ".txt" and that the listing does not call a directory or another
+// kind of non-file (entries it cannot type, and links, are left to the
+// read). The names stand one after another in one string, each ended by a
+// NUL, so a listing of thousands of papers takes few allocations.
+class PaperList : public Env::ListingReceiver {
+ public:
+  PaperList() = default;
 
-// Keeps the entries that may be papers: names ending in ".txt" that the
-// listing does not call a directory or another kind of non-file.
-// Entries it cannot type, and links, are left to the read.
-void KeepPapers(Entries* entries) {
-  std::erase_if(*entries, [](const Env::DirectoryEntry& entry) {
-    return !entry.name.ends_with(kPaperSuffix) ||
-           entry.type == Env::EntryType::kDirectory ||
-           entry.type == Env::EntryType::kOther;
-  });
-}
+  bool TakeEntry(std::string_view name, Env::EntryType type) override {
+    if (!name.ends_with(kPaperSuffix) || type == Env::EntryType::kDirectory ||
+        type == Env::EntryType::kOther) {
+      return true;
+    }
+    papers_.push_back({names_.size(), type == Env::EntryType::kRegular});
+    names_.append(name);
+    names_.push_back('\0');
+    return true;
+  }
+
+  std::size_t size() const { return papers_.size(); }
+  // The name of paper `i`, valid while the list is not changed.
+  const char* Name(std::size_t i) const {
+    return names_.data() + papers_[i].name;
+  }
+  // Whether the listing said paper `i` is a regular file.
+  bool ListedRegular(std::size_t i) const { return papers_[i].regular; }
+
+ private:
+  PaperList(const PaperList&) = delete;
+  PaperList& operator=(const PaperList&) = delete;
+
+  struct Paper {
+    std::size_t name;  // where its name starts in names_
+    bool regular;
+  };
+
+  std::string names_;
+  std::vector<Paper> papers_;
+};
 
 // Questions gathered for a sink, each followed by "\n". Its bytes only
 // grow, so a block kept from paper to paper rarely allocates.
@@ -55,14 +81,14 @@ struct Block {
   }
 };
 
-// Reads one paper into *buffer and appends its questions to *block.
-void ScanPaper(Env* env, int dir_fd, const Env::DirectoryEntry& paper,
+// Reads paper `i` of `papers` into *buffer and appends its questions to
+// *block.
+void ScanPaper(Env* env, int dir_fd, const PaperList& papers, std::size_t i,
                std::string* buffer, Block* block) {
   std::size_t size;
   Env::Error error;
-  if (!env->ReadFileAt(dir_fd, paper.name,
-                       paper.type == Env::EntryType::kRegular, buffer, &size,
-                       &error)) {
+  if (!env->ReadFileAt(dir_fd, papers.Name(i), papers.ListedRegular(i), buffer,
+                       &size, &error)) {
     if (error.step != Env::Step::kRead) return;
     // After a read error the lines read whole before it still count; a
     // line it cut short does not.
@@ -86,13 +112,13 @@ void ScanPaper(Env* env, int dir_fd, const Env::DirectoryEntry& paper,
 
 // One thread: the questions handed on paper by paper, or gathered over
 // consecutive papers up to the sink's block size.
-bool ScanInOrder(Env* env, int dir_fd, const Entries& papers,
+bool ScanInOrder(Env* env, int dir_fd, const PaperList& papers,
                  PaperScanner::Sink* sink) {
   const std::size_t block_bytes = sink->BlockBytes();
   std::string buffer(kReadBufferBytes, '\0');
   Block block;
-  for (const Env::DirectoryEntry& paper : papers) {
-    ScanPaper(env, dir_fd, paper, &buffer, &block);
+  for (std::size_t i = 0; i < papers.size(); ++i) {
+    ScanPaper(env, dir_fd, papers, i, &buffer, &block);
     if (block.used != 0 && block.used >= block_bytes) {
       if (!sink->Take(block.View())) return false;
       block.used = 0;
@@ -100,25 +126,6 @@ bool ScanInOrder(Env* env, int dir_fd, const Entries& papers,
   }
   return block.used == 0 || sink->Take(block.View());
 }
-
-// Collects the whole listing's papers.
-class PaperList : public Env::ListingReceiver {
- public:
-  explicit PaperList(Entries* papers) : papers_(papers) {}
-  bool TakeEntries(Entries* entries) override {
-    KeepPapers(entries);
-    for (Env::DirectoryEntry& entry : *entries) {
-      papers_->push_back(std::move(entry));
-    }
-    return true;
-  }
-
- private:
-  PaperList(const PaperList&) = delete;
-  PaperList& operator=(const PaperList&) = delete;
-
-  Entries* const papers_;
-};
 
 // Several threads, once the whole listing is known (listing while the
 // workers open files makes the listing slower than the reading): workers
@@ -128,7 +135,7 @@ class PaperList : public Env::ListingReceiver {
 // handed on, and stop claiming once the sink has ended the scan.
 class ParallelScan {
  public:
-  ParallelScan(Env* env, int dir_fd, const Entries& papers,
+  ParallelScan(Env* env, int dir_fd, const PaperList& papers,
                std::size_t batch_papers, int threads)
       : env_(env),
         dir_fd_(dir_fd),
@@ -208,7 +215,7 @@ class ParallelScan {
       Block block;
       const std::size_t end = std::min((k + 1) * batch_papers_, papers_.size());
       for (std::size_t i = k * batch_papers_; i < end; ++i) {
-        ScanPaper(env_, dir_fd_, papers_[i], &buffer, &block);
+        ScanPaper(env_, dir_fd_, papers_, i, &buffer, &block);
       }
       bool wanted;
       {
@@ -224,7 +231,7 @@ class ParallelScan {
 
   Env* const env_;
   const int dir_fd_;
-  const Entries& papers_;
+  const PaperList& papers_;
   const std::size_t batch_papers_;
   const std::size_t window_;
 
@@ -256,9 +263,8 @@ bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
   if (!env_->OpenDirectory(teacher_dir, &dir_fd, &error)) return true;
   // A listing that fails part way still gives the entries before the
   // failure.
-  Entries papers;
-  PaperList list(&papers);
-  env_->ListOpenDirectory(dir_fd, kListingPart, &list, &error);
+  PaperList papers;
+  env_->ListOpenDirectory(dir_fd, &papers, &error);
   bool complete;
   const int threads = ThreadsFor();
   if (threads <= 1 || papers.size() < options_.parallel_threshold ||

@@ -32,7 +32,7 @@ class PaperScanner {
   // starting the pool costs more than it gains (see paper_reader_bench).
   static constexpr std::size_t kParallelThreshold = 128;
   // Papers a thread reads in one go.
-  static constexpr std::size_t kBatchPapers = 16;
+  static constexpr std::size_t kBatchPapers = 64;
 
   struct Options {
     // 1: the caller's thread alone. 0: one thread per core the process may

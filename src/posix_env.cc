@@ -80,9 +80,9 @@ bool PosixEnv::OpenDirectory(const std::string& path, int* dir_fd,
   return *dir_fd >= 0 || SystemError(error, "open", path);
 }
 
-bool PosixEnv::OpenAtForReading(int dir_fd, const std::string& name,
-                                bool follow_links, int* fd, Error* error) {
-  *fd = ::openat(dir_fd, name.c_str(),
+bool PosixEnv::OpenAtForReading(int dir_fd, const char* name, bool follow_links,
+                                int* fd, Error* error) {
+  *fd = ::openat(dir_fd, name,
                  O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
                      (follow_links ? 0 : O_NOFOLLOW));
   return *fd >= 0 || SystemError(error, "open", name);
@@ -146,8 +146,8 @@ bool PosixEnv::ListDirectory(const std::string& path,
   return ReadListing(dir, path, entries, error);
 }
 
-bool PosixEnv::ListOpenDirectory(int dir_fd, std::size_t part_size,
-                                 ListingReceiver* receiver, Error* error) {
+bool PosixEnv::ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
+                                 Error* error) {
   // The listing takes a descriptor of its own, so `dir_fd` stays open, and
   // starts from the beginning whatever was read through `dir_fd` before.
   const int listing_fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
@@ -159,11 +159,8 @@ bool PosixEnv::ListOpenDirectory(int dir_fd, std::size_t part_size,
     return false;
   }
   ::rewinddir(dir);
-  std::vector<DirectoryEntry> part;
-  part.reserve(part_size);
   bool ok = true;
-  bool wanted = true;
-  while (wanted) {
+  for (;;) {
     errno = 0;
     const struct dirent* entry = ::readdir(dir);
     if (entry == nullptr) {
@@ -172,13 +169,8 @@ bool PosixEnv::ListOpenDirectory(int dir_fd, std::size_t part_size,
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    part.push_back({std::string(name), TypeOfDirent(entry->d_type)});
-    if (part.size() >= part_size) {
-      wanted = receiver->TakeEntries(&part);
-      part.clear();
-    }
+    if (!receiver->TakeEntry(name, TypeOfDirent(entry->d_type))) break;
   }
-  if (wanted && !part.empty()) receiver->TakeEntries(&part);
   ::closedir(dir);
   return ok;
 }

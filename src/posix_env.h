@@ -14,7 +14,7 @@ class PosixEnv : public Env {
   bool OpenForReading(const std::string& path, int* fd, Error* error) override;
   bool OpenDirectory(const std::string& path, int* dir_fd,
                      Error* error) override;
-  bool OpenAtForReading(int dir_fd, const std::string& name, bool follow_links,
+  bool OpenAtForReading(int dir_fd, const char* name, bool follow_links,
                         int* fd, Error* error) override;
   bool StatFd(int fd, FileInfo* info, Error* error) override;
   bool StatAt(int dir_fd, const std::string& name, bool follow_links,
@@ -24,8 +24,8 @@ class PosixEnv : public Env {
   bool ListDirectory(const std::string& path,
                      std::vector<DirectoryEntry>* entries,
                      Error* error) override;
-  bool ListOpenDirectory(int dir_fd, std::size_t part_size,
-                         ListingReceiver* receiver, Error* error) override;
+  bool ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
+                         Error* error) override;
   bool MakeDirectoryOnly(const std::string& path, mode_t mode,
                          Error* error) override;
   bool RemoveDirectory(const std::string& path, Error* error) override;

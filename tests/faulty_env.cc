@@ -68,7 +68,7 @@ bool FaultyEnv::OpenDirectory(const std::string& path, int* dir_fd,
   return true;
 }
 
-bool FaultyEnv::OpenAtForReading(int dir_fd, const std::string& name,
+bool FaultyEnv::OpenAtForReading(int dir_fd, const char* name,
                                  bool follow_links, int* fd, Error* error) {
   if (Injected(Op::kOpenForReading, error)) return false;
   return target_->OpenAtForReading(dir_fd, name, follow_links, fd, error);
@@ -97,10 +97,10 @@ bool FaultyEnv::ListDirectory(const std::string& path,
   return target_->ListDirectory(path, entries, error);
 }
 
-bool FaultyEnv::ListOpenDirectory(int dir_fd, std::size_t part_size,
-                                  ListingReceiver* receiver, Error* error) {
+bool FaultyEnv::ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
+                                  Error* error) {
   if (Injected(Op::kList, error)) return false;
-  return target_->ListOpenDirectory(dir_fd, part_size, receiver, error);
+  return target_->ListOpenDirectory(dir_fd, receiver, error);
 }
 
 bool FaultyEnv::MakeDirectoryOnly(const std::string& path, mode_t mode,

@@ -390,7 +390,7 @@ TEST(ReaderTest, FifoInAPapersPlaceIsNotWaitedOn) {
   }
 }
 
-// Many papers, listed in several parts and read in many batches, with
+// Many papers, read in many batches by several threads, with
 // entries that are not papers among them: every way of reading them gives
 // exactly the one-thread list.
 TEST(ParallelReaderTest, ManyPapersInListingOrderWhateverTheThreads) {
