@@ -1,7 +1,9 @@
 #ifndef PAPER_FORMAT_H_
 #define PAPER_FORMAT_H_
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -38,6 +40,8 @@ class PaperFormat {
   // `text` without one trailing carriage return.
   static std::string_view WithoutCarriageReturn(std::string_view text);
   static bool IsSeparatorLine(std::string_view line);
+  // The first line feed in [from, end), or `end` when there is none.
+  static const char* FindLineFeed(const char* from, const char* end);
 
  private:
   PaperFormat() = delete;
@@ -92,6 +96,31 @@ inline std::string_view PaperFormat::WithoutCarriageReturn(
   return text;
 }
 
+inline const char* PaperFormat::FindLineFeed(const char* from,
+                                             const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: lines are short, and a library search costs
+    // more to start than it saves on them.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    constexpr std::uint64_t kLineFeeds = 0x0a0a0a0a0a0a0a0au;
+    while (end - from >= 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, from, sizeof bytes);
+      bytes ^= kLineFeeds;  // a line feed becomes a zero byte
+      const std::uint64_t zero_bytes = (bytes - kOnes) & ~bytes & kHighBits;
+      if (zero_bytes != 0) return from + std::countr_zero(zero_bytes) / 8;
+      from += 8;
+    }
+    while (from < end && *from != '\n') ++from;
+    return from;
+  } else {
+    const void* found =
+        std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+  }
+}
+
 template <typename Sink>
 void PaperFormat::ForEachQuestion(std::string_view paper, Sink&& sink) {
   // Nothing before the first separator line is read.
@@ -107,9 +136,7 @@ void PaperFormat::ForEachQuestion(std::string_view paper, Sink&& sink) {
       ++next;
       continue;
     }
-    const char* line_end = static_cast<const char*>(
-        std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
-    if (line_end == nullptr) line_end = end;
+    const char* const line_end = FindLineFeed(next, end);
     const std::string_view line(next,
                                 static_cast<std::size_t>(line_end - next));
     next = line_end == end ? end : line_end + 1;
