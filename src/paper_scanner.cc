@@ -271,8 +271,11 @@ bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
       papers.size() < 2) {
     complete = ScanInOrder(env_, dir_fd, papers, sink);
   } else {
-    const std::size_t batch_papers =
-        std::max<std::size_t>(options_.batch_papers, 1);
+    // Batches small enough to give every thread a few, at most the
+    // options' size.
+    const std::size_t batch_papers = std::clamp<std::size_t>(
+        papers.size() / (static_cast<std::size_t>(threads) * 4), 1,
+        std::max<std::size_t>(options_.batch_papers, 1));
     const std::size_t batches =
         (papers.size() + batch_papers - 1) / batch_papers;
     ParallelScan scan(env_, dir_fd, papers, batch_papers,

@@ -31,7 +31,8 @@ class PaperScanner {
   // Fewer papers than this are read on the caller's thread alone: below it
   // starting the pool costs more than it gains (see paper_reader_bench).
   static constexpr std::size_t kParallelThreshold = 128;
-  // Papers a thread reads in one go.
+  // Papers a thread reads in one go, at most (fewer papers make smaller
+  // batches, a few for each thread).
   static constexpr std::size_t kBatchPapers = 64;
 
   struct Options {
