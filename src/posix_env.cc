@@ -323,9 +323,24 @@ bool PosixEnv::ProcessExists(pid_t pid) {
 
 pid_t PosixEnv::ProcessId() { return ::getpid(); }
 
+#if defined(__SANITIZE_THREAD__)
+#define VARNETH_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VARNETH_THREAD_SANITIZER 1
+#endif
+#endif
+
 bool PosixEnv::UseOwnDescriptorTable(Error* error) {
+#ifdef VARNETH_THREAD_SANITIZER
+  // ThreadSanitizer tracks descriptors by number for the whole process, so
+  // equal numbers in two tables would look like a race on one descriptor.
+  errno = ENOSYS;
+  return SystemError(error, "unshare", "CLONE_FILES (thread sanitizer)");
+#else
   return ::unshare(CLONE_FILES) == 0 ||
          SystemError(error, "unshare", "CLONE_FILES");
+#endif
 }
 
 int PosixEnv::AvailableCores() {
