@@ -1,6 +1,9 @@
 // Reading a teacher's saved papers back: LoadExistingQuestions, and a
 // duplicate check that finds nothing and so compares against every saved
-// question, over 100, 1,000 and 10,000 papers of 30 questions each.
+// question, over 100, 1,000 and 10,000 papers of 30 questions each; and the
+// streaming scan under them on 1 to 8 threads over 16 to 10,000 papers,
+// which shows where a pool of threads starts to pay (the threshold of
+// PaperScanner) and how far it scales.
 //
 // Each size gets its own scratch directory under $TMPDIR (or /tmp), made once
 // in the paper file format and removed when the program ends.
@@ -19,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "env.h"
 #include "file_manager.h"
+#include "paper_scanner.h"
 
 namespace {
 
@@ -139,5 +144,51 @@ BENCHMARK(BM_IsQuestionExistsMissing)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
+
+// Counts the questions it is handed.
+class CountingSink : public PaperScanner::Sink {
+ public:
+  CountingSink() = default;
+  bool Take(std::string_view block) override {
+    PaperScanner::ForEachQuestion(block, [this](std::string_view) {
+      ++questions_;
+      return true;
+    });
+    return true;
+  }
+  std::size_t questions() const { return questions_; }
+
+ private:
+  CountingSink(const CountingSink&) = delete;
+  CountingSink& operator=(const CountingSink&) = delete;
+
+  std::size_t questions_ = 0;
+};
+
+// The scan alone on range(1) threads, forced even below the threshold.
+void BM_ScanPapers(benchmark::State& state) {
+  const int papers = static_cast<int>(state.range(0));
+  const PaperDirectory& directory = EnterPaperDirectory(papers);
+  PaperScanner::Options options;
+  options.threads = static_cast<int>(state.range(1));
+  options.parallel_threshold = 0;
+  PaperScanner scanner(Env::Default(), options);
+  for (auto _ : state) {
+    CountingSink sink;
+    scanner.Scan(std::string("exams/") + kTeacher, &sink);
+    if (sink.questions() !=
+        static_cast<std::size_t>(papers * kQuestionsPerPaper)) {
+      state.SkipWithError("wrong number of questions read");
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * papers * kQuestionsPerPaper);
+  state.SetBytesProcessed(state.iterations() * directory.bytes());
+}
+BENCHMARK(BM_ScanPapers)
+    ->ArgsProduct({{16, 32, 64, 128, 256, 1000, 10000}, {1, 2, 4, 6, 7, 8}})
+    ->ArgNames({"papers", "threads"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -51,6 +51,11 @@ bool ConsoleOutput::Flush() {
   return written;
 }
 
+void ConsoleOutput::RecordFailure(int error_number) {
+  if (failure_errno == 0)
+    failure_errno = error_number != 0 ? error_number : EIO;
+}
+
 int ConsoleOutput::Finish(int status) {
   if (Flush()) return status;
   if (ReaderHasGone()) return kExitReaderGone;

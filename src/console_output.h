@@ -30,6 +30,11 @@ class ConsoleOutput {
   // to either so far has gone out; false once anything failed.
   static bool Flush();
 
+  // Records that a write to standard output made past std::cout and stdout
+  // (straight to the descriptor) failed with `error_number`, so that Flush()
+  // and Finish() report it like a failure of theirs.
+  static void RecordFailure(int error_number);
+
   // The exit status of a program that is ending with `status`: `status` when
   // everything written to standard output has gone out. Otherwise, when the
   // reader has gone, kExitReaderGone and nothing said; else the message

@@ -121,6 +121,68 @@ bool Env::ReadFile(const std::string& path, std::string* content,
   return true;
 }
 
+namespace {
+
+// Whether the open file `fd` is a regular file; if not, fills *error as
+// ReadFile reports a refused file.
+bool CheckRegular(Env* env, int fd, const char* name, Env::Error* error) {
+  Env::FileInfo info;
+  if (!env->StatFd(fd, &info, error)) return Fail(error, Env::Step::kStat);
+  if (info.type == Env::EntryType::kRegular) return true;
+  const bool directory = info.type == Env::EntryType::kDirectory;
+  error->number = directory ? EISDIR : EINVAL;
+  error->message =
+      std::string(name) +
+      (directory ? ": is a directory, not a file" : ": not a regular file");
+  return Fail(error, Env::Step::kNotRegularFile);
+}
+
+}  // namespace
+
+bool Env::ReadFileAt(int dir_fd, const char* name, bool listed_regular,
+                     std::string* buffer, std::size_t* size, Error* error) {
+  *size = 0;
+  int fd;
+  if (!OpenAtForReading(dir_fd, name, /*follow_links=*/!listed_regular, &fd,
+                        error)) {
+    return Fail(error, Step::kOpen);
+  }
+  Error unused;
+  bool checked = false;
+  if (!listed_regular) {
+    if (!CheckRegular(this, fd, name, error)) {
+      Close(fd, &unused);
+      return false;
+    }
+    checked = true;
+  }
+  if (buffer->empty()) buffer->resize(kReadSlack);
+  for (;;) {
+    const std::size_t room = buffer->size() - *size;
+    std::size_t got;
+    if (!Read(fd, buffer->data() + *size, room, &got, error)) {
+      Close(fd, &unused);
+      error->message = std::string(name) + ": " + error->message;
+      return Fail(error, Step::kRead);
+    }
+    *size += got;
+    if (got < room) break;
+    // The file fills the buffer: make sure it is one that ends before
+    // reading on, then make room for the rest.
+    if (!checked) {
+      if (!CheckRegular(this, fd, name, error)) {
+        Close(fd, &unused);
+        *size = 0;
+        return false;
+      }
+      checked = true;
+    }
+    buffer->resize(buffer->size() * 2);
+  }
+  Close(fd, &unused);
+  return true;
+}
+
 bool Env::MakeDirectory(const std::string& path, mode_t mode, bool* existed,
                         Error* error) {
   *existed = false;

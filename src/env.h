@@ -67,6 +67,16 @@ class Env {
     EntryType type = EntryType::kUnknown;
   };
 
+  // Takes a directory listing entry by entry.
+  class ListingReceiver {
+   public:
+    virtual ~ListingReceiver() = default;
+    // Takes the next entry of the listing: its name (valid for this call
+    // only) and the type the listing reports. Returns false to end the
+    // listing.
+    virtual bool TakeEntry(std::string_view name, EntryType type) = 0;
+  };
+
   // Enough about a file to notice that it changed or was replaced.
   struct FileIdentity {
     dev_t device = 0;
@@ -123,6 +133,20 @@ class Env {
   // leaves the bytes read before it in *content.
   bool ReadFile(const std::string& path, std::string* content, Error* error);
 
+  // Reads the file `name` of the open directory `dir_fd` into the front of
+  // *buffer, which the caller keeps from file to file: the size of *buffer
+  // is the room a read may fill, and it only ever grows (doubling when a
+  // file fills it). On success *size holds the file's length.
+  // One read for a file shorter than the buffer: a short read is taken as
+  // the end, for files that are published complete by a rename. Opens
+  // without blocking. Unless `listed_regular` (the listing said it is a
+  // regular file; a link is then not followed), the open file is checked
+  // to be a regular file (kNotRegularFile as in ReadFile); a file too large
+  // for the buffer is checked in any case. A read error returns false with
+  // *size the bytes read before it.
+  bool ReadFileAt(int dir_fd, const char* name, bool listed_regular,
+                  std::string* buffer, std::size_t* size, Error* error);
+
   // Makes directory `path` with `mode` (less the umask) and flushes its
   // parent directory, so the new entry survives a crash. When an entry of
   // that name exists already, returns true with *existed set and flushes
@@ -176,6 +200,10 @@ class Env {
   // open(2) of a directory, O_DIRECTORY, for the *At steps below.
   virtual bool OpenDirectory(const std::string& path, int* dir_fd,
                              Error* error) = 0;
+  // openat(2) of `name` in `dir_fd` for reading: O_RDONLY | O_NONBLOCK |
+  // O_CLOEXEC, and O_NOFOLLOW unless `follow_links`.
+  virtual bool OpenAtForReading(int dir_fd, const char* name, bool follow_links,
+                                int* fd, Error* error) = 0;
   virtual bool StatFd(int fd, FileInfo* info, Error* error) = 0;
   // fstatat(2) of `name` in `dir_fd` (AT_FDCWD for a path).
   virtual bool StatAt(int dir_fd, const std::string& name, bool follow_links,
@@ -186,6 +214,14 @@ class Env {
   virtual bool ListDirectory(const std::string& path,
                              std::vector<DirectoryEntry>* entries,
                              Error* error) = 0;
+  // The entries of the open directory `dir_fd` (without "." and ".."), in
+  // the order the system gives them, each with the type the listing
+  // reports, handed to `receiver` one by one as they are read, without a
+  // string per entry; `dir_fd` stays open. Returns true when the listing
+  // ended or the receiver ended it, false on a failure part way (the
+  // entries before it have been handed on).
+  virtual bool ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
+                                 Error* error) = 0;
   virtual bool MakeDirectoryOnly(const std::string& path, mode_t mode,
                                  Error* error) = 0;
   virtual bool RemoveDirectory(const std::string& path, Error* error) = 0;
@@ -232,6 +268,14 @@ class Env {
   // Whether process `pid` exists (it may belong to another user).
   virtual bool ProcessExists(pid_t pid) = 0;
   virtual pid_t ProcessId() = 0;
+  // How many cores this process may run on (its affinity), at least 1.
+  virtual int AvailableCores() = 0;
+  // Gives the calling thread a file descriptor table of its own, a copy of
+  // the process's (unshare(2) CLONE_FILES), so that its opens and closes do
+  // not wait on those of other threads. Descriptors it opens afterwards
+  // exist for it alone and must be closed by it; those of the copy stay
+  // valid. False, with nothing changed, where the system cannot.
+  virtual bool UseOwnDescriptorTable(Error* error) = 0;
   // The calendar clock in whole seconds; -1 when it cannot be read.
   virtual std::time_t NowSeconds() = 0;
   // The local time stamp "YYYYmmdd_HHMMSS" of `when`; false when it cannot

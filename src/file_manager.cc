@@ -196,42 +196,75 @@ bool FileManager::SaveQuestions(const std::string& username,
 
 // ---- Reading side: saved papers and the duplicate check. ----
 
+namespace {
+
+// Takes questions until one contains `question` or is contained in it.
+class ContainmentSink : public PaperScanner::Sink {
+ public:
+  explicit ContainmentSink(std::string_view question) : question_(question) {}
+
+  bool Take(std::string_view block) override {
+    return PaperScanner::ForEachQuestion(block, [this](std::string_view saved) {
+      return saved.find(question_) == std::string_view::npos &&
+             question_.find(saved) == std::string_view::npos;
+    });
+  }
+
+ private:
+  ContainmentSink(const ContainmentSink&) = delete;
+  ContainmentSink& operator=(const ContainmentSink&) = delete;
+
+  const std::string_view question_;
+};
+
+// Keeps every question as a string of its own.
+class ListSink : public PaperScanner::Sink {
+ public:
+  explicit ListSink(std::vector<std::string>* questions)
+      : questions_(questions) {}
+
+  bool Take(std::string_view block) override {
+    return PaperScanner::ForEachQuestion(block, [this](std::string_view text) {
+      questions_->emplace_back(text);
+      return true;
+    });
+  }
+
+ private:
+  ListSink(const ListSink&) = delete;
+  ListSink& operator=(const ListSink&) = delete;
+
+  std::vector<std::string>* const questions_;
+};
+
+}  // namespace
+
+// The comparisons stop at the first match, and so does the reading: what
+// is left unread could not change the answer.
 bool FileManager::IsQuestionExists(const std::string& username,
                                    const std::string& question) {
-  const std::vector<std::string> existing_questions =
-      LoadExistingQuestions(username);
-  for (const std::string& existing : existing_questions) {
-    if (existing.find(question) != std::string::npos ||
-        question.find(existing) != std::string::npos) {
-      return true;
-    }
-  }
-  return false;
+  ContainmentSink sink(question);
+  return !ScanQuestions(username, &sink);
 }
 
 std::vector<std::string> FileManager::LoadExistingQuestions(
     const std::string& username) {
   std::vector<std::string> questions;
-  const std::string dir_path = GetUserDirectoryPath(username);
-  if (!DirectoryExists(dir_path)) return questions;
-
-  // A listing that fails part way still gives the entries before the
-  // failure.
-  std::vector<Env::DirectoryEntry> entries;
-  Env::Error error;
-  env_->ListDirectory(dir_path, &entries, &error);
-  for (const Env::DirectoryEntry& entry : entries) {
-    if (!entry.name.ends_with(kPaperSuffix)) continue;
-    // Entries the listing cannot type, and links, are left to the read,
-    // which takes regular files only.
-    if (entry.type == Env::EntryType::kDirectory) continue;
-    ProcessQuestionFile(dir_path, entry.name, questions);
-  }
+  ListSink sink(&questions);
+  ScanQuestions(username, &sink);
   return questions;
 }
 
 std::string FileManager::TeacherDirectory(const std::string& username) {
   return GetUserDirectoryPath(username);
+}
+
+bool FileManager::ScanQuestions(const std::string& username,
+                                PaperScanner::Sink* sink) {
+  const std::string dir_path = GetUserDirectoryPath(username);
+  if (!DirectoryExists(dir_path)) return true;
+  PaperScanner scanner(env_, reading_);
+  return scanner.Scan(dir_path, sink);
 }
 
 void FileManager::ProcessQuestionFile(const std::string& dir_path,

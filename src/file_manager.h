@@ -6,19 +6,25 @@
 #include <vector>
 
 #include "env.h"
+#include "paper_scanner.h"
 
 // The paper store: names teacher directories under "exams" and paper files
 // after the local time of saving, writes papers in the paper file format and
 // reads a teacher's saved papers back. Holds no state; never overwrites a
 // paper, and a paper appears under its name complete or not at all.
 // Paths are relative to the current working directory. Reaches the disk and
-// the clock only through its Env.
+// the clock only through its Env. Reads papers on the caller's thread
+// unless given reading options that allow more.
 class FileManager {
  public:
   // Works on the real file system (Env::Default()).
   FileManager() = default;
   // Works through `env`, which must outlive the FileManager.
   explicit FileManager(Env* env) : env_(env) {}
+  // Works through `env` and reads papers with `reading` (threads, batches);
+  // what is read does not depend on them.
+  FileManager(Env* env, const PaperScanner::Options& reading)
+      : env_(env), reading_(reading) {}
 
   // Makes "exams" and the teacher directory where missing. True when the
   // teacher directory was made or an entry of that name exists. Prints nothing.
@@ -38,6 +44,10 @@ class FileManager {
   // Every question of every paper in the teacher directory, file by file and
   // line by line; empty when there is none.
   std::vector<std::string> LoadExistingQuestions(const std::string& username);
+  // Hands `sink` the questions LoadExistingQuestions returns, in the same
+  // order, as blocks while the papers are read (see PaperScanner::Sink).
+  // Returns false when the sink ended the scan.
+  bool ScanQuestions(const std::string& username, PaperScanner::Sink* sink);
 
   // The names of the entries of `username`'s teacher directory that end in
   // ".txt" and are not directories, in ascending byte order; empty when there
@@ -73,6 +83,8 @@ class FileManager {
 
   // Not owned; the layer holds no state, so neither does the store.
   Env* env_ = Env::Default();
+  // How papers are read; by default on the caller's thread.
+  PaperScanner::Options reading_;
 };
 
 #endif  // FILE_MANAGER_H_

@@ -1,7 +1,10 @@
 #ifndef PAPER_FORMAT_H_
 #define PAPER_FORMAT_H_
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +40,8 @@ class PaperFormat {
   // `text` without one trailing carriage return.
   static std::string_view WithoutCarriageReturn(std::string_view text);
   static bool IsSeparatorLine(std::string_view line);
+  // The first line feed in [from, end), or `end` when there is none.
+  static const char* FindLineFeed(const char* from, const char* end);
 
  private:
   PaperFormat() = delete;
@@ -53,20 +58,67 @@ class PaperFormat {
 };
 
 inline bool PaperFormat::IsSeparatorLine(std::string_view line) {
-  return line.find(kSeparatorMarker) != std::string_view::npos;
+  // Any run of n equals signs covers one of the bytes n - 1, 2n - 1, ...:
+  // only those are looked at, and around the ones that are equals signs.
+  constexpr std::size_t n = kSeparatorMarker.size();
+  for (std::size_t probe = n - 1; probe < line.size(); probe += n) {
+    if (line[probe] != '=') continue;
+    std::size_t first = probe;
+    std::size_t last = probe;
+    while (first > 0 && line[first - 1] == '=') --first;
+    while (last + 1 < line.size() && line[last + 1] == '=') ++last;
+    if (last - first + 1 >= n) return true;
+  }
+  return false;
 }
 
 inline std::string_view PaperFormat::QuestionTextOfLine(std::string_view line) {
   if (!line.starts_with(kQuestionLineStart)) return {};
-  const std::size_t marker = line.find(kQuestionMarker);
-  if (marker == std::string_view::npos) return {};
-  return line.substr(marker + kQuestionMarker.size());
+  // The marker cannot overlap the line start, whose bytes differ from its
+  // first; it stands a few bytes in, behind the number, so a plain loop
+  // finds it sooner than a library search.
+  const char first = kQuestionMarker[0];
+  const std::size_t last_start = line.size() - kQuestionMarker.size();
+  for (std::size_t i = kQuestionLineStart.size();
+       line.size() >= kQuestionMarker.size() && i <= last_start; ++i) {
+    if (line[i] == first &&
+        std::memcmp(line.data() + i + 1, kQuestionMarker.data() + 1,
+                    kQuestionMarker.size() - 1) == 0) {
+      return line.substr(i + kQuestionMarker.size());
+    }
+  }
+  return {};
 }
 
 inline std::string_view PaperFormat::WithoutCarriageReturn(
     std::string_view text) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   return text;
+}
+
+inline const char* PaperFormat::FindLineFeed(const char* from,
+                                             const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes at a time: lines are short, and a library search costs
+    // more to start than it saves on them.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    constexpr std::uint64_t kLineFeeds = 0x0a0a0a0a0a0a0a0au;
+    while (end - from >= 8) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, from, sizeof bytes);
+      bytes ^= kLineFeeds;  // a line feed becomes a zero byte
+      const std::uint64_t zero_bytes = (bytes - kOnes) & ~bytes & kHighBits;
+      if (zero_bytes != 0) return from + std::countr_zero(zero_bytes) / 8;
+      from += 8;
+    }
+    while (from < end && *from != '\n') ++from;
+    return from;
+  } else {
+    const void* found =
+        std::memchr(from, '\n', static_cast<std::size_t>(end - from));
+    return found != nullptr ? static_cast<const char*>(found) : end;
+  }
 }
 
 template <typename Sink>
@@ -76,16 +128,23 @@ void PaperFormat::ForEachQuestion(std::string_view paper, Sink&& sink) {
   if (separator == std::string_view::npos) return;
   const std::size_t separator_end = paper.find('\n', separator);
   if (separator_end == std::string_view::npos) return;
-  std::string_view rest = paper.substr(separator_end + 1);
-  while (!rest.empty()) {
-    const std::size_t line_end = rest.find('\n');
-    const std::string_view line = rest.substr(0, line_end);
-    rest.remove_prefix(line_end == std::string_view::npos ? rest.size()
-                                                          : line_end + 1);
-    if (line.empty() || IsSeparatorLine(line)) continue;
+  const char* next = paper.data() + separator_end + 1;
+  const char* const end = paper.data() + paper.size();
+  while (next < end) {
+    // Every other line of a paper is empty.
+    if (*next == '\n') {
+      ++next;
+      continue;
+    }
+    const char* const line_end = FindLineFeed(next, end);
+    const std::string_view line(next,
+                                static_cast<std::size_t>(line_end - next));
+    next = line_end == end ? end : line_end + 1;
+    // A separator line yields nothing, so it need only be looked for in
+    // the lines that would yield a question.
     const std::string_view text =
         WithoutCarriageReturn(QuestionTextOfLine(line));
-    if (!text.empty()) sink(text);
+    if (!text.empty() && !IsSeparatorLine(line)) sink(text);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -79,6 +80,14 @@ bool PosixEnv::OpenDirectory(const std::string& path, int* dir_fd,
   return *dir_fd >= 0 || SystemError(error, "open", path);
 }
 
+bool PosixEnv::OpenAtForReading(int dir_fd, const char* name, bool follow_links,
+                                int* fd, Error* error) {
+  *fd = ::openat(dir_fd, name,
+                 O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                     (follow_links ? 0 : O_NOFOLLOW));
+  return *fd >= 0 || SystemError(error, "open", name);
+}
+
 bool PosixEnv::StatFd(int fd, FileInfo* info, Error* error) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return SystemError(error, "fstat", FdName(fd));
@@ -109,11 +118,11 @@ bool PosixEnv::Read(int fd, char* buffer, std::size_t size, std::size_t* got,
   }
 }
 
-bool PosixEnv::ListDirectory(const std::string& path,
-                             std::vector<DirectoryEntry>* entries,
-                             Error* error) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return SystemError(error, "opendir", path);
+namespace {
+
+// Reads the rest of the listing of `dir` into *entries, then closes `dir`.
+bool ReadListing(DIR* dir, const std::string& what,
+                 std::vector<Env::DirectoryEntry>* entries, Env::Error* error) {
   for (;;) {
     errno = 0;
     const struct dirent* entry = ::readdir(dir);
@@ -122,7 +131,46 @@ bool PosixEnv::ListDirectory(const std::string& path,
     if (name == "." || name == "..") continue;
     entries->push_back({std::string(name), TypeOfDirent(entry->d_type)});
   }
-  const bool ok = errno == 0 || SystemError(error, "readdir", path);
+  const bool ok = errno == 0 || SystemError(error, "readdir", what);
+  ::closedir(dir);
+  return ok;
+}
+
+}  // namespace
+
+bool PosixEnv::ListDirectory(const std::string& path,
+                             std::vector<DirectoryEntry>* entries,
+                             Error* error) {
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return SystemError(error, "opendir", path);
+  return ReadListing(dir, path, entries, error);
+}
+
+bool PosixEnv::ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
+                                 Error* error) {
+  // The listing takes a descriptor of its own, so `dir_fd` stays open, and
+  // starts from the beginning whatever was read through `dir_fd` before.
+  const int listing_fd = ::fcntl(dir_fd, F_DUPFD_CLOEXEC, 0);
+  if (listing_fd < 0) return SystemError(error, "dup", FdName(dir_fd));
+  DIR* dir = ::fdopendir(listing_fd);
+  if (dir == nullptr) {
+    SystemError(error, "fdopendir", FdName(dir_fd));
+    ::close(listing_fd);
+    return false;
+  }
+  ::rewinddir(dir);
+  bool ok = true;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (entry == nullptr) {
+      ok = errno == 0 || SystemError(error, "readdir", FdName(dir_fd));
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (!receiver->TakeEntry(name, TypeOfDirent(entry->d_type))) break;
+  }
   ::closedir(dir);
   return ok;
 }
@@ -274,6 +322,37 @@ bool PosixEnv::ProcessExists(pid_t pid) {
 }
 
 pid_t PosixEnv::ProcessId() { return ::getpid(); }
+
+#if defined(__SANITIZE_THREAD__)
+#define VARNETH_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VARNETH_THREAD_SANITIZER 1
+#endif
+#endif
+
+bool PosixEnv::UseOwnDescriptorTable(Error* error) {
+#ifdef VARNETH_THREAD_SANITIZER
+  // ThreadSanitizer tracks descriptors by number for the whole process, so
+  // equal numbers in two tables would look like a race on one descriptor.
+  errno = ENOSYS;
+  return SystemError(error, "unshare", "CLONE_FILES (thread sanitizer)");
+#else
+  return ::unshare(CLONE_FILES) == 0 ||
+         SystemError(error, "unshare", "CLONE_FILES");
+#endif
+}
+
+int PosixEnv::AvailableCores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    const int count = CPU_COUNT(&cores);
+    if (count > 0) return count;
+  }
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
 
 std::time_t PosixEnv::NowSeconds() { return std::time(nullptr); }
 

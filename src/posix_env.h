@@ -14,6 +14,8 @@ class PosixEnv : public Env {
   bool OpenForReading(const std::string& path, int* fd, Error* error) override;
   bool OpenDirectory(const std::string& path, int* dir_fd,
                      Error* error) override;
+  bool OpenAtForReading(int dir_fd, const char* name, bool follow_links,
+                        int* fd, Error* error) override;
   bool StatFd(int fd, FileInfo* info, Error* error) override;
   bool StatAt(int dir_fd, const std::string& name, bool follow_links,
               FileInfo* info, Error* error) override;
@@ -22,6 +24,8 @@ class PosixEnv : public Env {
   bool ListDirectory(const std::string& path,
                      std::vector<DirectoryEntry>* entries,
                      Error* error) override;
+  bool ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
+                         Error* error) override;
   bool MakeDirectoryOnly(const std::string& path, mode_t mode,
                          Error* error) override;
   bool RemoveDirectory(const std::string& path, Error* error) override;
@@ -50,6 +54,8 @@ class PosixEnv : public Env {
 
   bool ProcessExists(pid_t pid) override;
   pid_t ProcessId() override;
+  int AvailableCores() override;
+  bool UseOwnDescriptorTable(Error* error) override;
   std::time_t NowSeconds() override;
   bool LocalStamp(std::time_t when, std::string* stamp) override;
   std::uint64_t MonotonicNanoseconds() override;

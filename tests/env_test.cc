@@ -401,6 +401,137 @@ TEST(ReadFileTest, AReadErrorKeepsTheBytesReadBeforeIt) {
   EXPECT_EQ(content, "0123456789abcdef");
 }
 
+// Records what a listing hands on.
+class EntryRecorder : public Env::ListingReceiver {
+ public:
+  explicit EntryRecorder(std::size_t stop_after = 0)
+      : stop_after_(stop_after) {}
+  bool TakeEntry(std::string_view name, Env::EntryType type) override {
+    entries.push_back({std::string(name), type});
+    return stop_after_ == 0 || entries.size() < stop_after_;
+  }
+  std::vector<Env::DirectoryEntry> entries;
+
+ private:
+  EntryRecorder(const EntryRecorder&) = delete;
+  EntryRecorder& operator=(const EntryRecorder&) = delete;
+
+  const std::size_t stop_after_;
+};
+
+TEST(ListOpenDirectoryTest, GivesEveryEntryWithItsTypeAndKeepsTheDescriptor) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  ASSERT_TRUE(WriteFile("d/file", "x"));
+  ASSERT_EQ(mkdir("d/sub", 0755), 0);
+  ASSERT_EQ(symlink("file", "d/link"), 0);
+  ASSERT_EQ(mkfifo("d/fifo", 0644), 0);
+  Env* env = Env::Default();
+  int dir_fd;
+  Env::Error error;
+  ASSERT_TRUE(env->OpenDirectory("d", &dir_fd, &error));
+  for (int pass = 0; pass < 2; ++pass) {  // the descriptor stays usable
+    EntryRecorder recorder;
+    ASSERT_TRUE(env->ListOpenDirectory(dir_fd, &recorder, &error));
+    std::vector<std::string> names;
+    for (const Env::DirectoryEntry& entry : recorder.entries) {
+      names.push_back(entry.name);
+      const Env::EntryType expected =
+          entry.name == "file"   ? Env::EntryType::kRegular
+          : entry.name == "sub"  ? Env::EntryType::kDirectory
+          : entry.name == "link" ? Env::EntryType::kSymlink
+                                 : Env::EntryType::kOther;
+      // File systems that do not say give kUnknown.
+      if (entry.type != Env::EntryType::kUnknown) {
+        EXPECT_EQ(entry.type, expected) << entry.name;
+      }
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo", "file", "link", "sub"}));
+  }
+  EntryRecorder first_two(2);
+  ASSERT_TRUE(env->ListOpenDirectory(dir_fd, &first_two, &error));
+  EXPECT_EQ(first_two.entries.size(), 2u);
+  env->Close(dir_fd, &error);
+}
+
+TEST(ReadFileAtTest, OneBufferForSmallAndLargeFiles) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  const std::string large(100000, 'x');
+  ASSERT_TRUE(WriteFile("d/small", "abc"));
+  ASSERT_TRUE(WriteFile("d/large", large));
+  ASSERT_TRUE(WriteFile("d/exact", std::string(16, 'e')));
+  FaultyEnv env;
+  int dir_fd;
+  Env::Error error;
+  ASSERT_TRUE(env.OpenDirectory("d", &dir_fd, &error));
+  std::string buffer(16, '\0');
+  std::size_t size;
+  // A file shorter than the buffer takes one read.
+  ASSERT_TRUE(env.ReadFileAt(dir_fd, "small", true, &buffer, &size, &error));
+  EXPECT_EQ(buffer.substr(0, size), "abc");
+  EXPECT_EQ(env.Calls(Op::kRead), 1);
+  EXPECT_EQ(buffer.size(), 16u);
+  // One that fills it is read whole, and the buffer stays grown.
+  ASSERT_TRUE(env.ReadFileAt(dir_fd, "exact", true, &buffer, &size, &error));
+  EXPECT_EQ(buffer.substr(0, size), std::string(16, 'e'));
+  ASSERT_TRUE(env.ReadFileAt(dir_fd, "large", false, &buffer, &size, &error));
+  EXPECT_EQ(buffer.substr(0, size), large);
+  const std::size_t grown = buffer.size();
+  EXPECT_GE(grown, large.size());
+  ASSERT_TRUE(env.ReadFileAt(dir_fd, "small", true, &buffer, &size, &error));
+  EXPECT_EQ(buffer.substr(0, size), "abc");
+  EXPECT_EQ(buffer.size(), grown);
+  env.Close(dir_fd, &error);
+}
+
+TEST(ReadFileAtTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  ASSERT_EQ(mkdir("d/sub", 0755), 0);
+  ASSERT_EQ(mkfifo("d/fifo", 0644), 0);
+  ASSERT_EQ(symlink("fifo", "d/fifo-link"), 0);
+  ASSERT_TRUE(WriteFile("d/file", "abc"));
+  ASSERT_EQ(symlink("file", "d/file-link"), 0);
+  Env* env = Env::Default();
+  int dir_fd;
+  Env::Error error;
+  ASSERT_TRUE(env->OpenDirectory("d", &dir_fd, &error));
+  struct Case {
+    const char* name;
+    bool listed_regular;
+    Step step;  // kNone: read
+    int number;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"sub", false, Step::kNotRegularFile, EISDIR},
+           {"fifo", false, Step::kNotRegularFile, EINVAL},
+           {"fifo-link", false, Step::kNotRegularFile, EINVAL},
+           {"file-link", false, Step::kNone, 0},
+           // Listed as a regular file, a link in its place is not followed.
+           {"file-link", true, Step::kOpen, ELOOP},
+           {"missing", false, Step::kOpen, ENOENT},
+       }) {
+    auto read = std::async(std::launch::async, [&] {
+      std::string buffer;
+      std::size_t size;
+      Env::Error e;
+      const bool ok =
+          env->ReadFileAt(dir_fd, c.name, c.listed_regular, &buffer, &size, &e);
+      return std::make_pair(ok, e);
+    });
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(20)),
+              std::future_status::ready)
+        << c.name << " blocks";
+    auto [ok, e] = read.get();
+    EXPECT_EQ(ok, c.step == Step::kNone) << c.name;
+    EXPECT_EQ(e.step, c.step) << c.name;
+    EXPECT_EQ(e.number, c.number) << c.name;
+  }
+  env->Close(dir_fd, &error);
+}
+
 TEST(MakeDirectoryTest, FlushesTheParentOfANewDirectoryOnly) {
   ScopedTempDir scratch;
   FaultyEnv env;

@@ -68,6 +68,12 @@ bool FaultyEnv::OpenDirectory(const std::string& path, int* dir_fd,
   return true;
 }
 
+bool FaultyEnv::OpenAtForReading(int dir_fd, const char* name,
+                                 bool follow_links, int* fd, Error* error) {
+  if (Injected(Op::kOpenForReading, error)) return false;
+  return target_->OpenAtForReading(dir_fd, name, follow_links, fd, error);
+}
+
 bool FaultyEnv::StatFd(int fd, FileInfo* info, Error* error) {
   return target_->StatFd(fd, info, error);
 }
@@ -89,6 +95,12 @@ bool FaultyEnv::ListDirectory(const std::string& path,
                               Error* error) {
   if (Injected(Op::kList, error)) return false;
   return target_->ListDirectory(path, entries, error);
+}
+
+bool FaultyEnv::ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
+                                  Error* error) {
+  if (Injected(Op::kList, error)) return false;
+  return target_->ListOpenDirectory(dir_fd, receiver, error);
 }
 
 bool FaultyEnv::MakeDirectoryOnly(const std::string& path, mode_t mode,
@@ -201,6 +213,12 @@ bool FaultyEnv::Close(int fd, Error* error) {
 bool FaultyEnv::ProcessExists(pid_t pid) { return target_->ProcessExists(pid); }
 
 pid_t FaultyEnv::ProcessId() { return target_->ProcessId(); }
+
+int FaultyEnv::AvailableCores() { return target_->AvailableCores(); }
+
+bool FaultyEnv::UseOwnDescriptorTable(Error* error) {
+  return target_->UseOwnDescriptorTable(error);
+}
 
 std::time_t FaultyEnv::NowSeconds() {
   return fixed_now_ != -1 ? fixed_now_ : target_->NowSeconds();

@@ -5,16 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "faulty_env.h"
 #include "file_manager.h"
 #include "junior_generator.h"
+#include "paper_format.h"
+#include "paper_scanner.h"
 #include "primary_generator.h"
 #include "question_generator.h"
 #include "senior_generator.h"
@@ -84,6 +90,16 @@ std::string Describe(const Questions& questions) {
 
 void MakeDirectories(const std::string& path) {
   std::filesystem::create_directories(path);
+}
+
+// Reading options that take the pool of threads for any number of papers,
+// with batches of `batch_papers`, whatever the machine's cores.
+PaperScanner::Options Parallel(int threads = 3, std::size_t batch_papers = 1) {
+  PaperScanner::Options options;
+  options.threads = threads;
+  options.parallel_threshold = 1;
+  options.batch_papers = batch_papers;
+  return options;
 }
 
 // ---- Crafted teacher directories. ----
@@ -269,6 +285,21 @@ TEST_P(CraftedDirectoryTest, LoadsWhatThePaperFilesHold) {
   const Questions loaded = manager.LoadExistingQuestions(kTeacher);
   EXPECT_TRUE(IsFilesInSomeOrder(loaded, 0, per_file))
       << "loaded " << Describe(loaded);
+
+  // The pool of threads gives the very same list, and the same answers.
+  for (int threads : {2, 3}) {
+    for (std::size_t batch : {1, 2}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, batches of " +
+                   std::to_string(batch));
+      FileManager parallel(Env::Default(), Parallel(threads, batch));
+      EXPECT_EQ(parallel.LoadExistingQuestions(kTeacher), loaded);
+      for (const std::string& question : loaded) {
+        EXPECT_TRUE(parallel.IsQuestionExists(kTeacher, question));
+      }
+      EXPECT_EQ(parallel.IsQuestionExists(kTeacher, ""), !loaded.empty());
+      EXPECT_FALSE(parallel.IsQuestionExists(kTeacher, "9 - 9 = ?"));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, CraftedDirectoryTest,
@@ -301,8 +332,154 @@ TEST(ReaderTest, LargePaperReadsBackWhole) {
   ASSERT_TRUE(
       WriteFile("exams/teacher/big-crlf.txt", WithCrLf(PaperText(questions))));
   FileManager manager;
-  EXPECT_TRUE(IsFilesInSomeOrder(manager.LoadExistingQuestions(kTeacher), 0,
-                                 {questions, questions}));
+  const Questions loaded = manager.LoadExistingQuestions(kTeacher);
+  EXPECT_TRUE(IsFilesInSomeOrder(loaded, 0, {questions, questions}));
+  FileManager parallel(Env::Default(), Parallel());
+  EXPECT_EQ(parallel.LoadExistingQuestions(kTeacher), loaded);
+}
+
+// A read error part way through a paper keeps the questions of the lines
+// read whole before it; the next paper is read as usual.
+TEST(ReaderTest, ReadErrorKeepsTheWholeLinesBeforeIt) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  // Larger than a read buffer, so that it takes a second read, which fails.
+  Questions questions;
+  for (int i = 0; i < 4000; ++i)
+    questions.push_back(std::to_string(i) + " = ?");
+  const std::string paper = PaperText(questions);
+  ASSERT_GT(paper.size(), 64u * 1024);
+  ASSERT_TRUE(WriteFile("exams/teacher/big.txt", paper));
+
+  FaultyEnv env;
+  env.FailCall(FaultyEnv::Op::kRead, 2, EIO);
+  FileManager manager(&env);
+  const Questions loaded = manager.LoadExistingQuestions(kTeacher);
+  // The first read filled the buffer; the lines it holds whole are kept.
+  const std::string first_read = paper.substr(0, 64 * 1024);
+  const std::size_t whole = first_read.rfind('\n') + 1;
+  Questions expected;
+  PaperFormat::AppendQuestions(first_read.substr(0, whole), &expected);
+  ASSERT_FALSE(expected.empty());
+  ASSERT_LT(expected.size(), questions.size());
+  EXPECT_EQ(loaded, expected);
+  EXPECT_EQ(env.Calls(FaultyEnv::Op::kRead), 2);
+  // Read again without the failure: the whole paper.
+  EXPECT_EQ(manager.LoadExistingQuestions(kTeacher), questions);
+}
+
+// A FIFO or a link to one in a paper's place is skipped, never waited on,
+// on one thread and on several.
+TEST(ReaderTest, FifoInAPapersPlaceIsNotWaitedOn) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  ASSERT_EQ(mkfifo("exams/teacher/fifo.txt", 0644), 0);
+  ASSERT_EQ(mkfifo("exams/teacher/target", 0644), 0);
+  std::filesystem::create_symlink("target", "exams/teacher/link.txt");
+  ASSERT_TRUE(WriteFile("exams/teacher/a.txt", kValidPaper));
+  for (const PaperScanner::Options& options :
+       {PaperScanner::Options(), Parallel()}) {
+    auto load = std::async(std::launch::async, [&options] {
+      FileManager manager(Env::Default(), options);
+      return manager.LoadExistingQuestions(kTeacher);
+    });
+    ASSERT_EQ(load.wait_for(std::chrono::seconds(20)),
+              std::future_status::ready)
+        << "the reader blocks on a FIFO";
+    EXPECT_EQ(load.get(), kValidQuestions);
+  }
+}
+
+// Many papers, read in many batches by several threads, with
+// entries that are not papers among them: every way of reading them gives
+// exactly the one-thread list.
+TEST(ParallelReaderTest, ManyPapersInListingOrderWhateverTheThreads) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  std::vector<Questions> per_file;
+  for (int i = 0; i < 700; ++i) {
+    const std::string name = "exams/teacher/" + std::to_string(i);
+    switch (i % 10) {
+      case 3:
+        MakeDirectories(name + ".txt");
+        continue;
+      case 5:
+        ASSERT_TRUE(WriteFile(name + ".dat", PaperText({"5 + 5 = ?"})));
+        continue;
+      case 7:
+        ASSERT_TRUE(WriteFile(name + ".txt", kHeader));
+        continue;
+      default:
+        break;
+    }
+    Questions questions;
+    for (int k = 0; k < i % 4; ++k) {
+      questions.push_back(std::to_string(i) + " * " + std::to_string(k) +
+                          " = ?");
+    }
+    ASSERT_TRUE(WriteFile(name + ".txt", PaperText(questions)));
+    per_file.push_back(questions);
+  }
+  FileManager single;
+  const Questions loaded = single.LoadExistingQuestions(kTeacher);
+  ASSERT_TRUE(IsFilesInSomeOrder(loaded, 0, per_file));
+  for (int threads : {2, 5, 8}) {
+    for (std::size_t batch : {1, 3, 16, 1000}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, batches of " +
+                   std::to_string(batch));
+      FileManager parallel(Env::Default(), Parallel(threads, batch));
+      EXPECT_EQ(parallel.LoadExistingQuestions(kTeacher), loaded);
+      EXPECT_TRUE(parallel.IsQuestionExists(kTeacher, "699 * 2 = ?"));
+      EXPECT_FALSE(parallel.IsQuestionExists(kTeacher, "5 + 5 = ?"));
+    }
+  }
+  // Automatic: one thread per core (at most a few), the pool from the
+  // threshold on.
+  PaperScanner::Options automatic;
+  automatic.threads = 0;
+  FileManager any(Env::Default(), automatic);
+  EXPECT_EQ(any.LoadExistingQuestions(kTeacher), loaded);
+}
+
+// The duplicate check stops reading once it has its answer, on several
+// threads too: the threads read at most their window ahead of the match.
+TEST(ParallelReaderTest, CheckStopsReadingAtTheFirstMatch) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  constexpr int kPapers = 2000;
+  for (int i = 0; i < kPapers; ++i) {
+    ASSERT_TRUE(WriteFile("exams/teacher/" + std::to_string(i) + ".txt",
+                          PaperText({std::to_string(i) + " + 1 = ?"})));
+  }
+  for (const PaperScanner::Options& options :
+       {PaperScanner::Options(), Parallel(2, 1)}) {
+    FaultyEnv env;
+    FileManager manager(&env, options);
+    EXPECT_TRUE(manager.IsQuestionExists(kTeacher, " + 1 = ?"));
+    const int opened = env.Calls(FaultyEnv::Op::kOpenForReading);
+    EXPECT_GE(opened, 1);
+    EXPECT_LT(opened, 100) << "threads " << options.threads;
+
+    FaultyEnv all;
+    FileManager reads_all(&all, options);
+    EXPECT_FALSE(reads_all.IsQuestionExists(kTeacher, "0 - 0 = ?"));
+    EXPECT_EQ(all.Calls(FaultyEnv::Op::kOpenForReading), kPapers);
+  }
+}
+
+// Papers that cannot be opened are skipped by the pool as by one thread.
+TEST(ParallelReaderTest, FailedOpensAreSkipped) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_TRUE(WriteFile("exams/teacher/" + std::to_string(i) + ".txt",
+                          PaperText({std::to_string(i) + " + 1 = ?"})));
+  }
+  FaultyEnv env;
+  env.FailCall(FaultyEnv::Op::kOpenForReading, 0, EACCES);
+  FileManager manager(&env, Parallel());
+  EXPECT_EQ(manager.LoadExistingQuestions(kTeacher), Questions());
+  EXPECT_EQ(env.Calls(FaultyEnv::Op::kOpenForReading), 50);
 }
 
 // Each call reads the directory as it stands; nothing is kept between calls.

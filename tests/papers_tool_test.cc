@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,6 +113,36 @@ struct CheckCase {
   int exit_code;
 };
 
+// Enough papers for the pool of threads on a machine with several cores:
+// the output is the reader's list in its order, and the check finds a
+// question of any paper.
+TEST_F(PapersToolTest, ManyPapersListInTheReadersOrder) {
+  for (int i = 0; i < 600; ++i) {
+    WritePaper(
+        "exams/t", std::to_string(i) + ".txt",
+        {std::to_string(i) + " + 1 = ?", std::to_string(i) + " * 2 = ?"});
+  }
+  FileManager manager;
+  std::string expected;
+  for (const std::string& q : manager.LoadExistingQuestions("t")) {
+    expected += q + "\n";
+  }
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 1200);
+  const ProcessResult result = Run({"list", "t"});
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+
+  for (const CheckCase& c : {CheckCase{"599 * 2 = ?", "已存在\n", 0},
+                             CheckCase{"0 + 1 = ?", "已存在\n", 0},
+                             CheckCase{"1 - 1 = ?", "不存在\n", 1}}) {
+    SCOPED_TRACE(c.question);
+    const ProcessResult check = Run({"check", "t", c.question});
+    EXPECT_EQ(check.out, c.out);
+    EXPECT_EQ(check.exit_code, c.exit_code);
+  }
+}
+
 TEST_F(PapersToolTest, CheckAnswersWithWordAndStatus) {
   WritePaper("exams/t", "a.txt", {"2 + 3 * 4 = ?", "sqrt(49) - 7^2 = ?"});
   WritePaper("exams/u", "a.txt", {"8 / 2 = ?"});
@@ -189,12 +220,18 @@ TEST_F(PapersToolTest, HelpPrintsUsageOnStandardOutput) {
   }
 }
 
-// An answer that cannot be written is a failure, not a silent success.
+// An answer that cannot be written is a failure, not a silent success: with
+// one paper, and with more than one large write's worth read by the pool.
 TEST_F(PapersToolTest, UnwritableOutputIsReported) {
   WritePaper("exams/t", "a.txt", {"1 + 1 = ?"});
+  Questions long_questions;
+  for (int k = 0; k < 30; ++k) long_questions.push_back(std::string(500, 'x'));
+  for (int i = 0; i < 40; ++i) {
+    WritePaper("exams/many", std::to_string(i) + ".txt", long_questions);
+  }
   for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{"list", "t"},
-                                             {"check", "t", "1 + 1 = ?"}}) {
+       std::vector<std::vector<std::string>>{
+           {"list", "t"}, {"list", "many"}, {"check", "t", "1 + 1 = ?"}}) {
     std::vector<std::string> argv = {"/bin/sh", "-c",
                                      "exec \"$0\" \"$@\" >/dev/full",
                                      VARNETH_PAPERS_BINARY};

@@ -13,6 +13,8 @@
 // papers, 2 on a usage error, 3 when the output cannot be written, 141 when
 // the reader of standard output has gone (see ConsoleOutput).
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -20,7 +22,9 @@
 
 #include "accounts_file.h"
 #include "console_output.h"
+#include "env.h"
 #include "file_manager.h"
+#include "paper_scanner.h"
 #include "papers_answers.h"
 #include "papers_print.h"
 
@@ -70,16 +74,59 @@ int Emit(std::string_view text, int status) {
   return ConsoleOutput::Finish(status);
 }
 
-int List(FileManager& manager, const std::string& username) {
-  // Large blocks keep the write calls few for thousands of papers.
-  static char output_buffer[1 << 16];
-  std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-  for (const std::string& question : manager.LoadExistingQuestions(username)) {
-    Write(stdout, question);
-    std::fputc('\n', stdout);
-    if (std::ferror(stdout)) break;  // nothing more can be written
+// Gathers the questions into large writes to standard output; after a
+// failed write it ends the scan.
+class OutputSink : public PaperScanner::Sink {
+ public:
+  explicit OutputSink(Env* env) : env_(env) { pending_.reserve(kWriteBytes); }
+
+  bool Take(std::string_view block) override {
+    if (pending_.size() + block.size() > kWriteBytes && !Flush()) return false;
+    if (block.size() >= kWriteBytes) return WriteOut(block);
+    pending_.append(block);
+    return true;
   }
-  return Emit("", kExitFound);
+
+  // Blocks this large are written as they come.
+  std::size_t BlockBytes() const override { return kWriteBytes; }
+
+  // The errno of the failed write, once one failed.
+  int error_number() const { return error_number_; }
+
+  // Writes what is gathered; false when standard output failed, now or
+  // before.
+  bool Flush() {
+    const bool ok = WriteOut(pending_);
+    pending_.clear();
+    return ok;
+  }
+
+ private:
+  OutputSink(const OutputSink&) = delete;
+  OutputSink& operator=(const OutputSink&) = delete;
+
+  static constexpr std::size_t kWriteBytes = 256 * 1024;
+
+  bool WriteOut(std::string_view bytes) {
+    Env::Error error;
+    if (failed_ || bytes.empty()) return !failed_;
+    failed_ = !env_->Write(STDOUT_FILENO, bytes, &error);
+    if (failed_) error_number_ = error.number;
+    return !failed_;
+  }
+
+  Env* const env_;
+  std::string pending_;
+  bool failed_ = false;
+  int error_number_ = 0;
+};
+
+int List(FileManager& manager, const std::string& username) {
+  OutputSink sink(Env::Default());
+  if (!manager.ScanQuestions(username, &sink) || !sink.Flush()) {
+    ConsoleOutput::RecordFailure(sink.error_number());
+  }
+  return ConsoleOutput::Finish(kExitFound);
 }
 
 // Runs the answer command `args` and writes what it composed.
@@ -127,7 +174,10 @@ int main(int argc, char** argv) {
     return UsageError();
   }
 
-  FileManager manager;
+  // Papers are read on every core the program may use, at most a few.
+  PaperScanner::Options reading;
+  reading.threads = 0;
+  FileManager manager(Env::Default(), reading);
   if (is_answer_command) return AnswerCommand(manager, args);
   return is_list ? List(manager, args[1]) : Check(manager, args[1], args[2]);
 }
