@@ -55,7 +55,7 @@ constexpr std::string_view kInvalidCommand =
     "有效命令：10-30（生成题目）、-1（退出登录）、切换为小学/初中/高中\n";
 
 constexpr std::string_view kUsage =
-    "用法: varneth [--help | --version]\n"
+    "用法: varneth [-h | --help | --version]\n"
     "\n"
     "Varneth 供中小学数学老师出试卷：老师登录后输入题目数量（10-30），\n"
     "程序按当前学段（小学、初中、高中）生成随机算术题，并保存为一份试卷。\n"
@@ -67,8 +67,8 @@ constexpr std::string_view kUsage =
     "如 zhangsan1），每份试卷一个以保存时间命名的 .txt 文件。\n"
     "\n"
     "选项:\n"
-    "  --help     显示本说明并退出\n"
-    "  --version  显示版本号并退出\n";
+    "  -h, --help  显示本说明并退出\n"
+    "  --version   显示版本号并退出\n";
 constexpr std::string_view kUnknownArgument = "varneth: 无法识别的参数: ";
 
 // ---- Commands and quit words. ----
@@ -107,13 +107,15 @@ void PrintLoginSucceeded(std::string_view difficulty_name) {
 void PrintInvalidCommand() { std::cout << kInvalidCommand; }
 
 constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
 
 // Handles the command-line arguments of a run that has some. Returns the
-// exit status: 0 for --help and --version alone, 2 for anything else.
+// exit status: 0 for -h, --help and --version alone, 2 for anything else.
 int HandleArguments(int argc, char* argv[]) {
   const std::string_view argument = argv[1];
-  if (argc == 2 && argument == kHelpOption) {
+  const bool help = argument == kHelpOption || argument == kShortHelpOption;
+  if (argc == 2 && help) {
     std::cout << kUsage;
     return 0;
   }
@@ -122,7 +124,7 @@ int HandleArguments(int argc, char* argv[]) {
     return 0;
   }
   // Name the first argument that cannot stand where it stands.
-  const bool known = argument == kHelpOption || argument == kVersionOption;
+  const bool known = help || argument == kVersionOption;
   const std::string_view unexpected = known ? argv[2] : argument;
   std::cerr << kUnknownArgument << unexpected << '\n' << kUsage;
   return 2;

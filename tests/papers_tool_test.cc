@@ -21,6 +21,7 @@ using Questions = std::vector<std::string>;
 const std::string kUsage =
     "用法: varneth-papers list 用户名\n"
     "      varneth-papers check 用户名 题目\n"
+    "      varneth-papers -h | --help | --version\n"
     "读取当前目录下 exams 中该教师已保存的试卷，不做任何修改。\n"
     "  list   按读取顺序每行列出一道已保存的题目。\n"
     "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
@@ -139,7 +140,8 @@ TEST_F(PapersToolTest, UsageErrorsPrintUsageAndExit2) {
       {"show", "t"},
       {"LIST", "t"},
       {"--help", "t"},
-      {"--version"},
+      {"--version", "t"},
+      {"-V"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

@@ -42,7 +42,8 @@ constexpr char kUsage[] =
     "  passwd 用户名        修改账户的密码\n"
     "  remove 用户名        删除账户\n"
     "  list                 列出各账户的用户名和难度（不显示密码散列）\n"
-    "  --help               显示本说明\n"
+    "  -h, --help           显示本说明\n"
+    "  --version            显示版本号\n"
     "\n"
     "add 和 passwd 从标准输入读取密码：在终端上不回显，需输入两次；\n"
     "否则读取第一行。密码不能为空，也不能含有空白字符。\n"
@@ -329,8 +330,13 @@ int main(int argc, char** argv) {
   if (args.empty()) return UsageError("缺少命令");
   const std::string& command = args[0];
   const size_t operands = args.size() - 1;
-  if (command == "--help" && operands == 0) {
+  const bool help = command == "--help" || command == "-h";
+  if (help && operands == 0) {
     std::cout << kUsage;
+    return kExitOk;
+  }
+  if (command == "--version" && operands == 0) {
+    std::cout << kProgram << ' ' << VARNETH_VERSION << '\n';
     return kExitOk;
   }
   if (!PasswordHash::Init()) return Refuse("无法初始化 libsodium");
@@ -341,7 +347,7 @@ int main(int argc, char** argv) {
   if (command == "remove" && operands == 1) return Remove(path, args[1]);
   if (command == "list" && operands == 0) return List(path);
   for (const char* known :
-       {"--help", "init", "add", "passwd", "remove", "list"}) {
+       {"--help", "-h", "--version", "init", "add", "passwd", "remove", "list"}) {
     if (command == known) return UsageError(command + " 的参数个数不对");
   }
   return UsageError("未知命令：" + command);

@@ -3,6 +3,7 @@
 //
 //   varneth-papers list USER             every saved question, one per line
 //   varneth-papers check USER QUESTION   "已存在" (exit 0) or "不存在" (exit 1)
+//   varneth-papers -h | --help | --version
 //
 // Exit status 2 on a usage error, 3 when standard output cannot be written.
 
@@ -24,6 +25,7 @@ constexpr int kExitOutputFailed = 3;
 constexpr std::string_view kUsage =
     "用法: varneth-papers list 用户名\n"
     "      varneth-papers check 用户名 题目\n"
+    "      varneth-papers -h | --help | --version\n"
     "读取当前目录下 exams 中该教师已保存的试卷，不做任何修改。\n"
     "  list   按读取顺序每行列出一道已保存的题目。\n"
     "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
@@ -79,6 +81,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     return Emit(kUsage, 0);
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    return Emit("varneth-papers " VARNETH_VERSION "\n", 0);
   }
   const bool is_list = args.size() == 2 && args[0] == "list";
   const bool is_check = args.size() == 3 && args[0] == "check";
