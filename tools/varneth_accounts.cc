@@ -346,8 +346,8 @@ int main(int argc, char** argv) {
   if (command == "passwd" && operands == 1) return Passwd(path, args[1]);
   if (command == "remove" && operands == 1) return Remove(path, args[1]);
   if (command == "list" && operands == 0) return List(path);
-  for (const char* known :
-       {"--help", "-h", "--version", "init", "add", "passwd", "remove", "list"}) {
+  for (const char* known : {"--help", "-h", "--version", "init", "add",
+                            "passwd", "remove", "list"}) {
     if (command == known) return UsageError(command + " 的参数个数不对");
   }
   return UsageError("未知命令：" + command);
