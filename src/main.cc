@@ -14,6 +14,7 @@
 #include "auth_manager.h"
 #include "difficulty_level.h"
 #include "file_manager.h"
+#include "line_reader.h"
 #include "question_generator.h"
 #include "session_manager.h"
 
@@ -24,7 +25,9 @@ constexpr std::string_view kRuleLine =
     "=====================================\n";
 constexpr std::string_view kTitle = "     Varneth\n";
 constexpr std::string_view kLoginPrompt =
-    "请输入用户名和密码（格式：用户名 密码），或输入 quit 退出系统：\n> ";
+    "请输入用户名和密码（格式：用户名 密码），或输入 quit 退出系统：\n";
+// Shown where the login line and every command are typed.
+constexpr std::string_view kInputPrompt = "> ";
 constexpr std::string_view kGoodbye = "感谢使用Varneth，再见！\n";
 constexpr std::string_view kCredentialsRejected = "请输入正确的用户名、密码\n";
 constexpr std::string_view kLoginSucceededBefore = "登录成功！当前选择为";
@@ -37,8 +40,7 @@ constexpr std::string_view kMenuChoices =
     "请选择操作:\n"
     "1. 生成题目（输入题目数量 10-30）\n"
     "2. 切换难度（输入：切换为小学/初中/高中）\n"
-    "3. 退出登录（输入：-1）\n"
-    "> ";
+    "3. 退出登录（输入：-1）\n";
 constexpr std::string_view kLoggingOut = "退出当前用户，重新登录...\n";
 constexpr std::string_view kLevelWordRejected =
     "请输入小学、初中和高中三个选项中的一个\n";
@@ -78,11 +80,18 @@ constexpr std::string_view kQuitWords[] = {"quit", "exit", "退出"};
 constexpr int kMinCount = 10;
 constexpr int kMaxCount = 30;
 
-// Reads one whole line into *line after flushing standard output, and trims
-// the blanks (U+0020 only) at both ends. False once no line can be read.
-bool ReadLine(std::string* line) {
-  std::cout.flush();
-  if (!std::getline(std::cin, *line)) return false;
+// The program's one reader of standard input.
+LineReader& Input() {
+  static LineReader line_reader;
+  return line_reader;
+}
+
+// Shows the input prompt, reads one whole line into *line (standard output
+// is flushed first) and trims the blanks (U+0020 only) at both ends. Only
+// lines read with kKeep can be recalled on a terminal. False once no line
+// can be read.
+bool ReadLine(LineReader::HistoryUse history_use, std::string* line) {
+  if (!Input().ReadLine(kInputPrompt, history_use, line)) return false;
   const std::string::size_type first = line->find_first_not_of(' ');
   if (first == std::string::npos) {
     line->clear();
@@ -177,7 +186,8 @@ bool HandleLogin(AuthManager& auth_manager, SessionManager& session_manager,
                  std::string& user_type) {
   std::cout << kLoginPrompt;
   std::string input;
-  if (!ReadLine(&input) || IsQuitWord(input)) {
+  // A login line holds a password: it is never kept for recall.
+  if (!ReadLine(LineReader::HistoryUse::kForget, &input) || IsQuitWord(input)) {
     std::cout << kGoodbye;
     return false;
   }
@@ -285,14 +295,16 @@ bool ProcessCommand(const std::string& command, SessionManager& session_manager,
 
 // The command loop of `username`: the menu before every command, until the
 // logout command or the end of input (then the goodbye message is printed and
-// std::cin is left failed, which tells main to end).
+// the input is left at its end, which tells main to end). Up and Down recall
+// the commands of this session only.
 void UserSessionLoop(SessionManager& session_manager, FileManager& file_manager,
                      const std::string& username) {
+  Input().ClearHistory();
   bool logged_in = true;
   while (logged_in) {
     ShowMainMenu(username, session_manager.GetCurrentDifficulty());
     std::string command;
-    if (!ReadLine(&command)) {
+    if (!ReadLine(LineReader::HistoryUse::kKeep, &command)) {
       std::cout << kGoodbye;
       return;
     }
@@ -324,7 +336,7 @@ int main(int argc, char* argv[]) {
     }
     if (username.empty()) break;
     UserSessionLoop(session_manager, file_manager, username);
-    if (std::cin.fail()) break;
+    if (Input().at_end()) break;
   }
   std::cout.flush();
   return 0;
