@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -95,7 +96,13 @@ Screen RunOnTerminal(const std::string& cwd,
          at = screen.shown.find("\n> ", at + 1)) {
       ++prompts;
     }
-    if (next < lines.size() && prompts > prompts_seen) {
+    // Keys typed while the terminal is still in line mode would be taken by
+    // the terminal driver (an end-of-file key, for one, would not reach the
+    // line editor), so each line waits until the editor has the terminal.
+    termios modes;
+    const bool editor_reads =
+        tcgetattr(master, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+    if (next < lines.size() && prompts > prompts_seen && editor_reads) {
       std::string keys = lines[next];
       if (keys != kEndOfInput) keys += "\r";
       if (write(master, keys.data(), keys.size()) < 0) break;
