@@ -1,9 +1,15 @@
 #include "junior_generator.h"
 
+#include <cstddef>
+
 namespace {
 
 constexpr int kMinSquareBase = 1;
 constexpr int kMaxSquareBase = 10;
+
+// The longest junior question: five root terms "sqrt(100)", four operators
+// with their blanks and the end " = ?" (61 bytes).
+constexpr std::size_t kMaxQuestionBytes = 5 * 9 + 4 * 3 + 4;
 
 }  // namespace
 
@@ -26,35 +32,38 @@ bool JuniorGenerator::MeetsDifficultyRequirements(const std::string& question) {
 // special (a lone operand, or the first one after a plain first operand);
 // for a special operand a kind coin (1: root, 0: square) and its radicand or
 // base, for a plain one its number.
-std::string JuniorGenerator::GenerateSingleQuestion() {
+// Flattened, so that each draw (distribution and engine step) is inlined here
+// and costs little more than the raw engine output it takes.
+[[gnu::flatten]] std::string JuniorGenerator::GenerateSingleQuestion() {
   static const std::vector<std::string> kOperators = {"+", "-", "*", "/"};
+  static_assert(kMaxOperands <= 5 && kMaxNumber <= 999 &&
+                kMaxSquareBase <= 999);
   const auto coin = [this] { return GetRandomNumber(0, 1) == 1; };
-  const auto compose_special = [this, &coin]() -> std::string {
+  const auto write_special = [this, &coin](char* out) {
     if (coin()) {
-      return "sqrt(" + std::to_string(GetRandomNumber(kMinNumber, kMaxNumber)) +
-             ")";
+      out = WriteText(out, "sqrt(");
+      out = WriteNumber(out, GetRandomNumber(kMinNumber, kMaxNumber));
+      return WriteText(out, ")");
     }
-    return std::to_string(GetRandomNumber(kMinSquareBase, kMaxSquareBase)) +
-           "^2";
+    out = WriteNumber(out, GetRandomNumber(kMinSquareBase, kMaxSquareBase));
+    return WriteText(out, "^2");
   };
 
   const int operand_count = GetRandomNumber(kMinOperands, kMaxOperands);
   bool has_special_operator = false;
-  std::string question;
+  std::string question(kMaxQuestionBytes, '\0');
+  char* out = question.data();
   for (int position = 0; position < operand_count; ++position) {
-    if (position > 0) {
-      const std::string op = GetRandomOperator(kOperators);
-      question += " " + op + " ";
-    }
+    if (position > 0) out = WriteOperator(out, GetRandomOperator(kOperators));
     const bool special_forced =
         position == 0 ? operand_count == 1 : !has_special_operator;
     if (special_forced || coin()) {
-      question += compose_special();
+      out = write_special(out);
       has_special_operator = true;
     } else {
-      question += std::to_string(GetRandomNumber(kMinNumber, kMaxNumber));
+      out = WriteNumber(out, GetRandomNumber(kMinNumber, kMaxNumber));
     }
   }
-  question += " = ?";
+  FinishQuestion(question, out);
   return question;
 }

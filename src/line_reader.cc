@@ -9,6 +9,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "console_output.h"
+
 namespace {
 
 // Extra bindings for the Home and End keys as the common terminals send
@@ -96,13 +98,13 @@ void LineReader::ClearHistory() {
 
 bool LineReader::ReadPlainLine(std::string_view prompt, std::string* line) {
   std::cout << prompt;
-  std::cout.flush();
+  if (!ConsoleOutput::Flush()) return false;
   return static_cast<bool>(std::getline(std::cin, *line));
 }
 
 bool LineReader::ReadEditedLine(std::string_view prompt, HistoryUse history_use,
                                 std::string* line) {
-  std::cout.flush();
+  if (!ConsoleOutput::Flush()) return false;
   prompt_ = prompt;
   const bool keep = history_use == HistoryUse::kKeep;
   el_set(editor_, EL_HIST, ::history, keep ? kept_lines_ : no_lines_);

@@ -23,6 +23,9 @@ struct history;
 // then flushed, and the line is read with std::getline from std::cin, byte
 // for byte as it comes; no history is kept.
 //
+// Standard output is flushed through ConsoleOutput before every read; once
+// it has failed, no further line is read.
+//
 // Not thread-safe; a program has one.
 class LineReader {
  public:
@@ -33,11 +36,12 @@ class LineReader {
   // Hands the terminal back in the state it was found in.
   ~LineReader();
 
-  // Shows `prompt` after whatever std::cout holds, flushes std::cout and
-  // reads one line into *line, without its line end. With kKeep a non-empty
-  // line is added to the history (unless it equals the newest entry).
-  // Returns false when no line can be read (end of input or a failed read);
-  // then at_end() is true and *line is unspecified.
+  // Shows `prompt` after whatever std::cout holds, flushes standard output
+  // (ConsoleOutput::Flush) and reads one line into *line, without its line
+  // end. With kKeep a non-empty line is added to the history (unless it
+  // equals the newest entry). Returns false when no line can be read (end of
+  // input, a failed read, or standard output has failed, so that nobody
+  // could see the prompt); then at_end() is true and *line is unspecified.
   bool ReadLine(std::string_view prompt, HistoryUse history_use,
                 std::string* line);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "auth_manager.h"
+#include "console_output.h"
 #include "difficulty_level.h"
 #include "file_manager.h"
 #include "line_reader.h"
@@ -86,10 +87,12 @@ LineReader& Input() {
   return line_reader;
 }
 
-// Shows the input prompt, reads one whole line into *line (standard output
-// is flushed first) and trims the blanks (U+0020 only) at both ends. Only
-// lines read with kKeep can be recalled on a terminal. False once no line
-// can be read.
+// Shows the input prompt, reads one whole line into *line and trims the
+// blanks (U+0020 only) at both ends. Standard output is flushed and checked
+// first: once it has failed nobody can read the dialogue, so it ends as at
+// the end of input (the reader is left at its end) before any further line
+// is carried out. Only lines read with kKeep can be recalled on a terminal.
+// False once no line can be read.
 bool ReadLine(LineReader::HistoryUse history_use, std::string* line) {
   if (!Input().ReadLine(kInputPrompt, history_use, line)) return false;
   const std::string::size_type first = line->find_first_not_of(' ');
@@ -314,7 +317,10 @@ void UserSessionLoop(SessionManager& session_manager, FileManager& file_manager,
   }
 }
 
-int main(int argc, char* argv[]) {
+namespace {
+
+// The program proper; main checks its output.
+int Run(int argc, char* argv[]) {
   if (argc > 1) return HandleArguments(argc, argv);
 
   AuthManager auth_manager;
@@ -340,4 +346,13 @@ int main(int argc, char* argv[]) {
   }
   std::cout.flush();
   return 0;
+}
+
+}  // namespace
+
+// Output that cannot be written turns a success into a failure (see
+// ConsoleOutput).
+int main(int argc, char* argv[]) {
+  if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(0);
+  return ConsoleOutput::Finish(Run(argc, argv));
 }

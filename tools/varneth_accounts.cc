@@ -1,7 +1,8 @@
 // varneth-accounts: creates and changes the accounts setting of Varneth.
 // Uses the program's own parser and validator, stores only salted hashes and
 // rewrites the setting atomically with mode 0600. Exit status 0 on success,
-// 1 when a request is refused or fails, 2 on a usage error.
+// 1 when a request is refused or fails, 2 on a usage error, 3 when standard
+// output cannot be written.
 
 #include <sodium.h>
 #include <termios.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "accounts_file.h"
+#include "console_output.h"
 #include "difficulty_level.h"
 #include "password_hash.h"
 
@@ -47,7 +49,8 @@ constexpr char kUsage[] =
     "\n"
     "add 和 passwd 从标准输入读取密码：在终端上不回显，需输入两次；\n"
     "否则读取第一行。密码不能为空，也不能含有空白字符。\n"
-    "退出状态：0 成功，1 请求被拒绝或失败，2 用法错误。\n";
+    "退出状态：0 成功，1 请求被拒绝或失败，2 用法错误，"
+    "3 无法写入标准输出。\n";
 
 struct DefaultAccount {
   const char* username;
@@ -323,9 +326,8 @@ int List(const std::string& path) {
   return kExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The tool proper; main checks its output.
+int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) return UsageError("缺少命令");
   const std::string& command = args[0];
@@ -351,4 +353,13 @@ int main(int argc, char** argv) {
     if (command == known) return UsageError(command + " 的参数个数不对");
   }
   return UsageError("未知命令：" + command);
+}
+
+}  // namespace
+
+// Output that cannot be written turns a success into a failure (see
+// ConsoleOutput).
+int main(int argc, char** argv) {
+  if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitOk);
+  return ConsoleOutput::Finish(Run(argc, argv));
 }

@@ -5,7 +5,8 @@
 //   varneth-papers check USER QUESTION   "已存在" (exit 0) or "不存在" (exit 1)
 //   varneth-papers -h | --help | --version
 //
-// Exit status 2 on a usage error, 3 when standard output cannot be written.
+// Exit status 2 on a usage error, 3 when standard output cannot be written,
+// 141 when its reader has gone (see ConsoleOutput).
 
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "accounts_file.h"
+#include "console_output.h"
 #include "file_manager.h"
 
 namespace {
@@ -20,7 +22,6 @@ namespace {
 constexpr int kExitFound = 0;
 constexpr int kExitNotFound = 1;
 constexpr int kExitUsage = 2;
-constexpr int kExitOutputFailed = 3;
 
 constexpr std::string_view kUsage =
     "用法: varneth-papers list 用户名\n"
@@ -32,7 +33,6 @@ constexpr std::string_view kUsage =
     "退出状态 0；否则输出“不存在”，退出状态 1。\n"
     "用法错误时退出状态为 2，无法写入标准输出时为 3。\n";
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
-constexpr std::string_view kOutputFailed = "错误：无法写入标准输出\n";
 constexpr std::string_view kExists = "已存在\n";
 constexpr std::string_view kDoesNotExist = "不存在\n";
 
@@ -45,15 +45,11 @@ int UsageError() {
   return kExitUsage;
 }
 
-// Writes `text` to standard output; on failure reports it and gives the exit
-// status for it, else `status`.
+// Writes `text` to standard output; gives `status`, or the status of a
+// failed output (see ConsoleOutput).
 int Emit(std::string_view text, int status) {
   Write(stdout, text);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    Write(stderr, kOutputFailed);
-    return kExitOutputFailed;
-  }
-  return status;
+  return ConsoleOutput::Finish(status);
 }
 
 int List(FileManager& manager, const std::string& username) {
@@ -63,6 +59,7 @@ int List(FileManager& manager, const std::string& username) {
   for (const std::string& question : manager.LoadExistingQuestions(username)) {
     Write(stdout, question);
     std::fputc('\n', stdout);
+    if (std::ferror(stdout)) break;  // nothing more can be written
   }
   return Emit("", kExitFound);
 }
@@ -78,6 +75,7 @@ int Check(FileManager& manager, const std::string& username,
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitFound);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     return Emit(kUsage, 0);
