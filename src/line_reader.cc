@@ -23,28 +23,22 @@ constexpr const char* kKeyBindings[][2] = {
 };
 constexpr int kHistorySize = 100;
 
-// Sets LC_CTYPE to a UTF-8 locale for as long as it lives: the user's own
-// when it is UTF-8, else C.UTF-8. The locale it found is restored at the end.
-class Utf8CtypeScope {
- public:
-  Utf8CtypeScope() {
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    if (current != nullptr) saved_ = current;
-    if (std::setlocale(LC_CTYPE, "") == nullptr ||
-        std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
-      std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
+// Sets LC_CTYPE to a UTF-8 locale for the line editor: the user's own when
+// it is UTF-8, else C.UTF-8. Returns the locale it replaced, for
+// RestoreCtype.
+std::string EnterUtf8Ctype() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string saved = current != nullptr ? current : "C";
+  if (std::setlocale(LC_CTYPE, "") == nullptr ||
+      std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
   }
-  ~Utf8CtypeScope() {
-    if (!saved_.empty()) std::setlocale(LC_CTYPE, saved_.c_str());
-  }
+  return saved;
+}
 
- private:
-  Utf8CtypeScope(const Utf8CtypeScope&) = delete;
-  Utf8CtypeScope& operator=(const Utf8CtypeScope&) = delete;
-
-  std::string saved_;
-};
+void RestoreCtype(const std::string& saved) {
+  std::setlocale(LC_CTYPE, saved.c_str());
+}
 
 History* NewHistory() {
   History* lines = history_init();
@@ -62,8 +56,9 @@ LineReader::LineReader() {
   kept_lines_ = NewHistory();
   no_lines_ = NewHistory();
   if (kept_lines_ == nullptr || no_lines_ == nullptr) return;
-  Utf8CtypeScope utf8;
+  const std::string ctype = EnterUtf8Ctype();
   editor_ = el_init("varneth", stdin, stdout, stderr);
+  RestoreCtype(ctype);
   if (editor_ == nullptr) return;
   el_set(editor_, EL_CLIENTDATA, this);
   el_set(editor_, EL_EDITOR, "emacs");
@@ -109,11 +104,9 @@ bool LineReader::ReadEditedLine(std::string_view prompt, HistoryUse history_use,
   const bool keep = history_use == HistoryUse::kKeep;
   el_set(editor_, EL_HIST, ::history, keep ? kept_lines_ : no_lines_);
   int count = 0;
-  const char* typed = nullptr;
-  {
-    Utf8CtypeScope utf8;
-    typed = el_gets(editor_, &count);
-  }
+  const std::string ctype = EnterUtf8Ctype();
+  const char* typed = el_gets(editor_, &count);
+  RestoreCtype(ctype);
   if (typed == nullptr || count <= 0) {
     // End of input (Ctrl-D on an empty line): end the prompt's line so that
     // what follows starts at the left margin.

@@ -50,8 +50,6 @@ class LineReader {
 
   // True once a read has failed; every later read fails too.
   bool at_end() const { return at_end_; }
-  // True when lines are read through the line editor.
-  bool editing() const { return editor_ != nullptr; }
 
  private:
   LineReader(const LineReader&) = delete;
