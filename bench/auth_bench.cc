@@ -1,7 +1,9 @@
 // Cost of a login and of loading the accounts setting. A login is one
 // Argon2id check with the interactive limits; its floor is a bare
-// crypto_pwhash_str_verify of the same hash. The load of a nine-account
-// setting computes no hash; its floor is reading the same file.
+// crypto_pwhash_str_verify of the same hash. A load computes no hash; its
+// floor is reading the same file, for nine accounts and for large settings
+// (BM_LoadAccounts/N beside BM_ReadLargeSettingFile/N: loading should grow
+// linearly and stay within 3x of the read).
 
 #include <benchmark/benchmark.h>
 #include <sodium.h>
@@ -9,42 +11,45 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "auth_manager.h"
+#include "default_accounts.h"
 #include "password_hash.h"
 
 namespace {
 
 constexpr char kPassword[] = "bench-password-1";
 
-// A scratch directory with a setting of nine accounts with the interactive
-// limits, made once for the whole run.
+// A scratch directory with a setting of the nine default accounts with the
+// interactive limits, made once for the whole run.
 struct BenchSetting {
   BenchSetting() {
     char pattern[] = "/tmp/varneth-bench-XXXXXX";
     dir = mkdtemp(pattern);
     path = dir + "/accounts.conf";
     std::string content = "# benchmark accounts\n";
-    for (int i = 1; i <= 9; ++i) {
+    for (const DefaultAccount& account : kDefaultAccounts) {
       std::string account_hash;
       if (!PasswordHash::Hash(kPassword, &account_hash)) std::abort();
-      if (i == 1) hash = account_hash;
-      content +=
-          "teacher" + std::to_string(i) + " primary " + account_hash + "\n";
+      if (hash.empty()) hash = account_hash;
+      content += std::string(account.username) + " " +
+                 std::string(account.difficulty) + " " + account_hash + "\n";
     }
     std::ofstream(path) << content;
   }
   ~BenchSetting() {
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
 
   std::string dir;
   std::string path;
-  std::string hash;  // the hash of teacher1
+  std::string hash;  // the hash of the first default account
 };
 
 BenchSetting& Setting() {
@@ -67,8 +72,8 @@ void BM_AuthenticateKnownName(benchmark::State& state) {
   if (!auth.loaded()) state.SkipWithError(auth.load_error().c_str());
   std::string user_type;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        auth.Authenticate("teacher1", kPassword, &user_type));
+    benchmark::DoNotOptimize(auth.Authenticate(
+        std::string(kDefaultAccounts[0].username), kPassword, &user_type));
   }
 }
 BENCHMARK(BM_AuthenticateKnownName)->Unit(benchmark::kMillisecond);
@@ -103,5 +108,55 @@ void BM_LoadNineAccounts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadNineAccounts)->Unit(benchmark::kMicrosecond);
+
+// A setting of `count` accounts with distinct names and one shared
+// minimum-limits hash (loading checks the form of a hash, never its cost),
+// made once per size.
+const std::string& LargeSetting(int count) {
+  static std::map<int, std::string> paths;
+  std::string& path = paths[count];
+  if (!path.empty()) return path;
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(hash, kPassword, sizeof kPassword - 1,
+                        crypto_pwhash_OPSLIMIT_MIN,
+                        crypto_pwhash_MEMLIMIT_MIN) != 0) {
+    std::abort();
+  }
+  static const char* const kCodes[] = {"primary", "junior", "senior"};
+  std::string content = "# benchmark accounts\n";
+  for (int i = 0; i < count; ++i) {
+    content +=
+        "teacher" + std::to_string(i) + " " + kCodes[i % 3] + " " + hash + "\n";
+  }
+  path = Setting().dir + "/large-" + std::to_string(count) + ".conf";
+  std::ofstream(path) << content;
+  return path;
+}
+
+void BM_ReadLargeSettingFile(benchmark::State& state) {
+  const std::string& path = LargeSetting(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::ifstream in(path, std::ios::binary);
+    std::string content(std::istreambuf_iterator<char>(in), {});
+    benchmark::DoNotOptimize(content);
+  }
+}
+BENCHMARK(BM_ReadLargeSettingFile)
+    ->Arg(10000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LoadAccounts(benchmark::State& state) {
+  const std::string& path = LargeSetting(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    AuthManager auth(path);
+    if (!auth.loaded()) state.SkipWithError(auth.load_error().c_str());
+    benchmark::DoNotOptimize(auth.loaded());
+  }
+}
+BENCHMARK(BM_LoadAccounts)
+    ->Arg(10000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+
+#include "default_accounts.h"
 
 namespace {
 
@@ -29,12 +32,10 @@ class Workspace {
     setting_ = dir_ + "/accounts.conf";
     if (sodium_init() < 0) std::abort();
     std::ofstream out(setting_);
-    const char* accounts[][2] = {
-        {"张三1", "primary"}, {"张三2", "primary"}, {"张三3", "primary"},
-        {"李四1", "junior"},  {"李四2", "junior"},  {"李四3", "junior"},
-        {"王五1", "senior"},  {"王五2", "senior"},  {"王五3", "senior"}};
-    for (const auto& [user, code] : accounts) {
-      const std::string password = std::string("bench-") + code;
+    for (const DefaultAccount& account : kDefaultAccounts) {
+      const std::string_view user = account.username;
+      const std::string_view code = account.difficulty;
+      const std::string password = "bench-" + std::string(code);
       char hash[crypto_pwhash_STRBYTES];
       if (crypto_pwhash_str(hash, password.data(), password.size(),
                             crypto_pwhash_OPSLIMIT_INTERACTIVE,

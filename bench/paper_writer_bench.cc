@@ -1,12 +1,15 @@
 // Cost of saving one 30-question paper, beside the floor of any safe write of
-// the same bytes: a new file written, flushed to disk and renamed into place.
-// Runs in a scratch directory under $TMPDIR (or /tmp); every iteration starts
-// from an empty teacher directory, so each save takes its first-choice name.
+// the same bytes: a new file written, flushed to disk and renamed into place,
+// and its directory flushed. Each runs twice: on disk, in a scratch directory
+// under the build directory, and on a tmpfs (/dev/shm), where the system
+// calls rather than the disk set the cost. Every iteration starts from an
+// empty teacher directory, so each save takes its first-choice name.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,20 +20,33 @@
 #include <string>
 #include <vector>
 
+#include "default_accounts.h"
 #include "file_manager.h"
 
 namespace {
 
-constexpr char kUsername[] = "张三1";
-constexpr char kTeacherDir[] = "exams/zhangsan1";
+const std::string kUsername(kDefaultAccounts[0].username);
+const std::string kTeacherDir =
+    "exams/" + std::string(kDefaultAccounts[0].directory_name);
 
-// A fresh directory that the process works in for its lifetime.
+// Where a benchmark runs: 0 on disk, 1 on tmpfs.
+const char* BaseDirectory(std::int64_t location) {
+  return location == 0 ? VARNETH_BENCH_DISK_DIR : "/dev/shm";
+}
+
+void NameLocation(benchmark::State& state) {
+  state.SetLabel(state.range(0) == 0 ? "disk" : "tmpfs");
+}
+
+// A fresh directory under `base` that the process works in for its
+// lifetime.
 class ScratchDirectory {
  public:
-  ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp && *tmp ? tmp : "/tmp") + "/varneth-bench-XXXXXX";
+  explicit ScratchDirectory(const std::string& base)
+      : previous_(std::filesystem::current_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(base, ec);
+    std::string pattern = base + "/varneth-bench-XXXXXX";
     if (mkdtemp(pattern.data()) != nullptr) {
       path_ = pattern;
       std::filesystem::current_path(path_);
@@ -98,7 +114,8 @@ std::string SavedPaperBytes(FileManager& file_manager) {
 }
 
 void BM_SaveQuestions(benchmark::State& state) {
-  ScratchDirectory scratch;
+  NameLocation(state);
+  ScratchDirectory scratch(BaseDirectory(state.range(0)));
   SilencedStdout quiet;
   FileManager file_manager;
   const std::vector<std::string> questions = ThirtyQuestions();
@@ -116,12 +133,17 @@ void BM_SaveQuestions(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_SaveQuestions)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveQuestions)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // The same bytes to a new file, flushed to disk and renamed to a paper name;
 // with flush_directory also the directory flushed after the rename.
 void WriteFlushRename(benchmark::State& state, bool flush_directory) {
-  ScratchDirectory scratch;
+  NameLocation(state);
+  ScratchDirectory scratch(BaseDirectory(state.range(0)));
   SilencedStdout quiet;
   FileManager file_manager;
   if (!scratch.ok() || !file_manager.CreateUserDirectory(kUsername)) {
@@ -141,7 +163,7 @@ void WriteFlushRename(benchmark::State& state, bool flush_directory) {
     ok = fd >= 0 && ::close(fd) == 0 && ok;
     ok = ok && std::rename(temp_path.c_str(), paper_path.c_str()) == 0;
     if (ok && flush_directory) {
-      int dir_fd = ::open(kTeacherDir, O_RDONLY | O_DIRECTORY);
+      int dir_fd = ::open(kTeacherDir.c_str(), O_RDONLY | O_DIRECTORY);
       ok = dir_fd >= 0 && ::fsync(dir_fd) == 0;
       ok = dir_fd >= 0 && ::close(dir_fd) == 0 && ok;
     }
@@ -158,12 +180,18 @@ void WriteFlushRename(benchmark::State& state, bool flush_directory) {
 void BM_WriteFlushRename(benchmark::State& state) {
   WriteFlushRename(state, /*flush_directory=*/false);
 }
-BENCHMARK(BM_WriteFlushRename)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WriteFlushRename)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_WriteFlushRenameFlushDirectory(benchmark::State& state) {
   WriteFlushRename(state, /*flush_directory=*/true);
 }
 BENCHMARK(BM_WriteFlushRenameFlushDirectory)
+    ->Arg(0)
+    ->Arg(1)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

@@ -1,37 +1,22 @@
-// Feeds arbitrary bytes through the paper reader as the one paper of a
-// teacher and checks what comes back: every question is non-empty, holds no
-// line feed and occurs in the input, and the list equals that of a plain
-// line-by-line reading of the paper file format.
-//
-// The paper lives in a scratch teacher directory, in /dev/shm when there is
-// one, so the real path through the directory listing and the file stream is
-// taken on every input.
-
-#include <unistd.h>
+// Feeds arbitrary bytes through the paper reader as the bytes of one paper
+// and checks what comes back: every question is non-empty, holds no line
+// feed and occurs in the input, and the list equals that of a plain
+// line-by-line reading of the paper file format. Runs in memory: the reader
+// takes the bytes as they stand, as the paper store does after reading a
+// file whole.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "file_manager.h"
+#include "paper_format.h"
 
 namespace {
-
-constexpr char kTeacher[] = "fuzz";
-constexpr char kPaperPath[] = "exams/fuzz/20240305_140709.txt";
-
-std::string scratch_dir;
-
-void RemoveScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch_dir, ec);
-}
 
 // The questions of one paper file, read line by line as the format says.
 std::vector<std::string> ReferenceQuestions(const std::string& paper) {
@@ -61,30 +46,11 @@ std::vector<std::string> ReferenceQuestions(const std::string& paper) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string pattern = std::string(base) + "/varneth-fuzz-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  scratch_dir = pattern;
-  std::atexit(RemoveScratch);
-  if (chdir(scratch_dir.c_str()) != 0) std::abort();
-  std::filesystem::create_directories("exams/fuzz");
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string paper(reinterpret_cast<const char*>(data), size);
-  std::FILE* out = std::fopen(kPaperPath, "wb");
-  if (out == nullptr) std::abort();
-  if (std::fwrite(paper.data(), 1, paper.size(), out) != paper.size() ||
-      std::fclose(out) != 0) {
-    std::abort();
-  }
-
-  FileManager manager;
-  const std::vector<std::string> questions =
-      manager.LoadExistingQuestions(kTeacher);
+  std::vector<std::string> questions;
+  PaperFormat::AppendQuestions(paper, &questions);
   for (const std::string& question : questions) {
     if (question.empty()) Fail("empty question", question);
     if (question.find('\n') != std::string::npos) {
@@ -97,8 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (questions != ReferenceQuestions(paper)) {
     Fail("differs from a line-by-line reading", "");
   }
-  if (!questions.empty() && !manager.IsQuestionExists(kTeacher, "")) {
-    Fail("empty question not found among saved ones", "");
-  }
+  // The sink sees the same texts, as views into the input.
+  std::size_t seen = 0;
+  PaperFormat::ForEachQuestion(paper, [&](std::string_view text) {
+    if (seen >= questions.size() || text != questions[seen]) {
+      Fail("sink differs from the list", std::string(text));
+    }
+    if (text.data() < paper.data() ||
+        text.data() + text.size() > paper.data() + paper.size()) {
+      Fail("sink text does not point into the input", std::string(text));
+    }
+    ++seen;
+  });
+  if (seen != questions.size()) Fail("sink saw fewer questions", "");
   return 0;
 }

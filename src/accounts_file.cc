@@ -1,40 +1,102 @@
 #include "accounts_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
+#include "default_accounts.h"
 #include "difficulty_level.h"
-#include "durable_file.h"
+#include "env.h"
 #include "password_hash.h"
 
 namespace {
 
+// ---- Messages about the setting's content. ----
+constexpr std::string_view kLineAt = " 第 ";
+constexpr std::string_view kLineColon = " 行：";
+constexpr std::string_view kFieldCount =
+    "应有三个字段（用户名、难度代码、密码散列，以空格或制表符分隔），此行有 ";
+constexpr std::string_view kFieldCountAfter = " 个";
+constexpr std::string_view kEmptyName = "用户名不能为空";
+constexpr std::string_view kNotUtf8 = "用户名不是有效的 UTF-8 文本";
+constexpr std::string_view kSpaceOrControl = "用户名不能含有空白或控制字符";
+constexpr std::string_view kFormatCharacter =
+    "用户名不能含有不可见的格式字符（如零宽空格、方向控制符、字节顺序标记）";
+constexpr std::string_view kSlash = "用户名不能含有 / 或 \\";
+constexpr std::string_view kDots = "用户名不能是 . 或 ..";
+constexpr std::string_view kNameTooLong = "用户名太长：作为试卷目录名至多 ";
+constexpr std::string_view kNameTooLongAfter = " 字节，此名有 ";
+constexpr std::string_view kBytes = " 字节";
+constexpr std::string_view kBadCode =
+    "难度代码应为 primary（小学）、junior（初中）或 senior（高中）";
+constexpr std::string_view kBadHash =
+    "密码散列无法识别，应为 varneth-accounts 写入的 Argon2 散列";
+constexpr std::string_view kHashTooCostly =
+    "密码散列要求的计算量超出上限（内存 m 至多 ";
+constexpr std::string_view kHashTooCostlyPasses = " KiB，遍数 t 至多 ";
+constexpr std::string_view kHashTooCostlyLine = "），此散列为 m=";
+constexpr std::string_view kHashTooCostlyAfter =
+    "，请用 varneth-accounts passwd 重设密码";
+constexpr std::string_view kDuplicateBefore = "用户名“";
+constexpr std::string_view kDuplicateMiddle = "”重复：第 ";
+constexpr std::string_view kDuplicateAfter = " 行已有此用户";
+constexpr std::string_view kSameDirectoryMiddle = "”与第 ";
+constexpr std::string_view kSameDirectoryOther = " 行的“";
+constexpr std::string_view kSameDirectoryAfter = "”使用同一试卷目录 exams/";
+constexpr std::string_view kSettingOf = "账户设置文件 ";
+constexpr std::string_view kNoAccounts =
+    " 中没有任何账户，无人能够登录；请用 varneth-accounts add "
+    "用户名 难度代码 添加账户";
+constexpr std::string_view kExists = " 已存在，未作改动";
+constexpr std::string_view kCannotLock = "无法锁定账户设置文件 ";
+
+// ---- Messages about reading and writing the setting. ----
+constexpr std::string_view kNotFound = "找不到账户设置文件 ";
+constexpr std::string_view kNotFoundAfter =
+    "；请先运行 varneth-accounts init 创建它（会显示各账户的初始密码）";
+constexpr std::string_view kCannotRead = "无法读取账户设置文件 ";
+constexpr std::string_view kIsDirectory = "这是一个目录，不是文件";
+constexpr std::string_view kNotRegular = "这不是普通文件";
+constexpr std::string_view kCannotWrite = "无法写入账户设置文件 ";
+constexpr std::string_view kNoTemporaryIn = "无法在 ";
+constexpr std::string_view kNoTemporaryAfter = " 中创建临时文件：";
+constexpr std::string_view kReasonColon = "：";
+constexpr std::string_view kNoPermission = "没有访问权限";
+
+// The longest name a directory entry can hold (NAME_MAX on Linux).
+constexpr size_t kMaxDirectoryNameBytes = 255;
+
 constexpr char kDefaultPath[] = "accounts.conf";
 constexpr char kPathVariable[] = "VARNETH_ACCOUNTS";
-constexpr char kFieldSeparators[] = " \t";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-std::vector<std::string> SplitFields(const std::string& text) {
-  std::vector<std::string> fields;
-  size_t start = text.find_first_not_of(kFieldSeparators);
-  while (start != std::string::npos) {
-    size_t end = text.find_first_of(kFieldSeparators, start);
-    fields.push_back(text.substr(start, end - start));
-    start = text.find_first_not_of(kFieldSeparators, end);
+bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// The fields of a line as views into it, at most `kMaxKept`; the result
+// says how many there are in all.
+constexpr size_t kMaxKept = 3;
+size_t SplitFields(std::string_view text, std::string_view* fields) {
+  size_t count = 0;
+  size_t pos = 0;
+  for (;;) {
+    while (pos < text.size() && IsFieldSeparator(text[pos])) ++pos;
+    if (pos == text.size()) return count;
+    const size_t start = pos;
+    while (pos < text.size() && !IsFieldSeparator(text[pos])) ++pos;
+    if (count < kMaxKept) fields[count] = text.substr(start, pos - start);
+    ++count;
   }
-  return fields;
 }
 
-bool IsIgnoredLine(const std::string& text) {
-  size_t first = text.find_first_not_of(kFieldSeparators);
-  return first == std::string::npos || text[first] == '#';
+bool IsIgnoredLine(std::string_view text) {
+  size_t first = 0;
+  while (first < text.size() && IsFieldSeparator(text[first])) ++first;
+  return first == text.size() || text[first] == '#';
 }
 
 // Decodes the UTF-8 sequence at text[*pos] into *code_point and advances
@@ -71,6 +133,28 @@ bool DecodeUtf8(const std::string& text, size_t* pos, char32_t* code_point) {
   return true;
 }
 
+// The Unicode format characters (general category Cf): invisible, they
+// would let two names look alike or reorder how a name is shown.
+bool IsFormatCharacter(char32_t c) {
+  struct Range {
+    char32_t first;
+    char32_t last;
+  };
+  static constexpr Range kFormatRanges[] = {
+      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+      {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
+      {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const Range& range : kFormatRanges) {
+    if (c >= range.first && c <= range.last) return true;
+  }
+  return false;
+}
+
 // Control characters (C0, DEL, C1) and the Unicode white space characters.
 bool IsSpaceOrControl(char32_t c) {
   if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return true;
@@ -79,12 +163,15 @@ bool IsSpaceOrControl(char32_t c) {
 }
 
 std::string SystemReason(int error_number) {
-  if (error_number == EACCES || error_number == EPERM) return "没有访问权限";
+  if (error_number == EACCES || error_number == EPERM) {
+    return std::string(kNoPermission);
+  }
   return std::strerror(error_number);
 }
 
 std::string WriteError(const std::string& path, int error_number) {
-  return "无法写入账户设置文件 " + path + "：" + SystemReason(error_number);
+  return std::string(kCannotWrite) + path + std::string(kReasonColon) +
+         SystemReason(error_number);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -92,9 +179,40 @@ std::string DirectoryOf(const std::string& path) {
   return dir.empty() ? "." : dir;
 }
 
+// The name of the teacher directory under "exams" that `username`'s papers
+// go to: the paper store's pinyin name for a default account, else the name.
+std::string_view TeacherDirectoryName(const std::string& username) {
+  const DefaultAccount* account = FindDefaultAccount(username);
+  return account != nullptr ? account->directory_name : username;
+}
+
 }  // namespace
 
-AccountsFile::AccountsFile(std::string path) : path_(std::move(path)) {}
+AccountsFile::AccountsFile(std::string path)
+    : AccountsFile(std::move(path), Env::Default()) {}
+
+AccountsFile::AccountsFile(std::string path, Env* env)
+    : path_(std::move(path)), env_(env) {}
+
+AccountsFile::~AccountsFile() { Unlock(); }
+
+bool AccountsFile::Lock(std::string* error) {
+  if (lock_fd_ >= 0) return true;
+  Env::Error failure;
+  if (!env_->LockFile(path_, &lock_fd_, &failure)) {
+    lock_fd_ = -1;
+    *error = std::string(kCannotLock) + path_ + std::string(kReasonColon) +
+             SystemReason(failure.number);
+    return false;
+  }
+  return true;
+}
+
+void AccountsFile::Unlock() {
+  if (lock_fd_ < 0) return;
+  env_->UnlockFile(lock_fd_);
+  lock_fd_ = -1;
+}
 
 std::string AccountsFile::DefaultPath() {
   const char* from_environment = std::getenv(kPathVariable);
@@ -103,49 +221,62 @@ std::string AccountsFile::DefaultPath() {
 }
 
 bool AccountsFile::CheckAbsent(const std::string& path, std::string* error) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0 && errno == ENOENT) return true;
-  *error = "账户设置文件 " + path + " 已存在，未作改动";
+  Env::FileInfo info;
+  Env::Error stat_error;
+  if (!Env::Default()->Stat(path, /*follow_links=*/false, &info, &stat_error) &&
+      stat_error.number == ENOENT) {
+    return true;
+  }
+  *error = std::string(kSettingOf) + path + std::string(kExists);
   return false;
 }
 
 bool AccountsFile::IsValidUsername(const std::string& username,
                                    std::string* reason) {
   if (username.empty()) {
-    *reason = "用户名不能为空";
+    *reason = kEmptyName;
     return false;
   }
   for (size_t pos = 0; pos < username.size();) {
     char32_t c;
     if (!DecodeUtf8(username, &pos, &c)) {
-      *reason = "用户名不是有效的 UTF-8 文本";
+      *reason = kNotUtf8;
       return false;
     }
     if (IsSpaceOrControl(c)) {
-      *reason = "用户名不能含有空白或控制字符";
+      *reason = kSpaceOrControl;
+      return false;
+    }
+    if (c >= 0x80 && IsFormatCharacter(c)) {
+      *reason = kFormatCharacter;
       return false;
     }
   }
   if (username.find_first_of("/\\") != std::string::npos) {
-    *reason = "用户名不能含有 / 或 \\";
+    *reason = kSlash;
     return false;
   }
   if (username == "." || username == "..") {
-    *reason = "用户名不能是 . 或 ..";
+    *reason = kDots;
+    return false;
+  }
+  const size_t directory_bytes = TeacherDirectoryName(username).size();
+  if (directory_bytes > kMaxDirectoryNameBytes) {
+    *reason = std::string(kNameTooLong) +
+              std::to_string(kMaxDirectoryNameBytes) +
+              std::string(kNameTooLongAfter) + std::to_string(directory_bytes) +
+              std::string(kBytes);
     return false;
   }
   return true;
 }
 
 bool AccountsFile::IsDifficultyCode(const std::string& difficulty) {
-  for (const DifficultyLevel& level : kDifficultyLevels) {
-    if (difficulty == level.code) return true;
-  }
-  return false;
+  return FindLevelByCode(difficulty) != nullptr;
 }
 
 std::string AccountsFile::BadDifficultyReason() {
-  return "难度代码应为 primary（小学）、junior（初中）或 senior（高中）";
+  return std::string(kBadCode);
 }
 
 bool AccountsFile::Load(std::string* error) {
@@ -154,7 +285,13 @@ bool AccountsFile::Load(std::string* error) {
 }
 
 bool AccountsFile::Parse(const std::string& text, std::string* error) {
+  // Room for every line up front: no copying as the table grows.
+  const size_t line_count =
+      static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
   std::vector<Line> lines;
+  lines.reserve(line_count);
+  NameIndex index;
+  index.Reserve(line_count);
   size_t start = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
   for (size_t line_number = 1; start < text.size(); ++line_number) {
     size_t end = text.find('\n', start);
@@ -163,42 +300,146 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
     size_t length = end - start;
     if (length > 0 && text[end - 1] == '\r') --length;
     Line line;
-    if (!ParseLine(text.substr(start, length), line_number, &line, error)) {
+    if (!ParseLine(std::string_view(text).substr(start, length), line_number,
+                   &line, error)) {
       return false;
     }
-    if (line.is_account) {
-      for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].is_account &&
-            lines[i].account.username == line.account.username) {
-          *error = LineError(line_number,
-                             "用户名“" + line.account.username + "”重复：第 " +
-                                 std::to_string(i + 1) + " 行已有此用户");
-          return false;
-        }
-      }
-    }
     lines.push_back(std::move(line));
+    if (lines.back().is_account &&
+        !AddToIndex(lines, line_number, &index, error)) {
+      return false;
+    }
     start = end + 1;
   }
   lines_ = std::move(lines);
+  index_ = std::move(index);
   return true;
 }
 
-bool AccountsFile::ParseLine(const std::string& text, size_t line_number,
+bool AccountsFile::AddToIndex(const std::vector<Line>& lines,
+                              size_t line_number, NameIndex* index,
+                              std::string* error) const {
+  const std::string& username = lines.back().account.username;
+  size_t same;
+  if (!index->Insert(lines, lines.size() - 1, &same)) {
+    *error = LineError(line_number, std::string(kDuplicateBefore) + username +
+                                        std::string(kDuplicateMiddle) +
+                                        std::to_string(same + 1) +
+                                        std::string(kDuplicateAfter));
+    return false;
+  }
+  const size_t other = FindSameDirectoryIn(lines, *index, username);
+  if (other != NameIndex::kNone) {
+    *error = LineError(
+        line_number,
+        std::string(kDuplicateBefore) + username +
+            std::string(kSameDirectoryMiddle) + std::to_string(other + 1) +
+            std::string(kSameDirectoryOther) + lines[other].account.username +
+            std::string(kSameDirectoryAfter) +
+            std::string(TeacherDirectoryName(username)));
+    return false;
+  }
+  return true;
+}
+
+size_t AccountsFile::FindSameDirectoryIn(const std::vector<Line>& lines,
+                                         const NameIndex& index,
+                                         const std::string& username) {
+  // Names other than the default accounts' are their own directory names,
+  // so two accounts can share a directory only when one of them is a
+  // default account and the other is named as its directory.
+  const std::string_view directory = TeacherDirectoryName(username);
+  std::string_view other_name;
+  if (directory != username) {
+    other_name = directory;  // 张三1 beside an account named "zhangsan1"
+  } else {
+    for (const DefaultAccount& account : kDefaultAccounts) {
+      if (account.directory_name == username) other_name = account.username;
+    }
+  }
+  if (other_name.empty()) return NameIndex::kNone;
+  return index.Find(lines, other_name);
+}
+
+void AccountsFile::NameIndex::Reserve(size_t count) {
+  if (count * 2 > slots_.size()) {
+    slots_.assign(std::max<size_t>(16, std::bit_ceil(count * 2)), 0);
+    count_ = 0;
+  }
+}
+
+size_t AccountsFile::NameIndex::SlotOf(const std::vector<Line>& lines,
+                                       std::string_view name) const {
+  const size_t mask = slots_.size() - 1;
+  size_t slot = std::hash<std::string_view>()(name) & mask;
+  while (slots_[slot] != 0 &&
+         lines[slots_[slot] - 1].account.username != name) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+size_t AccountsFile::NameIndex::Find(const std::vector<Line>& lines,
+                                     std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const std::uint32_t entry = slots_[SlotOf(lines, name)];
+  return entry != 0 ? entry - 1 : kNone;
+}
+
+bool AccountsFile::NameIndex::Insert(const std::vector<Line>& lines,
+                                     size_t position, size_t* existing) {
+  if ((count_ + 1) * 2 > slots_.size()) Grow(lines, count_ + 1);
+  const size_t slot = SlotOf(lines, lines[position].account.username);
+  if (slots_[slot] != 0) {
+    *existing = slots_[slot] - 1;
+    return false;
+  }
+  slots_[slot] = static_cast<std::uint32_t>(position + 1);
+  ++count_;
+  return true;
+}
+
+void AccountsFile::NameIndex::Grow(const std::vector<Line>& lines,
+                                   size_t count) {
+  std::vector<std::uint32_t> old_slots;
+  old_slots.swap(slots_);
+  slots_.assign(std::max<size_t>(16, std::bit_ceil(count * 4)), 0);
+  for (std::uint32_t entry : old_slots) {
+    if (entry != 0) {
+      slots_[SlotOf(lines, lines[entry - 1].account.username)] = entry;
+    }
+  }
+}
+
+void AccountsFile::NameIndex::Rebuild(const std::vector<Line>& lines) {
+  Clear();
+  size_t unused;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].is_account) Insert(lines, i, &unused);
+  }
+}
+
+void AccountsFile::NameIndex::Clear() {
+  slots_.clear();
+  count_ = 0;
+}
+
+bool AccountsFile::ParseLine(std::string_view text, size_t line_number,
                              Line* line, std::string* error) const {
   if (IsIgnoredLine(text)) {
     line->text = text;
     return true;
   }
-  std::vector<std::string> fields = SplitFields(text);
-  if (fields.size() != 3) {
-    *error = LineError(
-        line_number,
-        "应有三个字段（用户名、难度代码、密码散列，以空格或制表符分隔），"
-        "此行有 " +
-            std::to_string(fields.size()) + " 个");
+  std::string_view views[kMaxKept];
+  const size_t count = SplitFields(text, views);
+  if (count != kMaxKept) {
+    *error = LineError(line_number, std::string(kFieldCount) +
+                                        std::to_string(count) +
+                                        std::string(kFieldCountAfter));
     return false;
   }
+  std::string fields[kMaxKept] = {std::string(views[0]), std::string(views[1]),
+                                  std::string(views[2])};
   std::string reason;
   if (!IsValidUsername(fields[0], &reason)) {
     *error = LineError(line_number, reason);
@@ -208,75 +449,67 @@ bool AccountsFile::ParseLine(const std::string& text, size_t line_number,
     *error = LineError(line_number, BadDifficultyReason());
     return false;
   }
-  if (!PasswordHash::IsWellFormed(fields[2])) {
-    *error = LineError(line_number,
-                       "密码散列无法识别，应为 varneth-accounts 写入的 "
-                       "Argon2 散列");
+  if (!CheckHash(fields[2], &reason)) {
+    *error = LineError(line_number, reason);
     return false;
   }
   line->is_account = true;
-  line->account = {fields[0], fields[1], fields[2]};
+  line->account = {std::move(fields[0]), std::move(fields[1]),
+                   std::move(fields[2])};
+  return true;
+}
+
+bool AccountsFile::CheckHash(const std::string& hash, std::string* reason) {
+  PasswordHash::Limits limits;
+  if (!PasswordHash::IsWellFormed(hash) ||
+      !PasswordHash::ReadLimits(hash, &limits)) {
+    *reason = kBadHash;
+    return false;
+  }
+  if (limits.memory_kib > PasswordHash::kMaxMemoryKib ||
+      limits.passes > PasswordHash::kMaxPasses) {
+    *reason = std::string(kHashTooCostly) +
+              std::to_string(PasswordHash::kMaxMemoryKib) +
+              std::string(kHashTooCostlyPasses) +
+              std::to_string(PasswordHash::kMaxPasses) +
+              std::string(kHashTooCostlyLine) +
+              std::to_string(limits.memory_kib) +
+              ",t=" + std::to_string(limits.passes) +
+              std::string(kHashTooCostlyAfter);
+    return false;
+  }
   return true;
 }
 
 std::string AccountsFile::LineError(size_t line_number,
                                     const std::string& what) const {
-  return "账户设置文件 " + path_ + " 第 " + std::to_string(line_number) +
-         " 行：" + what;
+  return std::string(kSettingOf) + path_ + std::string(kLineAt) +
+         std::to_string(line_number) + std::string(kLineColon) + what;
 }
 
 bool AccountsFile::CheckHasAccounts(std::string* error) const {
-  for (const Line& line : lines_) {
-    if (line.is_account) return true;
-  }
-  *error = "账户设置文件 " + path_ +
-           " 中没有任何账户，无人能够登录；请用 varneth-accounts add "
-           "用户名 难度代码 添加账户";
+  if (index_.size() != 0) return true;
+  *error = std::string(kSettingOf) + path_ + std::string(kNoAccounts);
   return false;
 }
 
 bool AccountsFile::ReadWhole(std::string* content, std::string* error) const {
-  const std::string unreadable = "无法读取账户设置文件 " + path_ + "：";
-  // Non-blocking, so that a named pipe in the setting's place cannot hang us.
-  int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) {
-      *error = "找不到账户设置文件 " + path_ +
-               "；请先运行 varneth-accounts init 创建它（会显示各账户的初始"
-               "密码）";
-    } else {
-      *error = unreadable + SystemReason(errno);
-    }
-    return false;
+  const std::string unreadable =
+      std::string(kCannotRead) + path_ + std::string(kReasonColon);
+  // The layer reads regular files only and never waits on a named pipe.
+  Env::Error read_error;
+  if (env_->ReadFile(path_, content, &read_error)) return true;
+  content->clear();
+  if (read_error.step == Env::Step::kOpen && read_error.number == ENOENT) {
+    *error = std::string(kNotFound) + path_ + std::string(kNotFoundAfter);
+  } else if (read_error.step == Env::Step::kNotRegularFile) {
+    *error =
+        unreadable +
+        std::string(read_error.number == EISDIR ? kIsDirectory : kNotRegular);
+  } else {
+    *error = unreadable + SystemReason(read_error.number);
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0) {
-    *error = unreadable + SystemReason(errno);
-    close(fd);
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    *error = unreadable + (S_ISDIR(info.st_mode) ? "这是一个目录，不是文件"
-                                                 : "这不是普通文件");
-    close(fd);
-    return false;
-  }
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *error = unreadable + SystemReason(errno);
-      close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  *content = std::move(text);
-  return true;
+  return false;
 }
 
 std::vector<AccountsFile::Account> AccountsFile::accounts() const {
@@ -289,12 +522,23 @@ std::vector<AccountsFile::Account> AccountsFile::accounts() const {
 
 const AccountsFile::Account* AccountsFile::Find(
     const std::string& username) const {
-  for (const Line& line : lines_) {
-    if (line.is_account && line.account.username == username) {
-      return &line.account;
-    }
+  const size_t position = index_.Find(lines_, username);
+  return position != NameIndex::kNone ? &lines_[position].account : nullptr;
+}
+
+const AccountsFile::Account* AccountsFile::FindSameDirectory(
+    const std::string& username) const {
+  const size_t other = FindSameDirectoryIn(lines_, index_, username);
+  return other != NameIndex::kNone ? &lines_[other].account : nullptr;
+}
+
+void AccountsFile::TakeAccounts(
+    const std::function<void(Account&& account)>& take) {
+  index_.Clear();
+  for (Line& line : lines_) {
+    if (line.is_account) take(std::move(line.account));
   }
-  return nullptr;
+  lines_.clear();
 }
 
 bool AccountsFile::Add(const Account& account) {
@@ -303,28 +547,25 @@ bool AccountsFile::Add(const Account& account) {
   line.is_account = true;
   line.account = account;
   lines_.push_back(std::move(line));
+  size_t unused;
+  index_.Insert(lines_, lines_.size() - 1, &unused);
   return true;
 }
 
 bool AccountsFile::Remove(const std::string& username) {
-  for (auto it = lines_.begin(); it != lines_.end(); ++it) {
-    if (it->is_account && it->account.username == username) {
-      lines_.erase(it);
-      return true;
-    }
-  }
-  return false;
+  const size_t position = index_.Find(lines_, username);
+  if (position == NameIndex::kNone) return false;
+  lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(position));
+  index_.Rebuild(lines_);
+  return true;
 }
 
 bool AccountsFile::SetPasswordHash(const std::string& username,
                                    const std::string& hash) {
-  for (Line& line : lines_) {
-    if (line.is_account && line.account.username == username) {
-      line.account.password_hash = hash;
-      return true;
-    }
-  }
-  return false;
+  const size_t position = index_.Find(lines_, username);
+  if (position == NameIndex::kNone) return false;
+  lines_[position].account.password_hash = hash;
+  return true;
 }
 
 std::string AccountsFile::Serialise() const {
@@ -342,64 +583,31 @@ std::string AccountsFile::Serialise() const {
 }
 
 bool AccountsFile::Save(bool replace, std::string* error) const {
-  std::string temp_path;
-  if (!WriteTemporary(Serialise(), &temp_path, error)) return false;
-  if (!Publish(temp_path, replace, error)) {
-    unlink(temp_path.c_str());
-    return false;
+  Env::WriteOptions options;
+  options.replace = replace;
+  options.mode = 0600;
+  options.mode_ignores_umask = true;
+  options.keep_attributes = true;
+  options.follow_symlink = true;
+  Env::Error write_error;
+  if (env_->WriteFileAtomically(path_, Serialise(), options, &write_error)) {
+    return true;
   }
-  return true;
-}
-
-bool AccountsFile::WriteTemporary(const std::string& content,
-                                  std::string* temp_path,
-                                  std::string* error) const {
-  std::string pattern = path_ + ".tmp-XXXXXX";
-  int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    *error = "无法在 " + DirectoryOf(path_) + " 中创建临时文件：" +
-             SystemReason(errno);
-    return false;
-  }
-  bool written = fchmod(fd, 0600) == 0 && DurableFile::WriteAll(fd, content) &&
-                 fsync(fd) == 0;
-  int saved_errno = errno;
-  if (close(fd) != 0 && written) {
-    written = false;
-    saved_errno = errno;
-  }
-  if (!written) {
-    unlink(pattern.c_str());
-    *error = WriteError(path_, saved_errno);
-    return false;
-  }
-  *temp_path = pattern;
-  return true;
-}
-
-bool AccountsFile::Publish(const std::string& temp_path, bool replace,
-                           std::string* error) const {
-  if (replace) {
-    if (rename(temp_path.c_str(), path_.c_str()) != 0) {
-      *error = WriteError(path_, errno);
-      return false;
-    }
-  } else {
-    // link fails rather than replace a setting that appeared meanwhile.
-    if (link(temp_path.c_str(), path_.c_str()) != 0) {
-      if (errno == EEXIST) {
+  switch (write_error.step) {
+    case Env::Step::kOpen:
+    case Env::Step::kCreateTemporary:
+      *error = std::string(kNoTemporaryIn) + DirectoryOf(path_) +
+               std::string(kNoTemporaryAfter) +
+               SystemReason(write_error.number);
+      break;
+    case Env::Step::kPublish:
+      if (!replace && write_error.number == EEXIST) {
         CheckAbsent(path_, error);
-      } else {
-        *error = WriteError(path_, errno);
+        break;
       }
-      return false;
-    }
-    unlink(temp_path.c_str());
+      [[fallthrough]];
+    default:
+      *error = WriteError(path_, write_error.number);
   }
-  if (!DurableFile::FlushDirectory(DirectoryOf(path_))) {
-    *error = "账户设置文件 " + path_ + " 已写入，但无法刷新其所在目录：" +
-             SystemReason(errno);
-    return false;
-  }
-  return true;
+  return false;
 }

@@ -5,10 +5,16 @@
 #include <unordered_map>
 #include <utility>
 
+#include "env.h"
+
 // The account table: user names with their level and the salted Argon2id hash
-// of their password, loaded once from the accounts setting and read-only
-// afterwards. Stores no password in the clear. A failed load leaves the table
-// empty and is reported through loaded() and load_error(). Never copied.
+// of their password, loaded from the accounts setting. Stores no password in
+// the clear. Before every credential check it looks whether the setting
+// changed (device, inode, size, modification time) and then reads it again,
+// so a removed account or a changed password takes effect at the next login;
+// a setting that became invalid keeps the last valid table. A failed first
+// load leaves the table empty and is reported through loaded() and
+// load_error(). Never copied.
 class AuthManager {
  public:
   // Loads the setting named by $VARNETH_ACCOUNTS, else ./accounts.conf.
@@ -18,8 +24,9 @@ class AuthManager {
   explicit AuthManager(const std::string& accounts_path);
 
   // True when `password` matches the account `username`; then, and only then,
-  // copies the account's difficulty code into *user_type. Unknown names cost
-  // one hash check as known ones do.
+  // copies the account's difficulty code into *user_type. Reads the setting
+  // again first when it changed. An unknown name costs one check of a loaded
+  // hash with the limits most accounts have, as a known name does.
   bool Authenticate(const std::string& username, const std::string& password,
                     std::string* user_type);
   bool IsValidUser(const std::string& username, const std::string& password);
@@ -28,17 +35,40 @@ class AuthManager {
   // Why the load failed, naming the file and line; empty after a good load.
   const std::string& load_error() const { return load_error_; }
 
+  // True once after a check found the setting changed but unusable (the
+  // last valid table stays in use); *error then says what is wrong with it.
+  // False when there is nothing new to report.
+  bool TakeReloadError(std::string* error);
+
  private:
+  using Table =
+      std::unordered_map<std::string, std::pair<std::string, std::string>>;
+
   AuthManager(const AuthManager&) = delete;
   AuthManager& operator=(const AuthManager&) = delete;
 
+  // Reads the setting into *accounts and picks its decoy hash. False, with
+  // the reason in *error, when the setting cannot be used.
+  bool LoadTable(Table* accounts, std::string* decoy_hash,
+                 std::string* error) const;
+  // Reads the setting again when its identity differs from the one read.
+  void ReloadIfChanged();
+
   // user name -> (password hash, difficulty code)
-  std::unordered_map<std::string, std::pair<std::string, std::string>>
-      accounts_;
-  // The hash of one loaded account, checked for names without an account.
+  Table accounts_;
+  // A loaded hash with the most common limits, checked for unknown names.
   std::string decoy_hash_;
   bool loaded_ = false;
   std::string load_error_;
+
+  std::string accounts_path_;
+  // The setting as last looked at: read into the table, or found unusable.
+  Env::FileIdentity seen_identity_;
+  bool seen_exists_ = false;
+  // Set when the setting as last looked at could not be used.
+  bool reload_failed_ = false;
+  std::string reload_error_;
+  bool reload_error_taken_ = false;
 };
 
 #endif  // AUTH_MANAGER_H_

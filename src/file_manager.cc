@@ -1,25 +1,17 @@
 #include "file_manager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
-#include <filesystem>
+#include <functional>
 #include <iostream>
-#include <istream>
-#include <memory>
-#include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
-#include "durable_file.h"
+#include "default_accounts.h"
+#include "env.h"
+#include "paper_format.h"
 
 // ---- Writing side: directory and file names, saving papers. ----
 
@@ -28,25 +20,10 @@ namespace {
 constexpr char kRootDirectory[] = "exams";
 constexpr char kSeparator[] = "/";
 constexpr char kPaperSuffix[] = ".txt";
-constexpr char kStampPattern[] = "%Y%m%d_%H%M%S";
-
-// The paper file format. The header ends at the separator line; a reader
-// takes any line holding the separator for one.
-constexpr std::string_view kUserHeader = "用户名: ";
-constexpr std::string_view kTimeHeader = "生成时间: ";
-constexpr std::string_view kCountHeader = "题目数量: ";
-constexpr std::string_view kSeparatorMarker = "==============================";
-// A question line starts with this at byte 0 ...
-constexpr std::string_view kQuestionLineStart = "第";
-// ... and its question text follows the first occurrence of this, after the
-// question number.
-constexpr std::string_view kQuestionMarker = "题: ";
 constexpr mode_t kDirectoryMode = 0755;
 constexpr mode_t kPaperMode = 0644;
 // How many later seconds a save tries when its own second's name is taken.
 constexpr int kMaxNameAttempts = 3600;
-// How many temporary names a save tries before it gives up creating one.
-constexpr int kMaxTempAttempts = 100;
 
 constexpr char kEmptyListMessage[] = "错误：问题列表为空";
 constexpr char kNoDirectoryMessage[] = "错误：无法创建用户目录: ";
@@ -59,131 +36,92 @@ void ReportLine(std::ostream& stream, const std::string& text) {
   stream << text << '\n' << std::flush;
 }
 
-// The time stamp of `when` in local time; false when `when` is the clock's
-// failure value or cannot be converted or formatted.
-bool FormatStamp(std::time_t when, std::string& stamp) {
-  if (when == static_cast<std::time_t>(-1)) return false;
-  std::tm local{};
-  if (localtime_r(&when, &local) == nullptr) return false;
-  char buffer[80];
-  std::size_t length =
-      std::strftime(buffer, sizeof buffer, kStampPattern, &local);
-  if (length == 0) return false;
-  stamp.assign(buffer, length);
-  return true;
-}
+enum class WriteOutcome {
+  kSaved,
+  kNameTaken,
+  kNoDirectory,
+  kCreateFailed,
+  kWriteFailed
+};
 
-// The whole paper file: header, separator, numbered questions.
-std::string ComposePaper(const std::string& username,
-                         const std::string& directory_name,
-                         const std::string& stamp,
-                         const std::vector<std::string>& questions) {
-  std::string paper;
-  paper.append(kUserHeader).append(username).append(" (");
-  paper.append(directory_name).append(")\n");
-  paper.append(kTimeHeader).append(stamp).append("\n");
-  paper.append(kCountHeader).append(std::to_string(questions.size()));
-  paper.append("\n").append(kSeparatorMarker).append("\n\n");
-  for (std::size_t k = 0; k < questions.size(); ++k) {
-    paper.append(kQuestionLineStart).append(std::to_string(k + 1));
-    paper.append(kQuestionMarker).append(questions[k]).append("\n\n");
-  }
-  return paper;
-}
-
-// Creates a new, empty temporary file in `teacher_dir` whose name does not
-// end in ".txt" and stores its path. Returns its descriptor, or -1.
-int CreateTempFile(const std::string& teacher_dir, const std::string& stamp,
-                   std::string& temp_path) {
-  for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
-    temp_path = teacher_dir + kSeparator + "." + stamp + "-" +
-                std::to_string(::getpid()) + "-" + std::to_string(attempt) +
-                ".tmp";
-    int fd = ::open(temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                    kPaperMode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// Gives `from` the name `to` unless `to` exists; errno EEXIST when it does.
-bool MoveNoReplace(const std::string& from, const std::string& to) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
-                  RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-#endif
-  // The file system cannot rename without replacing: a hard link refuses an
-  // existing name just the same.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
-
-enum class WriteOutcome { kSaved, kNameTaken, kCreateFailed, kWriteFailed };
-
-// Writes `paper` to a temporary file in `teacher_dir`, flushes it to disk and
-// moves it to `paper_path` unless that name is taken. On every outcome but
-// kSaved nothing of the paper is left on disk.
-WriteOutcome WritePaperFile(const std::string& teacher_dir,
-                            const std::string& stamp,
-                            const std::string& paper_path,
+// Writes `paper` as the new file `paper_path` unless that name is taken. On
+// every outcome but kSaved nothing of the paper is left on disk.
+WriteOutcome WritePaperFile(Env* env, const std::string& paper_path,
                             const std::string& paper) {
-  std::string temp_path;
-  int fd = CreateTempFile(teacher_dir, stamp, temp_path);
-  if (fd < 0) return WriteOutcome::kCreateFailed;
-  bool written = DurableFile::WriteAll(fd, paper) && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  if (!written) {
-    ::unlink(temp_path.c_str());
-    return WriteOutcome::kWriteFailed;
+  Env::WriteOptions options;
+  options.replace = false;
+  options.mode = kPaperMode;
+  options.remove_stale_temporaries = true;
+  Env::Error error;
+  if (env->WriteFileAtomically(paper_path, paper, options, &error)) {
+    return WriteOutcome::kSaved;
   }
-  if (!MoveNoReplace(temp_path, paper_path)) {
-    bool taken = errno == EEXIST;
-    ::unlink(temp_path.c_str());
-    return taken ? WriteOutcome::kNameTaken : WriteOutcome::kWriteFailed;
+  switch (error.step) {
+    case Env::Step::kPublish:
+      return error.number == EEXIST ? WriteOutcome::kNameTaken
+                                    : WriteOutcome::kWriteFailed;
+    case Env::Step::kOpen:
+      return WriteOutcome::kNoDirectory;
+    case Env::Step::kCreateTemporary:
+      return WriteOutcome::kCreateFailed;
+    default:
+      return WriteOutcome::kWriteFailed;
   }
-  if (!DurableFile::FlushDirectory(teacher_dir)) {
-    ::unlink(paper_path.c_str());
-    return WriteOutcome::kWriteFailed;
-  }
-  return WriteOutcome::kSaved;
 }
 
-bool EntryExists(const std::string& path) {
-  struct stat info;
-  return ::lstat(path.c_str(), &info) == 0;
+bool EntryExists(Env* env, const std::string& path) {
+  Env::FileInfo info;
+  Env::Error error;
+  return env->Stat(path, /*follow_links=*/false, &info, &error);
 }
 
 // Writes the paper into `teacher_dir` under the first free name from the
 // current second on, and reports the outcome on the console. The time stamp
-// in the header is always the one of the name the paper gets.
-bool SaveUnderFreeName(const std::string& username,
+// in the header is always the one of the name the paper gets. The teacher
+// directory is made with `make_directory` when the write finds it missing,
+// so that a save into an existing directory costs no extra look-up.
+bool SaveUnderFreeName(Env* env, const std::string& username,
                        const std::string& directory_name,
                        const std::string& teacher_dir,
-                       const std::vector<std::string>& questions) {
+                       const std::vector<std::string>& questions,
+                       const std::function<bool()>& make_directory) {
   // The one clock reading of the save.
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = env->NowSeconds();
+  bool directory_made = false;
   std::string paper_path;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
     std::string stamp;
-    if (!FormatStamp(now + attempt, stamp)) {
+    if (now == static_cast<std::time_t>(-1) ||
+        !env->LocalStamp(now + attempt, &stamp)) {
       // Without a time stamp there is no name to create.
       ReportLine(std::cerr, kNoFileMessage + teacher_dir + kSeparator);
       return false;
     }
+    // A taken name shows when the paper is published (the publishing step
+    // refuses to replace), so the first choice is not looked up first; once
+    // it was taken, later names are, so that a busy second costs look-ups
+    // rather than whole writes.
     paper_path = teacher_dir + kSeparator + stamp + kPaperSuffix;
-    if (EntryExists(paper_path)) continue;
-    std::string paper =
-        ComposePaper(username, directory_name, stamp, questions);
-    switch (WritePaperFile(teacher_dir, stamp, paper_path, paper)) {
+    if (attempt > 0 && EntryExists(env, paper_path)) continue;
+    const std::string paper =
+        PaperFormat::Compose(username, directory_name, stamp, questions);
+    switch (WritePaperFile(env, paper_path, paper)) {
       case WriteOutcome::kSaved:
         ReportLine(std::cout, kSavedMessage + paper_path);
         return true;
       case WriteOutcome::kNameTaken:
         continue;
+      case WriteOutcome::kNoDirectory:
+        if (!directory_made) {
+          if (!make_directory()) {
+            ReportLine(std::cerr, kNoDirectoryMessage + username);
+            return false;
+          }
+          directory_made = true;
+          --attempt;  // the same name again, now that there is a directory
+          continue;
+        }
+        [[fallthrough]];
       case WriteOutcome::kCreateFailed:
         ReportLine(std::cerr, kNoFileMessage + paper_path);
         return false;
@@ -199,11 +137,13 @@ bool SaveUnderFreeName(const std::string& username,
 }  // namespace
 
 std::string FileManager::UsernameToPinyin(const std::string& username) {
-  static const std::unordered_map<std::string, std::string> name_map = {
-      {"张三1", "zhangsan1"}, {"张三2", "zhangsan2"}, {"张三3", "zhangsan3"},
-      {"李四1", "lisi1"},     {"李四2", "lisi2"},     {"李四3", "lisi3"},
-      {"王五1", "wangwu1"},   {"王五2", "wangwu2"},   {"王五3", "wangwu3"},
-  };
+  static const std::unordered_map<std::string, std::string> name_map = [] {
+    std::unordered_map<std::string, std::string> map;
+    for (const DefaultAccount& account : kDefaultAccounts) {
+      map.emplace(account.username, account.directory_name);
+    }
+    return map;
+  }();
   auto entry = name_map.find(username);
   return entry != name_map.end() ? entry->second : username;
 }
@@ -213,21 +153,29 @@ std::string FileManager::GetUserDirectoryPath(const std::string& username) {
 }
 
 bool FileManager::DirectoryExists(const std::string& dir_path) {
-  struct stat info;
-  return ::stat(dir_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  Env::FileInfo info;
+  Env::Error error;
+  return env_->Stat(dir_path, /*follow_links=*/true, &info, &error) &&
+         info.type == Env::EntryType::kDirectory;
 }
 
 bool FileManager::CreateUserDirectory(const std::string& username) {
   std::string teacher_dir = GetUserDirectoryPath(username);
-  // The root usually exists already; a real problem shows at the next level.
-  ::mkdir((std::string(kRootDirectory) + kSeparator).c_str(), kDirectoryMode);
-  return ::mkdir(teacher_dir.c_str(), kDirectoryMode) == 0 || errno == EEXIST;
+  bool existed;
+  Env::Error error;
+  if (env_->MakeDirectory(teacher_dir, kDirectoryMode, &existed, &error)) {
+    return true;
+  }
+  // Make the root where it is missing and try once more; a root that
+  // cannot be made shows as the teacher directory's failure.
+  env_->MakeDirectory(kRootDirectory, kDirectoryMode, &existed, &error);
+  return env_->MakeDirectory(teacher_dir, kDirectoryMode, &existed, &error);
 }
 
 // Empty when the clock cannot be read or converted to local time.
 std::string FileManager::GenerateFilename() {
   std::string stamp;
-  if (!FormatStamp(std::time(nullptr), stamp)) return "";
+  if (!env_->CurrentStamp(&stamp)) return "";
   return stamp + kPaperSuffix;
 }
 
@@ -237,53 +185,14 @@ bool FileManager::SaveQuestions(const std::string& username,
     ReportLine(std::cerr, kEmptyListMessage);
     return false;
   }
-  if (!CreateUserDirectory(username)) {
-    ReportLine(std::cerr, kNoDirectoryMessage + username);
-    return false;
-  }
-  return SaveUnderFreeName(username, UsernameToPinyin(username),
-                           GetUserDirectoryPath(username), questions);
+  // The teacher directory is made as CreateUserDirectory makes it, once the
+  // write has found it missing (or not a directory).
+  return SaveUnderFreeName(env_, username, UsernameToPinyin(username),
+                           GetUserDirectoryPath(username), questions,
+                           [&] { return CreateUserDirectory(username); });
 }
 
 // ---- Reading side: saved papers and the duplicate check. ----
-
-namespace {
-
-// The first read asks for this much: a whole paper the generators make.
-constexpr std::size_t kFirstReadSize = 16 * 1024;
-
-// Reads `file` from its position to its end and returns the bytes read. They
-// stand in `first` when they fit, else in `overflow`, grown as needed; a paper
-// takes one read call and one that meets the end. A read error ends reading;
-// what came before it stays.
-std::string_view ReadToEnd(std::istream& file, std::span<char> first,
-                           std::unique_ptr<char[]>& overflow) {
-  char* bytes = first.data();
-  std::size_t capacity = first.size();
-  std::size_t filled = 0;
-  for (;;) {
-    file.read(bytes + filled, static_cast<std::streamsize>(capacity - filled));
-    filled += static_cast<std::size_t>(file.gcount());
-    if (filled < capacity) break;
-    std::unique_ptr<char[]> larger =
-        std::make_unique_for_overwrite<char[]>(capacity * 2);
-    std::copy_n(bytes, filled, larger.get());
-    overflow = std::move(larger);
-    bytes = overflow.get();
-    capacity *= 2;
-  }
-  return std::string_view(bytes, filled);
-}
-
-// The question text of a question line, CR and all; empty for any other line.
-std::string_view QuestionTextOfLine(std::string_view line) {
-  if (!line.starts_with(kQuestionLineStart)) return {};
-  const std::size_t marker = line.find(kQuestionMarker);
-  if (marker == std::string_view::npos) return {};
-  return line.substr(marker + kQuestionMarker.size());
-}
-
-}  // namespace
 
 bool FileManager::IsQuestionExists(const std::string& username,
                                    const std::string& question) {
@@ -304,16 +213,17 @@ std::vector<std::string> FileManager::LoadExistingQuestions(
   const std::string dir_path = GetUserDirectoryPath(username);
   if (!DirectoryExists(dir_path)) return questions;
 
-  std::error_code ec;
-  std::filesystem::directory_iterator listing(dir_path, ec);
-  for (; !ec && listing != std::filesystem::directory_iterator();
-       listing.increment(ec)) {
-    const std::string filename = listing->path().filename().string();
-    if (!filename.ends_with(kPaperSuffix)) continue;
-    // Follows a symbolic link, as the directory attribute of its target says.
-    std::error_code type_ec;
-    if (listing->is_directory(type_ec)) continue;
-    ProcessQuestionFile(dir_path, filename, questions);
+  // A listing that fails part way still gives the entries before the
+  // failure.
+  std::vector<Env::DirectoryEntry> entries;
+  Env::Error error;
+  env_->ListDirectory(dir_path, &entries, &error);
+  for (const Env::DirectoryEntry& entry : entries) {
+    if (!entry.name.ends_with(kPaperSuffix)) continue;
+    // Entries the listing cannot type, and links, are left to the read,
+    // which takes regular files only.
+    if (entry.type == Env::EntryType::kDirectory) continue;
+    ProcessQuestionFile(dir_path, entry.name, questions);
   }
   return questions;
 }
@@ -321,45 +231,26 @@ std::vector<std::string> FileManager::LoadExistingQuestions(
 void FileManager::ProcessQuestionFile(const std::string& dir_path,
                                       const std::string& filename,
                                       std::vector<std::string>& questions) {
-  // The bytes are read straight into the reader's own buffer, so the stream
-  // needs none of its own.
-  std::ifstream file;
-  file.rdbuf()->pubsetbuf(nullptr, 0);
-  file.open(dir_path + kSeparator + filename);
-  if (!file.is_open()) return;
-  ExtractQuestionsFromFile(file, questions);
+  std::string paper;
+  Env::Error error;
+  if (!env_->ReadFile(dir_path + kSeparator + filename, &paper, &error)) {
+    // After a read error the lines read whole before it still count; a
+    // line it cut short does not.
+    const std::size_t last_line_end = paper.rfind('\n');
+    paper.resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
+  }
+  ExtractQuestionsFromFile(paper, questions);
 }
 
 void FileManager::ExtractQuestionsFromFile(
-    std::ifstream& file, std::vector<std::string>& questions) {
-  char first[kFirstReadSize];
-  std::unique_ptr<char[]> overflow;
-  std::string_view rest = ReadToEnd(file, first, overflow);
-  bool in_questions_section = false;
-  while (!rest.empty()) {
-    const std::size_t line_end = rest.find('\n');
-    const std::string_view line = rest.substr(0, line_end);
-    rest.remove_prefix(line_end == std::string_view::npos ? rest.size()
-                                                          : line_end + 1);
-    if (line.find(kSeparatorMarker) != std::string_view::npos) {
-      in_questions_section = true;
-      continue;
-    }
-    if (!in_questions_section || line.empty()) continue;
-    const std::string_view text = QuestionTextOfLine(line);
-    if (text.empty()) continue;
-    std::string question = CleanQuestionText(std::string(text));
-    if (!question.empty()) questions.push_back(std::move(question));
-  }
+    std::string_view paper, std::vector<std::string>& questions) {
+  PaperFormat::AppendQuestions(paper, &questions);
 }
 
 std::string FileManager::ExtractQuestionFromLine(const std::string& line) {
-  return CleanQuestionText(std::string(QuestionTextOfLine(line)));
+  return CleanQuestionText(std::string(PaperFormat::QuestionTextOfLine(line)));
 }
 
 std::string FileManager::CleanQuestionText(std::string question_text) {
-  if (!question_text.empty() && question_text.back() == '\r') {
-    question_text.pop_back();
-  }
-  return question_text;
+  return std::string(PaperFormat::WithoutCarriageReturn(question_text));
 }

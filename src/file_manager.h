@@ -1,18 +1,24 @@
 #ifndef FILE_MANAGER_H_
 #define FILE_MANAGER_H_
 
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "env.h"
 
 // The paper store: names teacher directories under "exams" and paper files
 // after the local time of saving, writes papers in the paper file format and
 // reads a teacher's saved papers back. Holds no state; never overwrites a
 // paper, and a paper appears under its name complete or not at all.
-// Paths are relative to the current working directory.
+// Paths are relative to the current working directory. Reaches the disk and
+// the clock only through its Env.
 class FileManager {
  public:
+  // Works on the real file system (Env::Default()).
   FileManager() = default;
+  // Works through `env`, which must outlive the FileManager.
+  explicit FileManager(Env* env) : env_(env) {}
 
   // Makes "exams" and the teacher directory where missing. True when the
   // teacher directory was made or an entry of that name exists. Prints nothing.
@@ -40,7 +46,8 @@ class FileManager {
   void ProcessQuestionFile(const std::string& dir_path,
                            const std::string& filename,
                            std::vector<std::string>& questions);
-  void ExtractQuestionsFromFile(std::ifstream& file,
+  // Appends the questions of one paper's bytes.
+  void ExtractQuestionsFromFile(std::string_view paper,
                                 std::vector<std::string>& questions);
   std::string ExtractQuestionFromLine(const std::string& line);
   std::string CleanQuestionText(std::string question_text);
@@ -49,6 +56,9 @@ class FileManager {
 
   FileManager(const FileManager&) = delete;
   FileManager& operator=(const FileManager&) = delete;
+
+  // Not owned; the layer holds no state, so neither does the store.
+  Env* env_ = Env::Default();
 };
 
 #endif  // FILE_MANAGER_H_

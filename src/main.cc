@@ -73,6 +73,17 @@ constexpr std::string_view kUsage =
     "  -h, --help  显示本说明并退出\n"
     "  --version   显示版本号并退出\n";
 constexpr std::string_view kUnknownArgument = "varneth: 无法识别的参数: ";
+// On standard error, once per unusable change of the accounts setting,
+// followed by what is wrong with it.
+constexpr std::string_view kSettingChangeUnusable =
+    "警告：账户设置改动后无法使用，继续沿用上次读入的账户：";
+
+// ---- Exit statuses. ----
+constexpr int kExitSuccess = 0;
+// Arguments other than -h, --help or --version alone.
+constexpr int kExitUsage = 2;
+// The accounts setting is missing, unreadable, invalid or without accounts.
+constexpr int kExitNoAccounts = 2;
 
 // ---- Commands and quit words. ----
 constexpr std::string_view kLogoutCommand = "-1";
@@ -123,23 +134,24 @@ constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
 
 // Handles the command-line arguments of a run that has some. Returns the
-// exit status: 0 for -h, --help and --version alone, 2 for anything else.
+// exit status: kExitSuccess for -h, --help and --version alone, kExitUsage
+// for anything else.
 int HandleArguments(int argc, char* argv[]) {
   const std::string_view argument = argv[1];
   const bool help = argument == kHelpOption || argument == kShortHelpOption;
   if (argc == 2 && help) {
     std::cout << kUsage;
-    return 0;
+    return kExitSuccess;
   }
   if (argc == 2 && argument == kVersionOption) {
     std::cout << "varneth " << VARNETH_VERSION << '\n';
-    return 0;
+    return kExitSuccess;
   }
   // Name the first argument that cannot stand where it stands.
   const bool known = help || argument == kVersionOption;
   const std::string_view unexpected = known ? argv[2] : argument;
   std::cerr << kUnknownArgument << unexpected << '\n' << kUsage;
-  return 2;
+  return kExitUsage;
 }
 
 }  // namespace
@@ -169,13 +181,9 @@ void HandleLoginSuccess(const std::string& username,
                         const std::string& user_type,
                         SessionManager& session_manager,
                         FileManager& file_manager) {
-  std::string_view difficulty_name = kPrimaryLevel.name;
-  if (user_type == kJuniorLevel.code) {
-    difficulty_name = kJuniorLevel.name;
-  } else if (user_type == kSeniorLevel.code) {
-    difficulty_name = kSeniorLevel.name;
-  }
-  PrintLoginSucceeded(difficulty_name);
+  // Here a code that is no difficulty code counts as primary.
+  const DifficultyLevel* level = FindLevelByCode(user_type);
+  PrintLoginSucceeded(level != nullptr ? level->name : kPrimaryLevel.name);
   session_manager.SetUser(username, user_type);
   file_manager.CreateUserDirectory(username);
 }
@@ -199,20 +207,22 @@ bool HandleLogin(AuthManager& auth_manager, SessionManager& session_manager,
   std::string typed_username;
   std::string password;
   iss >> typed_username >> password;
-  if (typed_username.empty() || password.empty() ||
-      !ExtractTokens(iss).empty() ||
-      !auth_manager.Authenticate(typed_username, password, &user_type)) {
+  const bool accepted =
+      !typed_username.empty() && !password.empty() &&
+      ExtractTokens(iss).empty() &&
+      auth_manager.Authenticate(typed_username, password, &user_type);
+  std::string setting_error;
+  if (auth_manager.TakeReloadError(&setting_error)) {
+    std::cerr << kSettingChangeUnusable << setting_error << std::endl;
+  }
+  if (!accepted) {
     std::cout << kCredentialsRejected;
     return true;
   }
 
-  std::string_view difficulty_name = kSeniorLevel.name;
-  if (user_type == kPrimaryLevel.code) {
-    difficulty_name = kPrimaryLevel.name;
-  } else if (user_type == kJuniorLevel.code) {
-    difficulty_name = kJuniorLevel.name;
-  }
-  PrintLoginSucceeded(difficulty_name);
+  // As specified, a code that is no difficulty code counts as senior here.
+  const DifficultyLevel* level = FindLevelByCode(user_type);
+  PrintLoginSucceeded(level != nullptr ? level->name : kSeniorLevel.name);
   username = typed_username;
   session_manager.SetUser(username, user_type);
   file_manager.CreateUserDirectory(username);
@@ -233,15 +243,12 @@ void ShowMainMenu(const std::string& username, const std::string& difficulty) {
 bool HandleSwitchDifficulty(const std::string& command,
                             SessionManager& session_manager) {
   const std::string new_difficulty = command.substr(kSwitchPrefix.size());
-  std::string_view difficulty_type;
-  for (const DifficultyLevel& level : kDifficultyLevels) {
-    if (new_difficulty == level.name) difficulty_type = level.code;
-  }
-  if (difficulty_type.empty()) {
+  const DifficultyLevel* level = FindLevelByName(new_difficulty);
+  if (level == nullptr) {
     std::cout << kLevelWordRejected;
     return true;
   }
-  if (session_manager.SwitchDifficulty(std::string(difficulty_type))) {
+  if (session_manager.SwitchDifficulty(std::string(level->code))) {
     std::cout << kSwitched << new_difficulty << '\n';
   }
   return true;
@@ -326,7 +333,7 @@ int Run(int argc, char* argv[]) {
   AuthManager auth_manager;
   if (!auth_manager.loaded()) {
     std::cerr << auth_manager.load_error() << '\n';
-    return 2;
+    return kExitNoAccounts;
   }
   SessionManager session_manager;
   FileManager file_manager;
@@ -345,7 +352,7 @@ int Run(int argc, char* argv[]) {
     if (Input().at_end()) break;
   }
   std::cout.flush();
-  return 0;
+  return kExitSuccess;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <sodium.h>
 
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -10,7 +12,27 @@ namespace {
 constexpr char kWhitespace[] = " \t\n\v\f\r";
 constexpr char kArgon2Prefix[] = "$argon2";
 
+// Reads "NAME=DIGITS" at the front of *text into *value and drops it (and
+// the `separator` after it) from *text.
+bool TakeParameter(std::string_view* text, std::string_view name,
+                   char separator, std::uint64_t* value) {
+  if (!text->starts_with(name) || text->size() <= name.size() ||
+      (*text)[name.size()] != '=') {
+    return false;
+  }
+  text->remove_prefix(name.size() + 1);
+  const char* end = text->data() + text->size();
+  auto [stop, failure] = std::from_chars(text->data(), end, *value);
+  if (failure != std::errc() || stop == end || *stop != separator) return false;
+  text->remove_prefix(static_cast<size_t>(stop - text->data()) + 1);
+  return true;
+}
+
 }  // namespace
+
+const std::uint64_t PasswordHash::kMaxMemoryKib =
+    crypto_pwhash_MEMLIMIT_MODERATE / 1024;
+const std::uint64_t PasswordHash::kMaxPasses = crypto_pwhash_OPSLIMIT_SENSITIVE;
 
 bool PasswordHash::Init() {
   static const bool initialised = sodium_init() >= 0;
@@ -49,6 +71,25 @@ bool PasswordHash::IsWellFormed(const std::string& hash) {
              crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
 
+bool PasswordHash::ReadLimits(const std::string& hash, Limits* limits) {
+  // "$" algorithm "$v=" version "$m=" memory ",t=" passes ",p=" lanes "$".
+  std::string_view text = hash;
+  if (!text.starts_with('$')) return false;
+  const size_t version_start = text.find('$', 1);
+  if (version_start == std::string_view::npos) return false;
+  text.remove_prefix(version_start + 1);
+  std::uint64_t version;
+  Limits read;
+  if (!TakeParameter(&text, "v", '$', &version) ||
+      !TakeParameter(&text, "m", ',', &read.memory_kib) ||
+      !TakeParameter(&text, "t", ',', &read.passes) ||
+      !TakeParameter(&text, "p", '$', &read.lanes)) {
+    return false;
+  }
+  *limits = read;
+  return true;
+}
+
 bool PasswordHash::IsAcceptablePassword(const std::string& password,
                                         std::string* reason) {
   if (password.empty()) {
@@ -58,6 +99,16 @@ bool PasswordHash::IsAcceptablePassword(const std::string& password,
   if (password.find_first_of(kWhitespace, 0, sizeof kWhitespace - 1) !=
       std::string::npos) {
     *reason = "密码不能含有空白字符（空格、制表符等）";
+    return false;
+  }
+  size_t characters = 0;
+  for (char byte : password) {
+    // Every byte but a UTF-8 continuation byte starts a character.
+    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++characters;
+  }
+  if (characters < kMinPasswordCharacters) {
+    *reason = "密码太短：至少需要 " + std::to_string(kMinPasswordCharacters) +
+              " 个字符（每个汉字算一个字符）";
     return false;
   }
   return true;

@@ -1,16 +1,14 @@
 #include "question_generator.h"
 
-#include <chrono>
+#include <cstddef>
+
+#include "env.h"
 
 namespace {
 
-// The low 32 bits of the steady clock's count of nanoseconds since its epoch.
+// The low 32 bits of the monotonic clock's count of nanoseconds.
 std::uint32_t SteadyClockSeed() {
-  const std::int64_t nanoseconds =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(
-          std::chrono::steady_clock::now().time_since_epoch())
-          .count();
-  return static_cast<std::uint32_t>(nanoseconds);
+  return static_cast<std::uint32_t>(Env::Default()->MonotonicNanoseconds());
 }
 
 }  // namespace

@@ -9,23 +9,14 @@ void SessionManager::SetUser(const std::string& username,
 }
 
 bool SessionManager::SwitchDifficulty(const std::string& difficulty) {
-  struct LevelEntry {
-    const DifficultyLevel& level;
-    QuestionGenerator* generator;
-  };
-  const LevelEntry entries[] = {
-      {kPrimaryLevel, &primary_generator_},
-      {kJuniorLevel, &junior_generator_},
-      {kSeniorLevel, &senior_generator_},
-  };
-  for (const LevelEntry& entry : entries) {
-    if (difficulty == entry.level.code) {
-      current_generator_ = entry.generator;
-      current_difficulty_ = entry.level.name;
-      return true;
-    }
-  }
-  return false;
+  const DifficultyLevel* level = FindLevelByCode(difficulty);
+  if (level == nullptr) return false;
+  // In the order of kDifficultyLevels.
+  QuestionGenerator* const generators[] = {
+      &primary_generator_, &junior_generator_, &senior_generator_};
+  current_generator_ = generators[level - kDifficultyLevels];
+  current_difficulty_ = level->name;
+  return true;
 }
 
 QuestionGenerator* SessionManager::GetCurrentGenerator() {

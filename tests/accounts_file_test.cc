@@ -63,6 +63,15 @@ struct InvalidCase {
 
 void PrintTo(const InvalidCase& c, std::ostream* os) { *os << c.name; }
 
+// Hash() with its "m=..,t=..,p=.." part replaced by `limits`: a hash that
+// libsodium parses but that asks for other limits.
+std::string HashWithLimits(const std::string& limits) {
+  std::string hash = Hash();
+  const size_t start = hash.find("$m=") + 1;
+  hash.replace(start, hash.find('$', start) - start, limits);
+  return hash;
+}
+
 std::string Expand(std::string content) {
   for (size_t at; (at = content.find("HASH")) != std::string::npos;) {
     content.replace(at, 4, Hash());
@@ -76,6 +85,12 @@ const std::string kNotUtf8 = "用户名不是有效的 UTF-8 文本";
 const std::string kSpaceOrControl = "用户名不能含有空白或控制字符";
 const std::string kSlash = "用户名不能含有 / 或 \\";
 const std::string kDots = "用户名不能是 . 或 ..";
+const std::string kFormat =
+    "用户名不能含有不可见的格式字符（如零宽空格、方向控制符、字节顺序标记）";
+const std::string kCostly =
+    "密码散列要求的计算量超出上限（内存 m 至多 262144 KiB，遍数 t 至多 4），"
+    "此散列为 m=";
+const std::string kReset = "，请用 varneth-accounts passwd 重设密码";
 const std::string kCode =
     "难度代码应为 primary（小学）、junior（初中）或 senior（高中）";
 const std::string kHashUnknown =
@@ -105,6 +120,45 @@ std::vector<InvalidCase> InvalidCases() {
       {"NoBreakSpace", "a\xC2\xA0z primary HASH\n", 1, kSpaceOrControl},
       {"IdeographicSpace", "张\xE3\x80\x80三 primary HASH\n", 1,
        kSpaceOrControl},
+      {"ZeroWidthSpace", "张三\u200B1 primary HASH\n", 1, kFormat},
+      {"ZeroWidthJoiner", "ab\u200Dc primary HASH\n", 1, kFormat},
+      {"LeftToRightMark", "\u200E张三1 primary HASH\n", 1, kFormat},
+      {"RightToLeftOverride", "abc\u202E1 primary HASH\n", 1, kFormat},
+      {"DirectionIsolate", "a\u2067b\u2069 primary HASH\n", 1, kFormat},
+      {"WordJoiner", "a\u2060b primary HASH\n", 1, kFormat},
+      {"SoftHyphen", "zhang\u00ADsan primary HASH\n", 1, kFormat},
+      {"ArabicLetterMark", "a\u061Cb primary HASH\n", 1, kFormat},
+      {"TagCharacter", "a\U000E0041 primary HASH\n", 1, kFormat},
+      {"ByteOrderMarkInsideName", "张三\uFEFF1 primary HASH\n", 1, kFormat},
+      {"ByteOrderMarkStartingALaterLine",
+       "张三1 primary HASH\n\uFEFF李四1 junior HASH\n", 2, kFormat},
+      {"NameTooLongForADirectory", std::string(256, 'a') + " primary HASH\n", 1,
+       "用户名太长：作为试卷目录名至多 255 字节，此名有 256 字节"},
+      {"ChineseNameTooLongForADirectory",
+       [] {
+         std::string name;
+         for (int i = 0; i < 86; ++i) name += "张";  // 258 bytes
+         return name + " primary HASH\n";
+       }(),
+       1, "用户名太长：作为试卷目录名至多 255 字节，此名有 258 字节"},
+      {"HashAsksForFourGibibytes",
+       "张三1 primary " + HashWithLimits("m=4194304,t=2,p=1") + "\n", 1,
+       kCostly + "4194304,t=2" + kReset},
+      {"HashAsksForAThousandPasses",
+       "张三1 primary " + HashWithLimits("m=65536,t=1000,p=1") + "\n", 1,
+       kCostly + "65536,t=1000" + kReset},
+      {"HashOneKibibyteOverTheCeiling",
+       "张三1 primary " + HashWithLimits("m=262145,t=1,p=1") + "\n", 1,
+       kCostly + "262145,t=1" + kReset},
+      {"HashOnePassOverTheCeiling",
+       "张三1 primary " + HashWithLimits("m=8,t=5,p=1") + "\n", 1,
+       kCostly + "8,t=5" + kReset},
+      {"PinyinNameBesideItsDefaultAccount",
+       "张三1 primary HASH\n# note\nzhangsan1 junior HASH\n", 3,
+       "用户名“zhangsan1”与第 1 行的“张三1”使用同一试卷目录 exams/zhangsan1"},
+      {"DefaultAccountBesideItsPinyinName",
+       "lisi2 junior HASH\n李四2 junior HASH\n", 2,
+       "用户名“李四2”与第 1 行的“lisi2”使用同一试卷目录 exams/lisi2"},
       {"Slash", "zhang/san primary HASH\n", 1, kSlash},
       {"Backslash", "zhang\\san primary HASH\n", 1, kSlash},
       {"Dot", ". primary HASH\n", 1, kDots},
@@ -206,6 +260,35 @@ TEST(AccountsFileTest, AcceptsArgon2iHashes) {
   EXPECT_TRUE(file.Load(&error)) << error;
 }
 
+// The limits at the ceilings, and names up to a directory entry's length,
+// still load; so do pinyin names whose default account is absent.
+TEST(AccountsFileTest, AcceptsWhatStaysWithinTheLimits) {
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/accounts.conf";
+  ASSERT_TRUE(WriteFile(
+      path, "张三1 primary " + HashWithLimits("m=262144,t=4,p=1") + "\n" +
+                std::string(255, 'a') + " junior " + Hash() + "\n" +
+                "zhangsan2 senior " + Hash() + "\n" + "张三3 primary " +
+                Hash() + "\n" + "Zhang\u00E9 primary " + Hash() + "\n"));
+  AccountsFile file(path);
+  std::string error;
+  ASSERT_TRUE(file.Load(&error)) << error;
+  EXPECT_EQ(file.accounts().size(), 5u);
+}
+
+TEST(AccountsFileTest, FindsTheAccountSharingATeacherDirectory) {
+  AccountsFile file("unused.conf");
+  ASSERT_TRUE(
+      Parses(file, Expand("张三1 primary HASH\nwangwu1 senior HASH\n")));
+  ASSERT_NE(file.FindSameDirectory("zhangsan1"), nullptr);
+  EXPECT_EQ(file.FindSameDirectory("zhangsan1")->username, "张三1");
+  ASSERT_NE(file.FindSameDirectory("王五1"), nullptr);
+  EXPECT_EQ(file.FindSameDirectory("王五1")->username, "wangwu1");
+  EXPECT_EQ(file.FindSameDirectory("张三1"), nullptr);
+  EXPECT_EQ(file.FindSameDirectory("zhangsan2"), nullptr);
+  EXPECT_EQ(file.FindSameDirectory("赵六"), nullptr);
+}
+
 TEST(AccountsFileTest, MissingFileNamesTheCommandThatCreatesIt) {
   ScopedTempDir dir;
   const std::string path = dir.path() + "/nothing-here.conf";
@@ -293,11 +376,11 @@ TEST(AccountsFileTest, EditsKeepOrderAndRefuseWhatCannotApply) {
   EXPECT_EQ(file.Serialise(), "# top\nB junior B-hash\nC senior C-hash\n");
 }
 
-TEST(AccountsFileTest, SaveReplacesTheSettingWithMode0600AndNoLeftovers) {
+TEST(AccountsFileTest, SaveReplacesTheSettingKeepingItsModeAndNoLeftovers) {
   ScopedTempDir dir;
   const std::string path = dir.path() + "/accounts.conf";
   ASSERT_TRUE(WriteFile(path, "old content\n"));
-  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   AccountsFile file(path);
   const std::string content = Expand("# kept\nA primary HASH\n");
   ASSERT_TRUE(Parses(file, content));
@@ -305,7 +388,7 @@ TEST(AccountsFileTest, SaveReplacesTheSettingWithMode0600AndNoLeftovers) {
   std::string error;
   ASSERT_TRUE(file.Save(true, &error)) << error;
   EXPECT_EQ(ReadFile(path), content);
-  EXPECT_EQ(FileMode(path), 0600u);
+  EXPECT_EQ(FileMode(path), 0640u);
   EXPECT_EQ(ListDirectory(dir.path()),
             std::vector<std::string>{"accounts.conf"});
 }

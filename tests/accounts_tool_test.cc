@@ -15,10 +15,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "accounts_file.h"
 #include "auth_manager.h"
 #include "test_support.h"
 
@@ -152,17 +154,76 @@ TerminalRun RunOnTerminal(
   return run;
 }
 
+// A run of the tool started without waiting for it: `input` is already in
+// its standard input, its standard output goes to `out_fd` (or is
+// discarded) and its standard error is kept for Finish().
+struct StartedRun {
+  pid_t pid = -1;
+  int err_fd = -1;
+};
+
+StartedRun StartTool(const std::vector<std::string>& args,
+                     const std::string& input, const std::string& cwd,
+                     const std::string& accounts_path, int out_fd = -1) {
+  StartedRun run;
+  int in_pipe[2], err_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0) return run;
+  if (pipe2(err_pipe, O_CLOEXEC) != 0) return run;
+  // A line of input fits in the pipe, so nothing waits for the child.
+  if (write(in_pipe[1], input.data(), input.size()) !=
+      static_cast<ssize_t>(input.size())) {
+    return run;
+  }
+  close(in_pipe[1]);
+  run.pid = fork();
+  if (run.pid == 0) {
+    dup2(in_pipe[0], STDIN_FILENO);
+    dup2(out_fd >= 0 ? out_fd : open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    setenv("VARNETH_ACCOUNTS", accounts_path.c_str(), 1);
+    // As from a shell: a write to a closed pipe ends the program unless
+    // the program itself says otherwise.
+    std::signal(SIGPIPE, SIG_DFL);
+    std::vector<char*> argv = {const_cast<char*>(VARNETH_ACCOUNTS_BINARY)};
+    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(err_pipe[1]);
+  run.err_fd = err_pipe[0];
+  return run;
+}
+
+// Waits for `run`; its exit status, and its standard error in *err.
+int Finish(const StartedRun& run, std::string* err) {
+  char buffer[4096];
+  for (ssize_t n; (n = read(run.err_fd, buffer, sizeof buffer)) > 0;) {
+    err->append(buffer, static_cast<size_t>(n));
+  }
+  close(run.err_fd);
+  int status = 0;
+  if (waitpid(run.pid, &status, 0) != run.pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 class AccountsToolTest : public ::testing::Test {
  protected:
+  static constexpr mode_t kFixtureMode = 0640;
+
   ProcessResult Run(std::vector<std::string> args,
                     const std::string& input = "") {
     args.insert(args.begin(), VARNETH_ACCOUNTS_BINARY);
     return RunProcess(args, input, dir_.path(), {{"VARNETH_ACCOUNTS", path_}});
   }
 
+  // A setting whose mode is neither a new setting's nor the default one,
+  // so that a change shows whether it kept it.
   void WriteSetting(const std::string& content) {
     ASSERT_TRUE(WriteFile(path_, content));
-    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+    ASSERT_EQ(chmod(path_.c_str(), kFixtureMode), 0);
   }
 
   // Whether `password` logs `username` in with the setting as it is now,
@@ -176,8 +237,9 @@ class AccountsToolTest : public ::testing::Test {
     return user_type;
   }
 
-  void ExpectOnlyTheSettingWithMode0600() {
-    EXPECT_EQ(FileMode(path_), 0600u);
+  // A new setting has mode 0600; a changed one keeps its mode.
+  void ExpectOnlyTheSettingWithMode(mode_t mode) {
+    EXPECT_EQ(FileMode(path_), mode);
     EXPECT_EQ(ListDirectory(dir_.path()),
               std::vector<std::string>{"accounts.conf"});
   }
@@ -247,7 +309,7 @@ TEST_F(AccountsToolTest, InitWritesNineAccountsWhosePrintedPasswordsLogIn) {
     EXPECT_EQ(user_type, rows[i].code);
   }
   EXPECT_FALSE(auth.IsValidUser("张三1", passwords[1]));
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(0600);
 
   // The program itself lets a teacher in with a printed password, as a
   // newcomer does after the first run.
@@ -292,7 +354,7 @@ TEST_F(AccountsToolTest, AddAppendsAnAccountThatLogsIn) {
   EXPECT_EQ(setting, FixtureSetting() + "赵六 junior " + hash + "\n");
   EXPECT_EQ(LevelAfterLogin("赵六", "new-pass-6"), "junior");
   EXPECT_EQ(LevelAfterLogin("赵六", "ignored"), "no login");
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(kFixtureMode);
 }
 
 TEST_F(AccountsToolTest, AddToAMissingSettingCreatesIt) {
@@ -303,7 +365,7 @@ TEST_F(AccountsToolTest, AddToAMissingSettingCreatesIt) {
   EXPECT_EQ(setting,
             "Teacher senior " + HashOf("\n" + setting, "Teacher") + "\n");
   EXPECT_EQ(LevelAfterLogin("Teacher", "first-pass"), "senior");
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(0600);
 }
 
 TEST_F(AccountsToolTest, PasswdReplacesOnlyThatPassword) {
@@ -322,7 +384,170 @@ TEST_F(AccountsToolTest, PasswdReplacesOnlyThatPassword) {
   EXPECT_EQ(LevelAfterLogin("张三1", "fixture-zhang-1"), "no login");
   EXPECT_EQ(LevelAfterLogin("张三1", "changed-1"), "primary");
   EXPECT_EQ(LevelAfterLogin("李四2", "fixture-li-2"), "junior");
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(kFixtureMode);
+}
+
+TEST_F(AccountsToolTest, EightCharactersAreEnoughInAnyScript) {
+  WriteSetting(FixtureSetting());
+  for (const std::string& password :
+       {std::string("eight-88"), std::string("八个汉字组成密码")}) {
+    ProcessResult result = Run({"passwd", "李四2"}, password + "\n");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(LevelAfterLogin("李四2", password), "junior") << password;
+  }
+}
+
+// Twenty adds started at once each read the setting after the others'
+// changes: every one of them is kept, with its own password.
+TEST_F(AccountsToolTest, ConcurrentAddsAreAllKept) {
+  WriteSetting(FixtureSetting());
+  constexpr int kRuns = 20;
+  std::vector<StartedRun> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string name = "teacher" + std::to_string(i);
+    runs.push_back(StartTool({"add", name, "junior"}, "password-" + name + "\n",
+                             dir_.path(), path_));
+    ASSERT_GT(runs.back().pid, 0);
+  }
+  int succeeded = 0;
+  for (const StartedRun& run : runs) {
+    std::string err;
+    const int status = Finish(run, &err);
+    EXPECT_EQ(status, 0) << err;
+    if (status == 0) ++succeeded;
+  }
+  EXPECT_EQ(succeeded, kRuns);
+  AccountsFile file(path_);
+  std::string error;
+  ASSERT_TRUE(file.Load(&error)) << error;
+  EXPECT_EQ(file.accounts_count(), FixtureAccounts().size() + kRuns);
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string name = "teacher" + std::to_string(i);
+    EXPECT_EQ(LevelAfterLogin(name, "password-" + name), "junior") << name;
+  }
+  ExpectOnlyTheSettingWithMode(kFixtureMode);
+}
+
+// A password change and an add racing each other both take effect, round
+// after round.
+TEST_F(AccountsToolTest, RacingPasswdAndAddKeepBoth) {
+  WriteSetting(FixtureSetting());
+  constexpr int kRounds = 4;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string name = "racer" + std::to_string(round);
+    const std::string password = "changed-in-round-" + std::to_string(round);
+    StartedRun passwd =
+        StartTool({"passwd", "张三1"}, password + "\n", dir_.path(), path_);
+    StartedRun add = StartTool({"add", name, "senior"},
+                               "password-" + name + "\n", dir_.path(), path_);
+    std::string passwd_err, add_err;
+    EXPECT_EQ(Finish(passwd, &passwd_err), 0) << passwd_err;
+    EXPECT_EQ(Finish(add, &add_err), 0) << add_err;
+    EXPECT_EQ(LevelAfterLogin("张三1", password), "primary") << round;
+    EXPECT_EQ(LevelAfterLogin(name, "password-" + name), "senior") << round;
+  }
+  EXPECT_EQ(LevelAfterLogin("李四2", "fixture-li-2"), "junior");
+  ExpectOnlyTheSettingWithMode(kFixtureMode);
+}
+
+// When nobody can see the initial passwords (a full device, a reader that
+// went away), init takes back the setting it wrote, so that the next init
+// can make a new one.
+TEST_F(AccountsToolTest, InitWhoseOutputCannotBeWrittenLeavesNoSetting) {
+  struct Case {
+    const char* what;
+    std::function<int()> open_output;  // the descriptor for standard output
+    int exit_code;
+    std::string output_message;  // what follows the tool's own message
+  };
+  const std::vector<Case> cases = {
+      {"full device", [] { return open("/dev/full", O_WRONLY | O_CLOEXEC); }, 3,
+       "错误：无法写入标准输出\n"},
+      {"closed pipe",
+       [] {
+         int ends[2];
+         if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+         close(ends[0]);
+         return ends[1];
+       },
+       141, ""},
+  };
+  for (const Case& c : cases) {
+    const int out_fd = c.open_output();
+    ASSERT_GE(out_fd, 0) << c.what;
+    StartedRun run = StartTool({"init"}, "", dir_.path(), path_, out_fd);
+    close(out_fd);
+    std::string err;
+    EXPECT_EQ(Finish(run, &err), c.exit_code) << c.what;
+    EXPECT_EQ(err, kPrefix +
+                       ("无法输出初始密码，已删除刚创建的账户设置文件 " +
+                        path_ + "\n") +
+                       c.output_message)
+        << c.what;
+    EXPECT_EQ(ListDirectory(dir_.path()), std::vector<std::string>{}) << c.what;
+
+    ProcessResult again = Run({"init"});
+    EXPECT_EQ(again.exit_code, 0) << c.what << again.err;
+    ExpectOnlyTheSettingWithMode(0600);
+    std::remove(path_.c_str());
+  }
+}
+
+// A running varneth lets nobody in with credentials that varneth-accounts
+// has revoked since it started, and keeps its last valid accounts, saying
+// so once, when the setting is broken.
+TEST_F(AccountsToolTest, RunningProgramHonoursRevokedCredentials) {
+  const std::string kPrompt = "或输入 quit 退出系统：\n> ";
+  const std::string kRejected = "请输入正确的用户名、密码\n";
+  const std::string kLoggedIn = "登录成功！当前选择为";
+  const std::string kLoggedOut = "退出当前用户，重新登录...\n";
+  WriteSetting(FixtureSetting());
+  testing_support::Dialogue varneth({VARNETH_BINARY}, dir_.path(),
+                                    {{"VARNETH_ACCOUNTS", path_}});
+  ASSERT_TRUE(varneth.started());
+  ASSERT_TRUE(varneth.WaitFor(kPrompt));
+  // Logged in once, so the table is surely the one read at start.
+  ASSERT_TRUE(varneth.Send("王五3 fixture-wang-3"));
+  ASSERT_TRUE(varneth.WaitFor(kLoggedIn + "高中出题\n"));
+  ASSERT_TRUE(varneth.Send("-1"));
+  ASSERT_TRUE(varneth.WaitFor(kLoggedOut));
+  ASSERT_TRUE(varneth.WaitFor(kPrompt));
+
+  ASSERT_EQ(Run({"remove", "王五3"}).exit_code, 0);
+  ASSERT_EQ(Run({"passwd", "张三1"}, "changed-zhang-1\n").exit_code, 0);
+  struct Attempt {
+    std::string line;
+    std::string reply;
+  };
+  const std::vector<Attempt> attempts = {
+      {"王五3 fixture-wang-3", kRejected},
+      {"张三1 fixture-zhang-1", kRejected},
+      {"张三1 changed-zhang-1", kLoggedIn + "小学出题\n"},
+  };
+  for (const Attempt& attempt : attempts) {
+    ASSERT_TRUE(varneth.Send(attempt.line));
+    EXPECT_TRUE(varneth.WaitFor(attempt.reply)) << attempt.line;
+  }
+  ASSERT_TRUE(varneth.Send("-1"));
+  ASSERT_TRUE(varneth.WaitFor(kLoggedOut));
+  EXPECT_EQ(varneth.err(), "");
+
+  // Broken by hand: the last valid accounts stay in use.
+  WriteSetting(FixtureSetting("王五3") + "李四9 junior\n");
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(varneth.Send("李四2 fixture-li-2"));
+    EXPECT_TRUE(varneth.WaitFor(kLoggedIn + "初中出题\n"));
+    ASSERT_TRUE(varneth.Send("-1"));
+    ASSERT_TRUE(varneth.WaitFor(kLoggedOut));
+  }
+  ASSERT_TRUE(varneth.Send("quit"));
+  EXPECT_EQ(varneth.Finish(), 0);
+  EXPECT_EQ(
+      varneth.err(),
+      "警告：账户设置改动后无法使用，继续沿用上次读入的账户：账户设置文件 " +
+          path_ +
+          " 第 6 行：应有三个字段（用户名、难度代码、密码散列，"
+          "以空格或制表符分隔），此行有 2 个\n");
 }
 
 TEST_F(AccountsToolTest, TerminalEntryIsHiddenAndAskedTwice) {
@@ -359,7 +584,7 @@ TEST_F(AccountsToolTest, RemoveDeletesTheAccount) {
   EXPECT_EQ(ReadFile(path_), FixtureSetting("李四2"));
   EXPECT_EQ(LevelAfterLogin("李四2", "fixture-li-2"), "no login");
   EXPECT_EQ(LevelAfterLogin("王五3", "fixture-wang-3"), "senior");
-  ExpectOnlyTheSettingWithMode0600();
+  ExpectOnlyTheSettingWithMode(kFixtureMode);
 }
 
 TEST_F(AccountsToolTest, ListShowsNamesAndLevelsButNoHash) {
@@ -397,6 +622,8 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
     std::string message;
   };
   const std::string spaces = "密码不能含有空白字符（空格、制表符等）";
+  const std::string too_short =
+      "密码太短：至少需要 8 个字符（每个汉字算一个字符）";
   const std::string one_account = AccountLine(FixtureAccounts()[2]);
   const std::vector<Case> cases = {
       {{"add", "张三1", "senior"}, "pw-x\n", "", "用户 张三1 已存在，未作改动"},
@@ -413,6 +640,19 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
        "pw-x\n",
        "",
        "用户名无效：用户名不能是 . 或 .."},
+      {{"add", "zhangsan1", "junior"},
+       "pw-x\n",
+       "",
+       "用户名 zhangsan1 与已有用户 张三1 的试卷目录相同，未作改动"},
+      {{"add", "赵\u200B六", "junior"},
+       "pw-x\n",
+       "",
+       "用户名无效：用户名不能含有不可见的格式字符（如零宽空格、方向控制符、"
+       "字节顺序标记）"},
+      {{"add", "赵六", "junior"}, "a\n", "", too_short},
+      {{"add", "赵六", "junior"}, "seven-7\n", "", too_short},
+      // Five characters in fifteen bytes: characters count, not bytes.
+      {{"passwd", "张三1"}, "五个字密码\n", "", too_short},
       {{"add", "赵六", "junior"}, "two words\n", "", spaces},
       {{"add", "赵六", "junior"}, "tab\tinside\n", "", spaces},
       {{"add", "赵六", "junior"}, "carriage-return\r\n", "", spaces},
@@ -460,7 +700,7 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
       EXPECT_EQ(ListDirectory(dir_.path()), std::vector<std::string>{});
     } else {
       EXPECT_EQ(ReadFile(path_), setting) << what;
-      EXPECT_EQ(FileMode(path_), 0644u) << what;
+      EXPECT_EQ(FileMode(path_), kFixtureMode) << what;
       EXPECT_EQ(ListDirectory(dir_.path()),
                 std::vector<std::string>{"accounts.conf"});
     }

@@ -1,8 +1,12 @@
 #include "auth_manager.h"
 
 #include <gtest/gtest.h>
+#include <sodium.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 namespace {
 
 using testing_support::FixtureHash;
+using testing_support::ReadFile;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 
@@ -154,6 +159,118 @@ TEST_F(AuthManagerTest,
   AuthManager from_working_directory;
   EXPECT_TRUE(from_working_directory.IsValidUser("张三1", "fixture-primary-1"));
   EXPECT_FALSE(from_working_directory.IsValidUser("其他", "other-pw"));
+}
+
+// A hash with the limits varneth-accounts uses, costly as a real login is.
+std::string InteractiveHash(const std::string& password) {
+  char hash[crypto_pwhash_STRBYTES];
+  if (sodium_init() < 0 ||
+      crypto_pwhash_str(hash, password.data(), password.size(),
+                        crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+    return "";
+  }
+  return hash;
+}
+
+// The median of three timings of `call`, in seconds.
+double MedianOfThree(const std::function<void()>& call) {
+  std::vector<double> seconds;
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    seconds.push_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
+  std::sort(seconds.begin(), seconds.end());
+  return seconds[1];
+}
+
+// Names without an account are rejected only after checking a loaded hash
+// with the limits most accounts have, so a cheap line in the setting does
+// not make them quick to reject and timing does not tell which names exist.
+TEST_F(AuthManagerTest, UnknownNamesTakeAsLongAsKnownOnes) {
+  const std::string interactive = InteractiveHash("interactive-pw");
+  ASSERT_FALSE(interactive.empty());
+  // Cheap lines (the minimum limits) beside the interactive ones: first,
+  // in the middle and last in the file.
+  ASSERT_TRUE(WriteFile(
+      path_, "cheap1 primary " + FixtureHash("x") + "\n教师甲 junior " +
+                 interactive + "\ncheap2 senior " + FixtureHash("y") +
+                 "\n教师乙 junior " + interactive + "\n教师丙 senior " +
+                 interactive + "\n教师丁 junior " + interactive +
+                 "\ncheap3 primary " + FixtureHash("z") + "\n"));
+  AuthManager auth(path_);
+  ASSERT_TRUE(auth.loaded()) << auth.load_error();
+  std::string user_type;
+  const double known = MedianOfThree([&] {
+    EXPECT_TRUE(auth.Authenticate("教师甲", "interactive-pw", &user_type));
+  });
+  const double unknown = MedianOfThree([&] {
+    EXPECT_FALSE(auth.Authenticate("无此人", "interactive-pw", &user_type));
+  });
+  EXPECT_GE(unknown, known / 4)
+      << "known " << known << " s, unknown " << unknown << " s";
+}
+
+// A running program sees every change of the setting at the next check: a
+// new password, a removed account. A change that makes the setting unusable
+// keeps the last valid table and is reported once.
+TEST_F(AuthManagerTest, ReadsTheSettingAgainWhenItChanges) {
+  AuthManager auth(path_);
+  ASSERT_TRUE(auth.loaded()) << auth.load_error();
+  EXPECT_TRUE(auth.IsValidUser("张三1", "fixture-primary-1"));
+
+  // Same size as before, so only the identity of the new file tells.
+  std::string setting = ReadFile(path_);
+  const std::string old_hash =
+      setting.substr(setting.find("$argon2id$"),
+                     setting.find('\n', setting.find("$argon2id$")) -
+                         setting.find("$argon2id$"));
+  setting.replace(setting.find(old_hash), old_hash.size(),
+                  FixtureHash("changed-pw-1"));
+  ASSERT_TRUE(WriteFile(path_ + ".new", setting));
+  ASSERT_EQ(std::rename((path_ + ".new").c_str(), path_.c_str()), 0);
+  EXPECT_FALSE(auth.IsValidUser("张三1", "fixture-primary-1"));
+  EXPECT_TRUE(auth.IsValidUser("张三1", "changed-pw-1"));
+  std::string error = kUntouched;
+  EXPECT_FALSE(auth.TakeReloadError(&error));
+  EXPECT_EQ(error, kUntouched);
+
+  // Removed in place: the same inode, another size.
+  const std::string without_teacher =
+      setting.substr(0, setting.find("Teacher"));
+  ASSERT_TRUE(WriteFile(path_, without_teacher));
+  EXPECT_FALSE(auth.IsValidUser("Teacher", "fixture-teacher"));
+  EXPECT_TRUE(auth.IsValidUser("李四2", "fixture-junior-2"));
+
+  // Broken: the last valid table stays, and the reason is told once.
+  ASSERT_TRUE(WriteFile(path_, without_teacher + "broken line\n"));
+  EXPECT_FALSE(auth.IsValidUser("Teacher", "fixture-teacher"));
+  EXPECT_TRUE(auth.IsValidUser("李四2", "fixture-junior-2"));
+  ASSERT_TRUE(auth.TakeReloadError(&error));
+  EXPECT_EQ(error, "账户设置文件 " + path_ +
+                       " 第 6 行：应有三个字段（用户名、难度代码、密码散列，"
+                       "以空格或制表符分隔），此行有 2 个");
+  EXPECT_TRUE(auth.IsValidUser("王五3", "fixture-senior-3"));
+  EXPECT_FALSE(auth.TakeReloadError(&error));
+
+  // Gone altogether: still the last valid table, told once.
+  std::remove(path_.c_str());
+  EXPECT_TRUE(auth.IsValidUser("李四2", "fixture-junior-2"));
+  ASSERT_TRUE(auth.TakeReloadError(&error));
+  EXPECT_EQ(error, "找不到账户设置文件 " + path_ +
+                       "；请先运行 varneth-accounts init "
+                       "创建它（会显示各账户的初始密码）");
+  EXPECT_TRUE(auth.IsValidUser("李四2", "fixture-junior-2"));
+  EXPECT_FALSE(auth.TakeReloadError(&error));
+
+  // Valid again: read as it is now.
+  ASSERT_TRUE(WriteFile(path_, FixtureSetting()));
+  EXPECT_TRUE(auth.IsValidUser("Teacher", "fixture-teacher"));
+  EXPECT_TRUE(auth.IsValidUser("张三1", "fixture-primary-1"));
+  EXPECT_FALSE(auth.TakeReloadError(&error));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +166,101 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   result.exit_code =
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+Dialogue::Dialogue(const std::vector<std::string>& argv, const std::string& cwd,
+                   const std::map<std::string, std::string>& env) {
+  int in_pipe[2], out_pipe[2], err_pipe[2];
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      pipe2(err_pipe, O_CLOEXEC) != 0) {
+    return;
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    dup2(in_pipe[0], STDIN_FILENO);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    for (const auto& [name, value] : env)
+      setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  in_fd_ = in_pipe[1];
+  out_fd_ = out_pipe[0];
+  err_fd_ = err_pipe[0];
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+Dialogue::~Dialogue() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  Finish();
+}
+
+bool Dialogue::Send(const std::string& line) {
+  const std::string data = line + "\n";
+  size_t written = 0;
+  while (in_fd_ >= 0 && written < data.size()) {
+    ssize_t n = write(in_fd_, data.data() + written, data.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<size_t>(n);
+  }
+  return written == data.size();
+}
+
+bool Dialogue::Pump(int timeout_ms) {
+  if (out_fd_ < 0 && err_fd_ < 0) return false;
+  pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+  if (poll(fds, 2, timeout_ms) <= 0) return true;
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+      continue;
+    char buffer[65536];
+    ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+    if (n > 0) {
+      (i == 0 ? out_ : err_).append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      close(fds[i].fd);
+      (i == 0 ? out_fd_ : err_fd_) = -1;
+    }
+  }
+  return true;
+}
+
+bool Dialogue::WaitFor(const std::string& text) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const size_t at = out_.find(text, found_up_to_);
+    if (at != std::string::npos) {
+      found_up_to_ = at + text.size();
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline || !Pump(100)) {
+      return false;
+    }
+  }
+}
+
+int Dialogue::Finish() {
+  if (pid_ <= 0) return -1;
+  if (in_fd_ >= 0) close(in_fd_);
+  in_fd_ = -1;
+  while (Pump(-1)) {
+  }
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool RunningAsRoot() { return geteuid() == 0; }

@@ -48,6 +48,46 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::string& input, const std::string& cwd,
                          const std::map<std::string, std::string>& env = {});
 
+// A program run as a dialogue: lines are sent one at a time, each after
+// the output the test waits for. Kills the program if it is still running
+// on destruction.
+class Dialogue {
+ public:
+  // Starts `argv` in `cwd` with `env` added to the environment.
+  Dialogue(const std::vector<std::string>& argv, const std::string& cwd,
+           const std::map<std::string, std::string>& env = {});
+  ~Dialogue();
+
+  bool started() const { return pid_ > 0; }
+  // Writes `line` and a line break to the program's standard input.
+  bool Send(const std::string& line);
+  // Reads standard output until `text` appears after what earlier waits
+  // found; false after 30 seconds or when the output ends first.
+  bool WaitFor(const std::string& text);
+  // Closes standard input, reads both outputs to their end and returns the
+  // exit status (or 128 + signal number).
+  int Finish();
+
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+
+ private:
+  Dialogue(const Dialogue&) = delete;
+  Dialogue& operator=(const Dialogue&) = delete;
+
+  // Moves whatever the program wrote into out_ and err_, waiting up to
+  // `timeout_ms`; false when both outputs have ended.
+  bool Pump(int timeout_ms);
+
+  int pid_ = -1;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  int err_fd_ = -1;
+  std::string out_;
+  std::string err_;
+  size_t found_up_to_ = 0;
+};
+
 // True when the tests run with root rights.
 bool RunningAsRoot();
 // Runs `body` in a child process; as root, the child first drops to the

@@ -1,6 +1,8 @@
 // varneth-accounts: creates and changes the accounts setting of Varneth.
 // Uses the program's own parser and validator, stores only salted hashes and
-// rewrites the setting atomically with mode 0600. Exit status 0 on success,
+// rewrites the setting atomically with mode 0600. Every change holds an
+// exclusive lock on the setting while it reads, changes and writes it, so
+// changes made at the same time are all kept. Exit status 0 on success,
 // 1 when a request is refused or fails, 2 on a usage error, 3 when standard
 // output cannot be written.
 
@@ -11,13 +13,17 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "accounts_file.h"
 #include "console_output.h"
+#include "default_accounts.h"
 #include "difficulty_level.h"
+#include "env.h"
 #include "password_hash.h"
 
 namespace {
@@ -26,52 +32,55 @@ constexpr int kExitOk = 0;
 constexpr int kExitRefused = 1;
 constexpr int kExitUsage = 2;
 
+// ---- Messages. ----
+constexpr std::string_view kNewPasswordPrompt = "新密码：";
+constexpr std::string_view kRepeatPrompt = "再次输入新密码：";
+constexpr std::string_view kEntriesDiffer = "两次输入的密码不一致，未作改动";
+constexpr std::string_view kNoPassword = "未能读取密码";
+constexpr std::string_view kCannotHash = "无法计算密码散列";
+constexpr std::string_view kCannotInitSodium = "无法初始化 libsodium";
+constexpr std::string_view kNewSettingHeader =
+    "# Varneth 账户设置：每行一个账户，依次为用户名、难度代码、密码散列。\n"
+    "# 请用 varneth-accounts 修改。\n";
+constexpr std::string_view kCreated = "已创建账户设置文件 ";
+constexpr std::string_view kCreatedCount = "，共 ";
+constexpr std::string_view kCreatedAfter = " 个账户：\n\n";
+constexpr std::string_view kShownOnce =
+    "\n初始密码只显示这一次，请妥善保管并转交各位老师；"
+    "可用 varneth-accounts passwd 用户名 修改密码。\n";
+constexpr std::string_view kTakenBack =
+    "无法输出初始密码，已删除刚创建的账户设置文件 ";
+constexpr std::string_view kNotTakenBack =
+    "无法输出初始密码，也无法删除刚创建的账户设置文件 ";
+constexpr std::string_view kNotTakenBackAfter = "，请手工删除后重新运行 init";
+constexpr std::string_view kUser = "用户 ";
+constexpr std::string_view kExistsUnchanged = " 已存在，未作改动";
+constexpr std::string_view kUsername = "用户名 ";
+constexpr std::string_view kSameDirectoryAs = " 与已有用户 ";
+constexpr std::string_view kSameDirectoryAfter = " 的试卷目录相同，未作改动";
+constexpr std::string_view kNoSuchUser = "没有用户 ";
+constexpr std::string_view kBadUsername = "用户名无效：";
+constexpr std::string_view kBadCode = "难度代码无效：";
+constexpr std::string_view kAdded = "已添加用户 ";
+constexpr std::string_view kPasswordChanged = "已修改用户 ";
+constexpr std::string_view kPasswordChangedAfter = " 的密码\n";
+constexpr std::string_view kLastAccount = "不能删除最后一个账户 ";
+constexpr std::string_view kLastAccountAfter = "：否则无人能够登录，未作改动";
+constexpr std::string_view kRemoved = "已删除用户 ";
+constexpr std::string_view kMissingCommand = "缺少命令";
+constexpr std::string_view kWrongOperandCount = " 的参数个数不对";
+constexpr std::string_view kUnknownCommand = "未知命令：";
+
 constexpr char kProgram[] = "varneth-accounts";
 constexpr size_t kInitialPasswordLength = 12;
 // Letters and digits without the look-alikes 0 O 1 l I.
 constexpr char kPasswordAlphabet[] =
     "23456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 
-constexpr char kUsage[] =
-    "用法：varneth-accounts 命令 [参数]\n"
-    "管理 Varneth 的账户设置文件：环境变量 VARNETH_ACCOUNTS 指定的文件，\n"
-    "未设置时为当前目录下的 accounts.conf。\n"
-    "\n"
-    "命令：\n"
-    "  init                 创建账户设置，写入九个默认账户，"
-    "并各显示一次随机初始密码\n"
-    "  add 用户名 难度代码  添加账户（难度代码：primary、junior 或 senior）\n"
-    "  passwd 用户名        修改账户的密码\n"
-    "  remove 用户名        删除账户\n"
-    "  list                 列出各账户的用户名和难度（不显示密码散列）\n"
-    "  -h, --help           显示本说明\n"
-    "  --version            显示版本号\n"
-    "\n"
-    "add 和 passwd 从标准输入读取密码：在终端上不回显，需输入两次；\n"
-    "否则读取第一行。密码不能为空，也不能含有空白字符。\n"
-    "退出状态：0 成功，1 请求被拒绝或失败，2 用法错误，"
-    "3 无法写入标准输出。\n";
-
-struct DefaultAccount {
-  const char* username;
-  const char* difficulty;
-};
-
-const std::vector<DefaultAccount>& DefaultAccounts() {
-  static const std::vector<DefaultAccount> kDefaultAccounts = {
-      {"张三1", "primary"}, {"张三2", "primary"}, {"张三3", "primary"},
-      {"李四1", "junior"},  {"李四2", "junior"},  {"李四3", "junior"},
-      {"王五1", "senior"},  {"王五2", "senior"},  {"王五3", "senior"},
-  };
-  return kDefaultAccounts;
-}
-
 // The difficulty name of a valid difficulty code.
 std::string DifficultyName(const std::string& code) {
-  for (const DifficultyLevel& level : kDifficultyLevels) {
-    if (code == level.code) return std::string(level.name);
-  }
-  return code;
+  const DifficultyLevel* level = FindLevelByCode(code);
+  return level != nullptr ? std::string(level->name) : code;
 }
 
 int Refuse(const std::string& message) {
@@ -79,8 +88,10 @@ int Refuse(const std::string& message) {
   return kExitRefused;
 }
 
+std::string Usage();
+
 int UsageError(const std::string& message) {
-  std::cerr << kProgram << ": " << message << "\n\n" << kUsage;
+  std::cerr << kProgram << ": " << message << "\n\n" << Usage();
   return kExitUsage;
 }
 
@@ -160,10 +171,10 @@ bool ReadHiddenEntries(std::string* first, std::string* second) {
     echo_is_off = 0;
     return false;
   }
-  std::cerr << "新密码：" << std::flush;
+  std::cerr << kNewPasswordPrompt << std::flush;
   bool read = static_cast<bool>(std::getline(std::cin, *first));
   if (read) {
-    std::cerr << "再次输入新密码：" << std::flush;
+    std::cerr << kRepeatPrompt << std::flush;
     read = static_cast<bool>(std::getline(std::cin, *second));
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
@@ -183,7 +194,7 @@ bool ReadNewPassword(std::string* password, std::string* error) {
     sodium_memzero(second.data(), second.size());
     if (!read || !same) {
       sodium_memzero(first.data(), first.size());
-      *error = read ? "两次输入的密码不一致，未作改动" : "未能读取密码";
+      *error = read ? kEntriesDiffer : kNoPassword;
       return false;
     }
   } else {
@@ -218,7 +229,7 @@ bool ReadPasswordHash(std::string* hash, std::string* error) {
   std::string password;
   if (!ReadNewPassword(&password, error)) return false;
   if (!HashAndWipe(&password, hash)) {
-    *error = "无法计算密码散列";
+    *error = kCannotHash;
     return false;
   }
   return true;
@@ -226,94 +237,161 @@ bool ReadPasswordHash(std::string* hash, std::string* error) {
 
 // ---- Commands. ----
 
-int Init(const std::string& path) {
+// The operands of a command after its name.
+using Operands = std::vector<std::string>;
+
+// Runs `change` on the setting at `path` while holding its lock: locks,
+// loads, changes and saves, so that a change another run made meanwhile is
+// read first and kept. `change` returns false, with the reason, to refuse.
+bool ChangeLocked(
+    const std::string& path,
+    const std::function<bool(AccountsFile&, std::string*)>& change,
+    std::string* error) {
+  AccountsFile file(path);
+  return file.Lock(error) && file.Load(error) && change(file, error) &&
+         file.Save(true, error);
+}
+
+int Init(const std::string& path, const Operands&) {
   std::string error;
   if (!AccountsFile::CheckAbsent(path, &error)) return Refuse(error);
   AccountsFile file(path);
-  if (!file.Parse("# Varneth 账户设置：每行一个账户，依次为用户名、难度代码、"
-                  "密码散列。\n# 请用 varneth-accounts 修改。\n",
-                  &error)) {
+  if (!file.Parse(std::string(kNewSettingHeader), &error)) {
     return Refuse(error);
   }
   std::vector<std::vector<std::string>> rows = {
       {"用户名", "难度代码", "难度", "初始密码"}};
-  for (const DefaultAccount& account : DefaultAccounts()) {
+  for (const DefaultAccount& account : kDefaultAccounts) {
     std::string password = MakeInitialPassword();
     std::string hash;
-    if (!PasswordHash::Hash(password, &hash)) return Refuse("无法计算密码散列");
-    file.Add({account.username, account.difficulty, hash});
-    rows.push_back({account.username, account.difficulty,
-                    DifficultyName(account.difficulty), password});
+    if (!PasswordHash::Hash(password, &hash))
+      return Refuse(std::string(kCannotHash));
+    const std::string username(account.username);
+    const std::string difficulty(account.difficulty);
+    file.Add({username, difficulty, hash});
+    rows.push_back(
+        {username, difficulty, DifficultyName(difficulty), password});
   }
   if (!file.Save(false, &error)) return Refuse(error);
-  std::cout << "已创建账户设置文件 " << path << "，共 "
-            << DefaultAccounts().size() << " 个账户：\n\n";
+  // A closed pipe must not end the program before it takes the setting
+  // back: the write fails instead, and is handled below.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::cout << kCreated << path << kCreatedCount << std::size(kDefaultAccounts)
+            << kCreatedAfter;
   PrintTable(rows);
-  std::cout << "\n初始密码只显示这一次，请妥善保管并转交各位老师；"
-               "可用 varneth-accounts passwd 用户名 修改密码。\n"
-            << std::flush;
+  std::cout << kShownOnce << std::flush;
   if (!std::cout) {
     // Nobody saw the passwords: take the setting back so init can run again.
-    unlink(path.c_str());
-    return Refuse("无法输出初始密码，已删除刚创建的账户设置文件 " + path);
+    Env::Error failure;
+    if (!Env::Default()->RemoveFile(path, &failure)) {
+      return Refuse(std::string(kNotTakenBack) + path +
+                    std::string(kNotTakenBackAfter));
+    }
+    return Refuse(std::string(kTakenBack) + path);
   }
   return kExitOk;
 }
 
-int Add(const std::string& path, const std::string& username,
-        const std::string& difficulty) {
+// Refuses `username` when it is taken, or when its teacher directory is
+// another account's.
+bool CheckNewName(const AccountsFile& file, const std::string& username,
+                  std::string* error) {
+  if (file.Find(username) != nullptr) {
+    *error = std::string(kUser) + username + std::string(kExistsUnchanged);
+    return false;
+  }
+  if (const AccountsFile::Account* other = file.FindSameDirectory(username)) {
+    *error = std::string(kUsername) + username + std::string(kSameDirectoryAs) +
+             other->username + std::string(kSameDirectoryAfter);
+    return false;
+  }
+  return true;
+}
+
+bool CheckExists(const AccountsFile& file, const std::string& username,
+                 std::string* error) {
+  if (file.Find(username) != nullptr) return true;
+  *error = std::string(kNoSuchUser) + username;
+  return false;
+}
+
+int Add(const std::string& path, const Operands& operands) {
+  const std::string& username = operands[0];
+  const std::string& difficulty = operands[1];
   std::string error;
   if (!AccountsFile::IsValidUsername(username, &error)) {
-    return Refuse("用户名无效：" + error);
+    return Refuse(std::string(kBadUsername) + error);
   }
   if (!AccountsFile::IsDifficultyCode(difficulty)) {
-    return Refuse("难度代码无效：" + AccountsFile::BadDifficultyReason());
+    return Refuse(std::string(kBadCode) + AccountsFile::BadDifficultyReason());
   }
-  AccountsFile file(path);
-  std::string unused;
-  bool creating = AccountsFile::CheckAbsent(path, &unused);
-  if (!creating && !file.Load(&error)) return Refuse(error);
-  if (file.Find(username) != nullptr) {
-    return Refuse("用户 " + username + " 已存在，未作改动");
-  }
+  // Refuse what can be refused before asking for the password; the lock is
+  // taken only for the change itself, not while somebody types.
+  AccountsFile current(path);
+  bool creating = AccountsFile::CheckAbsent(path, &error);
+  if (!creating && !current.Load(&error)) return Refuse(error);
+  if (!CheckNewName(current, username, &error)) return Refuse(error);
   std::string hash;
   if (!ReadPasswordHash(&hash, &error)) return Refuse(error);
-  file.Add({username, difficulty, hash});
-  if (!file.Save(!creating, &error)) return Refuse(error);
-  std::cout << "已添加用户 " << username << "（" << difficulty << "，"
+  auto add = [&](AccountsFile& file, std::string* why) {
+    return CheckNewName(file, username, why) &&
+           file.Add({username, difficulty, hash});
+  };
+  bool saved = false;
+  if (creating) {
+    AccountsFile file(path);
+    saved = add(file, &error) && file.Save(false, &error);
+    // Another run may have created the setting meanwhile: then the account
+    // goes into that one.
+    std::string unused;
+    if (!saved && AccountsFile::CheckAbsent(path, &unused)) {
+      return Refuse(error);
+    }
+  }
+  if (!saved && !ChangeLocked(path, add, &error)) return Refuse(error);
+  std::cout << kAdded << username << "（" << difficulty << "，"
             << DifficultyName(difficulty) << "）\n";
   return kExitOk;
 }
 
-int Passwd(const std::string& path, const std::string& username) {
+int Passwd(const std::string& path, const Operands& operands) {
+  const std::string& username = operands[0];
   std::string error;
-  AccountsFile file(path);
-  if (!file.Load(&error)) return Refuse(error);
-  if (file.Find(username) == nullptr) return Refuse("没有用户 " + username);
+  AccountsFile current(path);
+  if (!current.Load(&error)) return Refuse(error);
+  if (!CheckExists(current, username, &error)) return Refuse(error);
   std::string hash;
   if (!ReadPasswordHash(&hash, &error)) return Refuse(error);
-  file.SetPasswordHash(username, hash);
-  if (!file.Save(true, &error)) return Refuse(error);
-  std::cout << "已修改用户 " << username << " 的密码\n";
+  auto set = [&](AccountsFile& file, std::string* why) {
+    return CheckExists(file, username, why) &&
+           file.SetPasswordHash(username, hash);
+  };
+  if (!ChangeLocked(path, set, &error)) return Refuse(error);
+  std::cout << kPasswordChanged << username << kPasswordChangedAfter;
   return kExitOk;
 }
 
-int Remove(const std::string& path, const std::string& username) {
+int Remove(const std::string& path, const Operands& operands) {
+  const std::string& username = operands[0];
   std::string error;
-  AccountsFile file(path);
-  if (!file.Load(&error)) return Refuse(error);
-  if (file.Find(username) == nullptr) return Refuse("没有用户 " + username);
-  if (file.accounts().size() == 1) {
-    return Refuse("不能删除最后一个账户 " + username +
-                  "：否则无人能够登录，未作改动");
-  }
-  file.Remove(username);
-  if (!file.Save(true, &error)) return Refuse(error);
-  std::cout << "已删除用户 " << username << "\n";
+  auto remove = [&](AccountsFile& file, std::string* why) {
+    if (!CheckExists(file, username, why)) return false;
+    if (file.accounts_count() == 1) {
+      *why =
+          std::string(kLastAccount) + username + std::string(kLastAccountAfter);
+      return false;
+    }
+    return file.Remove(username);
+  };
+  // Without a setting there is nothing to lock: say so as Load does.
+  AccountsFile current(path);
+  if (!current.Load(&error)) return Refuse(error);
+  if (!ChangeLocked(path, remove, &error)) return Refuse(error);
+  std::cout << kRemoved << username << "\n";
   return kExitOk;
 }
 
-int List(const std::string& path) {
+int List(const std::string& path, const Operands&) {
   std::string error;
   AccountsFile file(path);
   if (!file.Load(&error)) return Refuse(error);
@@ -326,33 +404,85 @@ int List(const std::string& path) {
   return kExitOk;
 }
 
+int Help(const std::string&, const Operands&) {
+  std::cout << Usage();
+  return kExitOk;
+}
+
+int Version(const std::string&, const Operands&) {
+  std::cout << kProgram << ' ' << VARNETH_VERSION << '\n';
+  return kExitOk;
+}
+
+// The commands: dispatch and the usage text both come from this table.
+struct Command {
+  std::string_view name;
+  std::string_view operands;  // as the usage text names them
+  size_t operand_count;
+  std::string_view description;
+  int (*run)(const std::string& path, const Operands& operands);
+};
+
+constexpr Command kCommands[] = {
+    {"init", "", 0, "创建账户设置，写入九个默认账户，并各显示一次随机初始密码",
+     Init},
+    {"add", "用户名 难度代码", 2,
+     "添加账户（难度代码：primary、junior 或 senior）", Add},
+    {"passwd", "用户名", 1, "修改账户的密码", Passwd},
+    {"remove", "用户名", 1, "删除账户", Remove},
+    {"list", "", 0, "列出各账户的用户名和难度（不显示密码散列）", List},
+    {"--help", "", 0, "显示本说明（也可写作 -h）", Help},
+    {"--version", "", 0, "显示版本号", Version},
+};
+// Another name for --help.
+constexpr std::string_view kShortHelp = "-h";
+
+std::string Usage() {
+  constexpr size_t kColumn = 19;
+  std::string usage =
+      "用法：varneth-accounts 命令 [参数]\n"
+      "管理 Varneth 的账户设置文件：环境变量 VARNETH_ACCOUNTS 指定的文件，\n"
+      "未设置时为当前目录下的 accounts.conf。\n"
+      "\n"
+      "命令：\n";
+  for (const Command& command : kCommands) {
+    std::string synopsis(command.name);
+    if (!command.operands.empty()) {
+      synopsis += " " + std::string(command.operands);
+    }
+    const size_t width = DisplayWidth(synopsis);
+    usage += "  " + synopsis +
+             std::string(width < kColumn ? kColumn - width : 0, ' ') + "  " +
+             std::string(command.description) + "\n";
+  }
+  usage +=
+      "\n"
+      "add 和 passwd 从标准输入读取密码：在终端上不回显，需输入两次；\n"
+      "否则读取第一行。密码至少 " +
+      std::to_string(PasswordHash::kMinPasswordCharacters) +
+      " 个字符，不能含有空白字符。\n"
+      "多个修改同时进行时依次生效，互不覆盖。\n"
+      "退出状态：0 成功，1 请求被拒绝或失败，2 用法错误，"
+      "3 无法写入标准输出。\n";
+  return usage;
+}
+
 // The tool proper; main checks its output.
 int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  if (args.empty()) return UsageError("缺少命令");
-  const std::string& command = args[0];
-  const size_t operands = args.size() - 1;
-  const bool help = command == "--help" || command == "-h";
-  if (help && operands == 0) {
-    std::cout << kUsage;
-    return kExitOk;
+  if (args.empty()) return UsageError(std::string(kMissingCommand));
+  const std::string& name = args[0];
+  const std::string_view command_name = name == kShortHelp ? "--help" : name;
+  for (const Command& command : kCommands) {
+    if (command_name != command.name) continue;
+    if (args.size() - 1 != command.operand_count) {
+      return UsageError(name + std::string(kWrongOperandCount));
+    }
+    if (!PasswordHash::Init()) return Refuse(std::string(kCannotInitSodium));
+    return command.run(AccountsFile::DefaultPath(),
+                       Operands(args.begin() + 1, args.end()));
   }
-  if (command == "--version" && operands == 0) {
-    std::cout << kProgram << ' ' << VARNETH_VERSION << '\n';
-    return kExitOk;
-  }
-  if (!PasswordHash::Init()) return Refuse("无法初始化 libsodium");
-  const std::string path = AccountsFile::DefaultPath();
-  if (command == "init" && operands == 0) return Init(path);
-  if (command == "add" && operands == 2) return Add(path, args[1], args[2]);
-  if (command == "passwd" && operands == 1) return Passwd(path, args[1]);
-  if (command == "remove" && operands == 1) return Remove(path, args[1]);
-  if (command == "list" && operands == 0) return List(path);
-  for (const char* known : {"--help", "-h", "--version", "init", "add",
-                            "passwd", "remove", "list"}) {
-    if (command == known) return UsageError(command + " 的参数个数不对");
-  }
-  return UsageError("未知命令：" + command);
+  return UsageError(std::string(kUnknownCommand) + name);
 }
 
 }  // namespace

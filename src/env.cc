@@ -1,0 +1,458 @@
+#include "env.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <string>
+
+namespace {
+
+// How many symbolic links a path may pass through before the write gives up.
+constexpr int kMaxSymlinks = 40;
+// How many names an atomic write tries for its temporary file.
+constexpr int kMaxTempAttempts = 100;
+// A named temporary file whose writer is gone is removed after this long.
+constexpr std::time_t kStaleAfterSeconds = 60;
+constexpr char kTempSuffix[] = ".tmp";
+constexpr std::size_t kStampLength = 15;
+// The first read of a file asks for its size and this much more, so that it
+// meets the end in the second call even if the file grew.
+constexpr std::size_t kReadSlack = 512;
+
+bool Fail(Env::Error* error, Env::Step step) {
+  error->step = step;
+  return false;
+}
+
+// The directory part of `path`: "." when there is none.
+std::string DirectoryOf(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const std::size_t slash = path.rfind('/', end - 1);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// The last part of `path`, without trailing slashes.
+std::string BaseOf(const std::string& path) {
+  std::size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  const std::size_t slash = path.rfind('/', end - 1);
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return path.substr(start, end - start);
+}
+
+bool IsUnsupported(int number) {
+  return number == EOPNOTSUPP || number == EISDIR || number == EINVAL ||
+         number == ENOSYS;
+}
+
+// The name of temporary file `attempt` of process `pid` at `stamp`.
+std::string TempName(const std::string& stamp, pid_t pid, int attempt) {
+  return "." + stamp + "-" + std::to_string(pid) + "-" +
+         std::to_string(attempt) + kTempSuffix;
+}
+
+// The writing process of a temporary file named by TempName, or 0 when
+// `name` is not such a name.
+pid_t TempNameProcess(std::string_view name) {
+  if (name.size() < 1 + kStampLength + 4 + std::size(kTempSuffix) - 1 ||
+      name[0] != '.' || !name.ends_with(kTempSuffix) ||
+      name[1 + kStampLength] != '-') {
+    return 0;
+  }
+  std::string_view rest = name.substr(1 + kStampLength + 1);
+  pid_t pid = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+  if (ec != std::errc() || pid <= 0 || end == rest.data() || *end != '-') {
+    return 0;
+  }
+  std::string_view attempt(end + 1, rest.data() + rest.size() - end - 1 -
+                                        (std::size(kTempSuffix) - 1));
+  if (attempt.empty() ||
+      !std::all_of(attempt.begin(), attempt.end(),
+                   [](char c) { return c >= '0' && c <= '9'; })) {
+    return 0;
+  }
+  return pid;
+}
+
+}  // namespace
+
+bool Env::ReadFile(const std::string& path, std::string* content,
+                   Error* error) {
+  content->clear();
+  int fd;
+  if (!OpenForReading(path, &fd, error)) return Fail(error, Step::kOpen);
+  FileInfo info;
+  Error unused;
+  if (!StatFd(fd, &info, error)) {
+    Close(fd, &unused);
+    return Fail(error, Step::kStat);
+  }
+  if (info.type != EntryType::kRegular) {
+    Close(fd, &unused);
+    const bool directory = info.type == EntryType::kDirectory;
+    error->number = directory ? EISDIR : EINVAL;
+    error->message = path + (directory ? ": is a directory, not a file"
+                                       : ": not a regular file");
+    return Fail(error, Step::kNotRegularFile);
+  }
+  std::size_t filled = 0;
+  content->resize(static_cast<std::size_t>(info.identity.size) + kReadSlack);
+  for (;;) {
+    if (filled == content->size()) content->resize(content->size() * 2);
+    std::size_t got;
+    if (!Read(fd, content->data() + filled, content->size() - filled, &got,
+              error)) {
+      content->resize(filled);
+      Close(fd, &unused);
+      error->message = path + ": " + error->message;
+      return Fail(error, Step::kRead);
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  content->resize(filled);
+  Close(fd, &unused);
+  return true;
+}
+
+bool Env::MakeDirectory(const std::string& path, mode_t mode, bool* existed,
+                        Error* error) {
+  *existed = false;
+  if (!MakeDirectoryOnly(path, mode, error)) {
+    if (error->number != EEXIST) return Fail(error, Step::kMakeDirectory);
+    *existed = true;
+    *error = Error();
+    return true;
+  }
+  int parent_fd;
+  bool flushed = OpenDirectory(DirectoryOf(path), &parent_fd, error);
+  if (flushed) {
+    flushed = SyncDirectory(parent_fd, error);
+    Error unused;
+    Close(parent_fd, &unused);
+  }
+  if (!flushed) {
+    Error unused;
+    RemoveDirectory(path, &unused);
+    return Fail(error, Step::kFlushParent);
+  }
+  return true;
+}
+
+bool Env::Stat(const std::string& path, bool follow_links, FileInfo* info,
+               Error* error) {
+  if (!StatAt(AT_FDCWD, path, follow_links, info, error)) {
+    return Fail(error, Step::kStat);
+  }
+  return true;
+}
+
+bool Env::GetFileIdentity(const std::string& path, FileIdentity* identity,
+                          Error* error) {
+  FileInfo info;
+  if (!Stat(path, /*follow_links=*/true, &info, error)) return false;
+  *identity = info.identity;
+  return true;
+}
+
+bool Env::RemoveFile(const std::string& path, Error* error) {
+  if (!Remove(AT_FDCWD, path, error)) return Fail(error, Step::kRemove);
+  return true;
+}
+
+bool Env::CurrentStamp(std::string* stamp) {
+  return LocalStamp(NowSeconds(), stamp);
+}
+
+bool Env::LockFile(const std::string& path, int* lock_fd, Error* error) {
+  Error unused;
+  for (;;) {
+    int fd;
+    if (!OpenForReading(path, &fd, error)) return Fail(error, Step::kLock);
+    FileInfo locked;
+    if (!LockExclusive(fd, error) || !StatFd(fd, &locked, error)) {
+      Close(fd, &unused);
+      return Fail(error, Step::kLock);
+    }
+    FileInfo named;
+    if (StatAt(AT_FDCWD, path, /*follow_links=*/true, &named, error) &&
+        named.identity.device == locked.identity.device &&
+        named.identity.inode == locked.identity.inode) {
+      *lock_fd = fd;
+      return true;
+    }
+    // The file was replaced or removed while we waited: lock what the name
+    // shows now.
+    Close(fd, &unused);
+    if (error->number != 0 && error->number != ENOENT) {
+      return Fail(error, Step::kLock);
+    }
+    *error = Error();
+  }
+}
+
+void Env::UnlockFile(int lock_fd) {
+  Error unused;
+  Close(lock_fd, &unused);
+}
+
+namespace {
+
+// The steps of one atomic write, sharing the open directory and what has
+// been made so far, so that every failure can undo exactly that.
+class AtomicWrite {
+ public:
+  AtomicWrite(Env* env, const Env::WriteOptions& options, Env::Error* error)
+      : env_(env), options_(options), error_(error) {}
+  ~AtomicWrite() {
+    Env::Error unused;
+    if (fd_ >= 0) env_->Close(fd_, &unused);
+    if (dir_fd_ >= 0) env_->Close(dir_fd_, &unused);
+  }
+
+  bool Run(const std::string& path, std::string_view data) {
+    std::string target = path;
+    if (options_.follow_symlink && !ResolveLinks(&target)) return false;
+    dir_ = DirectoryOf(target);
+    name_ = BaseOf(target);
+    if (!env_->OpenDirectory(dir_, &dir_fd_, error_)) {
+      return Fail(error_, Env::Step::kOpen);
+    }
+    if (!LookAtOldFile() || !CreateTemporary()) return false;
+    if (!GiveAttributes()) return Abandon(Env::Step::kKeepAttributes);
+    if (!env_->Write(fd_, data, error_)) return Abandon(Env::Step::kWrite);
+    if (!env_->SyncFile(fd_, error_)) return Abandon(Env::Step::kFlushFile);
+    if (!Publish()) return Abandon(Env::Step::kPublish);
+    const bool closed = env_->Close(fd_, error_);
+    fd_ = -1;
+    if (!closed) return Withdraw(Env::Step::kWrite);
+    if (!env_->SyncDirectory(dir_fd_, error_)) {
+      return Withdraw(Env::Step::kFlushDirectory);
+    }
+    Env::Error unused;
+    if (!backup_name_.empty()) env_->Remove(dir_fd_, backup_name_, &unused);
+    return true;
+  }
+
+ private:
+  // Follows symbolic links from *path to the entry they end at (which need
+  // not exist yet).
+  bool ResolveLinks(std::string* path) {
+    for (int hops = 0; hops <= kMaxSymlinks; ++hops) {
+      Env::FileInfo info;
+      if (!env_->StatAt(AT_FDCWD, *path, /*follow_links=*/false, &info,
+                        error_)) {
+        if (error_->number == ENOENT) {
+          *error_ = Env::Error();
+          return true;
+        }
+        return Fail(error_, Env::Step::kStat);
+      }
+      if (info.type != Env::EntryType::kSymlink) return true;
+      std::string link;
+      if (!env_->ReadLink(*path, &link, error_)) {
+        return Fail(error_, Env::Step::kStat);
+      }
+      *path = link.starts_with('/') ? link : DirectoryOf(*path) + "/" + link;
+    }
+    error_->number = ELOOP;
+    error_->message = *path + ": too many levels of symbolic links";
+    return Fail(error_, Env::Step::kStat);
+  }
+
+  bool LookAtOldFile() {
+    if (!options_.replace) return true;
+    Env::FileInfo info;
+    if (!env_->StatAt(dir_fd_, name_, /*follow_links=*/false, &info, error_)) {
+      if (error_->number == ENOENT) {
+        *error_ = Env::Error();
+        return true;
+      }
+      return Fail(error_, Env::Step::kStat);
+    }
+    old_exists_ = info.type != Env::EntryType::kDirectory;
+    old_info_ = info;
+    return true;
+  }
+
+  bool CreateTemporary() {
+    if (env_->CreateUnnamedFile(dir_fd_, options_.mode, &fd_, error_)) {
+      return true;
+    }
+    fd_ = -1;
+    if (!IsUnsupported(error_->number)) {
+      return Fail(error_, Env::Step::kCreateTemporary);
+    }
+    if (!env_->LocalStamp(env_->NowSeconds(), &stamp_)) {
+      stamp_ = std::string(kStampLength, '0');
+    }
+    if (options_.remove_stale_temporaries) RemoveStaleTemporaries();
+    for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
+      std::string name = TempName(stamp_, env_->ProcessId(), attempt);
+      if (env_->CreateNamedFile(dir_fd_, name, options_.mode, &fd_, error_)) {
+        temp_name_ = std::move(name);
+        return true;
+      }
+      fd_ = -1;
+      if (error_->number != EEXIST) break;
+    }
+    return Fail(error_, Env::Step::kCreateTemporary);
+  }
+
+  void RemoveStaleTemporaries() {
+    std::vector<Env::DirectoryEntry> entries;
+    Env::Error unused;
+    if (!env_->ListDirectory(dir_, &entries, &unused)) return;
+    const std::time_t now = env_->NowSeconds();
+    for (const Env::DirectoryEntry& entry : entries) {
+      const pid_t pid = TempNameProcess(entry.name);
+      if (pid == 0 || pid == env_->ProcessId() || env_->ProcessExists(pid)) {
+        continue;
+      }
+      Env::FileInfo info;
+      if (env_->StatAt(dir_fd_, entry.name, /*follow_links=*/false, &info,
+                       &unused) &&
+          info.type == Env::EntryType::kRegular &&
+          info.identity.mtime_seconds + kStaleAfterSeconds < now) {
+        env_->Remove(dir_fd_, entry.name, &unused);
+      }
+    }
+  }
+
+  bool GiveAttributes() {
+    if (options_.keep_attributes && old_exists_) {
+      return env_->SetAttributes(fd_, old_info_.owner, old_info_.group,
+                                 old_info_.permissions, error_);
+    }
+    if (options_.mode_ignores_umask) {
+      return env_->SetAttributes(fd_, static_cast<uid_t>(-1),
+                                 static_cast<gid_t>(-1), options_.mode, error_);
+    }
+    return true;
+  }
+
+  bool Publish() {
+    if (!options_.replace) return PublishNoReplace();
+    std::string from = temp_name_;
+    if (from.empty() && !NameUnnamedFile(&from)) return false;
+    Env::Error unused;
+    if (old_exists_) {
+      // A second name for the old file, to put it back should the
+      // directory flush fail after the rename.
+      for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
+        std::string name = TempName(Stamp(), env_->ProcessId(), attempt);
+        if (name == from) continue;
+        if (env_->Link(dir_fd_, name_, name, &unused)) {
+          backup_name_ = std::move(name);
+          break;
+        }
+        if (unused.number != EEXIST) break;
+      }
+    }
+    if (!env_->Rename(dir_fd_, from, name_, error_)) {
+      env_->Remove(dir_fd_, from, &unused);
+      temp_name_.clear();
+      DropBackup();
+      return false;
+    }
+    published_ = true;
+    temp_name_.clear();
+    return true;
+  }
+
+  bool PublishNoReplace() {
+    if (temp_name_.empty()) {
+      // linkat refuses a taken name, so this cannot replace anything.
+      if (!env_->LinkUnnamedFile(fd_, dir_fd_, name_, error_)) return false;
+      published_ = true;
+      return true;
+    }
+    if (!env_->RenameNoReplace(dir_fd_, temp_name_, name_, error_)) {
+      if (!IsUnsupported(error_->number)) return false;
+      // The file system cannot rename without replacing: a hard link
+      // refuses a taken name just the same.
+      if (!env_->Link(dir_fd_, temp_name_, name_, error_)) return false;
+      Env::Error unused;
+      env_->Remove(dir_fd_, temp_name_, &unused);
+    }
+    published_ = true;
+    temp_name_.clear();
+    return true;
+  }
+
+  // Links the unnamed file under a temporary name, for a rename over the
+  // old file.
+  bool NameUnnamedFile(std::string* name) {
+    for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
+      *name = TempName(Stamp(), env_->ProcessId(), attempt);
+      if (env_->LinkUnnamedFile(fd_, dir_fd_, *name, error_)) return true;
+      if (error_->number != EEXIST) return false;
+    }
+    return false;
+  }
+
+  const std::string& Stamp() {
+    if (stamp_.empty() && !env_->LocalStamp(env_->NowSeconds(), &stamp_)) {
+      stamp_ = std::string(kStampLength, '0');
+    }
+    return stamp_;
+  }
+
+  void DropBackup() {
+    Env::Error unused;
+    if (!backup_name_.empty()) env_->Remove(dir_fd_, backup_name_, &unused);
+    backup_name_.clear();
+  }
+
+  // Before publishing: removes the temporary file.
+  bool Abandon(Env::Step step) {
+    Env::Error unused;
+    if (!temp_name_.empty()) env_->Remove(dir_fd_, temp_name_, &unused);
+    temp_name_.clear();
+    return Fail(error_, step);
+  }
+
+  // After publishing: takes the new file back and puts the old one back.
+  // Where the old file could not be kept under a second name, the new one
+  // stays rather than leave no file at all.
+  bool Withdraw(Env::Step step) {
+    Env::Error unused;
+    if (published_) {
+      if (!backup_name_.empty()) {
+        env_->Rename(dir_fd_, backup_name_, name_, &unused);
+        backup_name_.clear();
+      } else if (!old_exists_) {
+        env_->Remove(dir_fd_, name_, &unused);
+      }
+    }
+    return Fail(error_, step);
+  }
+
+  Env* env_;
+  const Env::WriteOptions& options_;
+  Env::Error* error_;
+  std::string dir_;
+  std::string name_;
+  int dir_fd_ = -1;
+  int fd_ = -1;
+  std::string stamp_;
+  std::string temp_name_;  // empty for an unnamed temporary file
+  std::string backup_name_;
+  bool old_exists_ = false;
+  Env::FileInfo old_info_;
+  bool published_ = false;
+};
+
+}  // namespace
+
+bool Env::WriteFileAtomically(const std::string& path, std::string_view data,
+                              const WriteOptions& options, Error* error) {
+  AtomicWrite write(this, options, error);
+  return write.Run(path, data);
+}

@@ -1,0 +1,451 @@
+// Tests of the file-system layer: the atomic write on both of its paths
+// (unnamed and named temporary file), every failed step with what it leaves
+// on disk, symbolic links, reading only regular files, durable directories,
+// removing stale temporary files, and the lock.
+
+#include "env.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "faulty_env.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::ListDirectory;
+using testing_support::ReadFile;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+using Op = FaultyEnv::Op;
+using Step = Env::Step;
+
+// The durable steps with the publishing of temporary names left out.
+std::vector<std::string> FinalSteps(const FaultyEnv& env) {
+  std::vector<std::string> steps;
+  for (const std::string& step : env.DurableSteps()) {
+    if (!step.starts_with("publish .")) steps.push_back(step);
+  }
+  return steps;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The two ways a temporary file is made.
+enum class TempPath { kUnnamed, kNamed };
+
+std::string TempPathName(const ::testing::TestParamInfo<TempPath>& info) {
+  return info.param == TempPath::kUnnamed ? "Unnamed" : "Named";
+}
+
+class AtomicWriteTest : public ::testing::TestWithParam<TempPath> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == TempPath::kNamed) {
+      env_.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+    }
+  }
+  bool Write(const std::string& path, const std::string& data, bool replace) {
+    Env::WriteOptions options;
+    options.replace = replace;
+    return env_.WriteFileAtomically(path, data, options, &error_);
+  }
+
+  ScopedTempDir scratch_;
+  FaultyEnv env_;
+  Env::Error error_;
+};
+
+TEST_P(AtomicWriteTest, WritesFlushesPublishesThenFlushesTheDirectory) {
+  for (bool replace : {false, true}) {
+    FaultyEnv env;
+    if (GetParam() == TempPath::kNamed) {
+      env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+    }
+    const std::string name = replace ? "replaced" : "new";
+    if (replace) {
+      ASSERT_TRUE(WriteFile(name, "old\n"));
+    }
+    Env::WriteOptions options;
+    options.replace = replace;
+    ASSERT_TRUE(env.WriteFileAtomically(name, "new bytes\n", options, &error_))
+        << error_.message;
+    EXPECT_EQ(ReadFile(name), "new bytes\n");
+    EXPECT_EQ(FinalSteps(env),
+              (std::vector<std::string>{"write", "flush file",
+                                        "publish " + name, "flush directory"}))
+        << name;
+  }
+  EXPECT_EQ(ListDirectory("."), (std::vector<std::string>{"new", "replaced"}));
+}
+
+TEST_P(AtomicWriteTest, NoReplaceRefusesATakenName) {
+  ASSERT_TRUE(WriteFile("taken", "precious\n"));
+  EXPECT_FALSE(Write("taken", "new\n", /*replace=*/false));
+  EXPECT_EQ(error_.step, Step::kPublish);
+  EXPECT_EQ(error_.number, EEXIST);
+  EXPECT_EQ(ReadFile("taken"), "precious\n");
+  EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"taken"});
+}
+
+TEST_P(AtomicWriteTest, NameTakenBetweenCheckAndPublishIsNotReplaced) {
+  // Whatever publishes the file, the name appears just before it does.
+  const Op publish = GetParam() == TempPath::kUnnamed ? Op::kLinkUnnamedFile
+                                                      : Op::kRenameNoReplace;
+  env_.BeforeCall(publish, 1, [] { WriteFile("paper.txt", "other\n"); });
+  EXPECT_FALSE(Write("paper.txt", "mine\n", /*replace=*/false));
+  EXPECT_EQ(error_.step, Step::kPublish);
+  EXPECT_EQ(error_.number, EEXIST);
+  EXPECT_EQ(ReadFile("paper.txt"), "other\n");
+  EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"paper.txt"});
+}
+
+TEST_P(AtomicWriteTest, NameTakenByADirectoryIsNotReplaced) {
+  ASSERT_EQ(::mkdir("setting", 0755), 0);
+  ASSERT_TRUE(WriteFile("setting/inside", "kept\n"));
+  EXPECT_FALSE(Write("setting", "new\n", /*replace=*/true));
+  EXPECT_EQ(error_.step, Step::kPublish);
+  EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"setting"});
+  EXPECT_EQ(ReadFile("setting/inside"), "kept\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTemporaries, AtomicWriteTest,
+                         ::testing::Values(TempPath::kUnnamed,
+                                           TempPath::kNamed),
+                         TempPathName);
+
+struct FaultCase {
+  std::string label;
+  bool unnamed;  // else the named temporary file
+  bool replace;
+  Op op;
+  int number;
+  Step expected_step;
+};
+
+std::ostream& operator<<(std::ostream& os, const FaultCase& c) {
+  return os << c.label;
+}
+
+class AtomicWriteFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+// Every failed step: false with that step, the old file (or no file) under
+// the name, and nothing else in the directory.
+TEST_P(AtomicWriteFaultTest, LeavesTheOldStateAndNoTemporaryFile) {
+  const FaultCase& c = GetParam();
+  ScopedTempDir scratch;
+  FaultyEnv env;
+  if (!c.unnamed) env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+  env.FailCall(c.op, 1, c.number);
+  if (c.replace) {
+    ASSERT_TRUE(WriteFile("file", "old\n"));
+  }
+  Env::WriteOptions options;
+  options.replace = c.replace;
+  Env::Error error;
+  EXPECT_FALSE(env.WriteFileAtomically("file", "new\n", options, &error));
+  EXPECT_EQ(error.step, c.expected_step);
+  EXPECT_EQ(error.number, c.number);
+  EXPECT_FALSE(error.message.empty());
+  if (c.replace) {
+    EXPECT_EQ(ReadFile("file"), "old\n");
+    EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"file"});
+  } else {
+    EXPECT_EQ(ListDirectory("."), std::vector<std::string>{});
+  }
+}
+
+std::vector<FaultCase> FaultCases() {
+  struct Fault {
+    std::string label;
+    Op op;
+    int number;
+    Step step;
+    bool unnamed_only;
+    bool named_only;
+    bool replace_only;
+  };
+  const std::vector<Fault> faults = {
+      {"CreateFails", Op::kCreateUnnamedFile, EACCES, Step::kCreateTemporary,
+       true, false, false},
+      {"CreateNamedFails", Op::kCreateNamedFile, EACCES, Step::kCreateTemporary,
+       false, true, false},
+      {"DiskFull", Op::kWrite, ENOSPC, Step::kWrite, false, false, false},
+      {"FlushFileFails", Op::kSyncFile, EIO, Step::kFlushFile, false, false,
+       false},
+      {"LinkUnnamedFails", Op::kLinkUnnamedFile, EIO, Step::kPublish, true,
+       false, false},
+      {"RenameFails", Op::kRename, EIO, Step::kPublish, false, false, true},
+      {"RenameNoReplaceFails", Op::kRenameNoReplace, EIO, Step::kPublish, false,
+       true, false},
+      {"FlushDirectoryFails", Op::kSyncDirectory, EIO, Step::kFlushDirectory,
+       false, false, false},
+  };
+  std::vector<FaultCase> cases;
+  for (const Fault& f : faults) {
+    for (bool unnamed : {true, false}) {
+      if ((f.unnamed_only && !unnamed) || (f.named_only && unnamed)) continue;
+      for (bool replace : {false, true}) {
+        if (f.replace_only && !replace) continue;
+        if (f.op == Op::kRenameNoReplace && replace) continue;
+        cases.push_back({f.label + (unnamed ? "Unnamed" : "Named") +
+                             (replace ? "Replace" : "New"),
+                         unnamed, replace, f.op, f.number, f.step});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, AtomicWriteFaultTest,
+                         ::testing::ValuesIn(FaultCases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return info.param.label;
+                         });
+
+// Where the replaced file cannot get a second name to be put back from, a
+// failed directory flush still reports failure but leaves the new file:
+// some setting beats none.
+TEST(AtomicWriteTest, FailedFlushWithoutSecondNameKeepsTheNewFile) {
+  for (bool unnamed : {true, false}) {
+    ScopedTempDir scratch;
+    ASSERT_TRUE(WriteFile("file", "old\n"));
+    FaultyEnv env;
+    if (!unnamed) env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+    env.FailCall(Op::kLink, 1, EMLINK);
+    env.FailCall(Op::kSyncDirectory, 1, EIO);
+    Env::WriteOptions options;
+    options.replace = true;
+    Env::Error error;
+    EXPECT_FALSE(env.WriteFileAtomically("file", "new\n", options, &error));
+    EXPECT_EQ(error.step, Step::kFlushDirectory);
+    EXPECT_EQ(ReadFile("file"), "new\n");
+    EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"file"});
+  }
+}
+
+TEST(AtomicWriteTest, FallsBackToALinkWhereRenameCannotRefuse) {
+  ScopedTempDir scratch;
+  FaultyEnv env;
+  env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+  env.FailCall(Op::kRenameNoReplace, 0, EINVAL);
+  Env::Error error;
+  ASSERT_TRUE(env.WriteFileAtomically("paper.txt", "bytes\n",
+                                      Env::WriteOptions(), &error))
+      << error.message;
+  EXPECT_EQ(ReadFile("paper.txt"), "bytes\n");
+  EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"paper.txt"});
+  EXPECT_EQ(env.Calls(Op::kLink), 1);
+
+  // The link refuses a name taken meanwhile just as the rename would.
+  env.BeforeCall(Op::kLink, 2, [] { WriteFile("late.txt", "other\n"); });
+  EXPECT_FALSE(env.WriteFileAtomically("late.txt", "mine\n",
+                                       Env::WriteOptions(), &error));
+  EXPECT_EQ(error.number, EEXIST);
+  EXPECT_EQ(ReadFile("late.txt"), "other\n");
+  EXPECT_EQ(ListDirectory("."),
+            (std::vector<std::string>{"late.txt", "paper.txt"}));
+}
+
+TEST(AtomicWriteTest, FollowsALinkAndKeepsTheTargetsModeAndOwner) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(::mkdir("real", 0755), 0);
+  ASSERT_EQ(::mkdir("links", 0755), 0);
+  ASSERT_TRUE(WriteFile("real/setting", "old\n"));
+  ASSERT_EQ(::chmod("real/setting", 0640), 0);
+  ASSERT_EQ(::symlink("../real/setting", "links/setting"), 0);
+  struct stat before;
+  ASSERT_EQ(::stat("real/setting", &before), 0);
+
+  FaultyEnv env;
+  Env::WriteOptions options;
+  options.replace = true;
+  options.keep_attributes = true;
+  options.follow_symlink = true;
+  Env::Error error;
+  ASSERT_TRUE(
+      env.WriteFileAtomically("links/setting", "new\n", options, &error))
+      << error.message;
+
+  struct stat link;
+  ASSERT_EQ(::lstat("links/setting", &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(ReadFile("real/setting"), "new\n");
+  struct stat after;
+  ASSERT_EQ(::stat("real/setting", &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(ListDirectory("real"), std::vector<std::string>{"setting"});
+  EXPECT_EQ(ListDirectory("links"), std::vector<std::string>{"setting"});
+  EXPECT_EQ(FinalSteps(env),
+            (std::vector<std::string>{"write", "flush file", "publish setting",
+                                      "flush directory"}));
+}
+
+TEST(AtomicWriteTest, ModeIgnoringTheUmaskIsExact) {
+  ScopedTempDir scratch;
+  const mode_t previous = ::umask(0);
+  Env::WriteOptions options;
+  options.mode = 0600;
+  options.mode_ignores_umask = true;
+  Env::Error error;
+  const bool written =
+      Env::Default()->WriteFileAtomically("s", "x\n", options, &error);
+  ::umask(previous);
+  ASSERT_TRUE(written) << error.message;
+  EXPECT_EQ(ModeOf("s"), 0600u);
+}
+
+// A pid that no process has: a child that has exited and been reaped.
+pid_t DeadProcessId() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+void SetAge(const std::string& path, int seconds) {
+  const std::time_t then = std::time(nullptr) - seconds;
+  struct timespec times[2] = {{then, 0}, {then, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+TEST(StaleTemporaryTest, NamedFallbackRemovesOnlyOldFilesOfDeadWriters) {
+  ScopedTempDir scratch;
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string alive = std::to_string(::getppid());
+  const std::string stale = ".20240305_140709-" + dead + "-0.tmp";
+  const std::string young = ".20240305_140710-" + dead + "-1.tmp";
+  const std::string living = ".20240305_140709-" + alive + "-0.tmp";
+  const std::string other = ".20240305_140709-" + dead + "-x.tmp";
+  for (const std::string& name : {stale, young, living, other}) {
+    ASSERT_TRUE(WriteFile(name, "partial"));
+    SetAge(name, name == young ? 5 : 120);
+  }
+  FaultyEnv env;
+  env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+  Env::WriteOptions options;
+  options.remove_stale_temporaries = true;
+  Env::Error error;
+  ASSERT_TRUE(env.WriteFileAtomically("20240305_140711.txt", "paper\n", options,
+                                      &error))
+      << error.message;
+  std::vector<std::string> expected = {other, living, young,
+                                       "20240305_140711.txt"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListDirectory("."), expected);
+}
+
+TEST(ReadFileTest, ReadsOnlyRegularFilesAndNeverWaits) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(::mkfifo("fifo.txt", 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", "zero.txt"), 0);
+  ASSERT_EQ(::mkdir("dir.txt", 0755), 0);
+  struct Case {
+    std::string path;
+    int number;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"fifo.txt", EINVAL}, {"zero.txt", EINVAL}, {"dir.txt", EISDIR}}) {
+    // Run apart so that a read that blocks fails the test instead of
+    // hanging it.
+    auto read = std::async(std::launch::async, [&] {
+      std::string content;
+      Env::Error error;
+      bool ok = Env::Default()->ReadFile(c.path, &content, &error);
+      return std::make_pair(ok, error);
+    });
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(20)),
+              std::future_status::ready)
+        << c.path << " blocks";
+    auto [ok, error] = read.get();
+    EXPECT_FALSE(ok) << c.path;
+    EXPECT_EQ(error.step, Step::kNotRegularFile) << c.path;
+    EXPECT_EQ(error.number, c.number) << c.path;
+  }
+}
+
+TEST(ReadFileTest, AReadErrorKeepsTheBytesReadBeforeIt) {
+  ScopedTempDir scratch;
+  ASSERT_TRUE(WriteFile("f", "0123456789abcdef"));
+  FaultyEnv env;
+  env.LimitReads(4);
+  env.FailCall(Op::kRead, 3, EIO);
+  std::string content;
+  Env::Error error;
+  EXPECT_FALSE(env.ReadFile("f", &content, &error));
+  EXPECT_EQ(error.step, Step::kRead);
+  EXPECT_EQ(error.number, EIO);
+  EXPECT_EQ(content, "01234567");
+
+  FaultyEnv whole;
+  whole.LimitReads(3);
+  ASSERT_TRUE(whole.ReadFile("f", &content, &error));
+  EXPECT_EQ(content, "0123456789abcdef");
+}
+
+TEST(MakeDirectoryTest, FlushesTheParentOfANewDirectoryOnly) {
+  ScopedTempDir scratch;
+  FaultyEnv env;
+  bool existed;
+  Env::Error error;
+  ASSERT_TRUE(env.MakeDirectory("d", 0755, &existed, &error));
+  EXPECT_FALSE(existed);
+  EXPECT_EQ(env.DurableSteps(), std::vector<std::string>{"flush directory"});
+  ASSERT_TRUE(env.MakeDirectory("d", 0755, &existed, &error));
+  EXPECT_TRUE(existed);
+  EXPECT_EQ(env.DurableSteps(), std::vector<std::string>{"flush directory"});
+
+  env.FailCall(Op::kSyncDirectory, 2, EIO);
+  EXPECT_FALSE(env.MakeDirectory("d/e", 0755, &existed, &error));
+  EXPECT_EQ(error.step, Step::kFlushParent);
+  EXPECT_EQ(error.number, EIO);
+  EXPECT_EQ(ListDirectory("d"), std::vector<std::string>{});
+}
+
+TEST(LockFileTest, SecondLockWaitsAndFollowsAReplacedFile) {
+  ScopedTempDir scratch;
+  ASSERT_TRUE(WriteFile("setting", "1\n"));
+  Env* env = Env::Default();
+  int first;
+  Env::Error error;
+  ASSERT_TRUE(env->LockFile("setting", &first, &error)) << error.message;
+
+  auto second = std::async(std::launch::async, [&] {
+    int fd;
+    Env::Error e;
+    if (!env->LockFile("setting", &fd, &e)) return std::string("failed");
+    // Holding the lock: the file seen is the one the name shows.
+    std::string content = ReadFile("setting");
+    env->UnlockFile(fd);
+    return content;
+  });
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(200)),
+            std::future_status::timeout);
+  // The holder replaces the file, as a save does, then lets go.
+  Env::WriteOptions options;
+  options.replace = true;
+  ASSERT_TRUE(env->WriteFileAtomically("setting", "2\n", options, &error));
+  env->UnlockFile(first);
+  EXPECT_EQ(second.get(), "2\n");
+  EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"setting"});
+}
+
+}  // namespace
