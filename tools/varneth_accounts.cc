@@ -472,7 +472,8 @@ int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) return UsageError(std::string(kMissingCommand));
   const std::string& name = args[0];
-  const std::string_view command_name = name == kShortHelp ? "--help" : name;
+  const std::string_view command_name =
+      name == kShortHelp ? std::string_view("--help") : std::string_view(name);
   for (const Command& command : kCommands) {
     if (command_name != command.name) continue;
     if (args.size() - 1 != command.operand_count) {
