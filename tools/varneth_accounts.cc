@@ -448,7 +448,10 @@ std::string Usage() {
   for (const Command& command : kCommands) {
     std::string synopsis(command.name);
     if (!command.operands.empty()) {
-      synopsis += " " + std::string(command.operands);
+      // Appended piece by piece: GCC 12 at -O3 mistakes `" " + temporary`
+      // for an overlapping copy (-Wrestrict).
+      synopsis += ' ';
+      synopsis += command.operands;
     }
     const size_t width = DisplayWidth(synopsis);
     usage += "  " + synopsis +
