@@ -45,6 +45,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNETH_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The font varneth-papers print sets Chinese text in; without one it refuses.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Varneth is a console program with which primary, junior high and senior high
@@ -55,6 +57,7 @@ as a paper file in their own directory. Every message is in Chinese.
 The package holds three programs: varneth, the program teachers use;
 varneth-accounts, which creates and changes the accounts setting (salted
 Argon2id password hashes only); and varneth-papers, which reads saved papers
-back from the command line.")
+back, gives the exact answer to each question, and prints a paper or its
+answer sheet as PDF.")
 
 include(CPack)

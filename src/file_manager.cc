@@ -1,6 +1,8 @@
 #include "file_manager.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <ctime>
 #include <functional>
 #include <iostream>
@@ -228,6 +230,10 @@ std::vector<std::string> FileManager::LoadExistingQuestions(
   return questions;
 }
 
+std::string FileManager::TeacherDirectory(const std::string& username) {
+  return GetUserDirectoryPath(username);
+}
+
 void FileManager::ProcessQuestionFile(const std::string& dir_path,
                                       const std::string& filename,
                                       std::vector<std::string>& questions) {
@@ -253,4 +259,38 @@ std::string FileManager::ExtractQuestionFromLine(const std::string& line) {
 
 std::string FileManager::CleanQuestionText(std::string question_text) {
   return std::string(PaperFormat::WithoutCarriageReturn(question_text));
+}
+
+std::vector<std::string> FileManager::ListPaperFiles(
+    const std::string& username) {
+  std::vector<std::string> names;
+  const std::string dir_path = GetUserDirectoryPath(username);
+  if (!DirectoryExists(dir_path)) return names;
+  std::vector<Env::DirectoryEntry> entries;
+  Env::Error error;
+  env_->ListDirectory(dir_path, &entries, &error);
+  for (Env::DirectoryEntry& entry : entries) {
+    if (!entry.name.ends_with(kPaperSuffix)) continue;
+    if (entry.type == Env::EntryType::kDirectory) continue;
+    names.push_back(std::move(entry.name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool FileManager::LoadPaperQuestions(const std::string& username,
+                                     const std::string& filename,
+                                     std::vector<std::string>* questions) {
+  std::string paper;
+  Env::Error error;
+  if (!env_->ReadFile(GetUserDirectoryPath(username) + kSeparator + filename,
+                      &paper, &error)) {
+    // Nothing read: the file could not be opened, or is no regular file.
+    if (paper.empty()) return false;
+    // After a read error the lines read whole before it still count.
+    const std::size_t last_line_end = paper.rfind('\n');
+    paper.resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
+  }
+  ExtractQuestionsFromFile(paper, *questions);
+  return true;
 }

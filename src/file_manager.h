@@ -39,6 +39,20 @@ class FileManager {
   // line by line; empty when there is none.
   std::vector<std::string> LoadExistingQuestions(const std::string& username);
 
+  // The names of the entries of `username`'s teacher directory that end in
+  // ".txt" and are not directories, in ascending byte order; empty when there
+  // is none or the directory cannot be read.
+  std::vector<std::string> ListPaperFiles(const std::string& username);
+  // Appends the questions of the one paper file `filename` in `username`'s
+  // teacher directory to *questions, read by the same rules as
+  // LoadExistingQuestions. False when the file cannot be opened.
+  bool LoadPaperQuestions(const std::string& username,
+                          const std::string& filename,
+                          std::vector<std::string>* questions);
+  // The teacher directory of `username`: "exams/" and its directory name,
+  // where the paper files of ListPaperFiles lie.
+  std::string TeacherDirectory(const std::string& username);
+
  private:
   std::string GetUserDirectoryPath(const std::string& username);
   bool DirectoryExists(const std::string& dir_path);

@@ -4,6 +4,7 @@
 // reading a fixture setting in the working directory.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -46,6 +47,15 @@ class CompletionTest : public ::testing::Test {
                               "\n李四2 junior " + FixtureHash("fixture-ls2") +
                               "\n"));
     ASSERT_TRUE(WriteFile(dir_.path() + "/paper.pdf", ""));
+    // One saved paper of 张三1's, offered by its time stamp.
+    ASSERT_EQ(mkdir((dir_.path() + "/exams").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_.path() + "/exams/zhangsan1").c_str(), 0755), 0);
+    ASSERT_TRUE(WriteFile(dir_.path() + "/exams/zhangsan1/20261222_024024.txt",
+                          "用户名: 张三1 (zhangsan1)\n"
+                          "生成时间: 20261222_024024\n"
+                          "题目数量: 1\n"
+                          "==============================\n\n"
+                          "第1题: 1 + 2 = ?\n\n"));
   }
 
   // The words the completion of `c.typed` offers, one per element.
@@ -108,6 +118,11 @@ TEST_F(CompletionTest, OffersCommandsOptionsNamesAndFiles) {
       {{"varneth-papers", "check", ""}, {"张三1", "李四2"}},
       {{"varneth-papers", "print", "张"}, {"张三1"}},
       {{"varneth-papers", "print", "张三1", "--"}, {"--key"}},
+      {{"varneth-papers", "print", "张三1", ""},
+       {"--key", "-o", "20261222_024024"}},
+      {{"varneth-papers", "answers", "张三1", ""}, {"20261222_024024"}},
+      {{"varneth-papers", "answers", "李四2", ""}, {}},  // no papers
+      {{"varneth-papers", "answers", "张三1", "20261222_024024", ""}, {}},
       {{"varneth-papers", "print", "张三1", "-o", "pa"}, {"paper.pdf"}},
       {{"varneth-papers", "list", "张三1", ""}, {}},
       {{"varneth-papers", "show", ""}, {}},

@@ -1,0 +1,142 @@
+// Printing a 30-question paper beside its floor, Cairo and Pango writing a
+// one-page PDF of one line in the same font:
+// - in the process, with the font map warm: PaperPrinter::Print against
+//   OneLinePdf, both into memory;
+// - as whole runs, font loading included: varneth-papers print of a saved
+//   paper to standard output against a program that writes the one-line PDF.
+// The ratio of each pair is what typesetting a whole paper costs over the
+// least a PDF in this font costs.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "one_line_pdf.h"
+#include "paper_printer.h"
+#include "senior_generator.h"
+
+namespace {
+
+constexpr int kQuestions = 30;
+constexpr char kStamp[] = "20261222_024024";
+
+std::vector<std::string> SeniorQuestions() {
+  SeniorGenerator generator(20261222);
+  return generator.GenerateQuestions(kQuestions, "王五1");
+}
+
+// A scratch working directory holding one saved 30-question senior paper.
+class Workspace {
+ public:
+  Workspace() {
+    std::string pattern = std::filesystem::temp_directory_path().string() +
+                          "/varneth-print-bench-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern;
+    std::filesystem::create_directories(dir_ + "/exams/wangwu1");
+    std::ofstream paper(dir_ + "/exams/wangwu1/" + kStamp + ".txt");
+    paper << "用户名: 王五1 (wangwu1)\n生成时间: " << kStamp
+          << "\n题目数量: " << kQuestions
+          << "\n==============================\n\n";
+    int number = 1;
+    for (const std::string& question : SeniorQuestions()) {
+      paper << "第" << number++ << "题: " << question << "\n\n";
+    }
+  }
+  ~Workspace() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+// Runs `argv` in `dir` with its output discarded; its exit status, or -1.
+int RunQuiet(const std::vector<const char*>& argv, const std::string& dir) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    std::vector<const char*> args = argv;
+    args.push_back(nullptr);
+    execv(args[0], const_cast<char* const*>(args.data()));
+    _exit(127);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void BM_PrintPaper(benchmark::State& state) {
+  PrintedPaper paper;
+  paper.level_name = "高中";
+  paper.stamp = kStamp;
+  paper.questions = SeniorQuestions();
+  PaperPrinter printer;
+  std::string pdf;
+  std::string error;
+  for (auto _ : state) {
+    if (!printer.Print(paper, &pdf, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(pdf.data());
+  }
+  state.counters["pdf_bytes"] = static_cast<double>(pdf.size());
+}
+
+void BM_OneLinePdf(benchmark::State& state) {
+  std::string pdf;
+  for (auto _ : state) {
+    pdf = OneLinePdf();
+    if (pdf.empty()) {
+      state.SkipWithError("Cairo failed");
+      break;
+    }
+    benchmark::DoNotOptimize(pdf.data());
+  }
+  state.counters["pdf_bytes"] = static_cast<double>(pdf.size());
+}
+
+void RunCommand(benchmark::State& state, const std::vector<const char*>& argv) {
+  static Workspace workspace;
+  for (auto _ : state) {
+    if (RunQuiet(argv, workspace.dir()) != 0) {
+      state.SkipWithError("the program did not exit with status 0");
+      break;
+    }
+  }
+}
+
+void BM_PrintCommand(benchmark::State& state) {
+  RunCommand(state, {VARNETH_PAPERS_BINARY, "print", "王五1", "-o", "-"});
+}
+void BM_PrintKeyCommand(benchmark::State& state) {
+  RunCommand(state,
+             {VARNETH_PAPERS_BINARY, "print", "王五1", "--key", "-o", "-"});
+}
+void BM_OneLinePdfProgram(benchmark::State& state) {
+  RunCommand(state, {ONE_LINE_PDF_PROGRAM});
+}
+
+BENCHMARK(BM_PrintPaper)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLinePdf)->Unit(benchmark::kMillisecond);
+// The children's time is not the benchmark's CPU time: measure wall time.
+BENCHMARK(BM_PrintCommand)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintKeyCommand)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLinePdfProgram)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

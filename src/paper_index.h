@@ -1,0 +1,32 @@
+#ifndef PAPER_INDEX_H_
+#define PAPER_INDEX_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the command line tools tell about saved papers without touching the
+// disk: which file names are papers, which paper a teacher's argument means,
+// and the school level of a paper told from its questions. Holds no state.
+class PaperIndex {
+ public:
+  // True when `name` is a paper file name: a time stamp "YYYYmmdd_HHMMSS"
+  // (digits and one underscore) followed by ".txt".
+  static bool IsPaperFileName(std::string_view name);
+  // Stores in *filename the paper file name that `argument` means: a time
+  // stamp with or without ".txt". False, leaving *filename alone, for
+  // anything else (so no argument can name a file outside the papers).
+  static bool PaperFileNameOf(std::string_view argument, std::string* filename);
+  // The time stamp of a paper file name. REQUIRES: IsPaperFileName(name).
+  static std::string_view StampOf(std::string_view name);
+  // The level name of a paper: "高中" when any question holds "sin", "cos" or
+  // "tan", else "初中" when any holds "sqrt" or "^2", else "小学".
+  static std::string_view LevelOf(const std::vector<std::string>& questions);
+
+ private:
+  PaperIndex() = delete;
+  PaperIndex(const PaperIndex&) = delete;
+  PaperIndex& operator=(const PaperIndex&) = delete;
+};
+
+#endif  // PAPER_INDEX_H_

@@ -1,0 +1,248 @@
+// The answer text of question texts, one table per rule of exact answers.
+
+#include "answer_evaluator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  std::string question;
+  std::string answer;
+};
+
+// Both ways of evaluating give the expected text.
+void ExpectAnswers(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(AnswerEvaluator::AnswerText(c.question), c.answer)
+        << "question: " << c.question;
+    EXPECT_EQ(AnswerEvaluator::EvaluateUnbounded(c.question).text, c.answer)
+        << "question, unbounded: " << c.question;
+  }
+}
+
+TEST(AnswerEvaluatorTest, SpecialAnglesAreExact) {
+  ExpectAnswers({
+      {"sin(30°) = ?", "1/2 = 0.50"},
+      {"sin(45°) = ?", "√2/2 ≈ 0.71"},
+      {"sin(60°) = ?", "√3/2 ≈ 0.87"},
+      {"sin(90°) = ?", "1"},
+      {"cos(30°) = ?", "√3/2 ≈ 0.87"},
+      {"cos(45°) = ?", "√2/2 ≈ 0.71"},
+      {"cos(60°) = ?", "1/2 = 0.50"},
+      {"cos(90°) = ?", "0"},
+      {"tan(30°) = ?", "√3/3 ≈ 0.58"},
+      {"tan(45°) = ?", "1"},
+      {"tan(60°) = ?", "√3 ≈ 1.73"},
+      // Combined, they stay exact.
+      {"sin(45°) * cos(45°) = ?", "1/2 = 0.50"},
+      {"tan(30°) * tan(60°) = ?", "1"},
+      {"sin(60°) / cos(60°) - tan(60°) = ?", "0"},
+      {"sin(30°) + cos(30°) * 2 = ?", "1/2 + √3 ≈ 2.23"},
+      {"88 * tan(30°) + sin(45°) = ?", "√2/2 + 88√3/3 ≈ 51.51"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, OtherAnglesGiveOnlyADecimal) {
+  ExpectAnswers({
+      {"sin(10°) = ?", "≈ 0.17"},
+      {"cos(1°) = ?", "≈ 1.00"},
+      {"tan(89°) = ?", "≈ 57.29"},
+      {"100 / tan(1°) = ?", "≈ 5729.00"},
+      {"sin(30°) + sin(1°) = ?", "≈ 0.52"},
+      // Exactly 1/2, but only a decimal: another angle is involved.
+      {"sin(30°) + sin(1°) - sin(1°) = ?", "≈ 0.50"},
+      // Between -0.005 and 0: no minus sign before 0.00.
+      {"sin(1°) - 2 / 100 = ?", "≈ 0.00"},
+      {"1 - 100 * 100 * 100 / sin(1°) = ?", "≈ -57298687.50"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, UndefinedWinsOverEverything) {
+  ExpectAnswers({
+      {"tan(90°) = ?", "无意义"},
+      {"5 + tan(90°) = ?", "无意义"},
+      {"cos(90°) * tan(90°) = ?", "无意义"},
+      {"tan(90°) * sin(1°) = ?", "无意义"},
+      {"7 / cos(90°) = ?", "无意义"},
+      {"cos(90°) / cos(90°) = ?", "无意义"},
+      {"sin(10°) / cos(90°) + 3 = ?", "无意义"},
+      {"1 + 2 * 3 - 4 / cos(90°) = ?", "无意义"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, ExactlyZeroFactorMakesItsTermZero) {
+  ExpectAnswers({
+      {"cos(90°) * sin(10°) = ?", "0"},
+      {"sin(10°) * cos(90°) / tan(3°) = ?", "0"},
+      {"5 + cos(90°) * tan(89°) = ?", "5"},
+      {"sin(30°) - cos(90°) * cos(7°) = ?", "1/2 = 0.50"},
+      {"cos(90°) / 7 = ?", "0"},
+      // The zero term does not save the other term's angle.
+      {"sin(10°) + cos(90°) = ?", "≈ 0.17"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, RootsAddAndMultiplyExactly) {
+  ExpectAnswers({
+      {"sqrt(8) * sqrt(2) = ?", "4"},
+      {"sqrt(8) + sqrt(2) = ?", "3√2 ≈ 4.24"},
+      {"3 / sqrt(3) = ?", "√3 ≈ 1.73"},
+      {"sqrt(6) * sqrt(10) * sqrt(15) = ?", "30"},
+      {"sqrt(2) - sqrt(2) = ?", "0"},
+      {"sqrt(12) - sqrt(27) = ?", "-√3 ≈ -1.73"},
+      {"sqrt(49) + 3^2 = ?", "16"},
+      {"sqrt(100) / 10^2 = ?", "1/10 = 0.10"},
+      {"43 + sqrt(42) = ?", "43 + √42 ≈ 49.48"},
+      {"1 / sqrt(2) + 1 / sqrt(3) = ?", "√2/2 + √3/3 ≈ 1.28"},
+      {"sqrt(2) * sqrt(3) + sqrt(5) = ?", "√5 + √6 ≈ 4.69"},
+      {"2 / sqrt(12) = ?", "√3/3 ≈ 0.58"},
+      {"45 * sqrt(3) + sqrt(1) / 2 = ?", "1/2 + 45√3 ≈ 78.44"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, RationalsInLowestTermsAndExactDecimals) {
+  ExpectAnswers({
+      {"58 = ?", "58"},
+      {"7 / 2 = ?", "7/2 = 3.50"},
+      {"14 / 4 = ?", "7/2 = 3.50"},
+      {"4^2 / 5^2 = ?", "16/25 = 0.64"},
+      {"1 / 3 = ?", "1/3 ≈ 0.33"},
+      {"2 / 3 = ?", "2/3 ≈ 0.67"},
+      {"100 / 4 / 5 = ?", "5"},
+      {"2 + 3 * 4 - 10 / 5 = ?", "12"},
+      {"8 / 4 / 2 = ?", "1"},
+      {"8 - 4 - 2 = ?", "2"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, TiesRoundHalfAwayFromZero) {
+  ExpectAnswers({
+      {"1 / 8 = ?", "1/8 ≈ 0.13"},
+      {"1 - 9 / 8 = ?", "-1/8 ≈ -0.13"},
+      {"3 / 8 = ?", "3/8 ≈ 0.38"},
+      {"1 / 2 / 100 = ?", "1/200 ≈ 0.01"},
+      {"1 / 100 - 3 / 2 / 100 = ?", "-1/200 ≈ -0.01"},
+      {"1 / 100 - 1 / 75 = ?", "-1/300 ≈ 0.00"},
+      {"sin(30°) / 4 = ?", "1/8 ≈ 0.13"},
+      // Ties reached through other angles: sin(40°) = 2 sin(20°) cos(20°)
+      // and tan(20°) cos(20°) = sin(20°), so these are 1/8, -1/8 and 1/200
+      // exactly, which no approximation alone can tell.
+      {"sin(40°) / sin(20°) / cos(20°) - 15 / 8 = ?", "≈ 0.13"},
+      {"15 / 8 - sin(40°) / sin(20°) / cos(20°) = ?", "≈ -0.13"},
+      {"tan(20°) * cos(20°) - sin(20°) + 1 / 8 = ?", "≈ 0.13"},
+      {"tan(20°) * cos(20°) / sin(20°) / 2 / 100 = ?", "≈ 0.01"},
+      {"sin(20°) - cos(70°) - 1 / 8 = ?", "≈ -0.13"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, LargeValuesAndNegativeFirstTerms) {
+  ExpectAnswers({
+      {"1 - 100 * 100 * 100 * 100 = ?", "-99999999"},
+      {"100 * 100 * 100 * 100 * 100 = ?", "10000000000"},
+      {"1 / 100 / 100 / 100 / 100 = ?", "1/100000000 ≈ 0.00"},
+      {"1 - 100 * 100 * 100 / 3 = ?", "-999997/3 ≈ -333332.33"},
+      {"sqrt(93) - 73 / 76 = ?", "-73/76 + √93 ≈ 8.68"},
+      {"sin(60°) - 1 = ?", "-1 + √3/2 ≈ -0.13"},
+      {"1 - sqrt(3) = ?", "1 - √3 ≈ -0.73"},
+      {"1 - 2 * sqrt(2) - sqrt(3) / 2 = ?", "1 - 2√2 - √3/2 ≈ -2.69"},
+      {"3 - 100 * sqrt(99) = ?", "3 - 300√11 ≈ -991.99"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, TrailingQuestionMarkIsOptional) {
+  ExpectAnswers({
+      {"43 + sqrt(42)", "43 + √42 ≈ 49.48"},
+      {"tan(90°)", "无意义"},
+      {"1 / 8", "1/8 ≈ 0.13"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, TextsOutsideTheGrammarCannotBeCalculated) {
+  const std::string unreadable = "无法计算";
+  const std::vector<std::string> texts = {
+      "",
+      " = ?",
+      "= ?",
+      "1 +",
+      "1 + = ?",
+      "+ 1 = ?",
+      "1 + 2 = ? ",
+      " 1 + 2 = ?",
+      "1  + 2 = ?",
+      "1+2 = ?",
+      "1 % 2 = ?",
+      "1 + 2 = ?\r",
+      "1 + 2 + 3 + 4 + 5 + 6 = ?",
+      "0 + 1 = ?",
+      "01 + 2 = ?",
+      "101 + 2 = ?",
+      "-1 + 2 = ?",
+      "1.5 + 2 = ?",
+      "99999999999999999999 = ?",
+      "11^2 = ?",
+      "0^2 = ?",
+      "2^3 = ?",
+      "sqrt(0) = ?",
+      "sqrt(101) = ?",
+      "sqrt 4 = ?",
+      "sqrt(4 = ?",
+      "sin(0°) = ?",
+      "sin(91°) = ?",
+      "sin(30) = ?",
+      "sin(30°",
+      "SIN(30°) = ?",
+      "sec(30°) = ?",
+      "(1 + 2) * 3 = ?",
+      "1 + 2 = ? = ?",
+      std::string("1 + 2\0 = ?", 10),
+      "\xE9\xA2\x98: 1 + 2 = ?",
+      "\xFF\xFE",
+  };
+  for (const std::string& text : texts) {
+    const Answer answer = AnswerEvaluator::Evaluate(text);
+    EXPECT_EQ(answer.kind, Answer::Kind::kUnreadable) << "text: " << text;
+    EXPECT_EQ(answer.text, unreadable) << "text: " << text;
+  }
+}
+
+// The pieces that a typesetter uses agree with the text.
+TEST(AnswerEvaluatorTest, PiecesDescribeTheAnswer) {
+  const Answer exact = AnswerEvaluator::Evaluate("sin(60°) - 1 = ?");
+  EXPECT_EQ(exact.kind, Answer::Kind::kExact);
+  EXPECT_EQ(exact.exact_form, "-1 + √3/2");
+  EXPECT_EQ(exact.decimal, "-0.13");
+  EXPECT_FALSE(exact.decimal_is_exact);
+  ASSERT_EQ(exact.terms.size(), 2u);
+  EXPECT_TRUE(exact.terms[0].negative);
+  EXPECT_EQ(exact.terms[0].numerator, "1");
+  EXPECT_EQ(exact.terms[0].denominator, "1");
+  EXPECT_EQ(exact.terms[0].radicand, "");
+  EXPECT_FALSE(exact.terms[1].negative);
+  EXPECT_EQ(exact.terms[1].numerator, "1");
+  EXPECT_EQ(exact.terms[1].denominator, "2");
+  EXPECT_EQ(exact.terms[1].radicand, "3");
+
+  const Answer half = AnswerEvaluator::Evaluate("7 / 2 = ?");
+  EXPECT_EQ(half.kind, Answer::Kind::kExact);
+  EXPECT_TRUE(half.decimal_is_exact);
+  EXPECT_EQ(half.decimal, "3.50");
+
+  const Answer zero = AnswerEvaluator::Evaluate("sqrt(2) - sqrt(2) = ?");
+  EXPECT_EQ(zero.kind, Answer::Kind::kInteger);
+  ASSERT_EQ(zero.terms.size(), 1u);
+  EXPECT_EQ(zero.terms[0].numerator, "0");
+
+  const Answer decimal = AnswerEvaluator::Evaluate("sin(10°) = ?");
+  EXPECT_EQ(decimal.kind, Answer::Kind::kDecimalOnly);
+  EXPECT_EQ(decimal.decimal, "0.17");
+  EXPECT_TRUE(decimal.terms.empty());
+
+  EXPECT_EQ(AnswerEvaluator::Evaluate("tan(90°) = ?").kind,
+            Answer::Kind::kUndefined);
+}
+
+}  // namespace

@@ -1,0 +1,344 @@
+// Holds the exact evaluator against an independent evaluation: random
+// questions of all three levels from the seeded generators, each evaluated a
+// second time here, by its own small parser, in 1024-bit floating point with
+// the angles in radians. The printed decimal, the kind of answer and the value
+// of the printed exact form must agree with it, and the evaluator's fast
+// paths must agree with its unbounded arithmetic.
+//
+// Floating point alone cannot tell a value that is exactly half-way between
+// two decimals from one a whisker off. Such near-ties are settled here by an
+// exact rational evaluation when every operand is rational (whole numbers,
+// squares, roots of perfect squares, sin 30°, sin 90°, cos 60°, cos 90°,
+// tan 45°); the few others are counted as unchecked, never as passed.
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "answer_evaluator.h"
+#include "junior_generator.h"
+#include "primary_generator.h"
+#include "senior_generator.h"
+
+namespace {
+
+constexpr mpfr_prec_t kPrecision = 1024;
+constexpr long kCloseBits = 700;  // |x| < 2^-700 counts as zero
+
+// An MPFR number of kPrecision bits that frees itself.
+struct Real {
+  Real() { mpfr_init2(v, kPrecision); }
+  ~Real() { mpfr_clear(v); }
+  Real(const Real&) = delete;
+  Real& operator=(const Real&) = delete;
+  mpfr_t v;
+};
+
+bool IsClose(const mpfr_t a, const mpfr_t b) {
+  Real d;
+  mpfr_sub(d.v, a, b, MPFR_RNDN);
+  return mpfr_zero_p(d.v) || mpfr_get_exp(d.v) < -kCloseBits;
+}
+
+std::vector<std::string> Split(std::string_view text) {
+  std::vector<std::string> tokens;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t blank = text.find(' ', start);
+    const std::size_t end =
+        blank == std::string_view::npos ? text.size() : blank;
+    tokens.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return tokens;
+}
+
+unsigned Digits(const std::string& text, std::size_t from) {
+  unsigned value = 0;
+  for (std::size_t i = from;
+       i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<unsigned>(text[i] - '0');
+  }
+  return value;
+}
+
+// One operand: its value in `out`, its rational value when it has one here,
+// and false when it has no value at all (a tangent of a right angle).
+bool OperandValue(const std::string& token, mpfr_t out,
+                  std::optional<mpq_class>* rational) {
+  rational->reset();
+  if (token.starts_with("sqrt(")) {
+    const unsigned n = Digits(token, 5);
+    mpfr_sqrt_ui(out, n, MPFR_RNDN);
+    const unsigned root = mpz_class(sqrt(mpz_class(n))).get_ui();
+    if (root * root == n) *rational = mpq_class(root);
+    return true;
+  }
+  if (token.ends_with("^2")) {
+    const unsigned n = Digits(token, 0);
+    mpfr_set_ui(out, n * n, MPFR_RNDN);
+    *rational = mpq_class(n * n);
+    return true;
+  }
+  const std::string name = token.substr(0, 3);
+  if (name == "sin" || name == "cos" || name == "tan") {
+    const unsigned angle = Digits(token, 4);
+    Real radians;
+    mpfr_const_pi(radians.v, MPFR_RNDN);
+    mpfr_mul_ui(radians.v, radians.v, angle, MPFR_RNDN);
+    mpfr_div_ui(radians.v, radians.v, 180, MPFR_RNDN);
+    if (name == "sin") mpfr_sin(out, radians.v, MPFR_RNDN);
+    if (name == "cos") mpfr_cos(out, radians.v, MPFR_RNDN);
+    if (name == "tan") mpfr_tan(out, radians.v, MPFR_RNDN);
+    if (mpfr_get_exp(out) > kCloseBits) return false;  // tan of a right angle
+    if ((name == "sin" && angle == 30) || (name == "cos" && angle == 60)) {
+      *rational = mpq_class(1, 2);
+    }
+    if ((name == "sin" && angle == 90) || (name == "tan" && angle == 45)) {
+      *rational = mpq_class(1);
+    }
+    if (name == "cos" && angle == 90) *rational = mpq_class(0);
+    return true;
+  }
+  const unsigned n = Digits(token, 0);
+  mpfr_set_ui(out, n, MPFR_RNDN);
+  *rational = mpq_class(n);
+  return true;
+}
+
+// The reference value of a question: undefined, or its value in `value`
+// and, when every operand is rational, its exact rational value.
+struct Reference {
+  bool undefined = false;
+  Real value;
+  std::optional<mpq_class> rational;
+};
+
+void Evaluate(const std::string& question, Reference* ref) {
+  std::string_view text = question;
+  text.remove_suffix(4);  // " = ?"
+  const std::vector<std::string> tokens = Split(text);
+  Real sum, term, operand;
+  mpq_class exact_sum = 0, exact_term = 0;
+  bool all_rational = true, term_negative = false;
+  mpfr_set_zero(sum.v, 1);
+  for (std::size_t i = 0; i < tokens.size(); i += 2) {
+    const std::string op = i == 0 ? "+" : tokens[i - 1];
+    std::optional<mpq_class> rational;
+    if (!OperandValue(tokens[i], operand.v, &rational)) {
+      ref->undefined = true;
+      return;
+    }
+    all_rational = all_rational && rational.has_value();
+    if (op == "*" || op == "/") {
+      if (op == "/" &&
+          (mpfr_zero_p(operand.v) || mpfr_get_exp(operand.v) < -kCloseBits)) {
+        ref->undefined = true;
+        return;
+      }
+      (op == "*" ? mpfr_mul : mpfr_div)(term.v, term.v, operand.v, MPFR_RNDN);
+      if (all_rational) {
+        exact_term = op == "*" ? mpq_class(exact_term * *rational)
+                               : mpq_class(exact_term / *rational);
+      }
+      continue;
+    }
+    if (i != 0) {
+      (term_negative ? mpfr_sub : mpfr_add)(sum.v, sum.v, term.v, MPFR_RNDN);
+      if (all_rational) exact_sum += term_negative ? -exact_term : exact_term;
+    }
+    term_negative = op == "-";
+    mpfr_set(term.v, operand.v, MPFR_RNDN);
+    if (rational) exact_term = *rational;
+  }
+  (term_negative ? mpfr_sub : mpfr_add)(sum.v, sum.v, term.v, MPFR_RNDN);
+  if (all_rational) {
+    exact_sum += term_negative ? -exact_term : exact_term;
+    ref->rational = exact_sum;
+  }
+  mpfr_set(ref->value.v, sum.v, MPFR_RNDN);
+}
+
+// "-12.34" for -1234.
+std::string Decimal(const mpz_class& hundredths) {
+  const mpz_class magnitude = abs(hundredths);
+  std::string cents = mpz_class(magnitude % 100).get_str();
+  if (cents.size() == 1) cents = "0" + cents;
+  return (hundredths < 0 ? "-" : "") + mpz_class(magnitude / 100).get_str() +
+         "." + cents;
+}
+
+// The value of an exact form such as "-1 + √3/2" or "2√3/3".
+void ExactFormValue(const std::string& form, mpfr_t out) {
+  mpfr_set_zero(out, 1);
+  std::string rest = form;
+  bool negative = false;
+  if (rest.starts_with("-")) {
+    negative = true;
+    rest.erase(0, 1);
+  }
+  const std::string root_sign = "√";
+  for (;;) {
+    const std::size_t plus = rest.find(" + ");
+    const std::size_t minus = rest.find(" - ");
+    const std::size_t end = std::min(plus, minus);
+    const std::string term = rest.substr(0, end);
+    Real value, part;
+    mpfr_set_ui(value.v, 1, MPFR_RNDN);
+    const std::size_t root = term.find(root_sign);
+    const std::size_t slash = term.find('/');
+    const std::string numerator = term.substr(0, std::min(root, slash));
+    if (!numerator.empty()) {
+      mpfr_set_str(value.v, numerator.c_str(), 10, MPFR_RNDN);
+    }
+    if (root != std::string::npos) {
+      mpfr_sqrt_ui(part.v, Digits(term, root + root_sign.size()), MPFR_RNDN);
+      mpfr_mul(value.v, value.v, part.v, MPFR_RNDN);
+    }
+    if (slash != std::string::npos) {
+      mpfr_div_ui(value.v, value.v, Digits(term, slash + 1), MPFR_RNDN);
+    }
+    (negative ? mpfr_sub : mpfr_add)(out, out, value.v, MPFR_RNDN);
+    if (end == std::string::npos) return;
+    negative = end == minus;
+    rest.erase(0, end + 3);
+  }
+}
+
+bool HasOtherAngle(const std::string& question) {
+  for (const std::string& token : Split(question)) {
+    const std::string name = token.substr(0, 3);
+    if (name != "sin" && name != "cos" && name != "tan") continue;
+    const unsigned angle = Digits(token, 4);
+    if (angle != 30 && angle != 45 && angle != 60 && angle != 90) return true;
+  }
+  return false;
+}
+
+struct Tally {
+  int checked = 0;
+  int exact_ties = 0;  // checked, through the exact rational value
+  int unchecked_ties = 0;
+};
+
+// The fast paths and the unbounded arithmetic give the same answer, piece
+// for piece.
+void ExpectSameAnswer(const Answer& fast, const Answer& unbounded) {
+  EXPECT_EQ(fast.text, unbounded.text);
+  EXPECT_EQ(fast.kind, unbounded.kind);
+  EXPECT_EQ(fast.exact_form, unbounded.exact_form);
+  EXPECT_EQ(fast.decimal, unbounded.decimal);
+  EXPECT_EQ(fast.decimal_is_exact, unbounded.decimal_is_exact);
+  ASSERT_EQ(fast.terms.size(), unbounded.terms.size());
+  for (std::size_t i = 0; i < fast.terms.size(); ++i) {
+    EXPECT_EQ(fast.terms[i].negative, unbounded.terms[i].negative);
+    EXPECT_EQ(fast.terms[i].numerator, unbounded.terms[i].numerator);
+    EXPECT_EQ(fast.terms[i].denominator, unbounded.terms[i].denominator);
+    EXPECT_EQ(fast.terms[i].radicand, unbounded.terms[i].radicand);
+  }
+}
+
+// Checks one question's answer against the reference; counts it.
+void CheckQuestion(const std::string& question, Tally& tally) {
+  SCOPED_TRACE(question);
+  const Answer evaluated = AnswerEvaluator::Evaluate(question);
+  ExpectSameAnswer(evaluated, AnswerEvaluator::EvaluateUnbounded(question));
+  const std::string& answer = evaluated.text;
+  Reference ref;
+  Evaluate(question, &ref);
+  if (ref.undefined) {
+    EXPECT_EQ(answer, "无意义");
+    ++tally.checked;
+    return;
+  }
+  ASSERT_NE(answer, "无意义");
+  ASSERT_NE(answer, "无法计算");
+
+  Real scaled, nearest, half_way;
+  mpfr_mul_ui(scaled.v, ref.value.v, 100, MPFR_RNDN);
+  mpfr_round(nearest.v, scaled.v);  // half-way cases away from zero
+  mpfr_floor(half_way.v, scaled.v);
+  mpfr_add_d(half_way.v, half_way.v, 0.5, MPFR_RNDN);
+  mpz_class expected;
+  if (IsClose(scaled.v, half_way.v)) {
+    if (!ref.rational) {
+      ++tally.unchecked_ties;
+      return;
+    }
+    ++tally.exact_ties;
+    const mpq_class x = *ref.rational * 100;
+    const mpq_class shifted = x >= 0 ? mpq_class(x + mpq_class(1, 2))
+                                     : mpq_class(-x + mpq_class(1, 2));
+    mpz_fdiv_q(expected.get_mpz_t(), shifted.get_num_mpz_t(),
+               shifted.get_den_mpz_t());
+    if (x < 0) expected = -expected;
+  } else {
+    mpfr_get_z(expected.get_mpz_t(), nearest.v, MPFR_RNDN);
+  }
+  const bool is_whole = IsClose(scaled.v, nearest.v);
+  ++tally.checked;
+
+  if (answer.starts_with("≈ ")) {
+    EXPECT_EQ(answer.substr(4), Decimal(expected));
+    EXPECT_TRUE(HasOtherAngle(question));
+    return;
+  }
+  EXPECT_FALSE(HasOtherAngle(question) &&
+               question.find("cos(90°)") == std::string::npos);
+  const std::size_t equals = answer.find(" = ");
+  const std::size_t about = answer.find(" ≈ ");
+  const std::size_t split = std::min(equals, about);
+  Real form_value;
+  if (split == std::string::npos) {
+    // A whole number: exactly the value.
+    EXPECT_TRUE(IsClose(scaled.v, nearest.v));
+    EXPECT_EQ(mpz_class(answer) * 100, expected);
+    mpfr_set_str(form_value.v, answer.c_str(), 10, MPFR_RNDN);
+  } else {
+    const std::size_t marker = split == equals ? 3 : 5;
+    EXPECT_EQ(answer.substr(split + marker), Decimal(expected));
+    EXPECT_EQ(split == equals, is_whole);
+    ExactFormValue(answer.substr(0, split), form_value.v);
+  }
+  EXPECT_TRUE(IsClose(form_value.v, ref.value.v))
+      << "exact form " << answer.substr(0, split);
+}
+
+template <typename Generator>
+Tally CheckLevel(std::uint32_t first_seed, int papers) {
+  Tally tally;
+  for (int paper = 0; paper < papers; ++paper) {
+    Generator generator(first_seed + static_cast<std::uint32_t>(paper));
+    for (const std::string& question : generator.GenerateQuestions(30, "t")) {
+      CheckQuestion(question, tally);
+      if (testing::Test::HasFatalFailure()) return tally;
+    }
+  }
+  return tally;
+}
+
+void ExpectFewUnchecked(const Tally& tally) {
+  std::printf("checked %d questions (%d ties among them), %d ties unchecked\n",
+              tally.checked, tally.exact_ties, tally.unchecked_ties);
+  EXPECT_GT(tally.checked, 0);
+  EXPECT_LE(tally.unchecked_ties * 100, tally.checked);
+}
+
+TEST(AnswerPropertyTest, PrimaryQuestionsAgreeWithIndependentEvaluation) {
+  ExpectFewUnchecked(CheckLevel<PrimaryGenerator>(1000, 300));
+}
+
+TEST(AnswerPropertyTest, JuniorQuestionsAgreeWithIndependentEvaluation) {
+  ExpectFewUnchecked(CheckLevel<JuniorGenerator>(2000, 300));
+}
+
+TEST(AnswerPropertyTest, SeniorQuestionsAgreeWithIndependentEvaluation) {
+  ExpectFewUnchecked(CheckLevel<SeniorGenerator>(3000, 300));
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// PaperPrinter's PDF as a reader sees it through poppler-utils: page size and
+// count, embedded fonts, the text in reading order, page by page, and the
+// rendered pages.
+
+#include "paper_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pdf_check.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+constexpr char kInfoLine[] =
+    "班级：________ 姓名：________ 学号：________ 得分：________";
+constexpr double kPointsPerMm = 72.0 / 25.4;
+
+// Questions of all three levels, longest forms included.
+const std::vector<std::string> kQuestions = {
+    "12 * sqrt(42) - 5^2 / tan(30°) = ?",
+    "23 + 5 * 7 = ?",
+    "sqrt(100) * sqrt(100) * sqrt(100) * sqrt(100) * sqrt(100) = ?",
+    "tan(90°) / cos(90°) - sin(90°) * tan(45°) + cos(60°) = ?",
+    "100 / 100 - 100 * 100 + 100 = ?",
+    "7^2 - 10^2 = ?",
+};
+
+std::vector<std::string> Repeat(const std::vector<std::string>& questions,
+                                std::size_t count) {
+  std::vector<std::string> repeated;
+  for (std::size_t i = 0; i < count; ++i) {
+    repeated.push_back(questions[i % questions.size()]);
+  }
+  return repeated;
+}
+
+class PaperPrinterTest : public testing::Test {
+ protected:
+  // Prints `paper` into pdf_path_; fails the test when printing fails.
+  void Print(const PrintedPaper& paper) {
+    std::string pdf;
+    std::string error;
+    ASSERT_TRUE(printer_.Print(paper, &pdf, &error)) << error;
+    EXPECT_EQ(error, "");
+    ASSERT_TRUE(pdf.starts_with("%PDF-"));
+    ASSERT_TRUE(WriteFile(pdf_path_, pdf));
+  }
+
+  PrintedPaper Paper(std::size_t count, bool answer_sheet = false,
+                     const std::string& answer = "43 + √42 ≈ 49.48") {
+    PrintedPaper paper;
+    paper.level_name = "高中";
+    paper.stamp = "20261222_024024";
+    paper.questions = Repeat(kQuestions, count);
+    paper.answer_sheet = answer_sheet;
+    if (answer_sheet) paper.answers.assign(count, answer);
+    return paper;
+  }
+
+  ScopedTempDir scratch_;
+  const std::string pdf_path_ = scratch_.path() + "/paper.pdf";
+  PaperPrinter printer_;
+};
+
+TEST_F(PaperPrinterTest, FontWithChineseGlyphsIsInstalled) {
+  std::string error;
+  EXPECT_TRUE(printer_.CheckFont(&error)) << error;
+}
+
+TEST_F(PaperPrinterTest, ThirtyQuestionsFillTwoA4PagesWithTheFontEmbedded) {
+  Print(Paper(30));
+  EXPECT_NE(pdf_check::Info(pdf_path_).find(
+                "Page size:       595.28 x 841.89 pts (A4)"),
+            std::string::npos)
+      << pdf_check::Info(pdf_path_);
+  EXPECT_EQ(pdf_check::PageCount(pdf_path_), 2);
+  // Below the two header lines, one line per font: each a Noto CJK font,
+  // embedded as a subset.
+  const std::string fonts = pdf_check::Fonts(pdf_path_);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; start < fonts.size(); start = end + 1) {
+    end = fonts.find('\n', start);
+    lines.push_back(fonts.substr(start, end - start));
+  }
+  ASSERT_GE(lines.size(), 3u) << fonts;
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    EXPECT_NE(lines[i].find("+NotoSerifCJK"), std::string::npos) << lines[i];
+    EXPECT_NE(lines[i].find(" yes yes yes "), std::string::npos) << lines[i];
+  }
+}
+
+TEST_F(PaperPrinterTest, ReadsInOrderInSchoolNotation) {
+  PrintedPaper paper = Paper(3);
+  paper.level_name = "初中";
+  paper.stamp = "20260305_140709";
+  Print(paper);
+  const std::string text = pdf_check::Text(pdf_path_);
+  std::string missing;
+  EXPECT_TRUE(pdf_check::InOrder(
+      text,
+      {"初中数学练习\n", kInfoLine, "2026年3月5日 共3题",
+       // The raised 2 of 5² is read as a plain 2 after the 5.
+       "1. 12 × √42 − 52 ÷ tan 30° =\n", "2. 23 + 5 × 7 =\n",
+       "3. √100 × √100 × √100 × √100 × √100 =\n", "第1页/共1页"},
+      &missing))
+      << "missing " << missing << " in\n"
+      << text;
+  EXPECT_EQ(text.find("sqrt"), std::string::npos);
+  EXPECT_EQ(text.find('*'), std::string::npos);
+  EXPECT_EQ(text.find('?'), std::string::npos);
+}
+
+TEST_F(PaperPrinterTest, TitleFollowsTheLevelAndMarksTheAnswerSheet) {
+  struct Case {
+    const char* level;
+    bool answer_sheet;
+    const char* title;
+  };
+  for (const Case& c : {Case{"小学", false, "小学数学练习\n"},
+                        Case{"初中", false, "初中数学练习\n"},
+                        Case{"高中", false, "高中数学练习\n"},
+                        Case{"小学", true, "小学数学练习（参考答案）\n"},
+                        Case{"高中", true, "高中数学练习（参考答案）\n"}}) {
+    PrintedPaper paper = Paper(2, c.answer_sheet);
+    paper.level_name = c.level;
+    Print(paper);
+    const std::string text = pdf_check::Text(pdf_path_);
+    EXPECT_TRUE(text.starts_with(std::string(" ") + c.title) ||
+                text.starts_with(c.title))
+        << text;
+    // pdfinfo aligns its values; the title is the rest of its line.
+    const std::string info = pdf_check::Info(pdf_path_);
+    const std::size_t line = info.find("Title:");
+    ASSERT_NE(line, std::string::npos) << info;
+    const std::size_t value = info.find_first_not_of(' ', line + 6);
+    EXPECT_EQ(info.substr(value, info.find('\n', value) + 1 - value), c.title);
+  }
+}
+
+TEST_F(PaperPrinterTest, AnswerSheetSetsEachAnswerAfterItsQuestion) {
+  PrintedPaper paper = Paper(4, true);
+  paper.questions[2] = "sin(1°) - 3 = ?";
+  paper.answers = {"-25√3 + 12√42 ≈ 34.47", "58", "≈ -2.98", "无意义"};
+  Print(paper);
+  const std::string text = pdf_check::Text(pdf_path_);
+  std::string missing;
+  // A decimal-only answer stands as "≈ value" after the question.
+  EXPECT_TRUE(pdf_check::InOrder(
+      text,
+      {"1. 12 × √42 − 52 ÷ tan 30° = −25√3 + 12√42 ≈ 34.47\n",
+       "2. 23 + 5 × 7 = 58\n", "3. sin 1° − 3 ≈ −2.98\n",
+       "4. tan 90° ÷ cos 90° − sin 90° × tan 45° + cos 60° = 无意义\n",
+       "第1页/共1页"},
+      &missing))
+      << "missing " << missing << " in\n"
+      << text;
+}
+
+// A long answer sheet: every question lies whole on one page, the pages
+// follow one another in number order, and each page has its own footer.
+TEST_F(PaperPrinterTest, LongAnswerSheetSpansPagesWithoutSplittingAQuestion) {
+  const std::string answer = "-73/76 + 2√3/3 - 45√93 ≈ -432.77";
+  PrintedPaper paper = Paper(30, true, answer);
+  Print(paper);
+  const int pages = pdf_check::PageCount(pdf_path_);
+  ASSERT_GE(pages, 2);
+  int next_number = 1;
+  for (int page = 1; page <= pages; ++page) {
+    const std::string text = "\n" + pdf_check::Text(pdf_path_, page, page);
+    auto starts_a_line = [&](int number) {
+      const std::string label = std::to_string(number) + ". ";
+      return text.find("\n" + label) != std::string::npos ||
+             text.find("\n " + label) != std::string::npos;
+    };
+    int on_page = 0;
+    while (next_number <= 30 && starts_a_line(next_number)) {
+      ++next_number;
+      ++on_page;
+    }
+    EXPECT_GT(on_page, 0) << "page " << page << ":\n" << text;
+    // The answer ends the question, so a question split across pages would
+    // leave its number on one page and its last answer on the next.
+    std::size_t answers = 0;
+    for (std::size_t at = text.find("≈ −432.77"); at != std::string::npos;
+         at = text.find("≈ −432.77", at + 1)) {
+      ++answers;
+    }
+    EXPECT_EQ(answers, static_cast<std::size_t>(on_page)) << text;
+    EXPECT_NE(text.find("第" + std::to_string(page) + "页/共" +
+                        std::to_string(pages) + "页"),
+              std::string::npos)
+        << text;
+  }
+  EXPECT_EQ(next_number, 31);
+}
+
+// Renders every page of pdf_path_ and checks that each shows ink and none
+// in the 15 mm band at its edges.
+void ExpectInkOnlyInsideTheMargins(const std::string& pdf_path) {
+  const int pages = pdf_check::PageCount(pdf_path);
+  ASSERT_GE(pages, 1);
+  for (int page = 1; page <= pages; ++page) {
+    pdf_check::GreyPage grey;
+    ASSERT_TRUE(pdf_check::Render(pdf_path, page, &grey)) << page;
+    // 595.28 x 841.89 points, rounded up or down to whole pixels.
+    ASSERT_NEAR(grey.width, 595, 1);
+    ASSERT_NEAR(grey.height, 842, 1);
+    const int margin = static_cast<int>(15 * kPointsPerMm);
+    int ink = 0;
+    int ink_outside = 0;
+    for (int y = 0; y < grey.height; ++y) {
+      for (int x = 0; x < grey.width; ++x) {
+        if (grey.pixels[static_cast<std::size_t>(y * grey.width + x)] == 255) {
+          continue;
+        }
+        ++ink;
+        if (x < margin || y < margin || x >= grey.width - margin ||
+            y >= grey.height - margin) {
+          ++ink_outside;
+        }
+      }
+    }
+    EXPECT_GT(ink, 100) << "page " << page << " looks empty";
+    EXPECT_EQ(ink_outside, 0) << "page " << page;
+  }
+}
+
+TEST_F(PaperPrinterTest, PagesRenderWithNothingInTheMargins) {
+  for (bool answer_sheet : {false, true}) {
+    SCOPED_TRACE(answer_sheet);
+    Print(Paper(30, answer_sheet, "-73/76 + 2√3/3 - 45√93 ≈ -432.77"));
+    ASSERT_GE(pdf_check::PageCount(pdf_path_), 2);
+    ExpectInkOnlyInsideTheMargins(pdf_path_);
+  }
+}
+
+// A paper file edited by hand may hold any line: bytes that are not UTF-8,
+// an unclosed root, an empty question, one far longer than a page. They
+// print as written (bad bytes as U+FFFD), and still nothing reaches into the
+// margins.
+TEST_F(PaperPrinterTest, LinesOutsideTheGrammarPrintWithinThePage) {
+  std::string huge;
+  for (int i = 0; i < 1500; ++i) huge += "sqrt(99) * ";
+  PrintedPaper paper = Paper(0, true);
+  paper.questions = {
+      "1 + \xff\xfe"
+      "2 = ?",
+      "sqrt(\xe2\x88 = ?", "", huge + "1 = ?", "3 * 3 = ?"};
+  paper.answers = {"\xc3", "无法计算", "无法计算", "无法计算", "9"};
+  Print(paper);
+  const std::string text = pdf_check::Text(pdf_path_);
+  std::string missing;
+  EXPECT_TRUE(pdf_check::InOrder(
+      text,
+      {"1. 1 + \uFFFD\uFFFD2 = \uFFFD\n", "2. sqrt(\uFFFD\uFFFD = 无法计算\n",
+       "3. = 无法计算\n", "4. √99 × √99 × ", "5. 3 × 3 = 9\n"},
+      &missing))
+      << "missing " << missing << " in\n"
+      << text;
+  ExpectInkOnlyInsideTheMargins(pdf_path_);
+}
+
+TEST_F(PaperPrinterTest, SamePaperPrintsTheSameBytes) {
+  std::string first;
+  std::string second;
+  std::string error;
+  ASSERT_TRUE(printer_.Print(Paper(10), &first, &error));
+  ASSERT_TRUE(printer_.Print(Paper(10), &second, &error));
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
