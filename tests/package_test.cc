@@ -17,6 +17,7 @@ namespace {
 using testing_support::FixtureHash;
 using testing_support::ListDirectory;
 using testing_support::ProcessResult;
+using testing_support::ReadFile;
 using testing_support::RunProcess;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
@@ -103,7 +104,9 @@ TEST_F(PackageTest, FileNameAndControlFieldsDescribeThePackage) {
   EXPECT_NE(Field("Description"), "");
   // Found by dpkg-shlibdeps in the programs, not written by hand.
   const std::string depends = Field("Depends");
-  for (const char* library : {"libc6 (", "libsodium", "libedit", "libstdc++"}) {
+  EXPECT_EQ(Field("Recommends"), "fonts-noto-cjk");
+  for (const char* library :
+       {"libc6 (", "libsodium", "libedit", "libstdc++", "libgmp", "libpango"}) {
     EXPECT_NE(depends.find(library), std::string::npos)
         << library << " in " << depends;
   }
@@ -155,7 +158,7 @@ TEST_F(PackageTest, UnpackedProgramsTellTheirVersion) {
 }
 
 // A teacher logs in with the unpacked varneth and saves a paper; the unpacked
-// tools then see the account and read the paper back.
+// tools then read it back, answer it, print it, and see the account.
 TEST_F(PackageTest, UnpackedProgramsLogInSaveAndReadAPaper) {
   ScopedTempDir work(false);
   ASSERT_TRUE(WriteFile(work.path() + "/accounts.conf",
@@ -177,6 +180,18 @@ TEST_F(PackageTest, UnpackedProgramsLogInSaveAndReadAPaper) {
       {Unpacked("/usr/bin/varneth-papers"), "list", "张三1"}, "", work.path());
   EXPECT_EQ(questions.exit_code, 0) << questions.err;
   EXPECT_EQ(Lines(questions.out).size(), 12u) << questions.out;
+
+  const ProcessResult answers =
+      RunProcess({Unpacked("/usr/bin/varneth-papers"), "answers", "张三1"}, "",
+                 work.path());
+  EXPECT_EQ(answers.exit_code, 0) << answers.err;
+  EXPECT_EQ(Lines(answers.out).size(), 12u) << answers.out;
+
+  const ProcessResult print = RunProcess({Unpacked("/usr/bin/varneth-papers"),
+                                          "print", "张三1", "-o", "paper.pdf"},
+                                         "", work.path());
+  EXPECT_EQ(print.exit_code, 0) << print.err;
+  EXPECT_EQ(ReadFile(work.path() + "/paper.pdf").rfind("%PDF-", 0), 0u);
 
   const ProcessResult accounts = RunProcess(
       {Unpacked("/usr/bin/varneth-accounts"), "list"}, "", work.path());
