@@ -30,6 +30,7 @@
 
 namespace {
 
+using testing_support::ConsoleCapture;
 using testing_support::ListDirectory;
 using testing_support::ReadFile;
 using testing_support::ScopedTempDir;
@@ -40,26 +41,6 @@ constexpr char kTeacherDir[] = "exams/zhangsan1";
 constexpr char kSavedPrefix[] = "✓ 题目已保存至: ";
 constexpr char kNoFilePrefix[] = "错误：无法创建文件: ";
 constexpr char kWriteFailedPrefix[] = "错误：无法写入文件: ";
-
-// Sends std::cout and std::cerr into strings for its lifetime.
-class ConsoleCapture {
- public:
-  ConsoleCapture()
-      : old_out_(std::cout.rdbuf(out_.rdbuf())),
-        old_err_(std::cerr.rdbuf(err_.rdbuf())) {}
-  ~ConsoleCapture() {
-    std::cout.rdbuf(old_out_);
-    std::cerr.rdbuf(old_err_);
-  }
-  std::string out() const { return out_.str(); }
-  std::string err() const { return err_.str(); }
-
- private:
-  std::ostringstream out_;
-  std::ostringstream err_;
-  std::streambuf* old_out_;
-  std::streambuf* old_err_;
-};
 
 struct SaveResult {
   bool saved = false;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -26,6 +27,25 @@ constexpr unsigned kNobodyId = 65534;
 std::string CurrentDirectory() {
   std::error_code ec;
   return std::filesystem::current_path(ec).string();
+}
+
+// In a forked child: takes `in`, `out` and `err` as its standard streams,
+// enters `cwd`, adds `env` and runs `argv`. Never returns; exit status 127
+// when the program cannot be started.
+[[noreturn]] void ExecChild(const std::vector<std::string>& argv,
+                            const std::string& cwd,
+                            const std::map<std::string, std::string>& env,
+                            int in, int out, int err) {
+  dup2(in, STDIN_FILENO);
+  dup2(out, STDOUT_FILENO);
+  dup2(err, STDERR_FILENO);
+  if (chdir(cwd.c_str()) != 0) _exit(127);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
 }
 
 void SetNonBlocking(int fd) {
@@ -90,6 +110,15 @@ std::vector<std::string> ListDirectory(const std::string& dir) {
   return names;
 }
 
+ConsoleCapture::ConsoleCapture()
+    : old_out_(std::cout.rdbuf(out_.rdbuf())),
+      old_err_(std::cerr.rdbuf(err_.rdbuf())) {}
+
+ConsoleCapture::~ConsoleCapture() {
+  std::cout.rdbuf(old_out_);
+  std::cerr.rdbuf(old_err_);
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::string& input, const std::string& cwd,
                          const std::map<std::string, std::string>& env) {
@@ -102,17 +131,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   pid_t pid = fork();
   if (pid < 0) return result;
   if (pid == 0) {
-    dup2(in_pipe[0], STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    for (const auto& [name, value] : env)
-      setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecChild(argv, cwd, env, in_pipe[0], out_pipe[1], err_pipe[1]);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);
@@ -177,17 +196,7 @@ Dialogue::Dialogue(const std::vector<std::string>& argv, const std::string& cwd,
   }
   pid_ = fork();
   if (pid_ == 0) {
-    dup2(in_pipe[0], STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
-    dup2(err_pipe[1], STDERR_FILENO);
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    for (const auto& [name, value] : env)
-      setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ExecChild(argv, cwd, env, in_pipe[0], out_pipe[1], err_pipe[1]);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

@@ -3,6 +3,8 @@
 
 #include <functional>
 #include <map>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,26 @@ std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& content);
 // The names in directory `dir`, without "." and "..", sorted.
 std::vector<std::string> ListDirectory(const std::string& dir);
+
+// Sends std::cout and std::cerr into strings for its lifetime, so a test can
+// compare what an operation printed.
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+
+  std::string out() const { return out_.str(); }
+  std::string err() const { return err_.str(); }
+
+ private:
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+  std::ostringstream out_;
+  std::ostringstream err_;
+  std::streambuf* old_out_;
+  std::streambuf* old_err_;
+};
 
 struct ProcessResult {
   int exit_code = -1;  // the exit status, or 128 + signal number
