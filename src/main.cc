@@ -15,6 +15,7 @@
 #include "console_output.h"
 #include "difficulty_level.h"
 #include "file_manager.h"
+#include "line_reader.h"
 #include "question_generator.h"
 #include "session_manager.h"
 
@@ -25,7 +26,9 @@ constexpr std::string_view kRuleLine =
     "=====================================\n";
 constexpr std::string_view kTitle = "     Varneth\n";
 constexpr std::string_view kLoginPrompt =
-    "请输入用户名和密码（格式：用户名 密码），或输入 quit 退出系统：\n> ";
+    "请输入用户名和密码（格式：用户名 密码），或输入 quit 退出系统：\n";
+// Shown where the login line and every command are typed.
+constexpr std::string_view kInputPrompt = "> ";
 constexpr std::string_view kGoodbye = "感谢使用Varneth，再见！\n";
 constexpr std::string_view kCredentialsRejected = "请输入正确的用户名、密码\n";
 constexpr std::string_view kLoginSucceededBefore = "登录成功！当前选择为";
@@ -38,8 +41,7 @@ constexpr std::string_view kMenuChoices =
     "请选择操作:\n"
     "1. 生成题目（输入题目数量 10-30）\n"
     "2. 切换难度（输入：切换为小学/初中/高中）\n"
-    "3. 退出登录（输入：-1）\n"
-    "> ";
+    "3. 退出登录（输入：-1）\n";
 constexpr std::string_view kLoggingOut = "退出当前用户，重新登录...\n";
 constexpr std::string_view kLevelWordRejected =
     "请输入小学、初中和高中三个选项中的一个\n";
@@ -56,7 +58,7 @@ constexpr std::string_view kInvalidCommand =
     "有效命令：10-30（生成题目）、-1（退出登录）、切换为小学/初中/高中\n";
 
 constexpr std::string_view kUsage =
-    "用法: varneth [--help | --version]\n"
+    "用法: varneth [-h | --help | --version]\n"
     "\n"
     "Varneth 供中小学数学老师出试卷：老师登录后输入题目数量（10-30），\n"
     "程序按当前学段（小学、初中、高中）生成随机算术题，并保存为一份试卷。\n"
@@ -68,8 +70,8 @@ constexpr std::string_view kUsage =
     "如 zhangsan1），每份试卷一个以保存时间命名的 .txt 文件。\n"
     "\n"
     "选项:\n"
-    "  --help     显示本说明并退出\n"
-    "  --version  显示版本号并退出\n";
+    "  -h, --help  显示本说明并退出\n"
+    "  --version   显示版本号并退出\n";
 constexpr std::string_view kUnknownArgument = "varneth: 无法识别的参数: ";
 // On standard error, once per unusable change of the accounts setting,
 // followed by what is wrong with it.
@@ -78,7 +80,7 @@ constexpr std::string_view kSettingChangeUnusable =
 
 // ---- Exit statuses. ----
 constexpr int kExitSuccess = 0;
-// Arguments other than --help or --version alone.
+// Arguments other than -h, --help or --version alone.
 constexpr int kExitUsage = 2;
 // The accounts setting is missing, unreadable, invalid or without accounts.
 constexpr int kExitNoAccounts = 2;
@@ -90,17 +92,20 @@ constexpr std::string_view kQuitWords[] = {"quit", "exit", "退出"};
 constexpr int kMinCount = 10;
 constexpr int kMaxCount = 30;
 
-// Reads one whole line into *line after flushing standard output, and trims
-// the blanks (U+0020 only) at both ends. False once no line can be read, and
-// also once standard output has failed: nobody can read the dialogue then, so
-// it ends as at the end of input (std::cin is left failed) before any further
-// line is carried out.
-bool ReadLine(std::string* line) {
-  if (!ConsoleOutput::Flush()) {
-    std::cin.setstate(std::ios::failbit);
-    return false;
-  }
-  if (!std::getline(std::cin, *line)) return false;
+// The program's one reader of standard input.
+LineReader& Input() {
+  static LineReader line_reader;
+  return line_reader;
+}
+
+// Shows the input prompt, reads one whole line into *line and trims the
+// blanks (U+0020 only) at both ends. Standard output is flushed and checked
+// first: once it has failed nobody can read the dialogue, so it ends as at
+// the end of input (the reader is left at its end) before any further line
+// is carried out. Only lines read with kKeep can be recalled on a terminal.
+// False once no line can be read.
+bool ReadLine(LineReader::HistoryUse history_use, std::string* line) {
+  if (!Input().ReadLine(kInputPrompt, history_use, line)) return false;
   const std::string::size_type first = line->find_first_not_of(' ');
   if (first == std::string::npos) {
     line->clear();
@@ -125,14 +130,16 @@ void PrintLoginSucceeded(std::string_view difficulty_name) {
 void PrintInvalidCommand() { std::cout << kInvalidCommand; }
 
 constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
 
 // Handles the command-line arguments of a run that has some. Returns the
-// exit status: kExitSuccess for --help and --version alone, kExitUsage for
-// anything else.
+// exit status: kExitSuccess for -h, --help and --version alone, kExitUsage
+// for anything else.
 int HandleArguments(int argc, char* argv[]) {
   const std::string_view argument = argv[1];
-  if (argc == 2 && argument == kHelpOption) {
+  const bool help = argument == kHelpOption || argument == kShortHelpOption;
+  if (argc == 2 && help) {
     std::cout << kUsage;
     return kExitSuccess;
   }
@@ -141,7 +148,7 @@ int HandleArguments(int argc, char* argv[]) {
     return kExitSuccess;
   }
   // Name the first argument that cannot stand where it stands.
-  const bool known = argument == kHelpOption || argument == kVersionOption;
+  const bool known = help || argument == kVersionOption;
   const std::string_view unexpected = known ? argv[2] : argument;
   std::cerr << kUnknownArgument << unexpected << '\n' << kUsage;
   return kExitUsage;
@@ -190,7 +197,8 @@ bool HandleLogin(AuthManager& auth_manager, SessionManager& session_manager,
                  std::string& user_type) {
   std::cout << kLoginPrompt;
   std::string input;
-  if (!ReadLine(&input) || IsQuitWord(input)) {
+  // A login line holds a password: it is never kept for recall.
+  if (!ReadLine(LineReader::HistoryUse::kForget, &input) || IsQuitWord(input)) {
     std::cout << kGoodbye;
     return false;
   }
@@ -297,14 +305,16 @@ bool ProcessCommand(const std::string& command, SessionManager& session_manager,
 
 // The command loop of `username`: the menu before every command, until the
 // logout command or the end of input (then the goodbye message is printed and
-// std::cin is left failed, which tells main to end).
+// the input is left at its end, which tells main to end). Up and Down recall
+// the commands of this session only.
 void UserSessionLoop(SessionManager& session_manager, FileManager& file_manager,
                      const std::string& username) {
+  Input().ClearHistory();
   bool logged_in = true;
   while (logged_in) {
     ShowMainMenu(username, session_manager.GetCurrentDifficulty());
     std::string command;
-    if (!ReadLine(&command)) {
+    if (!ReadLine(LineReader::HistoryUse::kKeep, &command)) {
       std::cout << kGoodbye;
       return;
     }
@@ -339,7 +349,7 @@ int Run(int argc, char* argv[]) {
     }
     if (username.empty()) break;
     UserSessionLoop(session_manager, file_manager, username);
-    if (std::cin.fail()) break;
+    if (Input().at_end()) break;
   }
   std::cout.flush();
   return kExitSuccess;

@@ -720,7 +720,7 @@ TEST_F(AccountsToolTest, UsageErrorsExitTwoWithTheUsageText) {
   const std::vector<Case> cases = {
       {{}, "缺少命令"},
       {{"frobnicate"}, "未知命令：frobnicate"},
-      {{"-h"}, "未知命令：-h"},
+      {{"-v"}, "未知命令：-v"},
       {{"INIT"}, "未知命令：INIT"},
       {{"init", "now"}, "init 的参数个数不对"},
       {{"add", "赵六"}, "add 的参数个数不对"},
@@ -729,6 +729,8 @@ TEST_F(AccountsToolTest, UsageErrorsExitTwoWithTheUsageText) {
       {{"remove", "a", "b"}, "remove 的参数个数不对"},
       {{"list", "all"}, "list 的参数个数不对"},
       {{"--help", "init"}, "--help 的参数个数不对"},
+      {{"-h", "list"}, "-h 的参数个数不对"},
+      {{"--version", "list"}, "--version 的参数个数不对"},
   };
   for (const Case& c : cases) {
     ProcessResult result = Run(c.args, "pw-x\n");

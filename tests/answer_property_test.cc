@@ -168,9 +168,14 @@ void Evaluate(const std::string& question, Reference* ref) {
 std::string Decimal(const mpz_class& hundredths) {
   const mpz_class magnitude = abs(hundredths);
   std::string cents = mpz_class(magnitude % 100).get_str();
-  if (cents.size() == 1) cents = "0" + cents;
-  return (hundredths < 0 ? "-" : "") + mpz_class(magnitude / 100).get_str() +
-         "." + cents;
+  if (cents.size() == 1) cents.insert(0, 1, '0');
+  // Appended piece by piece: GCC 12 at -O3 mistakes a literal followed by
+  // `+ temporary` for an overlapping copy (-Wrestrict).
+  std::string decimal = hundredths < 0 ? "-" : "";
+  decimal += mpz_class(magnitude / 100).get_str();
+  decimal += '.';
+  decimal += cents;
+  return decimal;
 }
 
 // The value of an exact form such as "-1 + √3/2" or "2√3/3".

@@ -49,12 +49,19 @@ std::string LoginSucceeded(const std::string& level) {
   return "登录成功！当前选择为" + level + "出题\n";
 }
 std::string Menu(const std::string& user, const std::string& level) {
-  return "\n" + RuleLine() + "当前用户: " + user + " (" + level + "老师)\n" +
-         "当前出题类型: " + level + "\n" + RuleLine() +
-         "请选择操作:\n"
-         "1. 生成题目（输入题目数量 10-30）\n"
-         "2. 切换难度（输入：切换为小学/初中/高中）\n"
-         "3. 退出登录（输入：-1）\n> ";
+  // Built by appending: GCC 12 at -O3 mistakes `"\n" + RuleLine()` (a literal
+  // prepended to a temporary) for an overlapping copy (-Wrestrict).
+  std::string menu(1, '\n');
+  menu += RuleLine();
+  menu += "当前用户: " + user + " (" + level + "老师)\n";
+  menu += "当前出题类型: " + level + "\n";
+  menu += RuleLine();
+  menu +=
+      "请选择操作:\n"
+      "1. 生成题目（输入题目数量 10-30）\n"
+      "2. 切换难度（输入：切换为小学/初中/高中）\n"
+      "3. 退出登录（输入：-1）\n> ";
+  return menu;
 }
 std::string LoggedOut() { return "退出当前用户，重新登录...\n"; }
 std::string LevelRejected() {
@@ -745,7 +752,8 @@ TEST_F(ConsoleTest, OtherArgumentsAreUsageErrors) {
   };
   const BadArguments cases[] = {
       {{"--bogus"}, "--bogus"},
-      {{"-h"}, "-h"},
+      {{"-v"}, "-v"},
+      {{"-h", "--help"}, "--help"},
       {{"login"}, "login"},
       {{""}, ""},
       {{"--help", "--version"}, "--version"},

@@ -25,6 +25,7 @@ const std::string kUsage =
     "      varneth-papers index 用户名\n"
     "      varneth-papers answers 用户名 [试卷]\n"
     "      varneth-papers print 用户名 [试卷] [--key] [-o 文件]\n"
+    "      varneth-papers -h | --help | --version\n"
     "读取当前目录下 exams 中该教师已保存的试卷；只有 print 写文件。\n"
     "  list   按读取顺序每行列出一道已保存的题目。\n"
     "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
@@ -182,7 +183,8 @@ TEST_F(PapersToolTest, UsageErrorsPrintUsageAndExit2) {
       {"show", "t"},
       {"LIST", "t"},
       {"--help", "t"},
-      {"--version"},
+      {"--version", "t"},
+      {"-V"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kExitDone = 0;
-constexpr int kExitNoPaper = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = 3;
 

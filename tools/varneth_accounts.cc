@@ -409,6 +409,11 @@ int Help(const std::string&, const Operands&) {
   return kExitOk;
 }
 
+int Version(const std::string&, const Operands&) {
+  std::cout << kProgram << ' ' << VARNETH_VERSION << '\n';
+  return kExitOk;
+}
+
 // The commands: dispatch and the usage text both come from this table.
 struct Command {
   std::string_view name;
@@ -426,8 +431,11 @@ constexpr Command kCommands[] = {
     {"passwd", "用户名", 1, "修改账户的密码", Passwd},
     {"remove", "用户名", 1, "删除账户", Remove},
     {"list", "", 0, "列出各账户的用户名和难度（不显示密码散列）", List},
-    {"--help", "", 0, "显示本说明", Help},
+    {"--help", "", 0, "显示本说明（也可写作 -h）", Help},
+    {"--version", "", 0, "显示版本号", Version},
 };
+// Another name for --help.
+constexpr std::string_view kShortHelp = "-h";
 
 std::string Usage() {
   constexpr size_t kColumn = 19;
@@ -440,7 +448,10 @@ std::string Usage() {
   for (const Command& command : kCommands) {
     std::string synopsis(command.name);
     if (!command.operands.empty()) {
-      synopsis += " " + std::string(command.operands);
+      // Appended piece by piece: GCC 12 at -O3 mistakes `" " + temporary`
+      // for an overlapping copy (-Wrestrict).
+      synopsis += ' ';
+      synopsis += command.operands;
     }
     const size_t width = DisplayWidth(synopsis);
     usage += "  " + synopsis +
@@ -464,8 +475,10 @@ int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (args.empty()) return UsageError(std::string(kMissingCommand));
   const std::string& name = args[0];
+  const std::string_view command_name =
+      name == kShortHelp ? std::string_view("--help") : std::string_view(name);
   for (const Command& command : kCommands) {
-    if (name != command.name) continue;
+    if (command_name != command.name) continue;
     if (args.size() - 1 != command.operand_count) {
       return UsageError(name + std::string(kWrongOperandCount));
     }

@@ -8,6 +8,7 @@
 //   varneth-papers answers USER [PAPER]  the answer to each question of a paper
 //   varneth-papers print USER [PAPER] [--key] [-o FILE]
 //                                        the paper, or its answer sheet, as PDF
+//   varneth-papers -h | --help | --version
 //
 // Exit status 1 when index, answers or print finds no such paper or no
 // papers, 2 on a usage error, 3 when the output cannot be written, 141 when
@@ -40,6 +41,7 @@ constexpr std::string_view kUsage =
     "      varneth-papers index 用户名\n"
     "      varneth-papers answers 用户名 [试卷]\n"
     "      varneth-papers print 用户名 [试卷] [--key] [-o 文件]\n"
+    "      varneth-papers -h | --help | --version\n"
     "读取当前目录下 exams 中该教师已保存的试卷；只有 print 写文件。\n"
     "  list   按读取顺序每行列出一道已保存的题目。\n"
     "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
@@ -151,6 +153,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     return Emit(kUsage, 0);
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    return Emit("varneth-papers " VARNETH_VERSION "\n", 0);
   }
   if (!args.empty() && args[0] == "print") {
     return RunPrintCommand({args.begin() + 1, args.end()}, kUsage);
