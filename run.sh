@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 scripts/install-deps --programs
 cmake --preset programs >/dev/null
 cmake --build --preset programs -j "$(nproc 2>/dev/null || echo 2)" \
-  --target varneth varneth-accounts varneth-papers
+  --target varneth varneth-accounts varneth-papers varneth-papers-print
 
 bin=build/programs
 accounts=${VARNETH_ACCOUNTS:-accounts.conf}

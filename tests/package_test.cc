@@ -130,6 +130,7 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rwxr-xr-x root/root ./usr/bin/varneth",
       "-rwxr-xr-x root/root ./usr/bin/varneth-accounts",
       "-rwxr-xr-x root/root ./usr/bin/varneth-papers",
+      "-rwxr-xr-x root/root ./usr/libexec/varneth/varneth-papers-print",
       "-rw-r--r-- root/root ./usr/share/bash-completion/completions/varneth",
       "-rw-r--r-- root/root "
       "./usr/share/bash-completion/completions/varneth-accounts",

@@ -250,4 +250,22 @@ TEST_F(PapersPrintTest, RefusesWithoutAChineseFont) {
   }
 }
 
+// varneth-papers hands print to a program of its own; where that program
+// cannot be found, print says so and fails as an unmade PDF does, leaving
+// nothing behind.
+TEST_F(PapersPrintTest, WithoutThePrintProgramPrintFailsAndSaysWhy) {
+  const std::string alone = scratch_.path() + "/bin/varneth-papers";
+  std::filesystem::create_directories(scratch_.path() + "/bin");
+  std::filesystem::copy_file(VARNETH_PAPERS_BINARY, alone);
+  const ProcessResult result =
+      RunProcess({alone, "print", "王五1"}, "", scratch_.path());
+  EXPECT_EQ(result.exit_code, 3);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "错误：找不到打印程序 varneth-papers-print，无法生成 PDF\n");
+  EXPECT_EQ(TeacherFiles(),
+            (std::vector<std::string>{std::string(kOlder) + ".txt",
+                                      std::string(kNewer) + ".txt"}));
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,7 @@
 #include "file_manager.h"
 #include "paper_scanner.h"
 #include "papers_answers.h"
-#include "papers_print.h"
+#include "papers_usage.h"
 
 namespace {
 
@@ -35,29 +36,12 @@ constexpr int kExitFound = 0;
 constexpr int kExitNotFound = 1;
 constexpr int kExitUsage = 2;
 
-constexpr std::string_view kUsage =
-    "用法: varneth-papers list 用户名\n"
-    "      varneth-papers check 用户名 题目\n"
-    "      varneth-papers index 用户名\n"
-    "      varneth-papers answers 用户名 [试卷]\n"
-    "      varneth-papers print 用户名 [试卷] [--key] [-o 文件]\n"
-    "      varneth-papers -h | --help | --version\n"
-    "读取当前目录下 exams 中该教师已保存的试卷；只有 print 写文件。\n"
-    "  list   按读取顺序每行列出一道已保存的题目。\n"
-    "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
-    "退出状态 0；否则输出“不存在”，退出状态 1。\n"
-    "  index  每份试卷一行，由旧到新：时间戳、学段、题目数量，以制表符分隔。\n"
-    "  answers  按题号列出试卷中每道题的答案；试卷写作时间戳"
-    "（如 20261222_024024，可带 .txt），省略时为最新的一份。\n"
-    "  print  把一份试卷排版为可打印的 A4 PDF，试卷的写法同上；--key "
-    "打印参考答案；"
-    "默认写到试卷旁的 exams/<目录>/<时间戳>.pdf 或 <时间戳>-key.pdf "
-    "并输出其路径，"
-    "-o 文件 写到该文件，-o - 写到标准输出。\n"
-    "index、answers 与 print 找不到试卷时退出状态为 1。\n"
-    "用法错误时退出状态为 2，无法写入输出时为 3。\n";
+constexpr std::string_view kUsage = kPapersUsage;
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
 constexpr std::string_view kExists = "已存在\n";
+constexpr char kPrintProgram[] = "varneth-papers-print";
+constexpr std::string_view kNoPrintProgram =
+    "错误：找不到打印程序 varneth-papers-print，无法生成 PDF\n";
 constexpr std::string_view kDoesNotExist = "不存在\n";
 
 void Write(std::FILE* stream, std::string_view text) {
@@ -138,6 +122,31 @@ int AnswerCommand(FileManager& manager, const std::vector<std::string>& args) {
   return Emit(result.out, result.status);
 }
 
+// Hands the print command to the print program, which lies beside this
+// program in a build tree and in VARNETH_PRINT_PROGRAM_DIR (relative to
+// this program's directory) once installed. Returns only when neither can
+// be started, with the exit status for a PDF that could not be made.
+int RunPrintProgram(char** argv) {
+  std::string self;
+  Env::Error error;
+  if (Env::Default()->ReadLink("/proc/self/exe", &self, &error)) {
+    const std::string dir = self.substr(0, self.rfind('/') + 1);
+    for (const std::string& program :
+         {dir + kPrintProgram,
+          dir + VARNETH_PRINT_PROGRAM_DIR + "/" + kPrintProgram}) {
+      // The program's own arguments are those after "print".
+      std::vector<char*> print_argv = {const_cast<char*>(program.c_str())};
+      for (char** arg = argv + 2; *arg != nullptr; ++arg) {
+        print_argv.push_back(*arg);
+      }
+      print_argv.push_back(nullptr);
+      ::execv(program.c_str(), print_argv.data());
+    }
+  }
+  Write(stderr, kNoPrintProgram);
+  return ConsoleOutput::kExitOutputFailed;
+}
+
 int Check(FileManager& manager, const std::string& username,
           const std::string& question) {
   if (manager.IsQuestionExists(username, question)) {
@@ -157,9 +166,7 @@ int main(int argc, char** argv) {
   if (args.size() == 1 && args[0] == "--version") {
     return Emit("varneth-papers " VARNETH_VERSION "\n", 0);
   }
-  if (!args.empty() && args[0] == "print") {
-    return RunPrintCommand({args.begin() + 1, args.end()}, kUsage);
-  }
+  if (!args.empty() && args[0] == "print") return RunPrintProgram(argv);
   const bool is_list = args.size() == 2 && args[0] == "list";
   const bool is_check = args.size() == 3 && args[0] == "check";
   const bool is_answer_command = !args.empty() && IsAnswerCommand(args[0]);

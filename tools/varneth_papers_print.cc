@@ -1,0 +1,17 @@
+// varneth-papers-print: the print command of varneth-papers, in a program of
+// its own so that the reading commands start without loading Cairo, Pango
+// and the fonts. varneth-papers hands it the arguments after "print"; it is
+// not meant to be run by hand, and says what varneth-papers print says.
+
+#include <string>
+#include <vector>
+
+#include "console_output.h"
+#include "papers_print.h"
+#include "papers_usage.h"
+
+int main(int argc, char** argv) {
+  if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(0);
+  return RunPrintCommand(std::vector<std::string>(argv + 1, argv + argc),
+                         kPapersUsage);
+}
