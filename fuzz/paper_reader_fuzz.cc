@@ -9,42 +9,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "paper_format.h"
+#include "reference_reader.h"
 
-namespace {
-
-// The questions of one paper file, read line by line as the format says.
-std::vector<std::string> ReferenceQuestions(const std::string& paper) {
-  std::vector<std::string> questions;
-  std::istringstream in(paper);
-  bool in_questions_section = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("==============================") != std::string::npos) {
-      in_questions_section = true;
-      continue;
-    }
-    if (!in_questions_section || line.rfind("第", 0) != 0) continue;
-    const std::size_t marker = line.find("题: ");
-    if (marker == std::string::npos) continue;
-    std::string text = line.substr(marker + std::string("题: ").size());
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (!text.empty()) questions.push_back(text);
-  }
-  return questions;
-}
-
-[[noreturn]] void Fail(const char* what, const std::string& question) {
-  std::fprintf(stderr, "%s: [%s]\n", what, question.c_str());
-  std::abort();
-}
-
-}  // namespace
+using reference_reader::Fail;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -60,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       Fail("question not in the input", question);
     }
   }
-  if (questions != ReferenceQuestions(paper)) {
+  if (questions != reference_reader::Questions(paper)) {
     Fail("differs from a line-by-line reading", "");
   }
   // The sink sees the same texts, as views into the input.

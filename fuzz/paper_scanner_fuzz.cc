@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +24,11 @@
 #include "env.h"
 #include "file_manager.h"
 #include "paper_scanner.h"
+#include "reference_reader.h"
 
 namespace {
+
+using reference_reader::Fail;
 
 constexpr char kTeacher[] = "fuzz";
 constexpr char kTeacherDir[] = "exams/fuzz";
@@ -37,32 +39,6 @@ std::string scratch_dir;
 void RemoveScratch() {
   std::error_code ec;
   std::filesystem::remove_all(scratch_dir, ec);
-}
-
-// The questions of one paper file, read line by line as the format says.
-std::vector<std::string> ReferenceQuestions(const std::string& paper) {
-  std::vector<std::string> questions;
-  std::istringstream in(paper);
-  bool in_questions_section = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("==============================") != std::string::npos) {
-      in_questions_section = true;
-      continue;
-    }
-    if (!in_questions_section || line.rfind("第", 0) != 0) continue;
-    const std::size_t marker = line.find("题: ");
-    if (marker == std::string::npos) continue;
-    std::string text = line.substr(marker + std::string("题: ").size());
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (!text.empty()) questions.push_back(text);
-  }
-  return questions;
-}
-
-[[noreturn]] void Fail(const char* what, const std::string& question) {
-  std::fprintf(stderr, "%s: [%s]\n", what, question.c_str());
-  std::abort();
 }
 
 // The input cut at each byte 0x01, into at most kMaxPapers papers.
@@ -128,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::vector<std::string> expected;
   for (const Env::DirectoryEntry& entry : entries) {
     const std::size_t index = std::stoul(entry.name);
-    for (std::string& question : ReferenceQuestions(papers[index])) {
+    for (std::string& question : reference_reader::Questions(papers[index])) {
       expected.push_back(std::move(question));
     }
   }
