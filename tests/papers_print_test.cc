@@ -181,6 +181,10 @@ TEST_F(PapersPrintTest, UsageErrorsSayWhatIsWrongAndExit2) {
       {{"王五1", "2026122_024024"},
        "错误：试卷应写作时间戳，如 20261222_024024 或 20261222_024024.txt: "
        "2026122_024024\n"},
+      // An empty paper is not "the newest paper", as for answers.
+      {{"王五1", ""},
+       "错误：试卷应写作时间戳，如 20261222_024024 或 20261222_024024.txt: "
+       "\n"},
       {{"../exams"}, "错误：无效的用户名: ../exams\n"},
   };
   for (const Case& c : cases) {

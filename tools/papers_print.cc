@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2;
-constexpr int kExitNotWritten = 3;
+constexpr int kExitNotWritten = ConsoleOutput::kExitOutputFailed;
 
 constexpr std::string_view kToStandardOutput = "-";
 constexpr std::string_view kPaperSuffix = ".txt";  // of the paper files
@@ -43,7 +43,8 @@ constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
 // What the command line asks for.
 struct PrintRequest {
   std::string username;
-  std::string paper;  // empty: the newest paper
+  bool has_paper = false;  // without it, the newest paper
+  std::string paper;
   bool key = false;
   bool has_output = false;
   std::string output;  // with has_output: a path, or "-" for standard output
@@ -101,10 +102,10 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
     return false;
   }
   request->username = positional[0];
-  if (positional.size() == 2) request->paper = positional[1];
+  request->has_paper = positional.size() == 2;
+  if (request->has_paper) request->paper = positional[1];
   std::string message;
-  if (!request->paper.empty() &&
-      !CheckPaperArgument(request->paper, &message)) {
+  if (request->has_paper && !CheckPaperArgument(request->paper, &message)) {
     *status = UsageError(usage, message);
     return false;
   }
@@ -150,7 +151,7 @@ int RunPrintCommand(const std::vector<std::string>& args,
   ChosenPaper chosen;
   PaperCommandResult failure;
   if (!ChoosePaper(manager, request.username,
-                   request.paper.empty() ? nullptr : &request.paper, &chosen,
+                   request.has_paper ? &request.paper : nullptr, &chosen,
                    &failure)) {
     Write(stderr, failure.err);
     return failure.status;
