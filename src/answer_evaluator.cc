@@ -364,7 +364,6 @@ Answer AnswerEvaluator::Evaluate(std::string_view question, bool fast) {
   }
   if (fast && FillWordExact(terms, zero, answer)) return answer;
 
-  answer.terms.clear();
   ExactValue sum;
   for (std::size_t i = 0; i < terms.size(); ++i) {
     if (zero[i]) continue;

@@ -133,13 +133,6 @@ long SeparationBits(const Terms& terms) {
   return degree * denominator_bits + (degree - 1) * conjugate_bits + 1;
 }
 
-// 100 times the question's value, rounded half away from zero, for a
-// question with other angles. REQUIRES: no zero divisor, no tan(90°).
-//
-// A close approximation decides the rounding unless it lies within its error
-// bound of a half-way point h. Then v is compared with h / 100 at a precision
-// past the separation bound: either they differ by more than the error, and
-// the side is known, or they are equal and v is a tie.
 // sin, cos and tan of the whole degrees 0 to 90 as long doubles, each
 // correctly rounded (tan 90° left 0: never used). Built on first use.
 struct TrigTable {
@@ -205,6 +198,13 @@ std::optional<Wide> DecideLong(long double scaled, long double error) {
 
 }  // namespace
 
+// 100 times the question's value, rounded half away from zero, for a
+// question with other angles. REQUIRES: no zero divisor, no tan(90°).
+//
+// A close approximation decides the rounding unless it lies within its error
+// bound of a half-way point h. Then v is compared with h / 100 at a precision
+// past the separation bound: either they differ by more than the error, and
+// the side is known, or they are equal and v is a tie.
 mpz_class ApproximateValue::Hundredths(const Terms& terms,
                                        const ZeroTerms& zero) {
   constexpr mpfr_prec_t kFirstPrecision = 256;

@@ -273,10 +273,7 @@ void FileManager::ProcessQuestionFile(const std::string& dir_path,
   std::string paper;
   Env::Error error;
   if (!env_->ReadFile(dir_path + kSeparator + filename, &paper, &error)) {
-    // After a read error the lines read whole before it still count; a
-    // line it cut short does not.
-    const std::size_t last_line_end = paper.rfind('\n');
-    paper.resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
+    paper.resize(PaperFormat::WholeLines(paper).size());
   }
   ExtractQuestionsFromFile(paper, questions);
 }
@@ -320,9 +317,7 @@ bool FileManager::LoadPaperQuestions(const std::string& username,
                       &paper, &error)) {
     // Nothing read: the file could not be opened, or is no regular file.
     if (paper.empty()) return false;
-    // After a read error the lines read whole before it still count.
-    const std::size_t last_line_end = paper.rfind('\n');
-    paper.resize(last_line_end == std::string::npos ? 0 : last_line_end + 1);
+    paper.resize(PaperFormat::WholeLines(paper).size());
   }
   ExtractQuestionsFromFile(paper, *questions);
   return true;

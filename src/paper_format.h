@@ -39,6 +39,14 @@ class PaperFormat {
   static std::string_view QuestionTextOfLine(std::string_view line);
   // `text` without one trailing carriage return.
   static std::string_view WithoutCarriageReturn(std::string_view text);
+  // The whole lines of `bytes`: everything up to and including the last
+  // line feed. After a read error, the lines read whole before it still
+  // count; a line it cut short does not.
+  static std::string_view WholeLines(std::string_view bytes) {
+    const std::size_t last_line_end = bytes.rfind('\n');
+    return bytes.substr(
+        0, last_line_end == std::string_view::npos ? 0 : last_line_end + 1);
+  }
   static bool IsSeparatorLine(std::string_view line);
   // The first line feed in [from, end), or `end` when there is none.
   static const char* FindLineFeed(const char* from, const char* end);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "difficulty_level.h"
 #include "school_notation.h"
 
 namespace {
@@ -104,7 +105,8 @@ FontPtr Font(std::string_view description) {
 
 std::string TitleOf(const PrintedPaper& paper) {
   std::string title = paper.level_name;
-  if (title != "小学" && title != "初中" && title != "高中") title.clear();
+  // Only a level's own name goes into the title.
+  if (FindLevelByName(title) == nullptr) title.clear();
   title += "数学练习";
   if (paper.answer_sheet) title += kKeySuffix;
   return title;

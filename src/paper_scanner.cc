@@ -90,11 +90,8 @@ void ScanPaper(Env* env, int dir_fd, const PaperList& papers, std::size_t i,
   if (!env->ReadFileAt(dir_fd, papers.Name(i), papers.ListedRegular(i), buffer,
                        &size, &error)) {
     if (error.step != Env::Step::kRead) return;
-    // After a read error the lines read whole before it still count; a
-    // line it cut short does not.
-    const std::size_t last_line_end =
-        std::string_view(buffer->data(), size).rfind('\n');
-    size = last_line_end == std::string_view::npos ? 0 : last_line_end + 1;
+    size =
+        PaperFormat::WholeLines(std::string_view(buffer->data(), size)).size();
   }
   // A question and its line feed never take more bytes than its line did
   // (the line holds the line start and the marker besides), so the paper's

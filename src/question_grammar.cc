@@ -65,9 +65,9 @@ bool ParseOperand(std::string_view& text, Operand* operand) {
   return false;
 }
 
-// Splits a question into terms; false when it is not of the grammar.
 }  // namespace
 
+// Splits a question into terms; false when it is not of the grammar.
 bool QuestionGrammar::Parse(std::string_view text, Terms* terms) {
   if (text.ends_with(kQuestionEnd)) text.remove_suffix(kQuestionEnd.size());
   terms->Append(Term{});

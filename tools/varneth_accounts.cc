@@ -273,14 +273,13 @@ int Init(const std::string& path, const Operands&) {
         {username, difficulty, DifficultyName(difficulty), password});
   }
   if (!file.Save(false, &error)) return Refuse(error);
-  // A closed pipe must not end the program before it takes the setting
-  // back: the write fails instead, and is handled below.
-  std::signal(SIGPIPE, SIG_IGN);
+  // SIGPIPE is ignored (ConsoleOutput::Start), so a closed pipe fails the
+  // write instead of ending the program before it takes the setting back.
   std::cout << kCreated << path << kCreatedCount << std::size(kDefaultAccounts)
             << kCreatedAfter;
   PrintTable(rows);
-  std::cout << kShownOnce << std::flush;
-  if (!std::cout) {
+  std::cout << kShownOnce;
+  if (!ConsoleOutput::Flush()) {
     // Nobody saw the passwords: take the setting back so init can run again.
     Env::Error failure;
     if (!Env::Default()->RemoveFile(path, &failure)) {
