@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,7 @@
 
 #include "env.h"
 #include "file_manager.h"
+#include "paper_format.h"
 #include "paper_scanner.h"
 
 namespace {
@@ -190,5 +192,63 @@ BENCHMARK(BM_ScanPapers)
     ->ArgNames({"papers", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
+
+// 100 papers in memory, as the scanner holds them after reading, and room
+// for their questions.
+struct PapersInMemory {
+  std::vector<std::string> papers;
+  std::int64_t bytes = 0;
+  std::string out;
+
+  PapersInMemory() {
+    std::mt19937 rng(100);
+    for (int i = 0; i < 100; ++i) {
+      std::vector<std::string> questions;
+      for (int k = 0; k < kQuestionsPerPaper; ++k) {
+        questions.push_back(ComposeQuestion(rng));
+      }
+      papers.push_back(
+          PaperFormat::Compose(kTeacher, kTeacher, StampAfter(i), questions));
+      bytes += static_cast<std::int64_t>(papers.back().size());
+    }
+    out.resize(64 * 1024);
+  }
+};
+
+// Reading the questions out of papers already in memory, each copied out
+// with its line feed: through the sink of ForEachQuestion, and by
+// CopyQuestions, which the scanner uses.
+void BM_QuestionsCopiedBySink(benchmark::State& state) {
+  PapersInMemory memory;
+  for (auto _ : state) {
+    for (const std::string& paper : memory.papers) {
+      char* out = memory.out.data();
+      PaperFormat::ForEachQuestion(paper, [&out](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+        *out++ = '\n';
+      });
+      benchmark::DoNotOptimize(out);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 100 * kQuestionsPerPaper);
+  state.SetBytesProcessed(state.iterations() * memory.bytes);
+}
+BENCHMARK(BM_QuestionsCopiedBySink);
+
+void BM_CopyQuestions(benchmark::State& state) {
+  PapersInMemory memory;
+  for (auto _ : state) {
+    for (const std::string& paper : memory.papers) {
+      benchmark::DoNotOptimize(
+          PaperFormat::CopyQuestions(paper, memory.out.data()));
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 100 * kQuestionsPerPaper);
+  state.SetBytesProcessed(state.iterations() * memory.bytes);
+}
+BENCHMARK(BM_CopyQuestions);
 
 }  // namespace

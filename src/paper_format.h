@@ -30,6 +30,17 @@ class PaperFormat {
   template <typename Sink>
   static void ForEachQuestion(std::string_view paper, Sink&& sink);
 
+  // Bytes CopyQuestions may write past the end it returns.
+  static constexpr std::size_t kCopySlack = 64;
+
+  // Writes, from `out` on, the text of every question ForEachQuestion
+  // hands on, in the same order, each followed by "\n", and returns the
+  // end of what it wrote. A question and its line feed take fewer bytes
+  // than its line, so `out` needs room for paper.size() + kCopySlack
+  // bytes; those past the returned end are left with no meaning. Reads no
+  // byte outside `paper`.
+  static char* CopyQuestions(std::string_view paper, char* out);
+
   // Appends every question of `paper` to *questions.
   static void AppendQuestions(std::string_view paper,
                               std::vector<std::string>* questions);
@@ -52,6 +63,18 @@ class PaperFormat {
   static const char* FindLineFeed(const char* from, const char* end);
 
  private:
+  // Where the question lines begin: after the line of the first separator
+  // marker, or the end of `paper` when there is none (nothing before it is
+  // read).
+  static std::size_t QuestionsStart(std::string_view paper);
+  // ForEachQuestion over the lines of [next, end), all after the first
+  // separator line.
+  template <typename Sink>
+  static void ForEachQuestionIn(const char* next, const char* end, Sink&& sink);
+  // CopyQuestions over [*next, end) while 96 bytes or more are left, a line
+  // at a time; leaves *next at the first line it did not take.
+  static char* CopyQuestionsFast(const char** next, const char* end, char* out);
+
   PaperFormat() = delete;
   PaperFormat(const PaperFormat&) = delete;
   PaperFormat& operator=(const PaperFormat&) = delete;
@@ -129,15 +152,23 @@ inline const char* PaperFormat::FindLineFeed(const char* from,
   }
 }
 
+inline std::size_t PaperFormat::QuestionsStart(std::string_view paper) {
+  const std::size_t separator = paper.find(kSeparatorMarker);
+  if (separator == std::string_view::npos) return paper.size();
+  const std::size_t separator_end = paper.find('\n', separator);
+  if (separator_end == std::string_view::npos) return paper.size();
+  return separator_end + 1;
+}
+
 template <typename Sink>
 void PaperFormat::ForEachQuestion(std::string_view paper, Sink&& sink) {
-  // Nothing before the first separator line is read.
-  const std::size_t separator = paper.find(kSeparatorMarker);
-  if (separator == std::string_view::npos) return;
-  const std::size_t separator_end = paper.find('\n', separator);
-  if (separator_end == std::string_view::npos) return;
-  const char* next = paper.data() + separator_end + 1;
-  const char* const end = paper.data() + paper.size();
+  ForEachQuestionIn(paper.data() + QuestionsStart(paper),
+                    paper.data() + paper.size(), sink);
+}
+
+template <typename Sink>
+void PaperFormat::ForEachQuestionIn(const char* next, const char* const end,
+                                    Sink&& sink) {
   while (next < end) {
     // Every other line of a paper is empty.
     if (*next == '\n') {

@@ -24,6 +24,14 @@ constexpr std::size_t kReadBufferBytes = 64 * 1024;
 // How many batches may wait, read but not yet handed on, per thread.
 constexpr std::size_t kBatchesAheadPerThread = 4;
 
+// Whether a listed entry is taken for a paper: its name ends in ".txt" and
+// the listing does not call it a directory or another kind of non-file
+// (entries it cannot type, and links, are left to the read).
+bool IsPaperEntry(std::string_view name, Env::EntryType type) {
+  return name.ends_with(kPaperSuffix) && type != Env::EntryType::kDirectory &&
+         type != Env::EntryType::kOther;
+}
+
 // The papers of a directory listing, in its order: the entries whose names
 // end in ".txt" and that the listing does not call a directory or another
 // kind of non-file (entries it cannot type, and links, are left to the
@@ -34,10 +42,7 @@ class PaperList : public Env::ListingReceiver {
   PaperList() = default;
 
   bool TakeEntry(std::string_view name, Env::EntryType type) override {
-    if (!name.ends_with(kPaperSuffix) || type == Env::EntryType::kDirectory ||
-        type == Env::EntryType::kOther) {
-      return true;
-    }
+    if (!IsPaperEntry(name, type)) return true;
     papers_.push_back({names_.size(), type == Env::EntryType::kRegular});
     names_.append(name);
     names_.push_back('\0');
@@ -81,48 +86,72 @@ struct Block {
   }
 };
 
-// Reads paper `i` of `papers` into *buffer and appends its questions to
-// *block.
-void ScanPaper(Env* env, int dir_fd, const PaperList& papers, std::size_t i,
+// Reads the paper `name` of the directory `dir_fd` into *buffer and
+// appends its questions to *block. `listed_regular`: the listing called it
+// a regular file.
+void ScanPaper(Env* env, int dir_fd, const char* name, bool listed_regular,
                std::string* buffer, Block* block) {
   std::size_t size;
   Env::Error error;
-  if (!env->ReadFileAt(dir_fd, papers.Name(i), papers.ListedRegular(i), buffer,
-                       &size, &error)) {
+  if (!env->ReadFileAt(dir_fd, name, listed_regular, buffer, &size, &error)) {
     if (error.step != Env::Step::kRead) return;
     size =
         PaperFormat::WholeLines(std::string_view(buffer->data(), size)).size();
   }
-  // A question and its line feed never take more bytes than its line did
-  // (the line holds the line start and the marker besides), so the paper's
-  // size is room enough.
-  char* const start = block->Room(size);
-  char* out = start;
-  PaperFormat::ForEachQuestion(std::string_view(buffer->data(), size),
-                               [&out](std::string_view text) {
-                                 std::memcpy(out, text.data(), text.size());
-                                 out += text.size();
-                                 *out++ = '\n';
-                               });
+  char* const start = block->Room(size + PaperFormat::kCopySlack);
+  char* const out =
+      PaperFormat::CopyQuestions(std::string_view(buffer->data(), size), start);
   block->used += static_cast<std::size_t>(out - start);
 }
 
-// One thread: the questions handed on paper by paper, or gathered over
-// consecutive papers up to the sink's block size.
-bool ScanInOrder(Env* env, int dir_fd, const PaperList& papers,
-                 PaperScanner::Sink* sink) {
-  const std::size_t block_bytes = sink->BlockBytes();
-  std::string buffer(kReadBufferBytes, '\0');
-  Block block;
-  for (std::size_t i = 0; i < papers.size(); ++i) {
-    ScanPaper(env, dir_fd, papers, i, &buffer, &block);
-    if (block.used != 0 && block.used >= block_bytes) {
-      if (!sink->Take(block.View())) return false;
-      block.used = 0;
-    }
+// One thread: the papers read in the order they come, each as the listing
+// names it (no list of names is kept) or from a list made before, and
+// their questions handed on paper by paper, or gathered over consecutive
+// papers up to the sink's block size.
+class InOrderScan : public Env::ListingReceiver {
+ public:
+  InOrderScan(Env* env, int dir_fd, PaperScanner::Sink* sink)
+      : env_(env),
+        dir_fd_(dir_fd),
+        sink_(sink),
+        block_bytes_(sink->BlockBytes()),
+        buffer_(kReadBufferBytes, '\0') {}
+
+  bool TakeEntry(std::string_view name, Env::EntryType type) override {
+    if (!IsPaperEntry(name, type)) return true;
+    name_.assign(name);
+    return Take(name_.c_str(), type == Env::EntryType::kRegular);
   }
-  return block.used == 0 || sink->Take(block.View());
-}
+
+  // Reads one paper; false once the sink has ended the scan.
+  bool Take(const char* name, bool listed_regular) {
+    ScanPaper(env_, dir_fd_, name, listed_regular, &buffer_, &block_);
+    if (block_.used != 0 && block_.used >= block_bytes_) {
+      if (!sink_->Take(block_.View())) return ended_ = false;
+      block_.used = 0;
+    }
+    return true;
+  }
+
+  // Hands on what is left; false when the sink ended the scan.
+  bool Finish() {
+    if (ended_) return false;
+    return block_.used == 0 || sink_->Take(block_.View());
+  }
+
+ private:
+  InOrderScan(const InOrderScan&) = delete;
+  InOrderScan& operator=(const InOrderScan&) = delete;
+
+  Env* const env_;
+  const int dir_fd_;
+  PaperScanner::Sink* const sink_;
+  const std::size_t block_bytes_;
+  std::string buffer_;
+  std::string name_;
+  Block block_;
+  bool ended_ = false;
+};
 
 // Several threads, once the whole listing is known (listing while the
 // workers open files makes the listing slower than the reading): workers
@@ -212,7 +241,8 @@ class ParallelScan {
       Block block;
       const std::size_t end = std::min((k + 1) * batch_papers_, papers_.size());
       for (std::size_t i = k * batch_papers_; i < end; ++i) {
-        ScanPaper(env_, dir_fd_, papers_, i, &buffer, &block);
+        ScanPaper(env_, dir_fd_, papers_.Name(i), papers_.ListedRegular(i),
+                  &buffer, &block);
       }
       bool wanted;
       {
@@ -260,25 +290,34 @@ bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
   if (!env_->OpenDirectory(teacher_dir, &dir_fd, &error)) return true;
   // A listing that fails part way still gives the entries before the
   // failure.
-  PaperList papers;
-  env_->ListOpenDirectory(dir_fd, &papers, &error);
-  bool complete;
+  bool complete = true;
   const int threads = ThreadsFor();
-  if (threads <= 1 || papers.size() < options_.parallel_threshold ||
-      papers.size() < 2) {
-    complete = ScanInOrder(env_, dir_fd, papers, sink);
+  if (threads <= 1) {
+    InOrderScan scan(env_, dir_fd, sink);
+    env_->ListOpenDirectory(dir_fd, &scan, &error);
+    complete = scan.Finish();
   } else {
-    // Batches small enough to give every thread a few, at most the
-    // options' size.
-    const std::size_t batch_papers = std::clamp<std::size_t>(
-        papers.size() / (static_cast<std::size_t>(threads) * 4), 1,
-        std::max<std::size_t>(options_.batch_papers, 1));
-    const std::size_t batches =
-        (papers.size() + batch_papers - 1) / batch_papers;
-    ParallelScan scan(env_, dir_fd, papers, batch_papers,
-                      static_cast<int>(std::min<std::size_t>(
-                          static_cast<std::size_t>(threads), batches)));
-    complete = scan.HandOn(sink);
+    PaperList papers;
+    env_->ListOpenDirectory(dir_fd, &papers, &error);
+    if (papers.size() < options_.parallel_threshold || papers.size() < 2) {
+      InOrderScan scan(env_, dir_fd, sink);
+      for (std::size_t i = 0; complete && i < papers.size(); ++i) {
+        complete = scan.Take(papers.Name(i), papers.ListedRegular(i));
+      }
+      complete = complete && scan.Finish();
+    } else {
+      // Batches small enough to give every thread a few, at most the
+      // options' size.
+      const std::size_t batch_papers = std::clamp<std::size_t>(
+          papers.size() / (static_cast<std::size_t>(threads) * 4), 1,
+          std::max<std::size_t>(options_.batch_papers, 1));
+      const std::size_t batches =
+          (papers.size() + batch_papers - 1) / batch_papers;
+      ParallelScan scan(env_, dir_fd, papers, batch_papers,
+                        static_cast<int>(std::min<std::size_t>(
+                            static_cast<std::size_t>(threads), batches)));
+      complete = scan.HandOn(sink);
+    }
   }
   env_->Close(dir_fd, &error);
   return complete;

@@ -91,7 +91,7 @@ class OutputSink : public PaperScanner::Sink {
   OutputSink(const OutputSink&) = delete;
   OutputSink& operator=(const OutputSink&) = delete;
 
-  static constexpr std::size_t kWriteBytes = 256 * 1024;
+  static constexpr std::size_t kWriteBytes = 64 * 1024;
 
   bool WriteOut(std::string_view bytes) {
     Env::Error error;
