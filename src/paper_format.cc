@@ -43,10 +43,11 @@ void PaperFormat::AppendQuestions(std::string_view paper,
   });
 }
 
-char* PaperFormat::CopyQuestions(std::string_view paper, char* out) {
+char* PaperFormat::CopyQuestions(std::string_view paper, std::size_t readable,
+                                 char* out) {
   const char* next = paper.data() + QuestionsStart(paper);
   const char* const end = paper.data() + paper.size();
-  out = CopyQuestionsFast(&next, end, out);
+  out = CopyQuestionsFast(&next, end, end + readable, out);
   ForEachQuestionIn(next, end, [&out](std::string_view text) {
     std::memcpy(out, text.data(), text.size());
     out += text.size();
@@ -93,14 +94,15 @@ void Copy16(const char* from, char* to) {
 }  // namespace
 
 char* PaperFormat::CopyQuestionsFast(const char** next, const char* end,
-                                     char* out) {
+                                     const char* readable_end, char* out) {
   // A line is taken here when it ends within the 64 bytes from its start;
-  // a question's bytes are copied 16 at a time, at least 32, so up to 95
-  // bytes from the line's start are read and up to 31 written past the
-  // question's line feed. Lines shorter than that are taken by the caller.
-  constexpr std::ptrdiff_t kReach = 96;
+  // a question's bytes are copied 16 at a time, at least 32, so up to
+  // kCopyReach - 1 bytes from the line's start are read and up to 31
+  // written past the question's line feed. The bytes past `end` are read
+  // but never taken: a line feed there ends the fast way.
   const char* p = *next;
-  while (end - p >= kReach) {
+  while (p < end &&
+         readable_end - p >= static_cast<std::ptrdiff_t>(kCopyReach)) {
     // Every other line of a paper is empty.
     if (*p == '\n') {
       ++p;
@@ -110,6 +112,7 @@ char* PaperFormat::CopyQuestionsFast(const char** next, const char* end,
     if (bits.a == 0) break;
     const std::size_t length =
         static_cast<std::size_t>(std::countr_zero(bits.a));
+    if (static_cast<std::ptrdiff_t>(length) >= end - p) break;
     const std::string_view line(p, length);
     p += length + 1;
     if (!line.starts_with(kQuestionLineStart)) continue;
@@ -148,7 +151,7 @@ char* PaperFormat::CopyQuestionsFast(const char** next, const char* end,
 #else
 
 char* PaperFormat::CopyQuestionsFast(const char** /*next*/, const char* /*end*/,
-                                     char* out) {
+                                     const char* /*readable_end*/, char* out) {
   return out;
 }
 

@@ -37,9 +37,16 @@ class PaperFormat {
   // hands on, in the same order, each followed by "\n", and returns the
   // end of what it wrote. A question and its line feed take fewer bytes
   // than its line, so `out` needs room for paper.size() + kCopySlack
-  // bytes; those past the returned end are left with no meaning. Reads no
-  // byte outside `paper`.
-  static char* CopyQuestions(std::string_view paper, char* out);
+  // bytes; those past the returned end are left with no meaning. Besides
+  // the bytes of `paper` it may read the `readable` bytes that follow them
+  // in memory, whatever they hold; with kCopyReach of them it takes every
+  // line the fast way.
+  static char* CopyQuestions(std::string_view paper, std::size_t readable,
+                             char* out);
+  static char* CopyQuestions(std::string_view paper, char* out) {
+    return CopyQuestions(paper, 0, out);
+  }
+  static constexpr std::size_t kCopyReach = 96;
 
   // Appends every question of `paper` to *questions.
   static void AppendQuestions(std::string_view paper,
@@ -71,9 +78,11 @@ class PaperFormat {
   // separator line.
   template <typename Sink>
   static void ForEachQuestionIn(const char* next, const char* end, Sink&& sink);
-  // CopyQuestions over [*next, end) while 96 bytes or more are left, a line
-  // at a time; leaves *next at the first line it did not take.
-  static char* CopyQuestionsFast(const char** next, const char* end, char* out);
+  // CopyQuestions over the lines of [*next, end) while kCopyReach bytes
+  // can be read from a line's start (up to `readable_end`), each line that
+  // ends within 64 bytes; leaves *next at the first line it did not take.
+  static char* CopyQuestionsFast(const char** next, const char* end,
+                                 const char* readable_end, char* out);
 
   PaperFormat() = delete;
   PaperFormat(const PaperFormat&) = delete;

@@ -99,8 +99,9 @@ void ScanPaper(Env* env, int dir_fd, const char* name, bool listed_regular,
         PaperFormat::WholeLines(std::string_view(buffer->data(), size)).size();
   }
   char* const start = block->Room(size + PaperFormat::kCopySlack);
-  char* const out =
-      PaperFormat::CopyQuestions(std::string_view(buffer->data(), size), start);
+  // The read buffer's bytes past the paper may be read too.
+  char* const out = PaperFormat::CopyQuestions(
+      std::string_view(buffer->data(), size), buffer->size() - size, start);
   block->used += static_cast<std::size_t>(out - start);
 }
 
