@@ -193,10 +193,11 @@ BENCHMARK(BM_ScanPapers)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 
-// 100 papers in memory, as the scanner holds them after reading, and room
-// for their questions.
+// 100 papers in memory, as the scanner holds them after reading (with
+// bytes to spare behind each), and room for their questions.
 struct PapersInMemory {
-  std::vector<std::string> papers;
+  std::vector<std::string_view> papers;
+  std::vector<std::string> buffers;
   std::int64_t bytes = 0;
   std::string out;
 
@@ -207,9 +208,13 @@ struct PapersInMemory {
       for (int k = 0; k < kQuestionsPerPaper; ++k) {
         questions.push_back(ComposeQuestion(rng));
       }
-      papers.push_back(
+      buffers.push_back(
           PaperFormat::Compose(kTeacher, kTeacher, StampAfter(i), questions));
-      bytes += static_cast<std::int64_t>(papers.back().size());
+      bytes += static_cast<std::int64_t>(buffers.back().size());
+    }
+    for (std::string& buffer : buffers) {
+      papers.push_back(buffer);
+      buffer.append(PaperFormat::kCopyReach, '\0');
     }
     out.resize(64 * 1024);
   }
@@ -221,7 +226,7 @@ struct PapersInMemory {
 void BM_QuestionsCopiedBySink(benchmark::State& state) {
   PapersInMemory memory;
   for (auto _ : state) {
-    for (const std::string& paper : memory.papers) {
+    for (std::string_view paper : memory.papers) {
       char* out = memory.out.data();
       PaperFormat::ForEachQuestion(paper, [&out](std::string_view text) {
         std::memcpy(out, text.data(), text.size());
@@ -240,9 +245,9 @@ BENCHMARK(BM_QuestionsCopiedBySink);
 void BM_CopyQuestions(benchmark::State& state) {
   PapersInMemory memory;
   for (auto _ : state) {
-    for (const std::string& paper : memory.papers) {
-      benchmark::DoNotOptimize(
-          PaperFormat::CopyQuestions(paper, memory.out.data()));
+    for (std::string_view paper : memory.papers) {
+      benchmark::DoNotOptimize(PaperFormat::CopyQuestions(
+          paper, PaperFormat::kCopyReach, memory.out.data()));
     }
     benchmark::ClobberMemory();
   }

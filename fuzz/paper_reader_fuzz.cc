@@ -1,14 +1,16 @@
 // Feeds arbitrary bytes through the paper reader as the bytes of one paper
 // and checks what comes back: every question is non-empty, holds no line
-// feed and occurs in the input, and the list equals that of a plain
-// line-by-line reading of the paper file format. Runs in memory: the reader
-// takes the bytes as they stand, as the paper store does after reading a
-// file whole.
+// feed and occurs in the input; the list equals that of a plain
+// line-by-line reading of the paper file format; and the copy of the
+// questions writes the same texts. Runs in memory: the reader takes the
+// bytes as they stand, as the paper store does after reading a file whole.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,5 +50,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     ++seen;
   });
   if (seen != questions.size()) Fail("sink saw fewer questions", "");
+  // The copy writes the same texts, each with its line feed, whether or
+  // not it may read past the paper, and whatever stands there.
+  std::string joined;
+  for (const std::string& question : questions) joined += question + "\n";
+  for (const std::size_t readable : {std::size_t{0}, PaperFormat::kCopyReach}) {
+    const std::unique_ptr<char[]> in(new char[size + readable]);
+    std::memcpy(in.get(), paper.data(), size);
+    for (std::size_t i = 0; i < readable; ++i) {
+      in[size + i] = "\xa2\x98: \n=="[i % 7];
+    }
+    const std::unique_ptr<char[]> out(new char[size + PaperFormat::kCopySlack]);
+    const char* const end = PaperFormat::CopyQuestions(
+        std::string_view(in.get(), size), readable, out.get());
+    if (std::string_view(out.get(),
+                         static_cast<std::size_t>(end - out.get())) != joined) {
+      Fail("copy differs from the list", "");
+    }
+  }
   return 0;
 }

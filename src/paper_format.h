@@ -39,14 +39,14 @@ class PaperFormat {
   // than its line, so `out` needs room for paper.size() + kCopySlack
   // bytes; those past the returned end are left with no meaning. Besides
   // the bytes of `paper` it may read the `readable` bytes that follow them
-  // in memory, whatever they hold; with kCopyReach of them it takes every
-  // line the fast way.
+  // in memory, whatever they hold; with kCopyReach of them it copies every
+  // question the fast way.
   static char* CopyQuestions(std::string_view paper, std::size_t readable,
                              char* out);
   static char* CopyQuestions(std::string_view paper, char* out) {
     return CopyQuestions(paper, 0, out);
   }
-  static constexpr std::size_t kCopyReach = 96;
+  static constexpr std::size_t kCopyReach = 64;
 
   // Appends every question of `paper` to *questions.
   static void AppendQuestions(std::string_view paper,
@@ -78,11 +78,18 @@ class PaperFormat {
   // separator line.
   template <typename Sink>
   static void ForEachQuestionIn(const char* next, const char* end, Sink&& sink);
-  // CopyQuestions over the lines of [*next, end) while kCopyReach bytes
-  // can be read from a line's start (up to `readable_end`), each line that
-  // ends within 64 bytes; leaves *next at the first line it did not take.
-  static char* CopyQuestionsFast(const char** next, const char* end,
+  // CopyQuestions over the lines of [begin, end), all after the first
+  // separator line; the bytes up to `readable_end` may be read.
+  static char* CopyQuestionLines(const char* begin, const char* end,
                                  const char* readable_end, char* out);
+  // The question of the line [line, line_end), if it is one, copied to
+  // `out` with its line feed; returns the end of what it wrote. Unless
+  // `maybe_separator`, the line holds no two equals signs in a row.
+  static char* CopyQuestionOfLine(const char* line, const char* line_end,
+                                  const char* readable_end,
+                                  bool maybe_separator, char* out);
+  // The same, reading the line no further than its end.
+  static char* CopyQuestionOfLineSlowly(std::string_view line, char* out);
 
   PaperFormat() = delete;
   PaperFormat(const PaperFormat&) = delete;
