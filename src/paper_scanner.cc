@@ -186,15 +186,17 @@ class ParallelScan {
   // Hands the blocks on in order, each once it is finished. False when the
   // sink ended the scan.
   bool HandOn(PaperScanner::Sink* sink) {
+    Block block;
     for (std::size_t k = 0; k < batches_.size(); ++k) {
-      Block block;
       bool window_opened;
       {
         std::unique_lock<std::mutex> lock(mutex_);
+        // The block handed on last is kept for a worker to fill again.
+        if (!block.bytes.empty()) spare_blocks_.push_back(std::move(block));
         caller_waiting_ = true;
         block_done_.wait(lock, [&] { return batches_[k].done; });
         caller_waiting_ = false;
-        std::swap(block, batches_[k].block);
+        block = std::move(batches_[k].block);
         handed_on_ = k + 1;
         // Only workers held back by the window wait for this.
         window_opened = next_batch_ + 1 == handed_on_ + window_ &&
@@ -230,6 +232,9 @@ class ParallelScan {
     std::string buffer(kReadBufferBytes, '\0');
     for (;;) {
       std::size_t k;
+      // Blocks go round between the workers and the caller's thread, so
+      // that the bytes of few are ever touched.
+      Block block;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         work_changed_.wait(lock, [&] {
@@ -238,8 +243,12 @@ class ParallelScan {
         });
         if (stopped_ || next_batch_ == batches_.size()) return;
         k = next_batch_++;
+        if (!spare_blocks_.empty()) {
+          block = std::move(spare_blocks_.back());
+          spare_blocks_.pop_back();
+          block.used = 0;
+        }
       }
-      Block block;
       const std::size_t end = std::min((k + 1) * batch_papers_, papers_.size());
       for (std::size_t i = k * batch_papers_; i < end; ++i) {
         ScanPaper(env_, dir_fd_, papers_.Name(i), papers_.ListedRegular(i),
@@ -248,7 +257,7 @@ class ParallelScan {
       bool wanted;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(batches_[k].block, block);
+        batches_[k].block = std::move(block);
         batches_[k].done = true;
         // The caller's thread waits for the next batch in order only.
         wanted = caller_waiting_ && k == handed_on_;
@@ -270,11 +279,12 @@ class ParallelScan {
   // Signalled when a batch is handed on that opens the window, or when the
   // scan stops.
   std::condition_variable work_changed_;
-  std::vector<Batch> batches_;   // guarded by mutex_
-  std::size_t next_batch_ = 0;   // guarded by mutex_
-  std::size_t handed_on_ = 0;    // guarded by mutex_
-  bool stopped_ = false;         // guarded by mutex_
-  bool caller_waiting_ = false;  // guarded by mutex_
+  std::vector<Batch> batches_;       // guarded by mutex_
+  std::vector<Block> spare_blocks_;  // guarded by mutex_
+  std::size_t next_batch_ = 0;       // guarded by mutex_
+  std::size_t handed_on_ = 0;        // guarded by mutex_
+  bool stopped_ = false;             // guarded by mutex_
+  bool caller_waiting_ = false;      // guarded by mutex_
   std::vector<std::thread> workers_;
 };
 
