@@ -5,9 +5,11 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -32,42 +34,44 @@ bool IsPaperEntry(std::string_view name, Env::EntryType type) {
          type != Env::EntryType::kOther;
 }
 
-// The papers of a directory listing, in its order: the entries whose names
-// end in ".txt" and that the listing does not call a directory or another
-// kind of non-file (entries it cannot type, and links, are left to the
-// read). The names stand one after another in one string, each ended by a
-// NUL, so a listing of thousands of papers takes few allocations.
-class PaperList : public Env::ListingReceiver {
+// Papers named by a listing, in its order, each with whether the listing
+// called it a regular file: one after another in one string, each as a
+// type byte, the name and a NUL, so thousands of them take few
+// allocations.
+class PaperNames {
  public:
-  PaperList() = default;
+  PaperNames() = default;
+  PaperNames(PaperNames&&) = default;
+  PaperNames& operator=(PaperNames&&) = default;
 
-  bool TakeEntry(std::string_view name, Env::EntryType type) override {
-    if (!IsPaperEntry(name, type)) return true;
-    papers_.push_back({names_.size(), type == Env::EntryType::kRegular});
+  void Add(std::string_view name, bool regular) {
+    names_.push_back(regular ? kRegular : kUnknown);
     names_.append(name);
     names_.push_back('\0');
+    ++size_;
+  }
+  std::size_t size() const { return size_; }
+
+  // Calls f(name, listed_regular) for each paper in order while f returns
+  // true; false when f stopped it.
+  template <typename F>
+  bool ForEach(F&& f) const {
+    for (const char* at = names_.data(); at < names_.data() + names_.size();
+         at += std::strlen(at + 1) + 2) {
+      if (!f(at + 1, *at == kRegular)) return false;
+    }
     return true;
   }
 
-  std::size_t size() const { return papers_.size(); }
-  // The name of paper `i`, valid while the list is not changed.
-  const char* Name(std::size_t i) const {
-    return names_.data() + papers_[i].name;
-  }
-  // Whether the listing said paper `i` is a regular file.
-  bool ListedRegular(std::size_t i) const { return papers_[i].regular; }
-
  private:
-  PaperList(const PaperList&) = delete;
-  PaperList& operator=(const PaperList&) = delete;
+  PaperNames(const PaperNames&) = delete;
+  PaperNames& operator=(const PaperNames&) = delete;
 
-  struct Paper {
-    std::size_t name;  // where its name starts in names_
-    bool regular;
-  };
+  static constexpr char kRegular = 'r';
+  static constexpr char kUnknown = '?';
 
   std::string names_;
-  std::vector<Paper> papers_;
+  std::size_t size_ = 0;
 };
 
 // Questions gathered for a sink, each followed by "\n". Its bytes only
@@ -154,25 +158,28 @@ class InOrderScan : public Env::ListingReceiver {
   bool ended_ = false;
 };
 
-// Several threads, once the whole listing is known (listing while the
-// workers open files makes the listing slower than the reading): workers
-// claim batches of consecutive papers in order and fill each batch's
-// block, and the caller's thread hands the finished blocks on in batch
-// order. Workers stay at most `window_` batches ahead of what has been
-// handed on, and stop claiming once the sink has ended the scan.
-class ParallelScan {
+// Several threads, the listing going on while they read. The caller's
+// thread lists the directory and cuts the papers into batches of
+// consecutive ones as they come, batches that grow with the listing (small
+// first, so that every thread soon has one; at most the options' size);
+// workers claim the batches in order and fill each batch's block; the
+// caller's thread hands the finished blocks on in batch order, between
+// listing steps and after the listing. Workers stay at most `window_`
+// batches ahead of what has been handed on, and stop claiming once the
+// sink has ended the scan. No thread starts before the listing has named
+// `threshold` papers: a shorter listing, or one for which no thread could
+// be started, is read on the caller's thread alone.
+class ParallelScan : public Env::ListingReceiver {
  public:
-  ParallelScan(Env* env, int dir_fd, const PaperList& papers,
-               std::size_t batch_papers, int threads)
+  ParallelScan(Env* env, int dir_fd, PaperScanner::Sink* sink, int threads,
+               std::size_t threshold, std::size_t batch_papers)
       : env_(env),
         dir_fd_(dir_fd),
-        papers_(papers),
-        batch_papers_(batch_papers),
-        window_(kBatchesAheadPerThread * static_cast<std::size_t>(threads)),
-        batches_((papers.size() + batch_papers - 1) / batch_papers) {
-    workers_.reserve(static_cast<std::size_t>(threads));
-    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
-  }
+        sink_(sink),
+        threads_(threads),
+        threshold_(std::max<std::size_t>(threshold, 2)),
+        batch_papers_(std::max<std::size_t>(batch_papers, 1)),
+        window_(kBatchesAheadPerThread * static_cast<std::size_t>(threads)) {}
 
   ~ParallelScan() {
     {
@@ -183,36 +190,32 @@ class ParallelScan {
     for (std::thread& worker : workers_) worker.join();
   }
 
-  // Hands the blocks on in order, each once it is finished. False when the
-  // sink ended the scan.
-  bool HandOn(PaperScanner::Sink* sink) {
-    Block block;
-    for (std::size_t k = 0; k < batches_.size(); ++k) {
-      bool window_opened;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        // The block handed on last is kept for a worker to fill again.
-        if (!block.bytes.empty()) spare_blocks_.push_back(std::move(block));
-        caller_waiting_ = true;
-        block_done_.wait(lock, [&] { return batches_[k].done; });
-        caller_waiting_ = false;
-        block = std::move(batches_[k].block);
-        handed_on_ = k + 1;
-        // Only workers held back by the window wait for this.
-        window_opened = next_batch_ + 1 == handed_on_ + window_ &&
-                        next_batch_ < batches_.size();
-      }
-      if (window_opened) work_changed_.notify_all();
-      if (block.used != 0 && !sink->Take(block.View())) {
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          stopped_ = true;
-        }
-        work_changed_.notify_all();
-        return false;
-      }
+  bool TakeEntry(std::string_view name, Env::EntryType type) override {
+    if (!IsPaperEntry(name, type)) return true;
+    current_.Add(name, type == Env::EntryType::kRegular);
+    ++listed_;
+    if (current_.size() < BatchPapers()) return true;
+    Publish();
+    if (workers_.empty()) {
+      if (listed_ < threshold_ || pool_failed_) return true;
+      StartWorkers();
+      if (workers_.empty()) return true;
     }
-    return true;
+    return HandOnFinished(/*wait=*/false);
+  }
+
+  // After the listing: hands on all that is left. False when the sink
+  // ended the scan.
+  bool Finish() {
+    if (ended_) return false;
+    if (current_.size() != 0) Publish();
+    if (workers_.empty()) return ReadInOrder();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      listing_done_ = true;
+    }
+    work_changed_.notify_all();
+    return HandOnFinished(/*wait=*/true);
   }
 
  private:
@@ -220,9 +223,92 @@ class ParallelScan {
   ParallelScan& operator=(const ParallelScan&) = delete;
 
   struct Batch {
+    PaperNames papers;  // not changed once published
     Block block;
     bool done = false;
   };
+
+  // How many papers the next batch takes: enough to give every thread a
+  // few batches of what is listed so far.
+  std::size_t BatchPapers() const {
+    return std::clamp<std::size_t>(
+        listed_ / (static_cast<std::size_t>(threads_) * 4), 1, batch_papers_);
+  }
+
+  // The papers listed since the last batch become the next batch.
+  void Publish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batches_.emplace_back();
+      batches_.back().papers = std::move(current_);
+    }
+    current_ = PaperNames();
+    if (!workers_.empty()) work_changed_.notify_one();
+  }
+
+  // As many workers as can be started; a machine out of threads reads on
+  // the caller's thread.
+  void StartWorkers() {
+    workers_.reserve(static_cast<std::size_t>(threads_));
+    try {
+      for (int i = 0; i < threads_; ++i) {
+        workers_.emplace_back([this] { Work(); });
+      }
+    } catch (const std::system_error&) {
+      pool_failed_ = workers_.empty();
+    }
+  }
+
+  // No pool: every batch read and handed on here, in order.
+  bool ReadInOrder() {
+    InOrderScan scan(env_, dir_fd_, sink_);
+    for (const Batch& batch : batches_) {
+      if (!batch.papers.ForEach([&scan](const char* name, bool regular) {
+            return scan.Take(name, regular);
+          })) {
+        return false;
+      }
+    }
+    return scan.Finish();
+  }
+
+  // Hands on the finished batches in order: those finished now, or, when
+  // `wait`, every batch, each once it is finished. False when the sink
+  // ended the scan.
+  bool HandOnFinished(bool wait) {
+    for (;;) {
+      Block block;
+      bool window_opened;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // The block handed on last is kept for a worker to fill again.
+        if (!spent_.bytes.empty()) spare_blocks_.push_back(std::move(spent_));
+        if (handed_on_ == batches_.size()) return true;
+        if (!batches_[handed_on_].done) {
+          if (!wait) return true;
+          caller_waiting_ = true;
+          block_done_.wait(lock, [&] { return batches_[handed_on_].done; });
+          caller_waiting_ = false;
+        }
+        block = std::move(batches_[handed_on_].block);
+        ++handed_on_;
+        // Only workers held back by the window wait for this.
+        window_opened = next_batch_ + 1 == handed_on_ + window_ &&
+                        next_batch_ < batches_.size();
+      }
+      if (window_opened) work_changed_.notify_all();
+      if (block.used != 0 && !sink_->Take(block.View())) {
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          stopped_ = true;
+        }
+        work_changed_.notify_all();
+        ended_ = true;
+        return false;
+      }
+      spent_ = std::move(block);
+    }
+  }
 
   void Work() {
     // Opens and closes on a table of its own do not wait on the other
@@ -231,34 +317,38 @@ class ParallelScan {
     env_->UseOwnDescriptorTable(&unused);
     std::string buffer(kReadBufferBytes, '\0');
     for (;;) {
-      std::size_t k;
+      Batch* batch;
       // Blocks go round between the workers and the caller's thread, so
       // that the bytes of few are ever touched.
       Block block;
+      std::size_t k;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         work_changed_.wait(lock, [&] {
-          return stopped_ || next_batch_ == batches_.size() ||
-                 next_batch_ < handed_on_ + window_;
+          return stopped_ ||
+                 (next_batch_ < batches_.size() &&
+                  next_batch_ < handed_on_ + window_) ||
+                 (listing_done_ && next_batch_ == batches_.size());
         });
         if (stopped_ || next_batch_ == batches_.size()) return;
         k = next_batch_++;
+        // A deque keeps its elements in place as it grows.
+        batch = &batches_[k];
         if (!spare_blocks_.empty()) {
           block = std::move(spare_blocks_.back());
           spare_blocks_.pop_back();
           block.used = 0;
         }
       }
-      const std::size_t end = std::min((k + 1) * batch_papers_, papers_.size());
-      for (std::size_t i = k * batch_papers_; i < end; ++i) {
-        ScanPaper(env_, dir_fd_, papers_.Name(i), papers_.ListedRegular(i),
-                  &buffer, &block);
-      }
+      batch->papers.ForEach([&](const char* name, bool regular) {
+        ScanPaper(env_, dir_fd_, name, regular, &buffer, &block);
+        return true;
+      });
       bool wanted;
       {
         std::lock_guard<std::mutex> lock(mutex_);
-        batches_[k].block = std::move(block);
-        batches_[k].done = true;
+        batch->block = std::move(block);
+        batch->done = true;
         // The caller's thread waits for the next batch in order only.
         wanted = caller_waiting_ && k == handed_on_;
       }
@@ -268,24 +358,34 @@ class ParallelScan {
 
   Env* const env_;
   const int dir_fd_;
-  const PaperList& papers_;
+  PaperScanner::Sink* const sink_;
+  const int threads_;
+  const std::size_t threshold_;
   const std::size_t batch_papers_;
   const std::size_t window_;
+
+  // The caller's thread's own.
+  PaperNames current_;  // listed since the last batch
+  std::size_t listed_ = 0;
+  Block spent_;  // handed on last
+  bool pool_failed_ = false;
+  bool ended_ = false;  // the sink ended the scan
+  std::vector<std::thread> workers_;
 
   std::mutex mutex_;
   // Signalled when the batch the caller's thread waits for is done; only
   // it waits on this.
   std::condition_variable block_done_;
-  // Signalled when a batch is handed on that opens the window, or when the
-  // scan stops.
+  // Signalled when a batch is published, when one is handed on that opens
+  // the window, when the listing is done, or when the scan stops.
   std::condition_variable work_changed_;
-  std::vector<Batch> batches_;       // guarded by mutex_
+  std::deque<Batch> batches_;        // guarded by mutex_
   std::vector<Block> spare_blocks_;  // guarded by mutex_
   std::size_t next_batch_ = 0;       // guarded by mutex_
   std::size_t handed_on_ = 0;        // guarded by mutex_
+  bool listing_done_ = false;        // guarded by mutex_
   bool stopped_ = false;             // guarded by mutex_
   bool caller_waiting_ = false;      // guarded by mutex_
-  std::vector<std::thread> workers_;
 };
 
 }  // namespace
@@ -308,27 +408,10 @@ bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
     env_->ListOpenDirectory(dir_fd, &scan, &error);
     complete = scan.Finish();
   } else {
-    PaperList papers;
-    env_->ListOpenDirectory(dir_fd, &papers, &error);
-    if (papers.size() < options_.parallel_threshold || papers.size() < 2) {
-      InOrderScan scan(env_, dir_fd, sink);
-      for (std::size_t i = 0; complete && i < papers.size(); ++i) {
-        complete = scan.Take(papers.Name(i), papers.ListedRegular(i));
-      }
-      complete = complete && scan.Finish();
-    } else {
-      // Batches small enough to give every thread a few, at most the
-      // options' size.
-      const std::size_t batch_papers = std::clamp<std::size_t>(
-          papers.size() / (static_cast<std::size_t>(threads) * 4), 1,
-          std::max<std::size_t>(options_.batch_papers, 1));
-      const std::size_t batches =
-          (papers.size() + batch_papers - 1) / batch_papers;
-      ParallelScan scan(env_, dir_fd, papers, batch_papers,
-                        static_cast<int>(std::min<std::size_t>(
-                            static_cast<std::size_t>(threads), batches)));
-      complete = scan.HandOn(sink);
-    }
+    ParallelScan scan(env_, dir_fd, sink, threads, options_.parallel_threshold,
+                      options_.batch_papers);
+    env_->ListOpenDirectory(dir_fd, &scan, &error);
+    complete = scan.Finish();
   }
   env_->Close(dir_fd, &error);
   return complete;

@@ -433,6 +433,16 @@ TEST(ParallelReaderTest, ManyPapersInListingOrderWhateverTheThreads) {
       EXPECT_FALSE(parallel.IsQuestionExists(kTeacher, "5 + 5 = ?"));
     }
   }
+  // The pool starts once the listing has named the threshold's papers (560
+  // of the entries are papers): at the start, part way, at the last one or
+  // never.
+  for (std::size_t threshold : {2, 300, 560, 561, 10000}) {
+    SCOPED_TRACE("threshold " + std::to_string(threshold));
+    PaperScanner::Options options = Parallel(4, 16);
+    options.parallel_threshold = threshold;
+    FileManager parallel(Env::Default(), options);
+    EXPECT_EQ(parallel.LoadExistingQuestions(kTeacher), loaded);
+  }
   // Automatic: one thread per core (at most a few), the pool from the
   // threshold on.
   PaperScanner::Options automatic;
