@@ -1,7 +1,6 @@
 #include "paper_scanner.h"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -132,7 +131,10 @@ class InOrderScan : public Env::ListingReceiver {
   bool Take(const char* name, bool listed_regular) {
     ScanPaper(env_, dir_fd_, name, listed_regular, &buffer_, &block_);
     if (block_.used != 0 && block_.used >= block_bytes_) {
-      if (!sink_->Take(block_.View())) return ended_ = false;
+      if (!sink_->Take(block_.View())) {
+        ended_ = true;
+        return false;
+      }
       block_.used = 0;
     }
     return true;

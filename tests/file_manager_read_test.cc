@@ -14,6 +14,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "faulty_env.h"
@@ -474,6 +475,52 @@ TEST(ParallelReaderTest, CheckStopsReadingAtTheFirstMatch) {
     FileManager reads_all(&all, options);
     EXPECT_FALSE(reads_all.IsQuestionExists(kTeacher, "0 - 0 = ?"));
     EXPECT_EQ(all.Calls(FaultyEnv::Op::kOpenForReading), kPapers);
+  }
+}
+
+// Ends the scan at its `stop_at`th block and counts every block it is
+// handed.
+class StoppingSink : public PaperScanner::Sink {
+ public:
+  StoppingSink(int stop_at, std::size_t block_bytes)
+      : stop_at_(stop_at), block_bytes_(block_bytes) {}
+  bool Take(std::string_view) override { return ++taken_ < stop_at_; }
+  std::size_t BlockBytes() const override { return block_bytes_; }
+  int taken() const { return taken_; }
+
+ private:
+  const int stop_at_;
+  const std::size_t block_bytes_;
+  int taken_ = 0;
+};
+
+// A sink that ends the scan gets no further block, on one thread (papers
+// handed on one by one, or gathered), from the pool, and below the
+// threshold of the pool; and the scan says it was ended.
+TEST(ParallelReaderTest, NoBlockAfterTheSinkEndsTheScan) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_TRUE(WriteFile("exams/teacher/" + std::to_string(i) + ".txt",
+                          PaperText({std::to_string(i) + " + 1 = ?"})));
+  }
+  PaperScanner::Options below_threshold = Parallel(4, 1);
+  below_threshold.parallel_threshold = 1000;
+  for (const PaperScanner::Options& options :
+       {PaperScanner::Options(), Parallel(4, 1), Parallel(4, 64),
+        below_threshold}) {
+    for (std::size_t block_bytes : {std::size_t{0}, std::size_t{64}}) {
+      SCOPED_TRACE(std::to_string(options.threads) + " threads, threshold " +
+                   std::to_string(options.parallel_threshold) +
+                   ", block bytes " + std::to_string(block_bytes));
+      PaperScanner scanner(Env::Default(), options);
+      StoppingSink sink(3, block_bytes);
+      EXPECT_FALSE(scanner.Scan(kTeacherDir, &sink));
+      EXPECT_EQ(sink.taken(), 3);
+      StoppingSink whole(1000000, block_bytes);
+      EXPECT_TRUE(scanner.Scan(kTeacherDir, &whole));
+      EXPECT_GE(whole.taken(), 2);
+    }
   }
 }
 
