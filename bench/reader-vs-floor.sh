@@ -7,8 +7,8 @@
 #   - unpinned (all cores): list against
 #     grep -r -h -o -P '^第.*?题: \K.+', which prints the same bytes (checked
 #     before timing).
-# Prints median and best wall time of RUNS runs of each, the two ratios and
-# the number of cores.
+# Prints median and best wall time of RUNS runs of each (the two commands of
+# a pair run in turn), the two ratios and the number of cores.
 #
 # Usage: bench/reader-vs-floor.sh [PAPERS [RUNS]]     (defaults: 10000, 15)
 # The program is $VARNETH_PAPERS, else build/default/tools/varneth-papers.
@@ -96,24 +96,35 @@ if [[ "$(run_floor_one_core)" != "$papers files, "* ]]; then
 fi
 rm -f "$work"/*.out
 
-# Prints "median best" in milliseconds over $runs runs of command $1.
-time_runs() {
-  local samples=() i start end
+# Prints "median best median best" in milliseconds over $runs runs each of
+# commands $1 and $2, run in turn, so that whatever else the machine does
+# weighs on both alike.
+time_pair() {
+  local first=() second=() i start end
   "$1" >/dev/null # warm the page cache
+  "$2" >/dev/null
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
     "$1" >/dev/null
     end=$(date +%s%N)
-    samples+=($(((end - start) / 1000)))
+    first+=($(((end - start) / 1000)))
+    start=$(date +%s%N)
+    "$2" >/dev/null
+    end=$(date +%s%N)
+    second+=($(((end - start) / 1000)))
   done
-  printf '%s\n' "${samples[@]}" | sort -n |
-    awk '{ v[NR] = $1 } END { printf "%.2f %.2f\n", v[int((NR + 1) / 2)] / 1000, v[1] / 1000 }'
+  local stats=()
+  for samples in "${first[*]}" "${second[*]}"; do
+    stats+=($(printf '%s\n' $samples | sort -n |
+      awk '{ v[NR] = $1 } END { printf "%.2f %.2f", v[int((NR + 1) / 2)] / 1000, v[1] / 1000 }'))
+  done
+  echo "${stats[*]}"
 }
 
-read -r list1_median list1_best < <(time_runs run_list_one_core)
-read -r floor_median floor_best < <(time_runs run_floor_one_core)
-read -r list_median list_best < <(time_runs run_list)
-read -r grep_median grep_best < <(time_runs run_grep)
+read -r list1_median list1_best floor_median floor_best \
+  < <(time_pair run_list_one_core run_floor_one_core)
+read -r list_median list_best grep_median grep_best \
+  < <(time_pair run_list run_grep)
 
 cores=$(nproc 2>/dev/null || echo "?")
 echo "$papers papers of 30 questions, $runs runs each, $cores cores (wall time, ms)"
