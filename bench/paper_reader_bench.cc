@@ -188,7 +188,8 @@ void BM_ScanPapers(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * directory.bytes());
 }
 BENCHMARK(BM_ScanPapers)
-    ->ArgsProduct({{16, 32, 64, 128, 256, 1000, 10000}, {1, 2, 4, 6, 7, 8, 10, 12, 14}})
+    ->ArgsProduct({{16, 32, 64, 128, 256, 1000, 10000},
+                   {1, 2, 4, 6, 7, 8, 10, 12, 14}})
     ->ArgNames({"papers", "threads"})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
