@@ -32,6 +32,9 @@ class PaperFormat {
 
   // Bytes CopyQuestions may write past the end it returns.
   static constexpr std::size_t kCopySlack = 64;
+  // Bytes past a paper which, when CopyQuestions may read them, let it
+  // copy every question the fast way.
+  static constexpr std::size_t kCopyReach = 64;
 
   // Writes, from `out` on, the text of every question ForEachQuestion
   // hands on, in the same order, each followed by "\n", and returns the
@@ -39,14 +42,12 @@ class PaperFormat {
   // than its line, so `out` needs room for paper.size() + kCopySlack
   // bytes; those past the returned end are left with no meaning. Besides
   // the bytes of `paper` it may read the `readable` bytes that follow them
-  // in memory, whatever they hold; with kCopyReach of them it copies every
-  // question the fast way.
+  // in memory, whatever they hold (see kCopyReach).
   static char* CopyQuestions(std::string_view paper, std::size_t readable,
                              char* out);
   static char* CopyQuestions(std::string_view paper, char* out) {
     return CopyQuestions(paper, 0, out);
   }
-  static constexpr std::size_t kCopyReach = 64;
 
   // Appends every question of `paper` to *questions.
   static void AppendQuestions(std::string_view paper,
