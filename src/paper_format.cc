@@ -15,6 +15,13 @@ constexpr std::string_view kUserHeader = "用户名: ";
 constexpr std::string_view kTimeHeader = "生成时间: ";
 constexpr std::string_view kCountHeader = "题目数量: ";
 
+// Writes `text` and a line feed at `out`; returns the end of what it wrote.
+char* CopyQuestion(std::string_view text, char* out) {
+  std::memcpy(out, text.data(), text.size());
+  out[text.size()] = '\n';
+  return out + text.size() + 1;
+}
+
 }  // namespace
 
 std::string PaperFormat::Compose(std::string_view username,
@@ -52,11 +59,8 @@ char* PaperFormat::CopyQuestions(std::string_view paper, std::size_t readable,
 }
 
 char* PaperFormat::CopyQuestionOfLineSlowly(std::string_view line, char* out) {
-  const std::string_view text = WithoutCarriageReturn(QuestionTextOfLine(line));
-  if (text.empty() || IsSeparatorLine(line)) return out;
-  std::memcpy(out, text.data(), text.size());
-  out[text.size()] = '\n';
-  return out + text.size() + 1;
+  const std::string_view text = QuestionOfLine(line);
+  return text.empty() ? out : CopyQuestion(text, out);
 }
 
 #if defined(__SSE2__)
@@ -191,9 +195,7 @@ char* PaperFormat::CopyQuestionLines(const char* begin, const char* end,
 char* PaperFormat::CopyQuestionLines(const char* begin, const char* end,
                                      const char* /*readable_end*/, char* out) {
   ForEachQuestionIn(begin, end, [&out](std::string_view text) {
-    std::memcpy(out, text.data(), text.size());
-    out[text.size()] = '\n';
-    out += text.size() + 1;
+    out = CopyQuestion(text, out);
   });
   return out;
 }

@@ -75,6 +75,10 @@ class PaperFormat {
   // marker, or the end of `paper` when there is none (nothing before it is
   // read).
   static std::size_t QuestionsStart(std::string_view paper);
+  // The question one line (no line feed) of the question section yields:
+  // the text behind its marker without one trailing carriage return, unless
+  // that is empty or the line is a separator line; empty when none.
+  static std::string_view QuestionOfLine(std::string_view line);
   // ForEachQuestion over the lines of [next, end), all after the first
   // separator line.
   template <typename Sink>
@@ -138,6 +142,13 @@ inline std::string_view PaperFormat::QuestionTextOfLine(std::string_view line) {
   return {};
 }
 
+inline std::string_view PaperFormat::QuestionOfLine(std::string_view line) {
+  // A separator line yields nothing, so it need only be looked for in the
+  // lines that would yield a question.
+  const std::string_view text = WithoutCarriageReturn(QuestionTextOfLine(line));
+  return text.empty() || IsSeparatorLine(line) ? std::string_view() : text;
+}
+
 inline std::string_view PaperFormat::WithoutCarriageReturn(
     std::string_view text) {
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -196,11 +207,8 @@ void PaperFormat::ForEachQuestionIn(const char* next, const char* const end,
     const std::string_view line(next,
                                 static_cast<std::size_t>(line_end - next));
     next = line_end == end ? end : line_end + 1;
-    // A separator line yields nothing, so it need only be looked for in
-    // the lines that would yield a question.
-    const std::string_view text =
-        WithoutCarriageReturn(QuestionTextOfLine(line));
-    if (!text.empty() && !IsSeparatorLine(line)) sink(text);
+    const std::string_view text = QuestionOfLine(line);
+    if (!text.empty()) sink(text);
   }
 }
 
