@@ -1,0 +1,59 @@
+#ifndef COMPOSE_QUESTION_COMPOSER_H_
+#define COMPOSE_QUESTION_COMPOSER_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "compose/recipe.h"
+#include "compose/recipe_random.h"
+
+// Composes the questions of one recipe section so that every one obeys every
+// rule of the section by construction (draw what fits, never draw and reject
+// without end), and checks each against its rules and its exact answer
+// before handing it on. Questions are written in the paper's notation:
+// "(3 + 5) * 2 = ?", "□ + 5 = 12", "17 / 5 = ?……?", "sqrt(49) - 3^2 = ?",
+// "sin(30°) + 1 = ?". Holds no state between calls; thread-compatible.
+class QuestionComposer {
+ public:
+  enum class Outcome {
+    kComposed,     // all `count` questions composed
+    kExhausted,    // fewer fresh questions than asked for: see *fresh_left
+    kInfeasible,   // no question can meet the rules: see *error
+    kInternalBug,  // a composed question failed its own check: see *error
+  };
+
+  // The key under which two questions count as the same: equal text, or
+  // equal after swapping the two numbers of a one-step "+" or "*".
+  static std::string SameQuestionKey(std::string_view question);
+
+  // False, with a message in *error naming section `section_number` (from
+  // 1) with its heading and the rule that cannot be met, when no question of
+  // `section` can be composed at `level` (a difficulty code). Answers within
+  // a second for every section the recipe reader accepts.
+  static bool CheckFeasible(const std::string& level,
+                            const RecipeSection& section, int section_number,
+                            std::string* error);
+
+  // Appends `count` questions of `section` to *questions, drawn from *random,
+  // none of whose SameQuestionKey is in *taken; each key used is added to
+  // *taken. kExhausted when fewer than `count` fresh questions exist, with
+  // *fresh_left the number that could still be given (nothing appended).
+  // The same *random state, section and *taken give the same questions.
+  static Outcome ComposeSection(const std::string& level,
+                                const RecipeSection& section,
+                                int section_number, int count,
+                                RecipeRandom* random,
+                                std::unordered_set<std::string>* taken,
+                                std::vector<std::string>* questions,
+                                long* fresh_left, std::string* error);
+
+ private:
+  QuestionComposer() = delete;
+  QuestionComposer(const QuestionComposer&) = delete;
+  QuestionComposer& operator=(const QuestionComposer&) = delete;
+};
+
+#endif  // COMPOSE_QUESTION_COMPOSER_H_
