@@ -221,9 +221,14 @@ std::string AccountsFile::DefaultPath() {
 }
 
 bool AccountsFile::CheckAbsent(const std::string& path, std::string* error) {
+  return CheckAbsent(path, Env::Default(), error);
+}
+
+bool AccountsFile::CheckAbsent(const std::string& path, Env* env,
+                               std::string* error) {
   Env::FileInfo info;
   Env::Error stat_error;
-  if (!Env::Default()->Stat(path, /*follow_links=*/false, &info, &stat_error) &&
+  if (!env->Stat(path, /*follow_links=*/false, &info, &stat_error) &&
       stat_error.number == ENOENT) {
     return true;
   }

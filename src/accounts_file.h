@@ -38,6 +38,9 @@ class AccountsFile {
   // True when nothing (not even a dangling link) exists at `path`;
   // otherwise *error says the setting exists and is left alone.
   static bool CheckAbsent(const std::string& path, std::string* error);
+  // As above, looking through `env`.
+  static bool CheckAbsent(const std::string& path, Env* env,
+                          std::string* error);
 
   // True when `username` may name an account: non-empty valid UTF-8 without
   // whitespace, control or format (invisible) characters, without '/' or

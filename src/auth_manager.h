@@ -22,6 +22,9 @@ class AuthManager {
   // invalid line or without any account is refused as a whole.
   AuthManager();
   explicit AuthManager(const std::string& accounts_path);
+  // Reads the setting at `accounts_path` through `env`, which must outlive
+  // the AuthManager.
+  AuthManager(const std::string& accounts_path, Env* env);
 
   // True when `password` matches the account `username`; then, and only then,
   // copies the account's difficulty code into *user_type. Reads the setting
@@ -62,6 +65,7 @@ class AuthManager {
   std::string load_error_;
 
   std::string accounts_path_;
+  Env* const env_;
   // The setting as last looked at: read into the table, or found unusable.
   Env::FileIdentity seen_identity_;
   bool seen_exists_ = false;
