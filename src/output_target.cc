@@ -31,7 +31,7 @@ constexpr std::string_view kIsAccountsSetting =
     "错误：输出文件就是账户设置，不能覆盖: ";
 constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
 constexpr std::string_view kNoReader =
-    "错误：命名管道没有读取的程序，无法写入: ";
+    "错误：没有程序读取这个命名管道（或设备不可用），无法写入: ";
 
 // The last part of `path` as a file system that ignores case and trailing
 // dots and blanks sees it (one that takes "A.TXT." for "a.txt").
@@ -105,6 +105,8 @@ bool OutputTarget::Write(std::string_view bytes, std::string* error) {
   Env::Error failure;
   if (kind_ == Kind::kStream) {
     if (env_->WriteIntoFile(path_, bytes, &failure)) return true;
+    // An open that would wait for a reader fails with ENXIO instead; so
+    // does one of a device whose hardware is missing (or of a socket).
     const bool no_reader =
         failure.step == Env::Step::kOpen && failure.number == ENXIO;
     return Refuse(no_reader ? kNoReader : kNotWritten, path_, error);

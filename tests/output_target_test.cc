@@ -174,7 +174,8 @@ TEST_F(OutputTargetTest, AFifoNobodyReadsFailsAtOnceAndStaysAFifo) {
       << "the write waits for a reader";
   const auto [ok, message] = write.get();
   EXPECT_FALSE(ok);
-  EXPECT_EQ(message, "错误：命名管道没有读取的程序，无法写入: fifo");
+  EXPECT_EQ(message,
+            "错误：没有程序读取这个命名管道（或设备不可用），无法写入: fifo");
   struct stat info;
   ASSERT_EQ(::lstat("fifo", &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));

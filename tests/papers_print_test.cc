@@ -340,7 +340,8 @@ TEST_F(PapersPrintTest, AFifoNobodyReadsFailsAtOnce) {
                   "王五1", "-o", "fifo"},
                  "", scratch_.path());
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "错误：命名管道没有读取的程序，无法写入: fifo\n");
+  EXPECT_EQ(result.err,
+            "错误：没有程序读取这个命名管道（或设备不可用），无法写入: fifo\n");
   EXPECT_EQ(result.exit_code, 3);
   struct stat info;
   ASSERT_EQ(::lstat("fifo", &info), 0);
