@@ -440,18 +440,32 @@ class AtomicWrite {
   // Removes the temporary files made for this target by writers that are
   // gone, whatever their age: the name says whose they are.
   void RemoveAbandonedTemporaries() {
-    std::vector<Env::DirectoryEntry> entries;
+    // Collects the names of this target's temporary files as the listing
+    // goes, without a string for any other entry.
+    class Collector : public Env::ListingReceiver {
+     public:
+      explicit Collector(std::string tag) : tag_(std::move(tag)) {}
+      bool TakeEntry(std::string_view name, Env::EntryType type) override {
+        if (type != Env::EntryType::kDirectory &&
+            ReadTemporaryName(name).tag == tag_) {
+          names.emplace_back(name);
+        }
+        return true;
+      }
+      std::vector<std::string> names;
+
+     private:
+      const std::string tag_;
+    };
+    Collector collector(TargetTag(name_));
     Env::Error unused;
-    if (!env_->ListDirectory(dir_, &entries, &unused)) return;
-    const std::string tag = TargetTag(name_);
-    for (const Env::DirectoryEntry& entry : entries) {
-      const TemporaryOwner owner = ReadTemporaryName(entry.name);
-      if (owner.tag != tag || !WriterGone(owner)) continue;
+    if (!env_->ListOpenDirectory(dir_fd_, &collector, &unused)) return;
+    for (const std::string& name : collector.names) {
       Env::FileInfo info;
-      if (env_->StatAt(dir_fd_, entry.name, /*follow_links=*/false, &info,
-                       &unused) &&
+      if (WriterGone(ReadTemporaryName(name)) &&
+          env_->StatAt(dir_fd_, name, /*follow_links=*/false, &info, &unused) &&
           info.type == Env::EntryType::kRegular) {
-        env_->Remove(dir_fd_, entry.name, &unused);
+        env_->Remove(dir_fd_, name, &unused);
       }
     }
   }
