@@ -227,7 +227,7 @@ bool Env::MakeDirectory(const std::string& path, mode_t mode, bool* existed,
     return true;
   }
   int parent_fd;
-  bool flushed = OpenDirectory(Env::DirectoryOf(path), &parent_fd, error);
+  bool flushed = OpenDirectory(DirectoryOf(path), &parent_fd, error);
   if (flushed) {
     flushed = SyncDirectory(parent_fd, error);
     Error unused;
@@ -314,7 +314,7 @@ bool Env::ResolveSymlinks(const std::string& path, std::string* resolved,
     std::string link;
     if (!ReadLink(*resolved, &link, error)) return Fail(error, Step::kStat);
     *resolved =
-        link.starts_with('/') ? link : Env::DirectoryOf(*resolved) + "/" + link;
+        link.starts_with('/') ? link : DirectoryOf(*resolved) + "/" + link;
   }
   error->number = ELOOP;
   error->message = path + ": too many levels of symbolic links";

@@ -122,6 +122,39 @@ int WriteToStandardOutput(std::string_view bytes) {
   return ConsoleOutput::Finish(kExitDone);
 }
 
+// Typesets the chosen paper, or with `key` its answer sheet, into *pdf.
+// False with *error when it cannot be made.
+bool Typeset(ChosenPaper chosen, bool key, std::string* pdf,
+             std::string* error) {
+  PrintedPaper paper;
+  paper.level_name = PaperIndex::LevelOf(chosen.questions);
+  paper.stamp = std::string(PaperIndex::StampOf(chosen.filename));
+  paper.questions = std::move(chosen.questions);
+  paper.answer_sheet = key;
+  if (key) {
+    for (const std::string& question : paper.questions) {
+      paper.answers.push_back(AnswerEvaluator::AnswerText(question));
+    }
+  }
+  PaperPrinter printer;
+  return printer.Print(paper, pdf, error);
+}
+
+// Writes `pdf` where `target` (chosen for `path`) says; a written file's
+// path is printed. Returns the exit status.
+int Deliver(OutputTarget& target, const std::string& path,
+            std::string_view pdf) {
+  if (target.kind() == OutputTarget::Kind::kStandardOutput) {
+    return WriteToStandardOutput(pdf);
+  }
+  std::string error;
+  if (!target.Write(pdf, &error)) {
+    Write(stderr, error + "\n");
+    return kExitNotWritten;
+  }
+  return WriteToStandardOutput(path + "\n");
+}
+
 }  // namespace
 
 int RunPrintCommand(const std::vector<std::string>& args,
@@ -146,42 +179,22 @@ int RunPrintCommand(const std::vector<std::string>& args,
     Write(stderr, failure.err);
     return failure.status;
   }
-
-  const std::string stamp(PaperIndex::StampOf(chosen.filename));
-  PrintedPaper paper;
-  paper.level_name = PaperIndex::LevelOf(chosen.questions);
-  paper.stamp = stamp;
-  paper.questions = std::move(chosen.questions);
-  paper.answer_sheet = request.key;
-  if (request.key) {
-    for (const std::string& question : paper.questions) {
-      paper.answers.push_back(AnswerEvaluator::AnswerText(question));
-    }
-  }
-  std::string pdf;
-  PaperPrinter printer;
-  if (!printer.Print(paper, &pdf, &error)) {
-    Write(stderr, error + "\n");
-    return kExitNotWritten;
-  }
-
   // Without -o the PDF goes beside its paper, under a name that the same
   // checks keep from ever being a paper or the setting.
   const std::string path =
       request.has_output
           ? request.output
-          : manager.TeacherDirectory(request.username) + "/" + stamp +
+          : manager.TeacherDirectory(request.username) + "/" +
+                std::string(PaperIndex::StampOf(chosen.filename)) +
                 std::string(request.key ? kKeyPdfSuffix : kPdfSuffix);
   if (!request.has_output && !target.Choose(path, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }
-  if (target.kind() == OutputTarget::Kind::kStandardOutput) {
-    return WriteToStandardOutput(pdf);
-  }
-  if (!target.Write(pdf, &error)) {
+  std::string pdf;
+  if (!Typeset(std::move(chosen), request.key, &pdf, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }
-  return WriteToStandardOutput(path + "\n");
+  return Deliver(target, path, pdf);
 }
