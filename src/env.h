@@ -174,14 +174,15 @@ class Env {
 
   // Writes `data` as the file `path` so that the name shows the old file or
   // the whole new one, never a part: a temporary file in the same
-  // directory (unnamed where the file system allows, else named
-  // ".<stamp>-<pid>-<n>.tmp"), every write checked, flushed to disk,
-  // published under the name, and the directory flushed. On any failure
-  // returns false with the failed step; nothing of the new file is left and
-  // the name shows what it showed before. (A replaced file is kept under a
-  // second name until the directory is flushed, so that a failed flush can
-  // put it back; where no second name can be made, a failed flush leaves
-  // the new file rather than none.)
+  // directory (unnamed where the file system allows, else named by
+  // TemporaryName; made with O_EXCL, so nothing already at such a name is
+  // ever opened), every write checked, flushed to disk, published under the
+  // name, and the directory flushed. On any failure returns false with the
+  // failed step; nothing of the new file is left and the name shows what it
+  // showed before. (A replaced file is kept under a second name until the
+  // directory is flushed, so that a failed flush can put it back; where no
+  // second name can be made, a failed flush leaves the new file rather than
+  // none.)
   bool WriteFileAtomically(const std::string& path, std::string_view data,
                            const WriteOptions& options, Error* error);
 
