@@ -647,8 +647,21 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
       {{"add", "赵\u200B六", "junior"},
        "pw-x\n",
        "",
-       "用户名无效：用户名不能含有不可见的格式字符（如零宽空格、方向控制符、"
-       "字节顺序标记）"},
+       "用户名无效：用户名不能含有不可见的字符（如零宽空格、方向控制符、"
+       "字节顺序标记、变体选择符、填充符）：U+200B"},
+      {{"add", "张三1\u3164", "junior"},
+       "pw-x\n",
+       "",
+       "用户名无效：用户名不能含有不可见的字符（如零宽空格、方向控制符、"
+       "字节顺序标记、变体选择符、填充符）：U+3164"},
+      {{"add", "张三1\u2800", "junior"},
+       "pw-x\n",
+       "",
+       "用户名无效：用户名不能含有显示为空白的字符（如盲文空白）：U+2800"},
+      {{"add", "张三l", "junior"},
+       "pw-x\n",
+       "",
+       "用户名 张三l 与已有用户 张三1 字形相同或相近，容易混淆，未作改动"},
       {{"add", "赵六", "junior"}, "a\n", "", too_short},
       {{"add", "赵六", "junior"}, "seven-7\n", "", too_short},
       // Five characters in fifteen bytes: characters count, not bytes.

@@ -56,8 +56,10 @@ constexpr std::string_view kNotTakenBackAfter = "，请手工删除后重新运�
 constexpr std::string_view kUser = "用户 ";
 constexpr std::string_view kExistsUnchanged = " 已存在，未作改动";
 constexpr std::string_view kUsername = "用户名 ";
-constexpr std::string_view kSameDirectoryAs = " 与已有用户 ";
+constexpr std::string_view kAndExistingUser = " 与已有用户 ";
 constexpr std::string_view kSameDirectoryAfter = " 的试卷目录相同，未作改动";
+constexpr std::string_view kLooksLikeAfter =
+    " 字形相同或相近，容易混淆，未作改动";
 constexpr std::string_view kNoSuchUser = "没有用户 ";
 constexpr std::string_view kBadUsername = "用户名无效：";
 constexpr std::string_view kBadCode = "难度代码无效：";
@@ -291,8 +293,8 @@ int Init(const std::string& path, const Operands&) {
   return kExitOk;
 }
 
-// Refuses `username` when it is taken, or when its teacher directory is
-// another account's.
+// Refuses `username` when it is taken, when its teacher directory is
+// another account's, or when it looks like another account's name.
 bool CheckNewName(const AccountsFile& file, const std::string& username,
                   std::string* error) {
   if (file.Find(username) != nullptr) {
@@ -300,8 +302,13 @@ bool CheckNewName(const AccountsFile& file, const std::string& username,
     return false;
   }
   if (const AccountsFile::Account* other = file.FindSameDirectory(username)) {
-    *error = std::string(kUsername) + username + std::string(kSameDirectoryAs) +
+    *error = std::string(kUsername) + username + std::string(kAndExistingUser) +
              other->username + std::string(kSameDirectoryAfter);
+    return false;
+  }
+  if (const AccountsFile::Account* other = file.FindConfusable(username)) {
+    *error = std::string(kUsername) + username + std::string(kAndExistingUser) +
+             other->username + std::string(kLooksLikeAfter);
     return false;
   }
   return true;
