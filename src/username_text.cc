@@ -4,8 +4,10 @@
 #include <unicode/uspoof.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,46 @@ const USpoofChecker* SpoofChecker() {
   return checker;
 }
 
+// The skeleton ICU gives `username`, or the name itself when it gives none.
+std::string IcuSkeleton(std::string_view username) {
+  const USpoofChecker* checker = SpoofChecker();
+  if (checker == nullptr) return std::string(username);
+  const auto length = static_cast<int32_t>(username.size());
+  std::string skeleton(username.size() + 16, '\0');
+  for (;;) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t needed = uspoof_getSkeletonUTF8(
+        checker, 0, username.data(), length, skeleton.data(),
+        static_cast<int32_t>(skeleton.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      skeleton.assign(static_cast<size_t>(needed) + 1, '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return std::string(username);
+    skeleton.resize(static_cast<size_t>(needed));
+    return skeleton;
+  }
+}
+
+// ICU's skeleton of each ASCII character whose skeleton is ASCII too, else
+// empty. A name of such characters only has as its skeleton theirs one
+// after another (normalisation leaves ASCII as it is), which spares ICU's
+// conversions for the common case.
+const std::vector<std::string>& AsciiSkeletons() {
+  static const std::vector<std::string> skeletons = [] {
+    std::vector<std::string> table(128);
+    for (int c = 1; c < 128; ++c) {
+      std::string skeleton = IcuSkeleton(std::string(1, static_cast<char>(c)));
+      const bool ascii = std::all_of(
+          skeleton.begin(), skeleton.end(),
+          [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+      if (ascii) table[c] = std::move(skeleton);
+    }
+    return table;
+  }();
+  return skeletons;
+}
+
 }  // namespace
 
 bool UsernameText::CheckCharacters(std::string_view username,
@@ -108,21 +150,13 @@ bool UsernameText::CheckCharacters(std::string_view username,
 }
 
 std::string UsernameText::Skeleton(std::string_view username) {
-  const USpoofChecker* checker = SpoofChecker();
-  if (checker == nullptr) return std::string(username);
-  const auto length = static_cast<int32_t>(username.size());
-  std::string skeleton(username.size() + 16, '\0');
-  for (;;) {
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t needed = uspoof_getSkeletonUTF8(
-        checker, 0, username.data(), length, skeleton.data(),
-        static_cast<int32_t>(skeleton.size()), &status);
-    if (status == U_BUFFER_OVERFLOW_ERROR) {
-      skeleton.assign(static_cast<size_t>(needed) + 1, '\0');
-      continue;
-    }
-    if (U_FAILURE(status)) return std::string(username);
-    skeleton.resize(static_cast<size_t>(needed));
-    return skeleton;
+  const std::vector<std::string>& ascii = AsciiSkeletons();
+  std::string skeleton;
+  skeleton.reserve(username.size());
+  for (char byte : username) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c >= 0x80 || ascii[c].empty()) return IcuSkeleton(username);
+    skeleton += ascii[c];
   }
+  return skeleton;
 }
