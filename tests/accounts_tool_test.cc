@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -491,6 +492,47 @@ TEST_F(AccountsToolTest, InitWhoseOutputCannotBeWrittenLeavesNoSetting) {
     ExpectOnlyTheSettingWithMode(0600);
     std::remove(path_.c_str());
   }
+}
+
+// init takes back only the setting it wrote: an account added while init
+// waited to show the passwords (its output a full pipe) is kept when the
+// pipe's reader goes away, and init says why it left the setting.
+TEST_F(AccountsToolTest, InitKeepsASettingChangedWhileItWaitedOnItsOutput) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  // Fill the pipe, so that init's first write waits for a reader.
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (write(ends[1], block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
+  StartedRun init = StartTool({"init"}, "", dir_.path(), path_, ends[1]);
+  close(ends[1]);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (access(path_.c_str(), F_OK) != 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    usleep(10000);
+  }
+  ASSERT_EQ(access(path_.c_str(), F_OK), 0) << "init wrote no setting";
+  usleep(200000);  // init goes on to its output and waits there
+
+  ProcessResult added = Run({"add", "bob", "senior"}, "password-bob\n");
+  EXPECT_EQ(added.exit_code, 0) << added.err;
+  close(ends[0]);  // the reader goes: init's output fails
+  std::string err;
+  EXPECT_EQ(Finish(init, &err), 141);
+  EXPECT_EQ(err, kPrefix + ("无法输出初始密码；账户设置文件 " + path_ +
+                            " 在此期间已被其他修改改动，未删除它；默认账户的"
+                            "初始密码无人看到，请用 varneth-accounts passwd "
+                            "用户名 为它们设置新密码\n"));
+  EXPECT_EQ(LevelAfterLogin("bob", "password-bob"), "senior");
+  AccountsFile setting(path_);
+  std::string error;
+  ASSERT_TRUE(setting.Load(&error)) << error;
+  EXPECT_EQ(setting.accounts_count(), 10u);
+  ExpectOnlyTheSettingWithMode(0600);
 }
 
 // A running varneth lets nobody in with credentials that varneth-accounts

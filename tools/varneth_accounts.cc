@@ -53,6 +53,10 @@ constexpr std::string_view kTakenBack =
 constexpr std::string_view kNotTakenBack =
     "无法输出初始密码，也无法删除刚创建的账户设置文件 ";
 constexpr std::string_view kNotTakenBackAfter = "，请手工删除后重新运行 init";
+constexpr std::string_view kChangedSince = "无法输出初始密码；账户设置文件 ";
+constexpr std::string_view kChangedSinceAfter =
+    " 在此期间已被其他修改改动，未删除它；默认账户的初始密码无人看到，"
+    "请用 varneth-accounts passwd 用户名 为它们设置新密码";
 constexpr std::string_view kUser = "用户 ";
 constexpr std::string_view kExistsUnchanged = " 已存在，未作改动";
 constexpr std::string_view kUsername = "用户名 ";
@@ -254,6 +258,47 @@ bool ChangeLocked(
          file.Save(true, error);
 }
 
+// Stores in *written what the setting that `file` has just saved looks like
+// on disk, taken under the setting's lock. False when it could not be looked
+// at or already holds other content (a change came first).
+bool LookAtWrittenSetting(const AccountsFile& file, Env::FileInfo* written) {
+  AccountsFile lock(file.path());
+  std::string error;
+  std::string content;
+  Env::Error failure;
+  return lock.Lock(&error) &&
+         Env::Default()->Stat(file.path(), /*follow_links=*/false, written,
+                              &failure) &&
+         written->type == Env::EntryType::kRegular &&
+         Env::Default()->ReadFile(file.path(), &content, &failure) &&
+         content == file.Serialise();
+}
+
+// Removes the setting at `path` that init wrote, while it is still that
+// file (`written`: same device, inode, size and modification time, looked at
+// under the lock); a setting that a change replaced or rewrote since, or
+// that could not be looked at (`written` null), stays. Returns the status of
+// a refused init, having said which happened.
+int TakeBack(const std::string& path, const Env::FileInfo* written) {
+  AccountsFile lock(path);
+  std::string error;
+  Env::FileInfo now;
+  Env::Error failure;
+  const bool unchanged =
+      written != nullptr && lock.Lock(&error) &&
+      Env::Default()->Stat(path, /*follow_links=*/false, &now, &failure) &&
+      now.type == Env::EntryType::kRegular && now.identity == written->identity;
+  if (!unchanged) {
+    return Refuse(std::string(kChangedSince) + path +
+                  std::string(kChangedSinceAfter));
+  }
+  if (!Env::Default()->RemoveFile(path, &failure)) {
+    return Refuse(std::string(kNotTakenBack) + path +
+                  std::string(kNotTakenBackAfter));
+  }
+  return Refuse(std::string(kTakenBack) + path);
+}
+
 int Init(const std::string& path, const Operands&) {
   std::string error;
   if (!AccountsFile::CheckAbsent(path, &error)) return Refuse(error);
@@ -275,6 +320,8 @@ int Init(const std::string& path, const Operands&) {
         {username, difficulty, DifficultyName(difficulty), password});
   }
   if (!file.Save(false, &error)) return Refuse(error);
+  Env::FileInfo written;
+  const bool still_written = LookAtWrittenSetting(file, &written);
   // SIGPIPE is ignored (ConsoleOutput::Start), so a closed pipe fails the
   // write instead of ending the program before it takes the setting back.
   std::cout << kCreated << path << kCreatedCount << std::size(kDefaultAccounts)
@@ -283,12 +330,7 @@ int Init(const std::string& path, const Operands&) {
   std::cout << kShownOnce;
   if (!ConsoleOutput::Flush()) {
     // Nobody saw the passwords: take the setting back so init can run again.
-    Env::Error failure;
-    if (!Env::Default()->RemoveFile(path, &failure)) {
-      return Refuse(std::string(kNotTakenBack) + path +
-                    std::string(kNotTakenBackAfter));
-    }
-    return Refuse(std::string(kTakenBack) + path);
+    return TakeBack(path, still_written ? &written : nullptr);
   }
   return kExitOk;
 }
