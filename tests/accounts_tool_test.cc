@@ -617,6 +617,29 @@ TEST_F(AccountsToolTest, TerminalEntryIsHiddenAndAskedTwice) {
   EXPECT_EQ(ReadFile(path_), before);
 }
 
+// A user name that begins with "-" is named after "--", which ends the
+// options: such an account is added, logs in, gets a new password and is
+// removed like any other, even one named as an option.
+TEST_F(AccountsToolTest, NamesAfterTheEndOfOptionsMayBeginWithADash) {
+  WriteSetting(FixtureSetting());
+  for (const std::string name : {"-bob", "-", "--", "-h", "--help"}) {
+    SCOPED_TRACE(name);
+    ProcessResult added = Run({"add", "--", name, "junior"}, "first-pw-1\n");
+    EXPECT_EQ(added.exit_code, 0) << added.err;
+    EXPECT_EQ(added.out, "已添加用户 " + name + "（junior，初中）\n");
+    EXPECT_EQ(LevelAfterLogin(name, "first-pw-1"), "junior");
+
+    ProcessResult changed = Run({"passwd", "--", name}, "second-pw-2\n");
+    EXPECT_EQ(changed.exit_code, 0) << changed.err;
+    EXPECT_EQ(LevelAfterLogin(name, "second-pw-2"), "junior");
+
+    ProcessResult removed = Run({"--", "remove", name});
+    EXPECT_EQ(removed.exit_code, 0) << removed.err;
+    EXPECT_EQ(LevelAfterLogin(name, "second-pw-2"), "no login");
+  }
+  EXPECT_EQ(ReadFile(path_), FixtureSetting());
+}
+
 TEST_F(AccountsToolTest, RemoveDeletesTheAccount) {
   WriteSetting(FixtureSetting());
   ProcessResult result = Run({"remove", "李四2"});
@@ -786,6 +809,11 @@ TEST_F(AccountsToolTest, UsageErrorsExitTwoWithTheUsageText) {
       {{"--help", "init"}, "--help 的参数个数不对"},
       {{"-h", "list"}, "-h 的参数个数不对"},
       {{"--version", "list"}, "--version 的参数个数不对"},
+      {{"--"}, "缺少命令"},
+      {{"--", "--help"}, "未知命令：--help"},
+      {{"--", "-h"}, "未知命令：-h"},
+      {{"add", "--", "赵六"}, "add 的参数个数不对"},
+      {{"add", "--", "--", "赵六", "junior"}, "add 的参数个数不对"},
   };
   for (const Case& c : cases) {
     ProcessResult result = Run(c.args, "pw-x\n");

@@ -512,21 +512,33 @@ std::string Usage() {
       "否则读取第一行。密码至少 " +
       std::to_string(PasswordHash::kMinPasswordCharacters) +
       " 个字符，不能含有空白字符。\n"
+      "以 - 开头的用户名写在 -- 之后，如 varneth-accounts add -- -bob "
+      "senior。\n"
       "多个修改同时进行时依次生效，互不覆盖。\n"
       "退出状态：0 成功，1 请求被拒绝或失败，2 用法错误，"
       "3 无法写入标准输出。\n";
   return usage;
 }
 
+// The argument that ends the options: every argument after it is an
+// operand, so that a user name may begin with "-".
+constexpr std::string_view kEndOfOptions = "--";
+
 // The tool proper; main checks its output.
 int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const auto end_of_options =
+      std::find(args.begin(), args.end(), kEndOfOptions);
+  // Before the command name, "--" leaves no option to be the command.
+  const bool no_options = end_of_options == args.begin();
+  if (end_of_options != args.end()) args.erase(end_of_options);
   if (args.empty()) return UsageError(std::string(kMissingCommand));
   const std::string& name = args[0];
   const std::string_view command_name =
       name == kShortHelp ? std::string_view("--help") : std::string_view(name);
   for (const Command& command : kCommands) {
     if (command_name != command.name) continue;
+    if (no_options && command.name.starts_with('-')) break;
     if (args.size() - 1 != command.operand_count) {
       return UsageError(name + std::string(kWrongOperandCount));
     }
