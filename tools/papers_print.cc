@@ -16,6 +16,7 @@
 #include "paper_index.h"
 #include "paper_printer.h"
 #include "papers_answers.h"
+#include "papers_teacher.h"
 
 namespace {
 
@@ -146,6 +147,11 @@ int RunPrintCommand(const std::vector<std::string>& args,
   PrintRequest request;
   int status = kExitUsage;
   if (!ParseRequest(args, usage, &request, &status)) return status;
+  std::string refusal;
+  if (!CheckTeacherKnown(request.username, &refusal)) {
+    Write(stderr, refusal);
+    return kExitNoSuchTeacher;
+  }
 
   FileManager manager;
   ChosenPaper chosen;
