@@ -123,6 +123,11 @@ bool UsernameText::CheckCharacters(std::string_view username,
     return false;
   }
   for (int32_t pos = 0; pos < length;) {
+    // Printable ASCII, the common case, shows as itself.
+    if (bytes[pos] > 0x20 && bytes[pos] < 0x7F) {
+      ++pos;
+      continue;
+    }
     UChar32 c;
     U8_NEXT(bytes, pos, length, c);
     if (c < 0) {
