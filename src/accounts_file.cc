@@ -301,15 +301,34 @@ void AccountsFile::NameIndex::Reserve(size_t count) {
   }
 }
 
-std::string_view AccountsFile::NameIndex::KeyOf(const Line& line) const {
-  return key_ == Key::kUsername ? line.account.username : line.skeleton;
+std::string_view AccountsFile::NameIndex::KeyOf(const Line& line,
+                                                std::string* storage) const {
+  if (key_ == Key::kUsername) return line.account.username;
+  *storage = UsernameText::Skeleton(line.account.username);
+  return *storage;
+}
+
+bool AccountsFile::NameIndex::HasKey(const Line& line,
+                                     std::string_view key) const {
+  return key_ == Key::kUsername
+             ? line.account.username == key
+             : UsernameText::Skeleton(line.account.username) == key;
+}
+
+std::uint64_t AccountsFile::NameIndex::HashOf(std::string_view name) {
+  return std::hash<std::string_view>()(name);
 }
 
 size_t AccountsFile::NameIndex::SlotOf(const std::vector<Line>& lines,
-                                       std::string_view name) const {
+                                       std::string_view name,
+                                       std::uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
-  size_t slot = std::hash<std::string_view>()(name) & mask;
-  while (slots_[slot] != 0 && KeyOf(lines[slots_[slot] - 1]) != name) {
+  const std::uint64_t tag = hash >> 32;
+  size_t slot = hash & mask;
+  // A slot of another tag holds another key: no need to look at its line.
+  while (slots_[slot] != 0 &&
+         (slots_[slot] >> 32 != tag ||
+          !HasKey(lines[PositionIn(slots_[slot])], name))) {
     slot = (slot + 1) & mask;
   }
   return slot;
@@ -318,31 +337,36 @@ size_t AccountsFile::NameIndex::SlotOf(const std::vector<Line>& lines,
 size_t AccountsFile::NameIndex::Find(const std::vector<Line>& lines,
                                      std::string_view name) const {
   if (slots_.empty()) return kNone;
-  const std::uint32_t entry = slots_[SlotOf(lines, name)];
-  return entry != 0 ? entry - 1 : kNone;
+  const std::uint64_t entry = slots_[SlotOf(lines, name, HashOf(name))];
+  return entry != 0 ? PositionIn(entry) : kNone;
 }
 
 bool AccountsFile::NameIndex::Insert(const std::vector<Line>& lines,
                                      size_t position, size_t* existing) {
   if ((count_ + 1) * 2 > slots_.size()) Grow(lines, count_ + 1);
-  const size_t slot = SlotOf(lines, KeyOf(lines[position]));
+  std::string storage;
+  const std::string_view key = KeyOf(lines[position], &storage);
+  const std::uint64_t hash = HashOf(key);
+  const size_t slot = SlotOf(lines, key, hash);
   if (slots_[slot] != 0) {
-    *existing = slots_[slot] - 1;
+    *existing = PositionIn(slots_[slot]);
     return false;
   }
-  slots_[slot] = static_cast<std::uint32_t>(position + 1);
+  slots_[slot] = (hash >> 32 << 32) | (position + 1);
   ++count_;
   return true;
 }
 
 void AccountsFile::NameIndex::Grow(const std::vector<Line>& lines,
                                    size_t count) {
-  std::vector<std::uint32_t> old_slots;
+  std::vector<std::uint64_t> old_slots;
   old_slots.swap(slots_);
   slots_.assign(std::max<size_t>(16, std::bit_ceil(count * 4)), 0);
-  for (std::uint32_t entry : old_slots) {
+  for (std::uint64_t entry : old_slots) {
     if (entry != 0) {
-      slots_[SlotOf(lines, KeyOf(lines[entry - 1]))] = entry;
+      std::string storage;
+      const std::string_view key = KeyOf(lines[PositionIn(entry)], &storage);
+      slots_[SlotOf(lines, key, HashOf(key))] = entry;
     }
   }
 }
@@ -390,7 +414,6 @@ bool AccountsFile::ParseLine(std::string_view text, size_t line_number,
     return false;
   }
   line->is_account = true;
-  line->skeleton = UsernameText::Skeleton(fields[0]);
   line->account = {std::move(fields[0]), std::move(fields[1]),
                    std::move(fields[2])};
   return true;
@@ -495,7 +518,6 @@ bool AccountsFile::Add(const Account& account) {
   Line line;
   line.is_account = true;
   line.account = account;
-  line.skeleton = UsernameText::Skeleton(account.username);
   lines_.push_back(std::move(line));
   size_t unused;
   index_.Insert(lines_, lines_.size() - 1, &unused);

@@ -116,15 +116,15 @@ class AccountsFile {
   struct Line {
     bool is_account = false;
     Account account;
-    std::string skeleton;  // the confusable skeleton of the user name
     std::string text;
   };
 
   // The accounts among a list of lines by one key, the user name or its
-  // skeleton: an open-addressing table of their positions, which for a
-  // large setting allocates a few times instead of once per account. The
-  // lines are passed to every operation; positions stay valid until the
-  // lines before them change.
+  // confusable skeleton: an open-addressing table of their positions and
+  // key hashes, which for a large setting allocates a few times instead of
+  // once per account. A line is looked at only where the hashes agree, so a
+  // skeleton is made afresh only then. The lines are passed to every
+  // operation; positions stay valid until the lines before them change.
   class NameIndex {
    public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
@@ -152,13 +152,24 @@ class AccountsFile {
     NameIndex(const NameIndex&) = delete;
     NameIndex& operator=(const NameIndex&) = delete;
 
-    std::string_view KeyOf(const Line& line) const;
-    // The slot that holds `name`, or else the empty slot where it belongs.
-    size_t SlotOf(const std::vector<Line>& lines, std::string_view name) const;
+    // The key of the account `line`, kept in *storage where it is made
+    // afresh (a skeleton); whether it is `key`.
+    std::string_view KeyOf(const Line& line, std::string* storage) const;
+    bool HasKey(const Line& line, std::string_view key) const;
+    static std::uint64_t HashOf(std::string_view name);
+    static size_t PositionIn(std::uint64_t entry) {
+      return static_cast<size_t>((entry & 0xFFFFFFFF) - 1);
+    }
+    // The slot that holds `name`, whose HashOf is `hash`, or else the empty
+    // slot where it belongs.
+    size_t SlotOf(const std::vector<Line>& lines, std::string_view name,
+                  std::uint64_t hash) const;
     void Grow(const std::vector<Line>& lines, size_t count);
 
     Key key_ = Key::kUsername;
-    std::vector<std::uint32_t> slots_;  // position + 1; 0 for an empty slot
+    // The upper 32 bits of the key's hash, then position + 1; 0 for an
+    // empty slot.
+    std::vector<std::uint64_t> slots_;
     size_t count_ = 0;
   };
 
