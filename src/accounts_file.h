@@ -14,9 +14,9 @@
 // and '#' comment lines kept as they stand. Loading checks every line (and
 // that no two names are the same, share a teacher directory or look alike)
 // and either takes the whole file or nothing, in time linear in its size;
-// every message names the file and the line. Saving replaces the file atomically with
-// mode 0600, so a crash leaves the old or the new setting, never a mix. Never
-// copied.
+// every message names the file and the line. Saving replaces the file
+// atomically with mode 0600, so a crash leaves the old or the new setting,
+// never a mix. Never copied.
 class AccountsFile {
  public:
   struct Account {
