@@ -34,6 +34,12 @@ class AuthManager {
                     std::string* user_type);
   bool IsValidUser(const std::string& username, const std::string& password);
 
+  // The loaded hash that an unknown name is checked against: one with the
+  // limits most accounts have; of equally common limits, the costliest (the
+  // most memory, then the most passes), so that a few cheap lines cannot
+  // make unknown names quick to refuse. Empty when nothing is loaded.
+  const std::string& decoy_hash() const { return decoy_hash_; }
+
   bool loaded() const { return loaded_; }
   // Why the load failed, naming the file and line; empty after a good load.
   const std::string& load_error() const { return load_error_; }

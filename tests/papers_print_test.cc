@@ -161,9 +161,6 @@ TEST_F(PapersPrintTest, MissingPapersExit1) {
 }
 
 TEST_F(PapersPrintTest, UsageErrorsSayWhatIsWrongAndExit2) {
-  const ProcessResult help =
-      RunProcess({VARNETH_PAPERS_BINARY, "--help"}, "", ".");
-  ASSERT_EQ(help.exit_code, 0);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -196,7 +193,7 @@ TEST_F(PapersPrintTest, UsageErrorsSayWhatIsWrongAndExit2) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const ProcessResult result = Run(c.args);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.message + help.out);
+    EXPECT_EQ(result.err, c.message + "用法见 varneth-papers --help\n");
     EXPECT_EQ(result.exit_code, 2);
   }
   EXPECT_EQ(TeacherFiles().size(), 2u);

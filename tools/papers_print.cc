@@ -15,6 +15,7 @@
 #include "paper_index.h"
 #include "paper_printer.h"
 #include "papers_answers.h"
+#include "papers_teacher.h"
 
 namespace {
 
@@ -168,6 +169,11 @@ int RunPrintCommand(const std::vector<std::string>& args,
   std::string error;
   if (request.has_output && !target.Choose(request.output, &error)) {
     return UsageError(usage, error + "\n");
+  }
+  std::string refusal;
+  if (!CheckTeacherKnown(request.username, &refusal)) {
+    Write(stderr, refusal);
+    return kExitNoSuchTeacher;
   }
 
   FileManager manager(env);

@@ -21,9 +21,10 @@
 //
 // `args` are the command's arguments after "print"; the disk is reached
 // through `env`. Returns the exit status:
-// 0 written, 1 no such paper or no papers, 2 usage error (what was wrong,
-// then `usage`), 3 the PDF could not be made or written. Every message goes
-// to standard error, in Chinese.
+// 0 written, 1 no such paper or no papers (or no such teacher, see
+// CheckTeacherKnown), 2 usage error (what was wrong, then `usage`), 3 the
+// PDF could not be made or written. Every message goes to standard error,
+// in Chinese.
 int RunPrintCommand(const std::vector<std::string>& args,
                     std::string_view usage, Env* env);
 

@@ -14,5 +14,5 @@
 int main(int argc, char** argv) {
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(0);
   return RunPrintCommand(std::vector<std::string>(argv + 1, argv + argc),
-                         kPapersUsage, Env::Default());
+                         kPapersUsageHint, Env::Default());
 }
