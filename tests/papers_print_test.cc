@@ -238,8 +238,7 @@ TEST_F(PapersPrintTest, NeverReplacesAPaperOrTheAccountsSetting) {
   std::filesystem::create_directories("conf");
   ASSERT_TRUE(WriteFile("conf/varneth.conf", "other setting\n"));
   ASSERT_EQ(::symlink(paper.c_str(), "week3.pdf"), 0);
-  const ProcessResult help =
-      RunProcess({VARNETH_PAPERS_BINARY, "--help"}, "", ".");
+  const std::string hint = "用法见 varneth-papers --help\n";
   struct Case {
     std::vector<std::string> args;
     std::map<std::string, std::string> env;
@@ -266,7 +265,7 @@ TEST_F(PapersPrintTest, NeverReplacesAPaperOrTheAccountsSetting) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const ProcessResult result = Run(c.args, c.env);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.message + "\n" + help.out);
+    EXPECT_EQ(result.err, c.message + "\n" + hint);
     EXPECT_EQ(result.exit_code, 2);
   }
   EXPECT_EQ(ReadFile(paper), paper_text);
@@ -445,16 +444,15 @@ TEST_F(PapersPrintTest, DoubleDashEndsTheOptions) {
   }
   EXPECT_TRUE(IsWholePdf(ReadFile("--")));
 
-  const ProcessResult help =
-      RunProcess({VARNETH_PAPERS_BINARY, "--help"}, "", ".");
+  const std::string hint = "用法见 varneth-papers --help\n";
   const ProcessResult late = Run({"--", "王五1", "--key"});
   EXPECT_EQ(late.err,
             "错误：试卷应写作时间戳，如 20261222_024024 或 "
             "20261222_024024.txt: --key\n" +
-                help.out);
+                hint);
   EXPECT_EQ(late.exit_code, 2);
   const ProcessResult unknown = Run({"-bob"});
-  EXPECT_EQ(unknown.err, "错误：print 不认识的选项: -bob\n" + help.out);
+  EXPECT_EQ(unknown.err, "错误：print 不认识的选项: -bob\n" + hint);
   EXPECT_EQ(unknown.exit_code, 2);
 }
 
