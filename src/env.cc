@@ -112,8 +112,13 @@ std::string Env::BaseOf(const std::string& path) {
 
 std::string Env::TemporaryName(std::string_view target, std::string_view stamp,
                                pid_t pid, int attempt) {
-  return "." + TargetTag(target) + "." + std::string(stamp) + "-" +
-         std::to_string(pid) + "-" + std::to_string(attempt) + kTempSuffix;
+  // Appended piece by piece: GCC 12 misreads "." + std::string at -O3 as an
+  // overlapping copy (-Wrestrict).
+  std::string name(".");
+  name.append(TargetTag(target)).append(".").append(stamp).append("-");
+  name.append(std::to_string(pid)).append("-");
+  name.append(std::to_string(attempt)).append(kTempSuffix);
+  return name;
 }
 
 bool Env::ReadFile(const std::string& path, std::string* content,
