@@ -98,6 +98,55 @@ void BM_PrintPaper(benchmark::State& state) {
   state.counters["pdf_bytes"] = static_cast<double>(pdf.size());
 }
 
+// One question of state.range(0) roots, "sqrt(99) * sqrt(99) * ... 1 = ?",
+// printed on an answer sheet; time per root shows whether the printer stays
+// linear in the length of a question. Up to about 150 roots the question
+// fits a page and is printed; longer ones are laid out and refused.
+void BM_LongQuestion(benchmark::State& state) {
+  std::string question;
+  for (int i = 0; i < state.range(0); ++i) question += "sqrt(99) * ";
+  question += "1 = ?";
+  PrintedPaper paper;
+  paper.level_name = "初中";
+  paper.stamp = kStamp;
+  paper.questions = {question};
+  paper.answer_sheet = true;
+  paper.answers = {"99√99 ≈ 985.0"};
+  PaperPrinter printer;
+  std::string pdf;
+  std::string error;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(printer.Print(paper, &pdf, &error));
+  }
+  state.counters["bytes"] = static_cast<double>(question.size());
+  state.counters["printed"] = pdf.empty() ? 0 : 1;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A paper of state.range(0) questions of 40 roots each, several to a page:
+// time per question shows whether printing stays linear in the length of
+// the paper.
+void BM_LongPaper(benchmark::State& state) {
+  std::string question;
+  for (int i = 0; i < 40; ++i) question += "sqrt(99) * ";
+  question += "1 = ?";
+  PrintedPaper paper;
+  paper.level_name = "初中";
+  paper.stamp = kStamp;
+  paper.questions.assign(static_cast<std::size_t>(state.range(0)), question);
+  PaperPrinter printer;
+  std::string pdf;
+  std::string error;
+  for (auto _ : state) {
+    if (!printer.Print(paper, &pdf, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  state.counters["pdf_bytes"] = static_cast<double>(pdf.size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_OneLinePdf(benchmark::State& state) {
   std::string pdf;
   for (auto _ : state) {
@@ -133,6 +182,19 @@ void BM_OneLinePdfProgram(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PrintPaper)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongQuestion)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPaper)
+    ->Arg(25)
+    ->Arg(100)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLinePdf)->Unit(benchmark::kMillisecond);
 // The children's time is not the benchmark's CPU time: measure wall time.
 BENCHMARK(BM_PrintCommand)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -62,6 +64,9 @@ constexpr std::string_view kMissingFont =
     "错误：没有可用的中文字体（Noto Serif CJK SC），无法打印试卷。"
     "请安装软件包 fonts-noto-cjk（例如 apt-get install fonts-noto-cjk）。";
 constexpr std::string_view kCairoFailed = "错误：无法生成 PDF：";
+constexpr std::string_view kTooLong = "题太长，一页纸放不下，无法打印：";
+// How much of a question too long for a page its message quotes.
+constexpr std::size_t kQuotedChars = 40;
 
 constexpr std::string_view kInfoLine =
     "班级：________  姓名：________  学号：________  得分：________";
@@ -112,6 +117,53 @@ std::string TitleOf(const PrintedPaper& paper) {
   return title;
 }
 
+// `text` with every byte sequence that is not UTF-8 replaced by U+FFFD, as
+// Pango takes only valid UTF-8 (a paper file edited by hand may hold any
+// bytes).
+std::string ValidUtf8(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+    return text;
+  }
+  gchar* valid =
+      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string result(valid);
+  g_free(valid);
+  return result;
+}
+
+// "错误：第4题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) * …", the
+// question quoted up to kQuotedChars characters.
+std::string TooLongMessage(std::size_t number, const std::string& question) {
+  std::string quoted = ValidUtf8(question);
+  const char* end = quoted.c_str();
+  std::size_t chars = 0;
+  while (*end != '\0' && chars < kQuotedChars) {
+    end = g_utf8_next_char(end);
+    ++chars;
+  }
+  const bool cut = *end != '\0';
+  quoted.resize(static_cast<std::size_t>(end - quoted.c_str()));
+  if (cut) quoted += "…";
+  return "错误：第" + std::to_string(number) + std::string(kTooLong) + quoted;
+}
+
+// False when `question` has more characters that show than a page could
+// hold, however narrow: glyphs at least kNarrowestGlyph wide, lines at
+// least kBodySize high. Such a question is refused before it is typeset, as
+// Pango lays out one paragraph in time that grows with the square of its
+// attributes; every question it is given is thus of bounded length.
+bool MightFitAPage(std::string_view question) {
+  constexpr double kNarrowestGlyph = 2.0;
+  constexpr auto kMostPerPage = static_cast<std::size_t>(
+      (kTextWidth / kNarrowestGlyph) * (kContentBottom - kMargin) / kBodySize);
+  std::size_t shown = 0;
+  for (char c : question) {
+    // Count each character by its first byte; blanks may be set narrower.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != ' ') ++shown;
+  }
+  return shown <= kMostPerPage;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "2026年12月22日" for the time stamp 20261222_024024; empty for a stamp
@@ -145,20 +197,6 @@ std::string IsoDateOf(std::string_view stamp) {
 // language and its forms of the characters.
 PangoLanguage* ChineseLanguage() { return pango_language_from_string("zh-cn"); }
 
-// `text` with every byte sequence that is not UTF-8 replaced by U+FFFD, as
-// Pango takes only valid UTF-8 (a paper file edited by hand may hold any
-// bytes).
-std::string ValidUtf8(const std::string& text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    return text;
-  }
-  gchar* valid =
-      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result(valid);
-  g_free(valid);
-  return result;
-}
-
 cairo_status_t AppendToString(void* closure, const unsigned char* data,
                               unsigned int length) {
   try {
@@ -177,6 +215,107 @@ struct RadicalGeometry {
   double ink_right = 0;  // from the left of the logical box
   double ink_top = 0;    // height of the ink's top above the baseline
   double stroke = 0;     // thickness of the bar
+};
+
+// A blank that binds what stands on either side of it: no line breaks
+// there. Pango's break attributes would do the same at a cost linear in the
+// text for each of them.
+constexpr std::string_view kBindingBlank = "\u00A0";
+
+bool IsBlank(std::string_view text, std::size_t at) {
+  return text.substr(at, 1) == " " ||
+         text.substr(at, kBindingBlank.size()) == kBindingBlank;
+}
+
+// Appends `piece` to `text` with each blank that directly follows a sign
+// (= ≈ + − × ÷) turned into kBindingBlank, so that a long line never breaks
+// between a sign and what follows it ("≈ 8.68" or "− 45√93" stays together);
+// it breaks before the sign instead.
+void AppendBound(std::string& text, std::string_view piece) {
+  static constexpr std::array<std::string_view, 6> kSigns = {"=", "≈", "+",
+                                                             "−", "×", "÷"};
+  for (char c : piece) {
+    bool after_sign = false;
+    if (c == ' ') {
+      for (std::string_view sign : kSigns) after_sign |= text.ends_with(sign);
+    }
+    if (after_sign) {
+      text += kBindingBlank;
+    } else {
+      text += c;
+    }
+  }
+}
+
+// Where one character of a layout stands: its logical box's left edge and
+// width, and the baseline of its line, in points from the layout's origin.
+struct CharBox {
+  double x = 0;
+  double width = 0;
+  double baseline = 0;
+};
+
+// The boxes of the characters at byte `indices` of `layout` (ascending), in
+// one walk through the layout, so that finding any number of them costs time
+// linear in the text (a look-up per index would walk from the start again).
+std::vector<CharBox> CharBoxes(PangoLayout* layout,
+                               const std::vector<int>& indices) {
+  std::vector<CharBox> boxes;
+  boxes.reserve(indices.size());
+  IterPtr iter(pango_layout_get_iter(layout));
+  std::size_t next = 0;
+  while (next < indices.size()) {
+    const int index = pango_layout_iter_get_index(iter.get());
+    while (next < indices.size() && indices[next] <= index) {
+      PangoRectangle box;
+      pango_layout_iter_get_char_extents(iter.get(), &box);
+      boxes.push_back({ToPoints(box.x), ToPoints(box.width),
+                       ToPoints(pango_layout_iter_get_baseline(iter.get()))});
+      ++next;
+    }
+    if (!pango_layout_iter_next_char(iter.get())) break;
+  }
+  return boxes;
+}
+
+// Text attributes gathered in any order and handed to Pango sorted by where
+// they start: Pango's list finds each one's place by a walk from its end, so
+// only attributes in order are added in constant time.
+class Attributes {
+ public:
+  Attributes() = default;
+  ~Attributes() {
+    for (PangoAttribute* attribute : pending_) {
+      pango_attribute_destroy(attribute);
+    }
+  }
+
+  // Takes `attribute` for the bytes [start, end).
+  void Add(PangoAttribute* attribute, std::size_t start, std::size_t end) {
+    attribute->start_index = static_cast<guint>(start);
+    attribute->end_index = static_cast<guint>(end);
+    pending_.push_back(attribute);
+  }
+
+  // The list of every attribute added, which it now owns.
+  AttrListPtr Take() {
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const PangoAttribute* a, const PangoAttribute* b) {
+                       return a->start_index < b->start_index;
+                     });
+    AttrListPtr list(pango_attr_list_new());
+    for (PangoAttribute* attribute : pending_) {
+      pango_attr_list_insert(list.get(), attribute);
+    }
+    pending_.clear();
+    return list;
+  }
+
+ private:
+  Attributes(const Attributes&) = delete;
+  Attributes& operator=(const Attributes&) = delete;
+
+  std::vector<PangoAttribute*> pending_;
 };
 
 // One question as laid out: its number and its text, the byte ranges of the
@@ -250,22 +389,21 @@ class Typesetter {
     block.number = Layout(kBodyFont, std::to_string(number) + ".",
                           PANGO_ALIGN_RIGHT, kNumberWidth);
     std::string text;
-    AttrListPtr attributes(pango_attr_list_new());
+    Attributes attributes;
     AppendRuns(SchoolNotation::FromQuestion(ValidUtf8(question)), text,
-               attributes.get(), block.radicands);
+               attributes, block.radicands);
     // An answer that is only a decimal ("≈ 0.17") follows the question as
     // "≈ 0.17" itself, not as "= ≈ 0.17".
     const bool approximate_only =
         answer != nullptr && answer->starts_with(kApproximately);
-    text += approximate_only ? " " : kEquals;
+    AppendBound(text, approximate_only ? " " : kEquals);
     if (answer != nullptr) {
       AppendRuns(SchoolNotation::FromAnswer(ValidUtf8(*answer)), text,
-                 attributes.get(), block.radicands);
+                 attributes, block.radicands);
     }
-    TightenAroundWideSigns(text, attributes.get());
-    KeepSignsWithWhatFollows(text, attributes.get());
+    TightenAroundWideSigns(text, attributes);
     block.text = Layout(kBodyFont, text, PANGO_ALIGN_LEFT, kTextWidth);
-    pango_layout_set_attributes(block.text.get(), attributes.get());
+    pango_layout_set_attributes(block.text.get(), attributes.Take().get());
     block.height = Height(block.text.get());
     return block;
   }
@@ -284,41 +422,39 @@ class Typesetter {
     Show(block.text.get(), left, y);
     PangoLayout* layout = block.text.get();
     const char* text = pango_layout_get_text(layout);
+    std::vector<int> indices;
+    indices.reserve(2 * block.radicands.size());
     for (const auto& [start, end] : block.radicands) {
       // The sign "√" (3 bytes) stands right before its radicand.
-      const int sign_index = start - 3;
-      const int last_index =
-          static_cast<int>(g_utf8_prev_char(text + end) - text);
-      PangoRectangle sign;
-      PangoRectangle last;
-      pango_layout_index_to_pos(layout, sign_index, &sign);
-      pango_layout_index_to_pos(layout, last_index, &last);
-      const double baseline = y + BaselineAt(layout, sign_index);
-      const double bar_y = baseline - radical.ink_top + radical.stroke / 2;
-      const double x0 =
-          left + ToPoints(sign.x) + radical.ink_right - radical.stroke / 2;
-      const double x1 = left + ToPoints(last.x + last.width);
+      indices.push_back(start - 3);
+      indices.push_back(static_cast<int>(g_utf8_prev_char(text + end) - text));
+    }
+    const std::vector<CharBox> boxes = CharBoxes(layout, indices);
+    for (std::size_t i = 0; i + 1 < boxes.size(); i += 2) {
+      const CharBox& sign = boxes[i];
+      const CharBox& last = boxes[i + 1];
+      const double bar_y =
+          y + sign.baseline - radical.ink_top + radical.stroke / 2;
+      const double x0 = left + sign.x + radical.ink_right - radical.stroke / 2;
+      const double x1 = left + last.x + last.width;
       Rule(x0, x1, bar_y, radical.stroke);
     }
   }
 
  private:
   static void AppendRuns(const std::vector<NotationRun>& runs,
-                         std::string& text, PangoAttrList* attributes,
+                         std::string& text, Attributes& attributes,
                          std::vector<std::pair<int, int>>& radicands) {
     for (const NotationRun& run : runs) {
       const auto start = static_cast<guint>(text.size());
-      text += run.text;
+      AppendBound(text, run.text);
       const auto end = static_cast<guint>(text.size());
       if (run.style == NotationRun::Style::kSuperscript) {
         PangoAttribute* scale = pango_attr_scale_new(kSuperscriptScale);
         PangoAttribute* rise = pango_attr_rise_new(
             static_cast<int>(kSuperscriptRise * kBodySize * PANGO_SCALE));
-        for (PangoAttribute* attribute : {scale, rise}) {
-          attribute->start_index = start;
-          attribute->end_index = end;
-          pango_attr_list_insert(attributes, attribute);
-        }
+        attributes.Add(scale, start, end);
+        attributes.Add(rise, start, end);
       } else if (run.style == NotationRun::Style::kRadicand && end > start) {
         radicands.emplace_back(static_cast<int>(start), static_cast<int>(end));
       }
@@ -329,61 +465,40 @@ class Typesetter {
   // own side bearings; the blanks beside them are narrowed so that they stand
   // about as far from their neighbours as + and − do.
   static void TightenAroundWideSigns(const std::string& text,
-                                     PangoAttrList* attributes) {
-    auto tighten = [&](std::size_t blank, double by) {
+                                     Attributes& attributes) {
+    // The blank that ends at byte `end`, a plain or a binding one.
+    auto blank_before = [&](std::size_t end, std::size_t* start) {
+      for (std::size_t size : {std::size_t{1}, kBindingBlank.size()}) {
+        if (end >= size && IsBlank(text, end - size) &&
+            (size == 1) == (text[end - size] == ' ')) {
+          *start = end - size;
+          return true;
+        }
+      }
+      return false;
+    };
+    auto tighten = [&](std::size_t start, std::size_t end, double by) {
       PangoAttribute* spacing =
           pango_attr_letter_spacing_new(static_cast<int>(-by * PANGO_SCALE));
-      spacing->start_index = static_cast<guint>(blank);
-      spacing->end_index = static_cast<guint>(blank + 1);
-      pango_attr_list_insert(attributes, spacing);
+      attributes.Add(spacing, start, end);
     };
+    std::size_t start = 0;
     for (std::string_view sign : {"×", "÷"}) {
       for (std::size_t at = text.find(sign); at != std::string::npos;
            at = text.find(sign, at + 1)) {
-        if (at > 0 && text[at - 1] == ' ') tighten(at - 1, kWideSignBearing);
+        if (blank_before(at, &start)) tighten(start, at, kWideSignBearing);
         const std::size_t after = at + sign.size();
-        if (after < text.size() && text[after] == ' ') {
-          tighten(after, kWideSignBearing);
+        if (IsBlank(text, after)) {
+          const std::size_t size =
+              text[after] == ' ' ? 1 : kBindingBlank.size();
+          tighten(after, after + size, kWideSignBearing);
         }
       }
     }
     for (std::size_t at = text.find("√"); at != std::string::npos;
          at = text.find("√", at + 1)) {
-      if (at > 0 && text[at - 1] == ' ') tighten(at - 1, kRadicalBearing);
+      if (blank_before(at, &start)) tighten(start, at, kRadicalBearing);
     }
-  }
-
-  // A long line never breaks between a sign and what follows it, so that
-  // "≈ 8.68" or "− 45√93" stays together; it breaks before the sign instead.
-  static void KeepSignsWithWhatFollows(const std::string& text,
-                                       PangoAttrList* attributes) {
-    for (std::string_view sign : {"=", "≈", "+", "−", "×", "÷"}) {
-      for (std::size_t at = text.find(sign); at != std::string::npos;
-           at = text.find(sign, at + 1)) {
-        std::size_t end = at + sign.size();
-        if (end >= text.size() || text[end] != ' ') continue;
-        ++end;  // the blank, then the whole character after it
-        if (end < text.size()) {
-          end = static_cast<std::size_t>(g_utf8_next_char(text.c_str() + end) -
-                                         text.c_str());
-        }
-        PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
-        keep->start_index = static_cast<guint>(at);
-        keep->end_index = static_cast<guint>(end);
-        pango_attr_list_insert(attributes, keep);
-      }
-    }
-  }
-
-  // The baseline of the line that holds byte `index`, from the layout's top.
-  static double BaselineAt(PangoLayout* layout, int index) {
-    int line = 0;
-    int x = 0;
-    pango_layout_index_to_line_x(layout, index, FALSE, &line, &x);
-    IterPtr iter(pango_layout_get_iter(layout));
-    for (int i = 0; i < line && pango_layout_iter_next_line(iter.get()); ++i) {
-    }
-    return ToPoints(pango_layout_iter_get_baseline(iter.get()));
   }
 
   cairo_t* cr_;
@@ -471,9 +586,17 @@ bool PaperPrinter::Print(const PrintedPaper& paper, std::string* pdf,
     const std::string* answer = paper.answer_sheet && i < paper.answers.size()
                                     ? &paper.answers[i]
                                     : nullptr;
+    if (!MightFitAPage(paper.questions[i])) {
+      *error = TooLongMessage(i + 1, paper.questions[i]);
+      return false;
+    }
     blocks.push_back(typesetter.Question(static_cast<int>(i + 1),
                                          paper.questions[i], answer));
     QuestionBlock& block = blocks.back();
+    if (block.height > questions_bottom - kMargin) {
+      *error = TooLongMessage(i + 1, paper.questions[i]);
+      return false;
+    }
     if (y + block.height > questions_bottom && y > kMargin) {
       ++page;
       y = kMargin;

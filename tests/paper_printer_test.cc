@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,18 +202,29 @@ TEST_F(PaperPrinterTest, LongAnswerSheetSpansPagesWithoutSplittingAQuestion) {
   EXPECT_EQ(next_number, 31);
 }
 
-// Renders every page of pdf_path_ and checks that each shows ink and none
-// in the 15 mm band at its edges.
+// Renders every page of pdf_path and checks that each shows ink and none
+// in the 20 mm band at its edges, and that the ink of the paper reaches
+// that band on every side (within kMarginSlackMm): margins wider than
+// promised fail as narrower ones do.
+constexpr double kMarginMm = 20;
+constexpr double kMarginSlackMm = 3;
+
 void ExpectInkOnlyInsideTheMargins(const std::string& pdf_path) {
   const int pages = pdf_check::PageCount(pdf_path);
   ASSERT_GE(pages, 1);
+  const int margin = static_cast<int>(kMarginMm * kPointsPerMm);
+  const int slack = static_cast<int>(kMarginSlackMm * kPointsPerMm);
+  // The ink's extremes over all pages: left, top, right, bottom.
+  int left = 1 << 20;
+  int top = 1 << 20;
+  int right = -1;
+  int bottom = -1;
+  pdf_check::GreyPage grey;
   for (int page = 1; page <= pages; ++page) {
-    pdf_check::GreyPage grey;
     ASSERT_TRUE(pdf_check::Render(pdf_path, page, &grey)) << page;
     // 595.28 x 841.89 points, rounded up or down to whole pixels.
     ASSERT_NEAR(grey.width, 595, 1);
     ASSERT_NEAR(grey.height, 842, 1);
-    const int margin = static_cast<int>(15 * kPointsPerMm);
     int ink = 0;
     int ink_outside = 0;
     for (int y = 0; y < grey.height; ++y) {
@@ -221,6 +233,10 @@ void ExpectInkOnlyInsideTheMargins(const std::string& pdf_path) {
           continue;
         }
         ++ink;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
         if (x < margin || y < margin || x >= grey.width - margin ||
             y >= grey.height - margin) {
           ++ink_outside;
@@ -230,6 +246,10 @@ void ExpectInkOnlyInsideTheMargins(const std::string& pdf_path) {
     EXPECT_GT(ink, 100) << "page " << page << " looks empty";
     EXPECT_EQ(ink_outside, 0) << "page " << page;
   }
+  EXPECT_LE(left, margin + slack);
+  EXPECT_LE(top, margin + slack);
+  EXPECT_GE(right, grey.width - margin - slack);
+  EXPECT_GE(bottom, grey.height - margin - slack);
 }
 
 TEST_F(PaperPrinterTest, PagesRenderWithNothingInTheMargins) {
@@ -242,17 +262,17 @@ TEST_F(PaperPrinterTest, PagesRenderWithNothingInTheMargins) {
 }
 
 // A paper file edited by hand may hold any line: bytes that are not UTF-8,
-// an unclosed root, an empty question, one far longer than a page. They
-// print as written (bad bytes as U+FFFD), and still nothing reaches into the
-// margins.
+// an unclosed root, an empty question, one of many lines. They print as
+// written (bad bytes as U+FFFD), a long one wrapped, and still nothing
+// reaches into the margins.
 TEST_F(PaperPrinterTest, LinesOutsideTheGrammarPrintWithinThePage) {
-  std::string huge;
-  for (int i = 0; i < 1500; ++i) huge += "sqrt(99) * ";
+  std::string long_question;
+  for (int i = 0; i < 150; ++i) long_question += "sqrt(99) * ";
   PrintedPaper paper = Paper(0, true);
   paper.questions = {
       "1 + \xff\xfe"
       "2 = ?",
-      "sqrt(\xe2\x88 = ?", "", huge + "1 = ?", "3 * 3 = ?"};
+      "sqrt(\xe2\x88 = ?", "", long_question + "1 = ?", "3 * 3 = ?"};
   paper.answers = {"\xc3", "无法计算", "无法计算", "无法计算", "9"};
   Print(paper);
   const std::string text = pdf_check::Text(pdf_path_);
@@ -264,7 +284,32 @@ TEST_F(PaperPrinterTest, LinesOutsideTheGrammarPrintWithinThePage) {
       &missing))
       << "missing " << missing << " in\n"
       << text;
+  // Every one of the 150 roots is printed, none cut off.
+  std::size_t roots = 0;
+  for (std::size_t at = text.find("√99"); at != std::string::npos;
+       at = text.find("√99", at + 1)) {
+    ++roots;
+  }
+  EXPECT_EQ(roots, 150u);
   ExpectInkOnlyInsideTheMargins(pdf_path_);
+}
+
+// A question taller than a page is refused, naming it, rather than cut.
+TEST_F(PaperPrinterTest, QuestionTallerThanAPageIsRefused) {
+  std::string huge;
+  for (int i = 0; i < 1500; ++i) huge += "sqrt(99) * ";
+  for (bool answer_sheet : {false, true}) {
+    PrintedPaper paper = Paper(3, answer_sheet);
+    paper.questions.insert(paper.questions.begin() + 1, huge + "1 = ?");
+    paper.answers.push_back("无法计算");
+    std::string pdf = "stale";
+    std::string error;
+    EXPECT_FALSE(printer_.Print(paper, &pdf, &error));
+    EXPECT_EQ(pdf, "");
+    EXPECT_EQ(error,
+              "错误：第2题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) "
+              "* sqrt(99) * sqrt(99…");
+  }
 }
 
 TEST_F(PaperPrinterTest, SamePaperPrintsTheSameBytes) {
