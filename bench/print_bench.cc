@@ -80,11 +80,25 @@ int RunQuiet(const std::vector<const char*>& argv, const std::string& dir) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_PrintPaper(benchmark::State& state) {
-  PrintedPaper paper;
+// A paper as the console saves it, of `questions`, with `answer` for each
+// (none: the pupils' paper).
+LaidOutPaper ListPaper(const std::vector<std::string>& questions,
+                       const std::string& answer = "") {
+  LaidOutPaper paper;
   paper.level_name = "高中";
   paper.stamp = kStamp;
-  paper.questions = SeniorQuestions();
+  paper.date = "2026年12月22日";
+  paper.edition = answer.empty() ? PrintEdition::kPupil : PrintEdition::kKey;
+  paper.sections.emplace_back();
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    paper.sections[0].questions.push_back(
+        {static_cast<int>(i + 1), questions[i], QuestionForm::kResult, answer});
+  }
+  return paper;
+}
+
+void BM_PrintPaper(benchmark::State& state) {
+  const LaidOutPaper paper = ListPaper(SeniorQuestions());
   PaperPrinter printer;
   std::string pdf;
   std::string error;
@@ -106,12 +120,7 @@ void BM_LongQuestion(benchmark::State& state) {
   std::string question;
   for (int i = 0; i < state.range(0); ++i) question += "sqrt(99) * ";
   question += "1 = ?";
-  PrintedPaper paper;
-  paper.level_name = "初中";
-  paper.stamp = kStamp;
-  paper.questions = {question};
-  paper.answer_sheet = true;
-  paper.answers = {"99√99 ≈ 985.0"};
+  const LaidOutPaper paper = ListPaper({question}, "99√99 ≈ 985.0");
   PaperPrinter printer;
   std::string pdf;
   std::string error;
@@ -130,10 +139,8 @@ void BM_LongPaper(benchmark::State& state) {
   std::string question;
   for (int i = 0; i < 40; ++i) question += "sqrt(99) * ";
   question += "1 = ?";
-  PrintedPaper paper;
-  paper.level_name = "初中";
-  paper.stamp = kStamp;
-  paper.questions.assign(static_cast<std::size_t>(state.range(0)), question);
+  const LaidOutPaper paper = ListPaper(std::vector<std::string>(
+      static_cast<std::size_t>(state.range(0)), question));
   PaperPrinter printer;
   std::string pdf;
   std::string error;

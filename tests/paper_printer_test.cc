@@ -32,6 +32,26 @@ const std::vector<std::string> kQuestions = {
     "7^2 - 10^2 = ?",
 };
 
+// A paper as the console saves it: one untitled section of `questions`,
+// each with the answer of the same index (the pupils' paper: none).
+LaidOutPaper ListPaper(const std::vector<std::string>& questions,
+                       const std::vector<std::string>& answers = {}) {
+  LaidOutPaper paper;
+  paper.level_name = "高中";
+  paper.stamp = "20261222_024024";
+  paper.date = "2026年12月22日";
+  paper.edition = answers.empty() ? PrintEdition::kPupil : PrintEdition::kKey;
+  paper.sections.emplace_back();
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    LaidOutQuestion question;
+    question.number = static_cast<int>(i + 1);
+    question.text = questions[i];
+    question.answer = i < answers.size() ? answers[i] : "";
+    paper.sections[0].questions.push_back(question);
+  }
+  return paper;
+}
+
 std::vector<std::string> Repeat(const std::vector<std::string>& questions,
                                 std::size_t count) {
   std::vector<std::string> repeated;
@@ -44,7 +64,7 @@ std::vector<std::string> Repeat(const std::vector<std::string>& questions,
 class PaperPrinterTest : public testing::Test {
  protected:
   // Prints `paper` into pdf_path_; fails the test when printing fails.
-  void Print(const PrintedPaper& paper) {
+  void Print(const LaidOutPaper& paper) {
     std::string pdf;
     std::string error;
     ASSERT_TRUE(printer_.Print(paper, &pdf, &error)) << error;
@@ -53,14 +73,15 @@ class PaperPrinterTest : public testing::Test {
     ASSERT_TRUE(WriteFile(pdf_path_, pdf));
   }
 
-  PrintedPaper Paper(std::size_t count, bool answer_sheet = false,
-                     const std::string& answer = "43 + √42 ≈ 49.48") {
-    PrintedPaper paper;
-    paper.level_name = "高中";
-    paper.stamp = "20261222_024024";
-    paper.questions = Repeat(kQuestions, count);
-    paper.answer_sheet = answer_sheet;
-    if (answer_sheet) paper.answers.assign(count, answer);
+  static LaidOutPaper Paper(std::size_t count, bool answer_sheet = false,
+                            const std::string& answer = "43 + √42 ≈ 49.48") {
+    LaidOutPaper paper = ListPaper(Repeat(kQuestions, count));
+    if (answer_sheet) {
+      paper.edition = PrintEdition::kKey;
+      for (LaidOutQuestion& question : paper.sections[0].questions) {
+        question.answer = answer;
+      }
+    }
     return paper;
   }
 
@@ -98,9 +119,9 @@ TEST_F(PaperPrinterTest, ThirtyQuestionsFillTwoA4PagesWithTheFontEmbedded) {
 }
 
 TEST_F(PaperPrinterTest, ReadsInOrderInSchoolNotation) {
-  PrintedPaper paper = Paper(3);
+  LaidOutPaper paper = Paper(3);
   paper.level_name = "初中";
-  paper.stamp = "20260305_140709";
+  paper.date = "2026年3月5日";
   Print(paper);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
@@ -129,7 +150,7 @@ TEST_F(PaperPrinterTest, TitleFollowsTheLevelAndMarksTheAnswerSheet) {
                         Case{"高中", false, "高中数学练习\n"},
                         Case{"小学", true, "小学数学练习（参考答案）\n"},
                         Case{"高中", true, "高中数学练习（参考答案）\n"}}) {
-    PrintedPaper paper = Paper(2, c.answer_sheet);
+    LaidOutPaper paper = Paper(2, c.answer_sheet);
     paper.level_name = c.level;
     Print(paper);
     const std::string text = pdf_check::Text(pdf_path_);
@@ -146,9 +167,10 @@ TEST_F(PaperPrinterTest, TitleFollowsTheLevelAndMarksTheAnswerSheet) {
 }
 
 TEST_F(PaperPrinterTest, AnswerSheetSetsEachAnswerAfterItsQuestion) {
-  PrintedPaper paper = Paper(4, true);
-  paper.questions[2] = "sin(1°) - 3 = ?";
-  paper.answers = {"-25√3 + 12√42 ≈ 34.47", "58", "≈ -2.98", "无意义"};
+  std::vector<std::string> questions = Repeat(kQuestions, 4);
+  questions[2] = "sin(1°) - 3 = ?";
+  const LaidOutPaper paper = ListPaper(
+      questions, {"-25√3 + 12√42 ≈ 34.47", "58", "≈ -2.98", "无意义"});
   Print(paper);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
@@ -168,7 +190,7 @@ TEST_F(PaperPrinterTest, AnswerSheetSetsEachAnswerAfterItsQuestion) {
 // follow one another in number order, and each page has its own footer.
 TEST_F(PaperPrinterTest, LongAnswerSheetSpansPagesWithoutSplittingAQuestion) {
   const std::string answer = "-73/76 + 2√3/3 - 45√93 ≈ -432.77";
-  PrintedPaper paper = Paper(30, true, answer);
+  const LaidOutPaper paper = Paper(30, true, answer);
   Print(paper);
   const int pages = pdf_check::PageCount(pdf_path_);
   ASSERT_GE(pages, 2);
@@ -268,12 +290,11 @@ TEST_F(PaperPrinterTest, PagesRenderWithNothingInTheMargins) {
 TEST_F(PaperPrinterTest, LinesOutsideTheGrammarPrintWithinThePage) {
   std::string long_question;
   for (int i = 0; i < 150; ++i) long_question += "sqrt(99) * ";
-  PrintedPaper paper = Paper(0, true);
-  paper.questions = {
-      "1 + \xff\xfe"
-      "2 = ?",
-      "sqrt(\xe2\x88 = ?", "", long_question + "1 = ?", "3 * 3 = ?"};
-  paper.answers = {"\xc3", "无法计算", "无法计算", "无法计算", "9"};
+  const LaidOutPaper paper =
+      ListPaper({"1 + \xff\xfe"
+                 "2 = ?",
+                 "sqrt(\xe2\x88 = ?", "", long_question + "1 = ?", "3 * 3 = ?"},
+                {"\xc3", "无法计算", "无法计算", "无法计算", "9"});
   Print(paper);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
@@ -299,9 +320,11 @@ TEST_F(PaperPrinterTest, QuestionTallerThanAPageIsRefused) {
   std::string huge;
   for (int i = 0; i < 1500; ++i) huge += "sqrt(99) * ";
   for (bool answer_sheet : {false, true}) {
-    PrintedPaper paper = Paper(3, answer_sheet);
-    paper.questions.insert(paper.questions.begin() + 1, huge + "1 = ?");
-    paper.answers.push_back("无法计算");
+    std::vector<std::string> questions = Repeat(kQuestions, 3);
+    questions.insert(questions.begin() + 1, huge + "1 = ?");
+    const LaidOutPaper paper =
+        answer_sheet ? ListPaper(questions, std::vector<std::string>(4, "9"))
+                     : ListPaper(questions);
     std::string pdf = "stale";
     std::string error;
     EXPECT_FALSE(printer_.Print(paper, &pdf, &error));
