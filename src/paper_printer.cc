@@ -61,6 +61,7 @@ constexpr std::string_view kTooLong = "题太长，一页纸放不下，无法�
 // How much of a question too long for a page its message quotes.
 constexpr std::size_t kQuotedChars = 40;
 
+constexpr std::string_view kDrillBlank = "___";
 constexpr std::string_view kLineBlank = "____";
 constexpr std::string_view kWideLineBlank = "________";
 constexpr std::string_view kBracketOpen = "（";
@@ -73,6 +74,7 @@ struct Style {
   int min_columns = 1;  // per frame, as the widest question allows
   int max_columns = 1;
   double column_gap = 0;
+  bool numbered = true;           // a number before each question
   double fixed_number_width = 0;  // 0: as wide as the widest number
   double number_gap = 4;
   double row_gap = 0;
@@ -98,11 +100,17 @@ Style StyleOf(const LaidOutPaper& paper) {
   style.footer_in_brackets = true;
   style.line_blank = kLineBlank;
   if (*paper.layout == PaperLayout::kDrill) {
+    // Compact, so that 100 short questions fill one A4 page in 5 columns:
+    // as on the 口算卡 schools use, the questions go unnumbered in a grid.
+    style.numbered = false;
+    style.number_gap = 0;
+    style.size = 11;
+    style.line_blank = kDrillBlank;
     style.min_columns = 2;
     style.max_columns = 5;
-    style.column_gap = 12;
-    style.row_gap = 6;
-    style.key_row_gap = 6;
+    style.column_gap = 8;
+    style.row_gap = 4;
+    style.key_row_gap = 4;
   } else {
     style.max_columns = 4;
     style.column_gap = 16;
@@ -274,7 +282,7 @@ class PaperLayouter {
            FooterHeight() - kFooterGap;
   }
   void AddSection(const LaidOutSection& section, int numeral);
-  RichText QuestionText(const LaidOutQuestion& question);
+  RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition);
   void AddBlank(RichText& text, const QuestionPiece& piece);
   void DrawSeal();
   void DrawRow(const BodyRow& row, double x, double y);
@@ -333,10 +341,11 @@ void PaperLayouter::AddBlank(RichText& text, const QuestionPiece& piece) {
   text.AddPlain(kBracketClose, kBlackInk);
 }
 
-RichText PaperLayouter::QuestionText(const LaidOutQuestion& question) {
+RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
+                                     PrintEdition edition) {
   RichText text = typesetter_.Text(style_.size);
   const std::string valid = ValidUtf8(question.text);
-  const std::string answer = paper_.edition == PrintEdition::kPupil
+  const std::string answer = edition == PrintEdition::kPupil
                                  ? std::string()
                                  : ValidUtf8(question.answer);
   for (const QuestionPiece& piece :
@@ -371,9 +380,15 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
   texts.reserve(section.questions.size());
   double widest = 0;
   for (const LaidOutQuestion& question : section.questions) {
-    texts.push_back(QuestionText(question));
+    texts.push_back(QuestionText(question, paper_.edition));
+    // The teacher's edition is set in the columns of the pupils' paper, so
+    // that both pages match.
     if (style_.max_columns > 1) {
-      widest = std::max(widest, texts.back().NaturalWidth());
+      widest = std::max(
+          widest,
+          paper_.edition == PrintEdition::kTeacher
+              ? QuestionText(question, PrintEdition::kPupil).NaturalWidth()
+              : texts.back().NaturalWidth());
     }
   }
   const double cell_widest = number_width_ + style_.number_gap + widest;
@@ -395,11 +410,14 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
     BodyRow& row = rows_.back();
     BodyRow::Cell cell;
     cell.x = column * (column_width + style_.column_gap);
-    cell.number =
-        typesetter_.Layout(std::to_string(question.number) + ".", style_.size,
-                           PANGO_ALIGN_RIGHT, number_width_);
+    double height = 0;
+    if (style_.numbered) {
+      cell.number =
+          typesetter_.Layout(std::to_string(question.number) + ".", style_.size,
+                             PANGO_ALIGN_RIGHT, number_width_);
+      height = Typesetter::Height(cell.number.get());
+    }
     cell.text = texts[i].Build(text_width);
-    double height = Typesetter::Height(cell.number.get());
     if (cell.text != nullptr) height = std::max(height, cell.text->height);
     if (room) height += WorkSpace(section, question);
     row.height = std::max(row.height, height);
@@ -419,7 +437,7 @@ bool PaperLayouter::Paginate(std::string* error) {
     }
   }
   number_width_ = style_.fixed_number_width;
-  if (number_width_ == 0) {
+  if (number_width_ == 0 && style_.numbered) {
     int largest = 1;
     for (const LaidOutSection& section : paper_.sections) {
       for (const LaidOutQuestion& question : section.questions) {
@@ -465,14 +483,16 @@ void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
   for (const BodyRow::Cell& cell : row.cells) {
     // The number stands on the baseline of the text's first line, which a
     // stacked fraction lowers.
-    double number_y = y;
-    if (cell.text != nullptr) {
-      number_y += static_cast<double>(
-                      pango_layout_get_baseline(cell.text->layout.get()) -
-                      pango_layout_get_baseline(cell.number.get())) /
-                  PANGO_SCALE;
+    if (cell.number != nullptr) {
+      double number_y = y;
+      if (cell.text != nullptr) {
+        number_y += static_cast<double>(
+                        pango_layout_get_baseline(cell.text->layout.get()) -
+                        pango_layout_get_baseline(cell.number.get())) /
+                    PANGO_SCALE;
+      }
+      typesetter_.Show(cell.number.get(), x + cell.x, number_y);
     }
-    typesetter_.Show(cell.number.get(), x + cell.x, number_y);
     if (cell.text != nullptr) {
       typesetter_.Draw(*cell.text,
                        x + cell.x + number_width_ + style_.number_gap, y);

@@ -11,6 +11,8 @@ namespace {
 constexpr double kTitleSize = 20;
 constexpr double kLineSize = 11;
 constexpr double kFactsSize = 12;
+constexpr double kLaidOutFactsSize = 11;  // beside a drill's or exam's fields
+constexpr double kSmallestSize = 8;
 constexpr double kLineGap = 10;  // between the header's lines
 constexpr double kRuleGap = 14;  // around the rule below the header
 constexpr double kRuleWidth = 0.6;
@@ -27,9 +29,13 @@ constexpr std::string_view kKeySuffix = "（参考答案）";
 constexpr std::string_view kTeacherSuffix = "（教师版）";
 constexpr std::string_view kInfoLine =
     "班级：________  姓名：________  学号：________  得分：________";
+// An exam's left band holds the 密封线: its line is a little shorter.
+constexpr std::string_view kExamInfoLine =
+    "班级：______  姓名：______  学号：______  得分：______";
 constexpr std::string_view kDrillNameLine =
     "姓名____ 班级____ 日期____ 用时____ 对题____道";
 constexpr std::string_view kFactsSeparator = "    ";
+constexpr std::string_view kLaidOutFactsSeparator = "   ";
 
 std::string TitleOf(const LaidOutPaper& paper) {
   std::string title = paper.title;
@@ -68,9 +74,11 @@ std::string FactsOf(const LaidOutPaper& paper) {
     count += section.questions.size();
   }
   parts.push_back("共" + std::to_string(count) + "题");
+  const std::string_view separator =
+      paper.layout.has_value() ? kLaidOutFactsSeparator : kFactsSeparator;
   std::string facts;
   for (const std::string& part : parts) {
-    if (!facts.empty()) facts += kFactsSeparator;
+    if (!facts.empty()) facts += separator;
     facts += part;
   }
   return facts;
@@ -81,21 +89,31 @@ std::string FactsOf(const LaidOutPaper& paper) {
 PaperHeader::PaperHeader(Typesetter& typesetter, const LaidOutPaper& paper,
                          double width)
     : title_(TitleOf(paper)), width_(width) {
+  // A line of the header set smaller, down to kSmallestSize, where it
+  // would not fit the width on one line.
   auto text_row = [&](std::string_view text, double size) {
+    const std::string valid = ValidUtf8(text);
+    const double natural = Typesetter::Width(
+        typesetter.Layout(valid, size, PANGO_ALIGN_CENTER, -1).get());
+    if (natural > width) {
+      size = std::max(kSmallestSize, size * width / natural - 0.1);
+    }
     Row row;
-    row.text =
-        typesetter.Layout(ValidUtf8(text), size, PANGO_ALIGN_CENTER, width);
+    row.text = typesetter.Layout(valid, size, PANGO_ALIGN_CENTER, width);
     row.gap_before = kLineGap;
     return row;
   };
   const bool pupils_page = paper.edition != PrintEdition::kKey;
   rows_.push_back(text_row(title_, kTitleSize));
   if (pupils_page) {
-    rows_.push_back(text_row(
-        paper.layout == PaperLayout::kDrill ? kDrillNameLine : kInfoLine,
-        kLineSize));
+    std::string_view line = kInfoLine;
+    if (paper.layout == PaperLayout::kDrill) line = kDrillNameLine;
+    if (paper.layout == PaperLayout::kExam) line = kExamInfoLine;
+    rows_.push_back(text_row(line, kLineSize));
   }
-  Row facts = text_row(FactsOf(paper), kFactsSize);
+  Row facts =
+      text_row(FactsOf(paper),
+               paper.layout.has_value() ? kLaidOutFactsSize : kFactsSize);
   facts.first_page_only = true;
   rows_.push_back(std::move(facts));
   if (paper.layout == PaperLayout::kExam && pupils_page) {
@@ -136,7 +154,7 @@ double PaperHeader::Walk(Typesetter* typesetter, int page, double x,
   const double top = y;
   for (const Row& row : rows_) {
     if (row.first_page_only && page != 0) continue;
-    if (y > top || &row != &rows_.front()) y += row.gap_before;
+    if (&row != &rows_.front()) y += row.gap_before;
     switch (row.kind) {
       case Row::Kind::kText:
         if (typesetter != nullptr) typesetter->Show(row.text.get(), x, y);
