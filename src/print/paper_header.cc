@@ -93,13 +93,15 @@ PaperHeader::PaperHeader(Typesetter& typesetter, const LaidOutPaper& paper,
   // would not fit the width on one line.
   auto text_row = [&](std::string_view text, double size) {
     const std::string valid = ValidUtf8(text);
-    const double natural = Typesetter::Width(
-        typesetter.Layout(valid, size, PANGO_ALIGN_CENTER, -1).get());
+    Row row;
+    row.text = typesetter.Layout(valid, size, PANGO_ALIGN_CENTER, -1);
+    row.height = Typesetter::Height(row.text.get());
+    const double natural = Typesetter::Width(row.text.get());
     if (natural > width) {
       size = std::max(kSmallestSize, size * width / natural - 0.1);
     }
-    Row row;
     row.text = typesetter.Layout(valid, size, PANGO_ALIGN_CENTER, width);
+    row.height = std::max(row.height, Typesetter::Height(row.text.get()));
     row.gap_before = kLineGap;
     return row;
   };
@@ -157,8 +159,13 @@ double PaperHeader::Walk(Typesetter* typesetter, int page, double x,
     if (&row != &rows_.front()) y += row.gap_before;
     switch (row.kind) {
       case Row::Kind::kText:
-        if (typesetter != nullptr) typesetter->Show(row.text.get(), x, y);
-        y += Typesetter::Height(row.text.get());
+        if (typesetter != nullptr) {
+          // A line set smaller stands on the middle of its room.
+          typesetter->Show(
+              row.text.get(), x,
+              y + (row.height - Typesetter::Height(row.text.get())) / 2);
+        }
+        y += row.height;
         break;
       case Row::Kind::kRule:
         if (typesetter != nullptr) {

@@ -34,6 +34,9 @@ class PaperHeader {
     enum class Kind { kText, kRule, kScoreTable };
     Kind kind = Kind::kText;
     LayoutPtr text;
+    // The line's height at the size asked for, also where the text was
+    // set smaller to fit: each edition's header takes the same room.
+    double height = 0;
     double gap_before = 0;  // from the row above; none for the first
     double gap_after = 0;
     bool first_page_only = false;
