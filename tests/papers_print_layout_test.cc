@@ -209,6 +209,8 @@ TEST_F(PrintLayoutTest, UsageErrorsOfTheLayoutOptionsExit2AndWriteNothing) {
       {{"张三1", "--key", "--teacher"},
        "错误：--key 与 --teacher 只能选一个\n"},
       {{"张三1", "--docx"}, "错误：--docx 暂不支持，本程序目前只生成 PDF\n"},
+      {{"张三1", "-o", "paper.docx"},
+       "错误：暂不支持 Word 文件（.docx），本程序目前只生成 PDF: paper.docx\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
