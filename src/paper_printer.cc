@@ -281,6 +281,9 @@ class PaperLayouter {
     return geometry_.page_height - 2 * kMargin - header_.Height(page) -
            FooterHeight() - kFooterGap;
   }
+  void AddHead(const LaidOutSection& section, int numeral);
+  // How many columns questions get whose widest text is `widest_text`.
+  int ColumnsFor(double widest_text) const;
   void AddSection(const LaidOutSection& section, int numeral);
   RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition);
   void AddBlank(RichText& text, const QuestionPiece& piece);
@@ -359,44 +362,52 @@ RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
   return text;
 }
 
-void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
-  const double frame_width = geometry_.FrameWidth();
-  if (!section.heading.empty()) {
-    std::string head = ChineseNumeral(numeral) + "、" + section.heading;
-    if (section.points > 0) {
-      head += "（每题" + std::to_string(section.points) + "分，共" +
-              std::to_string(section.points *
-                             static_cast<int>(section.questions.size())) +
-              "分）";
-    }
-    BodyRow row;
-    row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
-                                  frame_width);
-    row.height = Typesetter::Height(row.head.get()) + kHeadGap;
-    rows_.push_back(std::move(row));
+void PaperLayouter::AddHead(const LaidOutSection& section, int numeral) {
+  std::string head = ChineseNumeral(numeral) + "、" + section.heading;
+  if (section.points > 0) {
+    head += "（每题" + std::to_string(section.points) + "分，共" +
+            std::to_string(section.points *
+                           static_cast<int>(section.questions.size())) +
+            "分）";
   }
+  BodyRow row;
+  row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
+                                geometry_.FrameWidth());
+  row.height = Typesetter::Height(row.head.get()) + kHeadGap;
+  rows_.push_back(std::move(row));
+}
+
+int PaperLayouter::ColumnsFor(double widest_text) const {
+  const double cell = number_width_ + style_.number_gap + widest_text;
+  const int columns =
+      static_cast<int>((geometry_.FrameWidth() + style_.column_gap) /
+                       (cell + style_.column_gap));
+  return std::clamp(columns, style_.min_columns, style_.max_columns);
+}
+
+void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
+  if (!section.heading.empty()) AddHead(section, numeral);
   if (section.questions.empty()) return;
+  // The teacher's edition is set in the columns and rows of the pupils'
+  // paper, so that both pages match; a row grows only where an answer is
+  // taller than its line (a stacked fraction).
+  const bool teacher = paper_.edition == PrintEdition::kTeacher;
   std::vector<RichText> texts;
-  texts.reserve(section.questions.size());
+  std::vector<RichText> pupil_texts;
   double widest = 0;
   for (const LaidOutQuestion& question : section.questions) {
     texts.push_back(QuestionText(question, paper_.edition));
-    // The teacher's edition is set in the columns of the pupils' paper, so
-    // that both pages match.
+    if (teacher) {
+      pupil_texts.push_back(QuestionText(question, PrintEdition::kPupil));
+    }
     if (style_.max_columns > 1) {
-      widest = std::max(
-          widest,
-          paper_.edition == PrintEdition::kTeacher
-              ? QuestionText(question, PrintEdition::kPupil).NaturalWidth()
-              : texts.back().NaturalWidth());
+      widest = std::max(widest,
+                        (teacher ? pupil_texts : texts).back().NaturalWidth());
     }
   }
-  const double cell_widest = number_width_ + style_.number_gap + widest;
-  int columns = static_cast<int>((frame_width + style_.column_gap) /
-                                 (cell_widest + style_.column_gap));
-  columns = std::clamp(columns, style_.min_columns, style_.max_columns);
+  const int columns = ColumnsFor(widest);
   const double column_width =
-      (frame_width - style_.column_gap * (columns - 1)) / columns;
+      (geometry_.FrameWidth() - style_.column_gap * (columns - 1)) / columns;
   const double text_width = column_width - number_width_ - style_.number_gap;
   const bool room = style_.work_space && paper_.edition != PrintEdition::kKey;
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -407,7 +418,6 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
       rows_.back().first_number = question.number;
       rows_.back().first_text = &question.text;
     }
-    BodyRow& row = rows_.back();
     BodyRow::Cell cell;
     cell.x = column * (column_width + style_.column_gap);
     double height = 0;
@@ -419,9 +429,13 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
     }
     cell.text = texts[i].Build(text_width);
     if (cell.text != nullptr) height = std::max(height, cell.text->height);
+    if (teacher) {
+      const std::unique_ptr<TextBlock> pupil = pupil_texts[i].Build(text_width);
+      if (pupil != nullptr) height = std::max(height, pupil->height);
+    }
     if (room) height += WorkSpace(section, question);
-    row.height = std::max(row.height, height);
-    row.cells.push_back(std::move(cell));
+    rows_.back().height = std::max(rows_.back().height, height);
+    rows_.back().cells.push_back(std::move(cell));
   }
 }
 
