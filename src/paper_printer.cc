@@ -210,8 +210,7 @@ bool MightFit(std::string_view question, double width, double height,
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "2026-12-22T02:40:24" for the stamp 20261222_024024, the creation date in
-// the PDF, so that printing one paper twice gives the same file; empty when
+// "2026-12-22T02:40:24" for the stamp 20261222_024024; empty when
 // malformed.
 std::string IsoDateOf(std::string_view stamp) {
   if (stamp.size() != 15 || stamp[8] != '_') return "";
@@ -555,6 +554,33 @@ void PaperLayouter::DrawPage(int page) {
                    geometry_.page_height - kMargin - FooterHeight());
 }
 
+// The title, the creator and, from the paper's stamp, the creation date, so
+// that printing one paper twice gives the same file.
+void SetMetadata(cairo_surface_t* surface, const std::string& title,
+                 std::string_view stamp) {
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                 title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                 "Varneth");
+  const std::string created = IsoDateOf(stamp);
+  if (!created.empty()) {
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
+                                   created.c_str());
+  }
+}
+
+// Ends the document, which writes out the rest of the PDF; false with a
+// message when Cairo failed at any step.
+bool Finish(cairo_surface_t* surface, std::string* error) {
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    *error = std::string(kCairoFailed) + cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PaperPrinter::CheckFont(std::string* error) const {
@@ -589,29 +615,16 @@ bool PaperPrinter::Print(const LaidOutPaper& paper, std::string* pdf,
       AppendToString, &bytes, page.page_width, page.page_height));
   CairoPtr cr(cairo_create(surface.get()));
   {
-    PaperLayouter layouter(paper, cr.get());
+    PaperLayouter layouter(paper, cr.get());  // lays out the header
     if (!layouter.Paginate(error)) return false;
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                   layouter.title().c_str());
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
-                                   "Varneth");
-    const std::string created = IsoDateOf(paper.stamp);
-    if (!created.empty()) {
-      cairo_pdf_surface_set_metadata(
-          surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
-    }
+    SetMetadata(surface.get(), layouter.title(), paper.stamp);
     for (int p = 0; p < layouter.page_count(); ++p) {
       layouter.DrawPage(p);
       cairo_show_page(cr.get());
     }
   }
   cr.reset();
-  cairo_surface_finish(surface.get());
-  const cairo_status_t status = cairo_surface_status(surface.get());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    *error = std::string(kCairoFailed) + cairo_status_to_string(status);
-    return false;
-  }
+  if (!Finish(surface.get(), error)) return false;
   *pdf = std::move(bytes);
   return true;
 }
