@@ -14,23 +14,12 @@
 
 #include "print/chinese_numeral.h"
 #include "print/page_flow.h"
+#include "print/page_style.h"
 #include "print/paper_header.h"
 #include "print/school_typography.h"
 #include "print/typesetter.h"
 
 namespace {
-
-constexpr double kPointsPerMm = 72.0 / 25.4;
-
-// Page geometry, in points.
-constexpr double kA4Width = 595.28;  // 210 mm x 297 mm
-constexpr double kA4Height = 841.89;
-constexpr double kA3Width = 1190.55;  // landscape: 420 mm x 297 mm
-constexpr double kA3Height = 841.89;
-constexpr double kMargin = 20 * kPointsPerMm;  // on every side
-// An exam keeps the band left of its pages for the 密封线.
-constexpr double kExamLeftMargin = 30 * kPointsPerMm;
-constexpr double kA3Gutter = 20 * kPointsPerMm;  // between its two columns
 
 // The 密封线: the fields a pupil fills in, the dashed line and its words,
 // measured from the left edge of the page.
@@ -61,117 +50,9 @@ constexpr std::string_view kTooLong = "题太长，一页纸放不下，无法�
 // How much of a question too long for a page its message quotes.
 constexpr std::size_t kQuotedChars = 40;
 
-constexpr std::string_view kDrillBlank = "___";
-constexpr std::string_view kLineBlank = "____";
-constexpr std::string_view kWideLineBlank = "________";
 constexpr std::string_view kBracketOpen = "（";
 constexpr std::string_view kBracketClose = "）";
 constexpr std::string_view kEmptyBracket = "（　　）";
-
-// How one layout sets its questions.
-struct Style {
-  double size = 12;     // of the questions
-  int min_columns = 1;  // per frame, as the widest question allows
-  int max_columns = 1;
-  double column_gap = 0;
-  bool numbered = true;           // a number before each question
-  double fixed_number_width = 0;  // 0: as wide as the widest number
-  double number_gap = 4;
-  double row_gap = 0;
-  double key_row_gap = 0;
-  std::string_view line_blank;  // after " = "; empty: room to write
-  bool work_space = false;      // room under questions of two or more steps
-  bool seal = false;            // the 密封线 on odd pages
-  bool footer_in_brackets = false;
-};
-
-Style StyleOf(const LaidOutPaper& paper) {
-  Style style;
-  if (!paper.layout.has_value()) {
-    // Today's one-column list: the number right-aligned in a column of its
-    // own, the text beside it, so that a long question wraps under its own
-    // first word.
-    style.fixed_number_width = 28;
-    style.number_gap = 6;
-    style.row_gap = 15;
-    style.key_row_gap = 9;
-    return style;
-  }
-  style.footer_in_brackets = true;
-  style.line_blank = kLineBlank;
-  if (*paper.layout == PaperLayout::kDrill) {
-    // Compact, so that 100 short questions fill one A4 page in 5 columns:
-    // as on the 口算卡 schools use, the questions go unnumbered in a grid.
-    style.numbered = false;
-    style.number_gap = 0;
-    style.size = 11;
-    style.line_blank = kDrillBlank;
-    style.min_columns = 2;
-    style.max_columns = 5;
-    style.column_gap = 8;
-    style.row_gap = 4;
-    style.key_row_gap = 4;
-  } else {
-    style.max_columns = 4;
-    style.column_gap = 16;
-    style.row_gap = 12;
-    style.key_row_gap = 8;
-    style.line_blank = kWideLineBlank;
-    style.work_space = true;
-    style.seal = true;
-  }
-  return style;
-}
-
-// Where the pages' frames lie.
-struct Geometry {
-  double page_width = kA4Width;
-  double page_height = kA4Height;
-  double left = kMargin;
-  double right = kMargin;  // from the right edge
-  int frames = 1;
-  double gutter = 0;
-
-  double ContentWidth() const { return page_width - left - right; }
-  double FrameWidth() const {
-    return (ContentWidth() - gutter * (frames - 1)) / frames;
-  }
-  double FrameLeft(int frame) const {
-    return left + frame * (FrameWidth() + gutter);
-  }
-};
-
-Geometry GeometryOf(const LaidOutPaper& paper, const Style& style) {
-  Geometry geometry;
-  if (paper.paper == PaperSize::kA3) {
-    // A3 landscape: 420 mm x 297 mm, in two columns.
-    geometry.page_width = kA3Width;
-    geometry.page_height = kA3Height;
-    geometry.frames = 2;
-    geometry.gutter = kA3Gutter;
-  }
-  if (style.seal) geometry.left = kExamLeftMargin;
-  return geometry;
-}
-
-// The room to work under a question of an exam: the section's, else by its
-// form and steps.
-double WorkSpace(const LaidOutSection& section,
-                 const LaidOutQuestion& question) {
-  if (section.space_mm.has_value()) {
-    return std::max(0, *section.space_mm) * kPointsPerMm;
-  }
-  if (question.form == QuestionForm::kRemainder) return 0;
-  int steps = 0;
-  for (std::string_view sign : {" + ", " - ", " * ", " / "}) {
-    for (std::size_t at = question.text.find(sign); at != std::string::npos;
-         at = question.text.find(sign, at + 1)) {
-      ++steps;
-    }
-  }
-  constexpr double kDefaultSpaceMm = 15;
-  return steps >= 2 ? kDefaultSpaceMm * kPointsPerMm : 0;
-}
 
 // "错误：第4题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) * …", the
 // question quoted up to kQuotedChars characters.
@@ -261,8 +142,8 @@ class PaperLayouter {
  public:
   PaperLayouter(const LaidOutPaper& paper, cairo_t* cr)
       : paper_(paper),
-        style_(StyleOf(paper)),
-        geometry_(GeometryOf(paper, style_)),
+        style_(LayoutStyleOf(paper)),
+        geometry_(PageGeometryOf(paper, style_)),
         typesetter_(cr),
         header_(typesetter_, paper, geometry_.ContentWidth()) {}
 
@@ -291,8 +172,8 @@ class PaperLayouter {
   std::string Footer(int page) const;
 
   const LaidOutPaper& paper_;
-  const Style style_;
-  const Geometry geometry_;
+  const LayoutStyle style_;
+  const PageGeometry geometry_;
   Typesetter typesetter_;
   PaperHeader header_;
   double number_width_ = 0;
@@ -432,7 +313,7 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
       const std::unique_ptr<TextBlock> pupil = pupil_texts[i].Build(text_width);
       if (pupil != nullptr) height = std::max(height, pupil->height);
     }
-    if (room) height += WorkSpace(section, question);
+    if (room) height += WorkSpaceOf(section, question);
     rows_.back().height = std::max(rows_.back().height, height);
     rows_.back().cells.push_back(std::move(cell));
   }
@@ -610,7 +491,7 @@ bool PaperPrinter::Print(const LaidOutPaper& paper, std::string* pdf,
   if (!CheckFont(error)) return false;
 
   std::string bytes;
-  const Geometry page = GeometryOf(paper, StyleOf(paper));
+  const PageGeometry page = PageGeometryOf(paper, LayoutStyleOf(paper));
   SurfacePtr surface(cairo_pdf_surface_create_for_stream(
       AppendToString, &bytes, page.page_width, page.page_height));
   CairoPtr cr(cairo_create(surface.get()));
