@@ -279,6 +279,8 @@ TEST_F(PaperLayoutTest, ExamHasHeadsScoreTableAndASealOnOddPages) {
       << "missing " << missing << " in\n"
       << first;
   const std::string all = pdf_check::Text(pdf_path_);
+  // Every question has its blank.
+  EXPECT_EQ(WordsNamed(pdf_check::Words(pdf_path_), "________").size(), 40u);
   EXPECT_NE(all.find("二、除法（每题2分，共20分）"), std::string::npos);
   EXPECT_NE(all.find("三、四则混合运算（每题6分，共60分）"), std::string::npos);
   EXPECT_NE(all.find("31. (2 + 5) × 3 − 1 = ________"), std::string::npos);
@@ -392,6 +394,33 @@ TEST_F(PaperLayoutTest, BracketsAreBlanksThatTakeTheirAnswers) {
   std::erase(text, ' ');
   EXPECT_NE(text.find("41.（7）+5=12"), std::string::npos) << text;
   EXPECT_NE(text.find("42.17÷5=（3）……（2）"), std::string::npos) << text;
+}
+
+// A table too wide for the page goes on in further bands, every cell
+// readable.
+TEST_F(PaperLayoutTest, ScoreTableOfManySectionsGoesOnInBands) {
+  LaidOutPaper paper = ExamPaper();
+  paper.sections.clear();
+  int number = 0;
+  for (int s = 0; s < 20; ++s) {
+    paper.sections.push_back(Section("第" + std::to_string(s + 1) + "部分", 1,
+                                     {std::to_string(s) + " + 1 = ?"},
+                                     &number));
+  }
+  Print(paper);
+  const std::vector<Word> words = pdf_check::Words(pdf_path_);
+  ExpectNoOverlap(words);
+  const std::vector<Word> totals = WordsNamed(words, "总分");
+  ASSERT_EQ(totals.size(), 1u);
+  // The last band holds 二十 and 总分, below the first band's 一.
+  const std::vector<Word> first = WordsNamed(words, "一");
+  const std::vector<Word> last = WordsNamed(words, "二十");
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_GT(last[0].y0, first[0].y1);
+  EXPECT_NEAR(last[0].y0, totals[0].y0, 1);
+  EXPECT_EQ(WordsNamed(words, "得分").size(), 2u);
+  ExpectInkWithinTheMargins(pdf_path_, true);
 }
 
 TEST_F(PaperLayoutTest, A3IsLandscapeInTwoColumns) {

@@ -23,6 +23,9 @@ constexpr double kTableLabelWidth = 48;
 constexpr double kTableCellWidth = 56;
 constexpr double kTableRowHeight = 22;
 constexpr double kTableLine = 0.6;
+// Narrower cells than this go into a further band of the table.
+constexpr double kTableNarrowestCell = 30;
+constexpr double kTableBandGap = 6;
 
 constexpr std::string_view kLevelTitle = "数学练习";
 constexpr std::string_view kKeySuffix = "（参考答案）";
@@ -183,38 +186,57 @@ double PaperHeader::Walk(Typesetter* typesetter, int page, double x,
 
 double PaperHeader::DrawScoreTable(Typesetter* typesetter, double x,
                                    double y) const {
-  const double height = 2 * kTableRowHeight;
-  if (typesetter == nullptr) return height;
-  // The columns after the label: the sections' numerals and 总分.
+  // The columns after the label: the sections' numerals and 总分, in as
+  // many bands, one under the other, as the width needs.
   const std::size_t columns = score_cells_.size() - 2;
+  const auto per_band = std::max<std::size_t>(
+      1, static_cast<std::size_t>((width_ - kTableLabelWidth) /
+                                  kTableNarrowestCell));
+  const std::size_t bands = (columns + per_band - 1) / per_band;
+  const double band_height = 2 * kTableRowHeight;
+  const double height = static_cast<double>(bands) * band_height +
+                        static_cast<double>(bands - 1) * kTableBandGap;
+  if (typesetter == nullptr) return height;
+  const std::size_t widest_band = std::min(columns, per_band);
   const double cell =
       std::min(kTableCellWidth,
-               (width_ - kTableLabelWidth) / static_cast<double>(columns));
+               (width_ - kTableLabelWidth) / static_cast<double>(widest_band));
+  for (std::size_t band = 0; band < bands; ++band) {
+    const std::size_t first = band * per_band;
+    DrawScoreBand(*typesetter, x, y, first, std::min(per_band, columns - first),
+                  cell);
+    y += band_height + kTableBandGap;
+  }
+  return height;
+}
+
+void PaperHeader::DrawScoreBand(Typesetter& typesetter, double x, double y,
+                                std::size_t first, std::size_t count,
+                                double cell) const {
   const double table_width =
-      kTableLabelWidth + cell * static_cast<double>(columns);
+      kTableLabelWidth + cell * static_cast<double>(count);
   const double left = x + (width_ - table_width) / 2;
   auto centre = [&](PangoLayout* layout, double cx, double cy) {
-    typesetter->Show(layout, cx - Typesetter::Width(layout) / 2,
-                     cy - Typesetter::Height(layout) / 2);
+    typesetter.Show(layout, cx - Typesetter::Width(layout) / 2,
+                    cy - Typesetter::Height(layout) / 2);
   };
   for (int line = 0; line <= 2; ++line) {
     const double ly = y + line * kTableRowHeight;
-    typesetter->Rule(left, ly, left + table_width, ly, kTableLine);
+    typesetter.Rule(left, ly, left + table_width, ly, kTableLine);
   }
-  for (std::size_t column = 0; column <= columns + 1; ++column) {
-    const double lx = column == 0 ? left
-                                  : left + kTableLabelWidth +
-                                        cell * static_cast<double>(column - 1);
-    typesetter->Rule(lx, y, lx, y + height, kTableLine);
+  for (std::size_t column = 0; column <= count; ++column) {
+    const double lx =
+        left + kTableLabelWidth + cell * static_cast<double>(column);
+    typesetter.Rule(lx, y, lx, y + 2 * kTableRowHeight, kTableLine);
   }
+  typesetter.Rule(left, y, left, y + 2 * kTableRowHeight, kTableLine);
   centre(score_cells_[0].get(), left + kTableLabelWidth / 2,
          y + kTableRowHeight / 2);
-  for (std::size_t column = 0; column < columns; ++column) {
-    centre(score_cells_[column + 1].get(),
+  for (std::size_t column = 0; column < count; ++column) {
+    centre(score_cells_[first + column + 1].get(),
            left + kTableLabelWidth + cell * (static_cast<double>(column) + 0.5),
            y + kTableRowHeight / 2);
   }
   centre(score_cells_.back().get(), left + kTableLabelWidth / 2,
          y + 1.5 * kTableRowHeight);
-  return height;
 }

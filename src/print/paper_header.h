@@ -1,6 +1,7 @@
 #ifndef PRINT_PAPER_HEADER_H_
 #define PRINT_PAPER_HEADER_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ class PaperHeader {
   // returns their height.
   double Walk(Typesetter* typesetter, int page, double x, double y) const;
   double DrawScoreTable(Typesetter* typesetter, double x, double y) const;
+  // One band of the score table: the label column, then `count` columns
+  // from score_cells_[first + 1] on, each `cell` wide.
+  void DrawScoreBand(Typesetter& typesetter, double x, double y,
+                     std::size_t first, std::size_t count, double cell) const;
 
   std::string title_;
   double width_;
