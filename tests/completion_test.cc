@@ -131,6 +131,13 @@ TEST_F(CompletionTest, OffersCommandsOptionsNamesAndFiles) {
       {{"varneth-papers", "print", "张三1", "-o", "pa"}, {"paper.pdf"}},
       {{"varneth-papers", "list", "张三1", ""}, {}},
       {{"varneth-papers", "show", ""}, {}},
+      // "--" ends the options and takes no operand's place.
+      {{"varneth-accounts", "passwd", "--", ""}, {"张三1", "李四2"}},
+      {{"varneth-accounts", "add", "--", "-bob", ""},
+       {"primary", "junior", "senior"}},
+      {{"varneth-accounts", "remove", "--", "张三1", ""}, {}},
+      {{"varneth-papers", "check", "--", ""}, {"张三1", "李四2"}},
+      {{"varneth-papers", "answers", "--", "张三1", ""}, {"20261222_024024"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));

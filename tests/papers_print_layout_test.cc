@@ -183,9 +183,6 @@ TEST_F(PrintLayoutTest, ConsolePaperKeepsItsListUnlessALayoutIsAsked) {
 
 TEST_F(PrintLayoutTest, UsageErrorsOfTheLayoutOptionsExit2AndWriteNothing) {
   WriteConsolePaper();
-  const ProcessResult help =
-      RunProcess({VARNETH_PAPERS_BINARY, "--help"}, "", ".");
-  ASSERT_EQ(help.exit_code, 0);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -216,7 +213,7 @@ TEST_F(PrintLayoutTest, UsageErrorsOfTheLayoutOptionsExit2AndWriteNothing) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const ProcessResult result = Run(c.args);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.message + help.out);
+    EXPECT_EQ(result.err, c.message + "用法见 varneth-papers --help\n");
     EXPECT_EQ(result.exit_code, 2);
   }
   EXPECT_EQ(ListDirectory("exams/zhangsan1"),

@@ -1,21 +1,19 @@
 #include "papers_print.h"
 
-#include <sys/types.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "accounts_file.h"
-#include "answer_evaluator.h"
 #include "console_output.h"
 #include "env.h"
 #include "file_manager.h"
+#include "output_target.h"
 #include "paper_index.h"
 #include "paper_printer.h"
 #include "papers_answers.h"
+#include "papers_teacher.h"
 #include "print_choices.h"
 
 namespace {
@@ -24,9 +22,8 @@ constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = ConsoleOutput::kExitOutputFailed;
 
-constexpr std::string_view kToStandardOutput = "-";
-constexpr std::string_view kPaperSuffix = ".txt";  // of the paper files
-constexpr mode_t kPdfMode = 0666;  // less the umask, as a new file gets
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kExamsDir = "exams";
 
 constexpr std::string_view kNoUser = "错误：print 需要用户名\n";
 constexpr std::string_view kTooMany = "错误：print 多余的参数: ";
@@ -34,10 +31,7 @@ constexpr std::string_view kUnknownOption = "错误：print 不认识的选项: 
 constexpr std::string_view kNoOutputName =
     "错误：-o 后面需要输出文件名（- 表示标准输出）\n";
 constexpr std::string_view kOutputTwice = "错误：-o 只能给出一次\n";
-constexpr std::string_view kOutputIsPaper =
-    "错误：输出文件不能以 .txt 结尾，以免覆盖试卷: ";
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
-constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
 
 // What the command line asks for.
 struct PrintRequest {
@@ -45,7 +39,7 @@ struct PrintRequest {
   bool has_paper = false;  // without it, the newest paper
   std::string paper;
   bool key = false;
-  PrintChoices choices;  // layout, paper size, date, edition
+  PrintChoices choices;  // layout, paper size, date, teacher's edition
   bool has_output = false;
   std::string output;  // with has_output: a path, or "-" for standard output
 };
@@ -73,15 +67,18 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
                   PrintRequest* request, int* status) {
   std::vector<std::string> positional;
   std::string choice_error;
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (const int taken =
-            TakePrintChoice(args, &i, &request->choices, &choice_error)) {
-      if (taken > 0) continue;
-      *status = UsageError(usage, choice_error);
-      return false;
-    }
-    if (arg == "--key") {
+    if (options_ended || arg == "-" || !arg.starts_with('-')) {
+      if (positional.size() == 2) {
+        *status = UsageError(usage, kTooMany, arg);
+        return false;
+      }
+      positional.push_back(arg);
+    } else if (arg == kEndOfOptions) {
+      options_ended = true;
+    } else if (arg == "--key") {
       request->key = true;
     } else if (arg == "-o") {
       if (request->has_output) {
@@ -94,24 +91,19 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
       }
       request->has_output = true;
       request->output = args[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else if (const int taken = TakePrintChoice(args, &i, &request->choices,
+                                                 &choice_error)) {
+      if (taken < 0) {
+        *status = UsageError(usage, choice_error);
+        return false;
+      }
+    } else {
       *status = UsageError(usage, kUnknownOption, arg);
       return false;
-    } else if (positional.size() == 2) {
-      *status = UsageError(usage, kTooMany, arg);
-      return false;
-    } else {
-      positional.push_back(arg);
     }
   }
   if (positional.empty()) {
     *status = UsageError(usage, kNoUser);
-    return false;
-  }
-  if (!CheckPrintChoices(request->key,
-                         request->has_output ? &request->output : nullptr,
-                         request->choices, &choice_error)) {
-    *status = UsageError(usage, choice_error);
     return false;
   }
   request->username = positional[0];
@@ -127,23 +119,13 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
     *status = UsageError(usage, kInvalidUsername, request->username);
     return false;
   }
-  if (request->has_output && request->output != kToStandardOutput &&
-      std::string_view(request->output).ends_with(kPaperSuffix)) {
-    *status = UsageError(usage, kOutputIsPaper, request->output);
+  if (!CheckPrintChoices(request->key,
+                         request->has_output ? &request->output : nullptr,
+                         request->choices, &choice_error)) {
+    *status = UsageError(usage, choice_error);
     return false;
   }
   return true;
-}
-
-// Writes `bytes` to `path` atomically, replacing an earlier file of that
-// name (a PDF is derived from its paper and may be made again). False, with
-// nothing left behind, on any failure.
-bool WriteAtomically(const std::string& path, std::string_view bytes) {
-  Env::WriteOptions options;
-  options.replace = true;
-  options.mode = kPdfMode;
-  Env::Error error;
-  return Env::Default()->WriteFileAtomically(path, bytes, options, &error);
 }
 
 // Writes `bytes` to standard output; the status says whether they went out.
@@ -152,15 +134,62 @@ int WriteToStandardOutput(std::string_view bytes) {
   return ConsoleOutput::Finish(kExitDone);
 }
 
+// Typesets `chosen`, a paper in `teacher_dir`, in the edition and layout
+// `request` asks for into *pdf. False with *error when it cannot be made.
+bool Typeset(Env* env, const std::string& teacher_dir,
+             const ChosenPaper& chosen, const PrintRequest& request,
+             std::string* pdf, std::string* error) {
+  // The header and section lines of a composed paper; a paper that cannot
+  // be read again prints as its questions alone.
+  std::string paper_file;
+  Env::Error read_error;
+  if (!env->ReadFile(teacher_dir + "/" + chosen.filename, &paper_file,
+                     &read_error)) {
+    paper_file.clear();
+  }
+  const LaidOutPaper paper =
+      LayOutPaper(std::string(PaperIndex::StampOf(chosen.filename)),
+                  chosen.questions, paper_file, request.key, request.choices);
+  PaperPrinter printer;
+  return printer.Print(paper, pdf, error);
+}
+
+// Writes `pdf` where `target` (chosen for `path`) says; a written file's
+// path is printed. Returns the exit status.
+int Deliver(OutputTarget& target, const std::string& path,
+            std::string_view pdf) {
+  if (target.kind() == OutputTarget::Kind::kStandardOutput) {
+    return WriteToStandardOutput(pdf);
+  }
+  std::string error;
+  if (!target.Write(pdf, &error)) {
+    Write(stderr, error + "\n");
+    return kExitNotWritten;
+  }
+  return WriteToStandardOutput(path + "\n");
+}
+
 }  // namespace
 
 int RunPrintCommand(const std::vector<std::string>& args,
-                    std::string_view usage) {
+                    std::string_view usage, Env* env) {
   PrintRequest request;
   int status = kExitUsage;
   if (!ParseRequest(args, usage, &request, &status)) return status;
+  // The name -o gives is checked before any work, so that a name that must
+  // not be written is refused as a usage error.
+  OutputTarget target(env, std::string(kExamsDir), AccountsFile::DefaultPath());
+  std::string error;
+  if (request.has_output && !target.Choose(request.output, &error)) {
+    return UsageError(usage, error + "\n");
+  }
+  std::string refusal;
+  if (!CheckTeacherKnown(request.username, &refusal)) {
+    Write(stderr, refusal);
+    return kExitNoSuchTeacher;
+  }
 
-  FileManager manager;
+  FileManager manager(env);
   ChosenPaper chosen;
   PaperCommandResult failure;
   if (!ChoosePaper(manager, request.username,
@@ -169,38 +198,23 @@ int RunPrintCommand(const std::vector<std::string>& args,
     Write(stderr, failure.err);
     return failure.status;
   }
-
-  const std::string stamp(PaperIndex::StampOf(chosen.filename));
-  // The header and section lines of a composed paper; a paper that cannot
-  // be read again prints as the questions alone.
-  std::string paper_file;
-  Env::Error read_error;
-  if (!Env::Default()->ReadFile(
-          manager.TeacherDirectory(request.username) + "/" + chosen.filename,
-          &paper_file, &read_error)) {
-    paper_file.clear();
-  }
-  const LaidOutPaper paper = LayOutPaper(stamp, chosen.questions, paper_file,
-                                         request.key, request.choices);
-  std::string error;
-  std::string pdf;
-  PaperPrinter printer;
-  if (!printer.Print(paper, &pdf, &error)) {
-    Write(stderr, error + "\n");
-    return kExitNotWritten;
-  }
-
-  if (request.has_output && request.output == kToStandardOutput) {
-    return WriteToStandardOutput(pdf);
-  }
+  // Without -o the PDF goes beside its paper, under a name that the same
+  // checks keep from ever being a paper or the setting.
   const std::string path =
       request.has_output
           ? request.output
-          : manager.TeacherDirectory(request.username) + "/" + stamp +
+          : manager.TeacherDirectory(request.username) + "/" +
+                std::string(PaperIndex::StampOf(chosen.filename)) +
                 std::string(PdfSuffixOf(request.key, request.choices));
-  if (!WriteAtomically(path, pdf)) {
-    Write(stderr, std::string(kNotWritten) + path + "\n");
+  if (!request.has_output && !target.Choose(path, &error)) {
+    Write(stderr, error + "\n");
     return kExitNotWritten;
   }
-  return WriteToStandardOutput(path + "\n");
+  std::string pdf;
+  if (!Typeset(env, manager.TeacherDirectory(request.username), chosen, request,
+               &pdf, &error)) {
+    Write(stderr, error + "\n");
+    return kExitNotWritten;
+  }
+  return Deliver(target, path, pdf);
 }
