@@ -277,10 +277,15 @@ constexpr Command kCommands[] = {
      "按题号列出试卷中每道题的答案；试卷写作时间戳（如 20261222_024024，"
      "可带 .txt），省略时为最新的一份。",
      true, AnswersOfPaperCommand},
-    {"print", "用户名 [试卷] [--key] [-o 文件]",
-     "把一份试卷排版为可打印的 A4 PDF，试卷的写法同上；--key 打印参考答案；"
-     "默认写到试卷旁的 exams/<目录>/<时间戳>.pdf 或 <时间戳>-key.pdf "
-     "并输出其路径，-o 文件 写到该文件，-o - 写到标准输出。",
+    {"print",
+     "用户名 [试卷] [--key | --teacher] [--layout drill|exam] "
+     "[--paper A4|A3] [--date 日期] [-o 文件]",
+     "把一份试卷排版为可打印的 PDF，试卷的写法同上；--key 打印参考答案，"
+     "--teacher 打印教师版（答案以红色填在空里）；--layout drill 为口算卡，"
+     "exam 为试卷；--paper A3 为横向两栏的 A3；--date 2027-01-08 "
+     "印上指定的日期；默认写到试卷旁的 exams/<目录>/<时间戳>.pdf、"
+     "<时间戳>-key.pdf 或 <时间戳>-teacher.pdf 并输出其路径，"
+     "-o 文件 写到该文件，-o - 写到标准输出。",
      true, PrintCommand},
     {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
     {"--version", "", "显示版本号。", false, VersionCommand},
