@@ -233,6 +233,11 @@ TEST(AnswerEvaluatorTest, ZeroBracketsAndOtherAnglesInBrackets) {
       // Ties through a bracket: exactly 1/8 and -1/8.
       {"(tan(20°) * cos(20°) - sin(20°) + 1) / 8 = ?", "≈ 0.13"},
       {"(sin(20°) - tan(20°) * cos(20°) - 1) / 8 = ?", "≈ -0.13"},
+      // Ties that long double arithmetic puts on the wrong side: only a
+      // true bound on its error sends them on to be settled.
+      {"1 / 8 - (tan(10°) * cos(10°) - sin(10°)) = ?", "≈ 0.13"},
+      {"tan(5°) * cos(5°) / sin(5°) * 3 / 8 = ?", "≈ 0.38"},
+      {"tan(6°) * cos(6°) / sin(6°) * 7 / 8 = ?", "≈ 0.88"},
   });
 }
 
