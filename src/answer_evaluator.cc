@@ -82,9 +82,14 @@ bool AddWordTerms(const Terms& terms, const ZeroTerms& zero,
                   const std::vector<WordTerm>& bracket, WordExactSum* sum) {
   for (std::size_t i = 0; i < terms.size(); ++i) {
     if (zero[i]) continue;
-    WordTerm product{1, 1, 1};
+    const SmallList<Factor>& factors = terms[i].factors;
+    // The first factor as it is, unless it is the bracket.
+    const bool bracket_first = factors[0].operand.kind == OperandKind::kBracket;
+    WordTerm product =
+        bracket_first ? WordTerm{1, 1, 1} : WordOperand(factors[0].operand);
     const Factor* bracket_factor = nullptr;
-    for (const Factor& f : terms[i].factors) {
+    for (std::size_t j = bracket_first ? 0 : 1; j < factors.size(); ++j) {
+      const Factor& f = factors[j];
       if (f.operand.kind == OperandKind::kBracket) {
         bracket_factor = &f;
         continue;
@@ -316,43 +321,34 @@ Answer Undefined() {
   return answer;
 }
 
-// True when `terms` hold a tan(90°) or a division by an operand that is
-// zero.
-bool HasUndefinedOperand(const Terms& terms) {
-  for (const Term& term : terms) {
-    for (const Factor& f : term.factors) {
-      if (QuestionGrammar::IsUndefined(f.operand) ||
-          (f.divide && QuestionGrammar::IsZero(f.operand))) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
+// What one pass over the terms of a question, or of its bracket, finds.
+struct TermScan {
+  bool undefined = false;    // a tan(90°) or a division by a zero operand
+  bool approximate = false;  // a term not marked zero holds another angle
+};
 
-// Marks the terms that hold an operand that is zero.
-void MarkZeroTerms(const Terms& terms, ZeroTerms& zero) {
+// Marks in `zero` the terms that hold an operand that is zero, keeping the
+// marks already made; with `bracket_approximate` the bracket counts as
+// another angle.
+TermScan ScanTerms(const Terms& terms, bool bracket_approximate,
+                   ZeroTerms& zero) {
+  TermScan scan;
   for (std::size_t i = 0; i < terms.size(); ++i) {
+    bool other_angle = false;
     for (const Factor& f : terms[i].factors) {
-      if (QuestionGrammar::IsZero(f.operand)) zero[i] = true;
-    }
-  }
-}
-
-// True when a term not marked zero holds an angle that is not special, or
-// the bracket while `bracket_approximate`.
-bool NeedsApproximation(const Terms& terms, const ZeroTerms& zero,
-                        bool bracket_approximate) {
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    if (zero[i]) continue;
-    for (const Factor& f : terms[i].factors) {
-      if (QuestionGrammar::IsOtherAngle(f.operand) ||
-          (bracket_approximate && f.operand.kind == OperandKind::kBracket)) {
-        return true;
+      const Operand& operand = f.operand;
+      if (QuestionGrammar::IsUndefined(operand)) scan.undefined = true;
+      if (QuestionGrammar::IsZero(operand)) {
+        scan.undefined = scan.undefined || f.divide;
+        zero[i] = true;
       }
+      other_angle =
+          other_angle || QuestionGrammar::IsOtherAngle(operand) ||
+          (bracket_approximate && operand.kind == OperandKind::kBracket);
     }
+    scan.approximate = scan.approximate || (other_angle && !zero[i]);
   }
-  return false;
+  return scan;
 }
 
 // True when the bracket, whose terms need no approximation, is zero.
@@ -368,18 +364,14 @@ bool ExactBracketIsZero(const Question& question, const ZeroMarks& zero,
 }
 
 // Marks the bracket's term zero when the bracket is exactly zero; false when
-// the bracket is a divisor and zero.
-bool CheckBracket(const Question& question, bool fast, ZeroMarks& zero,
-                  bool* bracket_approximate) {
-  *bracket_approximate = false;
+// the bracket is a divisor and zero. REQUIRES: the bracket's terms scanned.
+bool CheckBracket(const Question& question, bool fast, bool bracket_approximate,
+                  ZeroMarks& zero) {
   if (!question.has_bracket) return true;
-  MarkZeroTerms(question.bracket, zero.bracket);
-  *bracket_approximate =
-      NeedsApproximation(question.bracket, zero.bracket, false);
   const Factor* factor = nullptr;
   const std::size_t term = QuestionGrammar::BracketTerm(question, &factor);
   bool is_zero = false;
-  if (!*bracket_approximate) {
+  if (!bracket_approximate) {
     is_zero = ExactBracketIsZero(question, zero, fast);
   } else if (factor->divide) {
     // Only a divisor needs it: another angle's value is never exact.
@@ -393,18 +385,17 @@ bool CheckBracket(const Question& question, bool fast, ZeroMarks& zero,
 Answer ResultAnswer(const Question& question, bool fast) {
   // Undefined anywhere wins over everything; an exactly zero factor makes
   // its term exactly zero, whatever else it holds.
-  if (HasUndefinedOperand(question.terms) ||
-      HasUndefinedOperand(question.bracket)) {
-    return Undefined();
-  }
   ZeroMarks zero;
-  bool bracket_approximate = false;
-  if (!CheckBracket(question, fast, zero, &bracket_approximate)) {
+  const TermScan inner = ScanTerms(question.bracket, false, zero.bracket);
+  if (inner.undefined) return Undefined();
+  if (!CheckBracket(question, fast, inner.approximate, zero)) {
     return Undefined();
   }
-  MarkZeroTerms(question.terms, zero.terms);
+  const TermScan outer =
+      ScanTerms(question.terms, inner.approximate, zero.terms);
+  if (outer.undefined) return Undefined();
   Answer answer;
-  if (NeedsApproximation(question.terms, zero.terms, bracket_approximate)) {
+  if (outer.approximate) {
     answer.kind = Answer::Kind::kDecimalOnly;
     const std::optional<Wide> quick =
         fast ? ApproximateValue::QuickHundredths(question, zero) : std::nullopt;

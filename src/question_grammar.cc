@@ -34,43 +34,47 @@ bool ParseNumber(std::string_view& text, unsigned low, unsigned high,
 }
 
 // Consumes `prefix` when `text` starts with it.
-bool Consume(std::string_view& text, std::string_view prefix) {
+inline bool Consume(std::string_view& text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return false;
   text.remove_prefix(prefix.size());
   return true;
 }
 
+bool ParseTrig(std::string_view& text, OperandKind kind, Operand* operand) {
+  operand->kind = kind;
+  text.remove_prefix(4);  // "sin(", "cos(" or "tan("
+  return ParseNumber(text, 0, kMaxAngle, &operand->n) &&
+         Consume(text, kDegreeClose);
+}
+
 bool ParseOperand(std::string_view& text, Operand* operand) {
-  static constexpr struct {
-    std::string_view opening;
-    OperandKind kind;
-  } kTrigNames[] = {{"sin(", OperandKind::kSin},
-                    {"cos(", OperandKind::kCos},
-                    {"tan(", OperandKind::kTan}};
   if (text.empty()) return false;
   if (IsDigit(text[0])) {
     if (!ParseNumber(text, 0, kMaxNumber, &operand->n)) return false;
     operand->kind = OperandKind::kNumber;
-    if (Consume(text, "^2")) {
+    if (text.size() >= 2 && text[0] == '^' && text[1] == '2') {
+      text.remove_prefix(2);
       operand->kind = OperandKind::kSquare;
       return operand->n >= 1 && operand->n <= kMaxSquareBase;
     }
-    return true;
-  }
-  if (Consume(text, kBox)) {
-    *operand = {OperandKind::kUnknown, 0};
     return true;
   }
   if (Consume(text, "sqrt(")) {
     operand->kind = OperandKind::kRoot;
     return ParseNumber(text, 0, kMaxNumber, &operand->n) && Consume(text, ")");
   }
-  for (const auto& name : kTrigNames) {
-    if (Consume(text, name.opening)) {
-      operand->kind = name.kind;
-      return ParseNumber(text, 0, kMaxAngle, &operand->n) &&
-             Consume(text, kDegreeClose);
-    }
+  if (text.starts_with("sin(")) {
+    return ParseTrig(text, OperandKind::kSin, operand);
+  }
+  if (text.starts_with("cos(")) {
+    return ParseTrig(text, OperandKind::kCos, operand);
+  }
+  if (text.starts_with("tan(")) {
+    return ParseTrig(text, OperandKind::kTan, operand);
+  }
+  if (Consume(text, kBox)) {
+    *operand = {OperandKind::kUnknown, 0};
+    return true;
   }
   return false;
 }
@@ -102,7 +106,8 @@ struct SideState {
 // factor of the current term and takes the operands up to its end.
 bool OpenBracket(std::string_view& text, Factor& factor, Question* question,
                  SideState& state) {
-  if (!Consume(text, "(")) return true;
+  if (text.empty() || text[0] != '(') return true;
+  text.remove_prefix(1);
   if (state.in_bracket || state.bracket_closed) return false;
   factor.operand = {OperandKind::kBracket, 0};
   question->terms.back().factors.Append(factor);
@@ -116,7 +121,8 @@ bool OpenBracket(std::string_view& text, Factor& factor, Question* question,
 // Consumes a closing bracket after an operand; a bracket holds at least two.
 bool CloseBracket(std::string_view& text, Question* question,
                   SideState& state) {
-  if (!Consume(text, ")")) return true;
+  if (text.empty() || text[0] != ')') return true;
+  text.remove_prefix(1);
   if (!state.in_bracket || state.bracket_operands < 2) return false;
   state.in_bracket = false;
   state.bracket_closed = true;

@@ -44,23 +44,27 @@ struct Factor {
   Operand operand;
 };
 
-// Up to kMaxQuestionOperands items, kept in place.
+// Up to kMaxQuestionOperands items, kept in place. The places past `count`
+// are left uninitialised, so that a fresh list costs nothing to make.
 template <typename T>
 struct SmallList {
-  T items[kMaxQuestionOperands];
+  union Places {
+    Places() {}
+    T items[kMaxQuestionOperands];
+  } places;
   std::size_t count = 0;
 
   // False when full.
   bool Append(const T& item) {
     if (count == kMaxQuestionOperands) return false;
-    items[count++] = item;
+    places.items[count++] = item;
     return true;
   }
-  T& back() { return items[count - 1]; }
+  T& back() { return places.items[count - 1]; }
   std::size_t size() const { return count; }
-  const T& operator[](std::size_t i) const { return items[i]; }
-  const T* begin() const { return items; }
-  const T* end() const { return items + count; }
+  const T& operator[](std::size_t i) const { return places.items[i]; }
+  const T* begin() const { return places.items; }
+  const T* end() const { return places.items + count; }
 };
 
 // A product or quotient, added (negative false) or subtracted.
