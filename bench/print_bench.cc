@@ -80,11 +80,25 @@ int RunQuiet(const std::vector<const char*>& argv, const std::string& dir) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void BM_PrintPaper(benchmark::State& state) {
-  PrintedPaper paper;
+// A paper as the console saves it, of `questions`, with `answer` for each
+// (none: the pupils' paper).
+LaidOutPaper ListPaper(const std::vector<std::string>& questions,
+                       const std::string& answer = "") {
+  LaidOutPaper paper;
   paper.level_name = "高中";
   paper.stamp = kStamp;
-  paper.questions = SeniorQuestions();
+  paper.date = "2026年12月22日";
+  paper.edition = answer.empty() ? PrintEdition::kPupil : PrintEdition::kKey;
+  paper.sections.emplace_back();
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    paper.sections[0].questions.push_back(
+        {static_cast<int>(i + 1), questions[i], QuestionForm::kResult, answer});
+  }
+  return paper;
+}
+
+void BM_PrintPaper(benchmark::State& state) {
+  const LaidOutPaper paper = ListPaper(SeniorQuestions());
   PaperPrinter printer;
   std::string pdf;
   std::string error;
@@ -96,6 +110,48 @@ void BM_PrintPaper(benchmark::State& state) {
     benchmark::DoNotOptimize(pdf.data());
   }
   state.counters["pdf_bytes"] = static_cast<double>(pdf.size());
+}
+
+// One question of state.range(0) roots, "sqrt(99) * sqrt(99) * ... 1 = ?",
+// printed on an answer sheet; time per root shows whether the printer stays
+// linear in the length of a question. Up to about 150 roots the question
+// fits a page and is printed; longer ones are laid out and refused.
+void BM_LongQuestion(benchmark::State& state) {
+  std::string question;
+  for (int i = 0; i < state.range(0); ++i) question += "sqrt(99) * ";
+  question += "1 = ?";
+  const LaidOutPaper paper = ListPaper({question}, "99√99 ≈ 985.0");
+  PaperPrinter printer;
+  std::string pdf;
+  std::string error;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(printer.Print(paper, &pdf, &error));
+  }
+  state.counters["bytes"] = static_cast<double>(question.size());
+  state.counters["printed"] = pdf.empty() ? 0 : 1;
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// A paper of state.range(0) questions of 40 roots each, several to a page:
+// time per question shows whether printing stays linear in the length of
+// the paper.
+void BM_LongPaper(benchmark::State& state) {
+  std::string question;
+  for (int i = 0; i < 40; ++i) question += "sqrt(99) * ";
+  question += "1 = ?";
+  const LaidOutPaper paper = ListPaper(std::vector<std::string>(
+      static_cast<std::size_t>(state.range(0)), question));
+  PaperPrinter printer;
+  std::string pdf;
+  std::string error;
+  for (auto _ : state) {
+    if (!printer.Print(paper, &pdf, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  state.counters["pdf_bytes"] = static_cast<double>(pdf.size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_OneLinePdf(benchmark::State& state) {
@@ -133,6 +189,19 @@ void BM_OneLinePdfProgram(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PrintPaper)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongQuestion)
+    ->Arg(25)
+    ->Arg(50)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongPaper)
+    ->Arg(25)
+    ->Arg(100)
+    ->Arg(400)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLinePdf)->Unit(benchmark::kMillisecond);
 // The children's time is not the benchmark's CPU time: measure wall time.
 BENCHMARK(BM_PrintCommand)->UseRealTime()->Unit(benchmark::kMillisecond);

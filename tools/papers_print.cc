@@ -16,6 +16,7 @@
 #include "paper_index.h"
 #include "paper_printer.h"
 #include "papers_answers.h"
+#include "print_choices.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ constexpr int kExitNotWritten = ConsoleOutput::kExitOutputFailed;
 
 constexpr std::string_view kToStandardOutput = "-";
 constexpr std::string_view kPaperSuffix = ".txt";  // of the paper files
-constexpr std::string_view kPdfSuffix = ".pdf";
-constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
 constexpr mode_t kPdfMode = 0666;  // less the umask, as a new file gets
 
 constexpr std::string_view kNoUser = "错误：print 需要用户名\n";
@@ -46,6 +45,7 @@ struct PrintRequest {
   bool has_paper = false;  // without it, the newest paper
   std::string paper;
   bool key = false;
+  PrintChoices choices;  // layout, paper size, date, edition
   bool has_output = false;
   std::string output;  // with has_output: a path, or "-" for standard output
 };
@@ -72,8 +72,15 @@ int UsageError(std::string_view usage, std::string_view message,
 bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
                   PrintRequest* request, int* status) {
   std::vector<std::string> positional;
+  std::string choice_error;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (const int taken =
+            TakePrintChoice(args, &i, &request->choices, &choice_error)) {
+      if (taken > 0) continue;
+      *status = UsageError(usage, choice_error);
+      return false;
+    }
     if (arg == "--key") {
       request->key = true;
     } else if (arg == "-o") {
@@ -99,6 +106,10 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
   }
   if (positional.empty()) {
     *status = UsageError(usage, kNoUser);
+    return false;
+  }
+  if (!CheckPrintChoices(request->key, request->choices, &choice_error)) {
+    *status = UsageError(usage, choice_error);
     return false;
   }
   request->username = positional[0];
@@ -158,16 +169,17 @@ int RunPrintCommand(const std::vector<std::string>& args,
   }
 
   const std::string stamp(PaperIndex::StampOf(chosen.filename));
-  PrintedPaper paper;
-  paper.level_name = PaperIndex::LevelOf(chosen.questions);
-  paper.stamp = stamp;
-  paper.questions = std::move(chosen.questions);
-  paper.answer_sheet = request.key;
-  if (request.key) {
-    for (const std::string& question : paper.questions) {
-      paper.answers.push_back(AnswerEvaluator::AnswerText(question));
-    }
+  // The header and section lines of a composed paper; a paper that cannot
+  // be read again prints as the questions alone.
+  std::string paper_file;
+  Env::Error read_error;
+  if (!Env::Default()->ReadFile(
+          manager.TeacherDirectory(request.username) + "/" + chosen.filename,
+          &paper_file, &read_error)) {
+    paper_file.clear();
   }
+  const LaidOutPaper paper = LayOutPaper(stamp, chosen.questions, paper_file,
+                                         request.key, request.choices);
   std::string error;
   std::string pdf;
   PaperPrinter printer;
@@ -183,7 +195,7 @@ int RunPrintCommand(const std::vector<std::string>& args,
       request.has_output
           ? request.output
           : manager.TeacherDirectory(request.username) + "/" + stamp +
-                std::string(request.key ? kKeyPdfSuffix : kPdfSuffix);
+                std::string(PdfSuffixOf(request.key, request.choices));
   if (!WriteAtomically(path, pdf)) {
     Write(stderr, std::string(kNotWritten) + path + "\n");
     return kExitNotWritten;
