@@ -8,6 +8,22 @@ const xmlChar* Chars(const char* text) {
   return reinterpret_cast<const xmlChar*>(text);
 }
 
+// `text` with every control character that XML 1.0 cannot hold (all below
+// U+0020 but tab, line feed and carriage return) replaced by U+FFFD.
+std::string XmlChars(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (const char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+      kept += "\xEF\xBF\xBD";
+    } else {
+      kept += c;
+    }
+  }
+  return kept;
+}
+
 }  // namespace
 
 XmlWriter::XmlWriter()
@@ -27,7 +43,7 @@ void XmlWriter::Start(const char* name) {
 }
 
 void XmlWriter::Attribute(const char* name, std::string_view value) {
-  const std::string terminated(value);
+  const std::string terminated = XmlChars(value);
   if (ok_) {
     Check(xmlTextWriterWriteAttribute(writer_, Chars(name),
                                       Chars(terminated.c_str())));
@@ -35,8 +51,7 @@ void XmlWriter::Attribute(const char* name, std::string_view value) {
 }
 
 void XmlWriter::Text(std::string_view text) {
-  const std::string terminated(text);
-  if (terminated.find('\0') != std::string::npos) ok_ = false;
+  const std::string terminated = XmlChars(text);
   if (ok_) Check(xmlTextWriterWriteString(writer_, Chars(terminated.c_str())));
 }
 

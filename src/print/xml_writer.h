@@ -7,7 +7,8 @@
 #include <string_view>
 
 // One XML document written into memory by libxml2's xmlTextWriter, which
-// escapes every text and attribute value. Elements are opened and closed in
+// escapes every text and attribute value; a control character XML cannot
+// hold is written as U+FFFD. Elements are opened and closed in
 // order; a failed step is remembered and reported by Finish, so a caller
 // writes a whole part and checks once. Not thread-safe; never copied.
 class XmlWriter {
@@ -20,7 +21,7 @@ class XmlWriter {
   void Start(const char* name);
   // name="value" on the element just started.
   void Attribute(const char* name, std::string_view value);
-  // Text inside the open element; bytes that are not valid UTF-8 fail.
+  // Text inside the open element. REQUIRES: valid UTF-8.
   void Text(std::string_view text);
   // Closes the innermost open element.
   void End();
