@@ -420,7 +420,7 @@ TEST(DocxWriterTest, HostileTextsLeaveTheXmlWellFormed) {
   paper.title = "<w:p>&amp; \"引号\" ]]> \xFF\xFE";
   paper.sections[0].heading = "</w:t><w:b/>";
   paper.sections[1].questions.push_back(
-      Question(7, std::string("1 + 2 <&> = ?\0x", 17), "3 <b>"));
+      Question(7, std::string("1 + 2 <&> = ?\0x", 15), "3 <b>"));
   const std::string docx = Docx(paper);
   for (const auto& [name, content] : Entries(docx)) {
     EXPECT_TRUE(XmlPart(content).parsed()) << name;
@@ -432,6 +432,10 @@ TEST(DocxWriterTest, HostileTextsLeaveTheXmlWellFormed) {
   EXPECT_TRUE(titles[0].starts_with("<w:p>&amp; \"引号\" ]]> ")) << titles[0];
   EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Heading1']")[0],
             "一、</w:t><w:b/>（每题2分，共6分）");
+  std::string math;
+  for (const std::string& text : document.Texts("//m:oMath")) math += text;
+  EXPECT_NE(math.find("<&>"), std::string::npos) << math;
+  EXPECT_NE(math.find("\xEF\xBF\xBDx"), std::string::npos) << math;  // the NUL
 }
 
 TEST(DocxWriterTest, NamesOfWordFiles) {
