@@ -2,12 +2,12 @@
 
 #include <mpfr.h>
 
-#include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
+
+#include "separation_bound.h"
 
 namespace {
 
@@ -173,81 +173,6 @@ bool ScaledBounded(const Question& question, const ZeroMarks& zero,
   return true;
 }
 
-// ---- How close two distinct values can be. ----
-
-// Bits of upper bounds on every conjugate of the algebraic integers U and L
-// of a value written U / L, with the degree of a field holding them all.
-// Whole numbers n are n / 1; sqrt(N) is sqrt(N) / 1; sin x, cos x and tan x
-// of whole degrees are (2 sin x) / 2, (2 cos x) / 2 and (2 sin x) /
-// (2 cos x), whose parts 2 cos(m°) are algebraic integers of the field of
-// the 360th roots of unity (degree 96) with conjugates at most 2 in
-// magnitude; each root at most doubles the degree. Then U1/L1 ± U2/L2 =
-// (U1 L2 ± U2 L1) / (L1 L2), and so on: the bounds follow the arithmetic.
-// A value U / L of a field of degree D that is not zero has |U| >= 1 /
-// u^(D-1) (its norm is a whole number) and so |U / L| >= 1 / (u^(D-1) l).
-struct Measure {
-  long u = 0;  // log2 of a bound on U's conjugates, rounded up
-  long l = 0;  // the same for L
-};
-
-Measure Sum(const Measure& a, const Measure& b) {
-  return {std::max(a.u + b.l, b.u + a.l) + 1, a.l + b.l};
-}
-Measure Product(const Measure& a, const Measure& b) {
-  return {a.u + b.u, a.l + b.l};
-}
-Measure Quotient(const Measure& a, const Measure& b) {
-  return {a.u + b.l, a.l + b.u};
-}
-
-long Bits(unsigned long n) { return static_cast<long>(std::bit_width(n)); }
-
-Measure OperandMeasure(const Operand& operand, long* degree) {
-  switch (operand.kind) {
-    case OperandKind::kNumber:
-      return {Bits(operand.n), 0};
-    case OperandKind::kSquare:
-      return {Bits(operand.n * operand.n), 0};
-    case OperandKind::kRoot:
-      *degree *= 2;
-      return {(Bits(operand.n) + 1) / 2, 0};
-    default:
-      return {1, 1};
-  }
-}
-
-Measure TermsMeasure(const Terms& terms, const ZeroTerms& zero,
-                     const Measure& bracket, long* degree) {
-  Measure sum;
-  bool first = true;
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    if (zero[i]) continue;
-    Measure term;
-    for (const Factor& f : terms[i].factors) {
-      const Measure factor = f.operand.kind == OperandKind::kBracket
-                                 ? bracket
-                                 : OperandMeasure(f.operand, degree);
-      term = f.divide ? Quotient(term, factor) : Product(term, factor);
-    }
-    sum = first ? term : Sum(sum, term);
-    first = false;
-  }
-  return sum;
-}
-
-// Bits b such that a value of `measure` in a field of `degree` that is not
-// zero is at least 2^-b in magnitude.
-long SeparationBits(const Measure& measure, long degree) {
-  return (degree - 1) * measure.u + measure.l + 2;
-}
-
-// The measure and degree of the bracket's value.
-Measure BracketMeasure(const Question& question, const ZeroMarks& zero,
-                       long* degree) {
-  *degree = 96;
-  return TermsMeasure(question.bracket, zero.bracket, {}, degree);
-}
-
 // ---- long double values with an error bound. ----
 
 // One rounding's relative error, with room for those of the bounds.
@@ -402,18 +327,8 @@ mpz_class ApproximateValue::Hundredths(const Question& question,
     break;
   }
 
-  // v - t with t = (2 below + 1) / 200.
-  long degree = 96;
-  const Measure bracket = question.has_bracket
-                              ? BracketMeasure(question, zero, &degree)
-                              : Measure{};
-  Measure difference =
-      TermsMeasure(question.terms, zero.terms, bracket, &degree);
-  const mpz_class twice_half = 2 * below + 1;
-  difference =
-      Sum(difference,
-          {static_cast<long>(mpz_sizeinbase(twice_half.get_mpz_t(), 2)), 8});
-  const long separation = SeparationBits(difference, degree);
+  const long separation =
+      SeparationBound::FromHalfWay(question, zero, 2 * below + 1);
   for (precision = separation + 128;; precision *= 2) {
     Bounded fine(precision);
     if (!ScaledBounded(question, zero, precision, fine)) continue;
@@ -456,9 +371,7 @@ bool ApproximateValue::BracketIsZero(const Question& question,
       return false;
     }
   }
-  long degree = 96;
-  const long separation =
-      SeparationBits(BracketMeasure(question, zero, &degree), degree);
+  const long separation = SeparationBound::OfBracket(question, zero);
   for (mpfr_prec_t precision = separation + 128;; precision *= 2) {
     Bounded value(precision);
     if (!EvaluateBounded(question.bracket, zero.bracket, nullptr, precision,

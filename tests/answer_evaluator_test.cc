@@ -229,6 +229,10 @@ TEST(AnswerEvaluatorTest, ZeroBracketsAndOtherAnglesInBrackets) {
       {"1 / (sin(10°) - cos(80°)) = ?", "无意义"},
       {"5 + 1 / (tan(20°) * cos(20°) - sin(20°)) = ?", "无意义"},
       {"1 / (sin(10°) - cos(81°)) = ?", "≈ 58.09"},
+      // Small but not zero: sin 1° - tan 1° is about -0.0000027, and
+      // sin² 1° - tan² 1° about -0.000000093.
+      {"1 / (sin(1°) - tan(1°)) = ?", "≈ -376153.25"},
+      {"1 / (sin(1°) * sin(1°) - tan(1°) * tan(1°)) = ?", "≈ -10775723.17"},
       {"(sin(10°) + cos(10°)) * 100 = ?", "≈ 115.85"},
       // Ties through a bracket: exactly 1/8 and -1/8.
       {"(tan(20°) * cos(20°) - sin(20°) + 1) / 8 = ?", "≈ 0.13"},
