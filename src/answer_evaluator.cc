@@ -279,6 +279,8 @@ std::pair<std::string, bool> WordHundredths(
   return {hundredths.get_str(), false};
 }
 
+void FillWordTerms(const std::vector<WordTerm>& word_terms, Answer& answer);
+
 // The exact answer in machine words; false on overflow.
 bool FillWordExact(const Question& question, const ZeroMarks& zero,
                    Answer& answer) {
@@ -288,7 +290,12 @@ bool FillWordExact(const Question& question, const ZeroMarks& zero,
       !AddWordTerms(question.terms, zero.terms, bracket, &sum)) {
     return false;
   }
-  const std::vector<WordTerm> word_terms = sum.Terms();
+  FillWordTerms(sum.Terms(), answer);
+  return true;
+}
+
+// Fills in the exact answer whose nonzero terms are `word_terms`.
+void FillWordTerms(const std::vector<WordTerm>& word_terms, Answer& answer) {
   for (const WordTerm& t : word_terms) {
     answer.terms.push_back(AnswerTerm{
         t.numerator < 0,
@@ -303,7 +310,6 @@ bool FillWordExact(const Question& question, const ZeroMarks& zero,
        word_terms[0].denominator == 1);
   const auto [hundredths, exact] = WordHundredths(word_terms);
   FinishExact(is_integer, DecimalText(hundredths), exact, answer);
-  return true;
 }
 
 // ---- The three forms. ----
@@ -412,6 +418,30 @@ Answer ResultAnswer(const Question& question, bool fast) {
   return answer;
 }
 
+// The box's one value; "无法计算" when it has none or several.
+Answer UnknownAnswer(const Question& question, bool fast) {
+  Answer answer;
+  if (fast) {
+    std::int64_t numerator = 0, denominator = 1;
+    switch (UnknownSolver::SolveInWords(question, &numerator, &denominator)) {
+      case UnknownSolver::Outcome::kSolved:
+        FillWordTerms(numerator == 0
+                          ? std::vector<WordTerm>{}
+                          : std::vector<WordTerm>{{numerator, denominator, 1}},
+                      answer);
+        return answer;
+      case UnknownSolver::Outcome::kNoSingleValue:
+        return Unreadable();
+      case UnknownSolver::Outcome::kTooLarge:
+        break;
+    }
+  }
+  ExactValue box;
+  if (!UnknownSolver::Solve(question, &box)) return Unreadable();
+  FillExact(box, answer);
+  return answer;
+}
+
 // "17 / 5 = ?……?": "3……2".
 Answer RemainderAnswer(const Question& question) {
   const unsigned dividend = question.terms[0].factors[0].operand.n;
@@ -442,13 +472,8 @@ Answer AnswerEvaluator::Evaluate(std::string_view text, bool fast) {
   switch (question.form) {
     case Question::Form::kRemainder:
       return RemainderAnswer(question);
-    case Question::Form::kUnknown: {
-      ExactValue box;
-      if (!UnknownSolver::Solve(question, &box)) return Unreadable();
-      Answer answer;
-      FillExact(box, answer);
-      return answer;
-    }
+    case Question::Form::kUnknown:
+      return UnknownAnswer(question, fast);
     case Question::Form::kResult:
       break;
   }
