@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr char kXmlFailed[] = "错误：无法生成 Word 文件的内容\n";
+constexpr char kXmlFailed[] = "错误：无法生成 Word 文件的内容";
 
 constexpr char kPackageRelationships[] =
     "http://schemas.openxmlformats.org/package/2006/relationships";

@@ -16,8 +16,8 @@
 class DocxWriter {
  public:
   // Stores the whole .docx file of `paper` in *docx. False with a message
-  // (Chinese, ending in a line feed) in *error when libxml2 or libzip fails;
-  // *docx is then left as it was.
+  // (Chinese, one line without its line feed, as PaperPrinter::Print gives)
+  // in *error when libxml2 or libzip fails; *docx is then left as it was.
   static bool Write(const LaidOutPaper& paper, std::string* docx,
                     std::string* error);
 

@@ -19,7 +19,7 @@ bool Fill(zip_source_t* source,
   zip_error_init(&zip_error);
   zip_t* archive = zip_open_from_source(source, ZIP_TRUNCATE, &zip_error);
   if (archive == nullptr) {
-    *error = kZipFailed + std::string(zip_error_strerror(&zip_error)) + "\n";
+    *error = kZipFailed + std::string(zip_error_strerror(&zip_error));
     zip_error_fini(&zip_error);
     return false;
   }
@@ -30,13 +30,13 @@ bool Fill(zip_source_t* source,
     if (data == nullptr ||
         zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
       if (data != nullptr) zip_source_free(data);
-      *error = kZipFailed + std::string(zip_strerror(archive)) + "\n";
+      *error = kZipFailed + std::string(zip_strerror(archive));
       zip_discard(archive);
       return false;
     }
   }
   if (zip_close(archive) < 0) {
-    *error = kZipFailed + std::string(zip_strerror(archive)) + "\n";
+    *error = kZipFailed + std::string(zip_strerror(archive));
     zip_discard(archive);
     return false;
   }
@@ -46,7 +46,7 @@ bool Fill(zip_source_t* source,
 // Reads the whole of `source` into *bytes.
 bool ReadAll(zip_source_t* source, std::string* bytes, std::string* error) {
   if (zip_source_open(source) < 0) {
-    *error = kZipFailed + std::string("读取失败") + "\n";
+    *error = kZipFailed + std::string("读取失败");
     return false;
   }
   std::string content;
@@ -60,7 +60,7 @@ bool ReadAll(zip_source_t* source, std::string* bytes, std::string* error) {
   }
   zip_source_close(source);
   if (!ok) {
-    *error = kZipFailed + std::string("读取失败") + "\n";
+    *error = kZipFailed + std::string("读取失败");
     return false;
   }
   *bytes = std::move(content);
@@ -79,7 +79,7 @@ bool ZipArchive::Write(std::string* bytes, std::string* error) const {
   zip_source_t* source = zip_source_buffer_create(nullptr, 0, 0, &zip_error);
   zip_error_fini(&zip_error);
   if (source == nullptr) {
-    *error = kZipFailed + std::string("内存不足") + "\n";
+    *error = kZipFailed + std::string("内存不足");
     return false;
   }
   zip_source_keep(source);  // the archive's close must leave it to us

@@ -16,7 +16,8 @@ class ZipArchive {
   void Add(std::string name, std::string content);
 
   // Stores the archive of every entry added in *bytes. False with a message
-  // in *error when libzip fails (then *bytes is left as it was).
+  // (one line, no line feed) in *error when libzip fails (then *bytes is
+  // left as it was).
   bool Write(std::string* bytes, std::string* error) const;
 
  private:
