@@ -14,23 +14,12 @@
 
 #include "print/chinese_numeral.h"
 #include "print/page_flow.h"
+#include "print/page_style.h"
 #include "print/paper_header.h"
 #include "print/school_typography.h"
 #include "print/typesetter.h"
 
 namespace {
-
-constexpr double kPointsPerMm = 72.0 / 25.4;
-
-// Page geometry, in points.
-constexpr double kA4Width = 595.28;  // 210 mm x 297 mm
-constexpr double kA4Height = 841.89;
-constexpr double kA3Width = 1190.55;  // landscape: 420 mm x 297 mm
-constexpr double kA3Height = 841.89;
-constexpr double kMargin = 20 * kPointsPerMm;  // on every side
-// An exam keeps the band left of its pages for the 密封线.
-constexpr double kExamLeftMargin = 30 * kPointsPerMm;
-constexpr double kA3Gutter = 20 * kPointsPerMm;  // between its two columns
 
 // The 密封线: the fields a pupil fills in, the dashed line and its words,
 // measured from the left edge of the page.
@@ -61,117 +50,9 @@ constexpr std::string_view kTooLong = "题太长，一页纸放不下，无法�
 // How much of a question too long for a page its message quotes.
 constexpr std::size_t kQuotedChars = 40;
 
-constexpr std::string_view kDrillBlank = "___";
-constexpr std::string_view kLineBlank = "____";
-constexpr std::string_view kWideLineBlank = "________";
 constexpr std::string_view kBracketOpen = "（";
 constexpr std::string_view kBracketClose = "）";
 constexpr std::string_view kEmptyBracket = "（　　）";
-
-// How one layout sets its questions.
-struct Style {
-  double size = 12;     // of the questions
-  int min_columns = 1;  // per frame, as the widest question allows
-  int max_columns = 1;
-  double column_gap = 0;
-  bool numbered = true;           // a number before each question
-  double fixed_number_width = 0;  // 0: as wide as the widest number
-  double number_gap = 4;
-  double row_gap = 0;
-  double key_row_gap = 0;
-  std::string_view line_blank;  // after " = "; empty: room to write
-  bool work_space = false;      // room under questions of two or more steps
-  bool seal = false;            // the 密封线 on odd pages
-  bool footer_in_brackets = false;
-};
-
-Style StyleOf(const LaidOutPaper& paper) {
-  Style style;
-  if (!paper.layout.has_value()) {
-    // Today's one-column list: the number right-aligned in a column of its
-    // own, the text beside it, so that a long question wraps under its own
-    // first word.
-    style.fixed_number_width = 28;
-    style.number_gap = 6;
-    style.row_gap = 15;
-    style.key_row_gap = 9;
-    return style;
-  }
-  style.footer_in_brackets = true;
-  style.line_blank = kLineBlank;
-  if (*paper.layout == PaperLayout::kDrill) {
-    // Compact, so that 100 short questions fill one A4 page in 5 columns:
-    // as on the 口算卡 schools use, the questions go unnumbered in a grid.
-    style.numbered = false;
-    style.number_gap = 0;
-    style.size = 11;
-    style.line_blank = kDrillBlank;
-    style.min_columns = 2;
-    style.max_columns = 5;
-    style.column_gap = 8;
-    style.row_gap = 4;
-    style.key_row_gap = 4;
-  } else {
-    style.max_columns = 4;
-    style.column_gap = 16;
-    style.row_gap = 12;
-    style.key_row_gap = 8;
-    style.line_blank = kWideLineBlank;
-    style.work_space = true;
-    style.seal = true;
-  }
-  return style;
-}
-
-// Where the pages' frames lie.
-struct Geometry {
-  double page_width = kA4Width;
-  double page_height = kA4Height;
-  double left = kMargin;
-  double right = kMargin;  // from the right edge
-  int frames = 1;
-  double gutter = 0;
-
-  double ContentWidth() const { return page_width - left - right; }
-  double FrameWidth() const {
-    return (ContentWidth() - gutter * (frames - 1)) / frames;
-  }
-  double FrameLeft(int frame) const {
-    return left + frame * (FrameWidth() + gutter);
-  }
-};
-
-Geometry GeometryOf(const LaidOutPaper& paper, const Style& style) {
-  Geometry geometry;
-  if (paper.paper == PaperSize::kA3) {
-    // A3 landscape: 420 mm x 297 mm, in two columns.
-    geometry.page_width = kA3Width;
-    geometry.page_height = kA3Height;
-    geometry.frames = 2;
-    geometry.gutter = kA3Gutter;
-  }
-  if (style.seal) geometry.left = kExamLeftMargin;
-  return geometry;
-}
-
-// The room to work under a question of an exam: the section's, else by its
-// form and steps.
-double WorkSpace(const LaidOutSection& section,
-                 const LaidOutQuestion& question) {
-  if (section.space_mm.has_value()) {
-    return std::max(0, *section.space_mm) * kPointsPerMm;
-  }
-  if (question.form == QuestionForm::kRemainder) return 0;
-  int steps = 0;
-  for (std::string_view sign : {" + ", " - ", " * ", " / "}) {
-    for (std::size_t at = question.text.find(sign); at != std::string::npos;
-         at = question.text.find(sign, at + 1)) {
-      ++steps;
-    }
-  }
-  constexpr double kDefaultSpaceMm = 15;
-  return steps >= 2 ? kDefaultSpaceMm * kPointsPerMm : 0;
-}
 
 // "错误：第4题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) * …", the
 // question quoted up to kQuotedChars characters.
@@ -210,8 +91,7 @@ bool MightFit(std::string_view question, double width, double height,
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "2026-12-22T02:40:24" for the stamp 20261222_024024, the creation date in
-// the PDF, so that printing one paper twice gives the same file; empty when
+// "2026-12-22T02:40:24" for the stamp 20261222_024024; empty when
 // malformed.
 std::string IsoDateOf(std::string_view stamp) {
   if (stamp.size() != 15 || stamp[8] != '_') return "";
@@ -262,8 +142,8 @@ class PaperLayouter {
  public:
   PaperLayouter(const LaidOutPaper& paper, cairo_t* cr)
       : paper_(paper),
-        style_(StyleOf(paper)),
-        geometry_(GeometryOf(paper, style_)),
+        style_(LayoutStyleOf(paper)),
+        geometry_(PageGeometryOf(paper, style_)),
         typesetter_(cr),
         header_(typesetter_, paper, geometry_.ContentWidth()) {}
 
@@ -281,6 +161,9 @@ class PaperLayouter {
     return geometry_.page_height - 2 * kMargin - header_.Height(page) -
            FooterHeight() - kFooterGap;
   }
+  void AddHead(const LaidOutSection& section, int numeral);
+  // How many columns questions get whose widest text is `widest_text`.
+  int ColumnsFor(double widest_text) const;
   void AddSection(const LaidOutSection& section, int numeral);
   RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition);
   void AddBlank(RichText& text, const QuestionPiece& piece);
@@ -289,8 +172,8 @@ class PaperLayouter {
   std::string Footer(int page) const;
 
   const LaidOutPaper& paper_;
-  const Style style_;
-  const Geometry geometry_;
+  const LayoutStyle style_;
+  const PageGeometry geometry_;
   Typesetter typesetter_;
   PaperHeader header_;
   double number_width_ = 0;
@@ -359,44 +242,52 @@ RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
   return text;
 }
 
-void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
-  const double frame_width = geometry_.FrameWidth();
-  if (!section.heading.empty()) {
-    std::string head = ChineseNumeral(numeral) + "、" + section.heading;
-    if (section.points > 0) {
-      head += "（每题" + std::to_string(section.points) + "分，共" +
-              std::to_string(section.points *
-                             static_cast<int>(section.questions.size())) +
-              "分）";
-    }
-    BodyRow row;
-    row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
-                                  frame_width);
-    row.height = Typesetter::Height(row.head.get()) + kHeadGap;
-    rows_.push_back(std::move(row));
+void PaperLayouter::AddHead(const LaidOutSection& section, int numeral) {
+  std::string head = ChineseNumeral(numeral) + "、" + section.heading;
+  if (section.points > 0) {
+    head += "（每题" + std::to_string(section.points) + "分，共" +
+            std::to_string(section.points *
+                           static_cast<int>(section.questions.size())) +
+            "分）";
   }
+  BodyRow row;
+  row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
+                                geometry_.FrameWidth());
+  row.height = Typesetter::Height(row.head.get()) + kHeadGap;
+  rows_.push_back(std::move(row));
+}
+
+int PaperLayouter::ColumnsFor(double widest_text) const {
+  const double cell = number_width_ + style_.number_gap + widest_text;
+  const int columns =
+      static_cast<int>((geometry_.FrameWidth() + style_.column_gap) /
+                       (cell + style_.column_gap));
+  return std::clamp(columns, style_.min_columns, style_.max_columns);
+}
+
+void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
+  if (!section.heading.empty()) AddHead(section, numeral);
   if (section.questions.empty()) return;
+  // The teacher's edition is set in the columns and rows of the pupils'
+  // paper, so that both pages match; a row grows only where an answer is
+  // taller than its line (a stacked fraction).
+  const bool teacher = paper_.edition == PrintEdition::kTeacher;
   std::vector<RichText> texts;
-  texts.reserve(section.questions.size());
+  std::vector<RichText> pupil_texts;
   double widest = 0;
   for (const LaidOutQuestion& question : section.questions) {
     texts.push_back(QuestionText(question, paper_.edition));
-    // The teacher's edition is set in the columns of the pupils' paper, so
-    // that both pages match.
+    if (teacher) {
+      pupil_texts.push_back(QuestionText(question, PrintEdition::kPupil));
+    }
     if (style_.max_columns > 1) {
-      widest = std::max(
-          widest,
-          paper_.edition == PrintEdition::kTeacher
-              ? QuestionText(question, PrintEdition::kPupil).NaturalWidth()
-              : texts.back().NaturalWidth());
+      widest = std::max(widest,
+                        (teacher ? pupil_texts : texts).back().NaturalWidth());
     }
   }
-  const double cell_widest = number_width_ + style_.number_gap + widest;
-  int columns = static_cast<int>((frame_width + style_.column_gap) /
-                                 (cell_widest + style_.column_gap));
-  columns = std::clamp(columns, style_.min_columns, style_.max_columns);
+  const int columns = ColumnsFor(widest);
   const double column_width =
-      (frame_width - style_.column_gap * (columns - 1)) / columns;
+      (geometry_.FrameWidth() - style_.column_gap * (columns - 1)) / columns;
   const double text_width = column_width - number_width_ - style_.number_gap;
   const bool room = style_.work_space && paper_.edition != PrintEdition::kKey;
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -407,7 +298,6 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
       rows_.back().first_number = question.number;
       rows_.back().first_text = &question.text;
     }
-    BodyRow& row = rows_.back();
     BodyRow::Cell cell;
     cell.x = column * (column_width + style_.column_gap);
     double height = 0;
@@ -419,9 +309,13 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
     }
     cell.text = texts[i].Build(text_width);
     if (cell.text != nullptr) height = std::max(height, cell.text->height);
-    if (room) height += WorkSpace(section, question);
-    row.height = std::max(row.height, height);
-    row.cells.push_back(std::move(cell));
+    if (teacher) {
+      const std::unique_ptr<TextBlock> pupil = pupil_texts[i].Build(text_width);
+      if (pupil != nullptr) height = std::max(height, pupil->height);
+    }
+    if (room) height += WorkSpaceOf(section, question);
+    rows_.back().height = std::max(rows_.back().height, height);
+    rows_.back().cells.push_back(std::move(cell));
   }
 }
 
@@ -541,6 +435,33 @@ void PaperLayouter::DrawPage(int page) {
                    geometry_.page_height - kMargin - FooterHeight());
 }
 
+// The title, the creator and, from the paper's stamp, the creation date, so
+// that printing one paper twice gives the same file.
+void SetMetadata(cairo_surface_t* surface, const std::string& title,
+                 std::string_view stamp) {
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                 title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                 "Varneth");
+  const std::string created = IsoDateOf(stamp);
+  if (!created.empty()) {
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
+                                   created.c_str());
+  }
+}
+
+// Ends the document, which writes out the rest of the PDF; false with a
+// message when Cairo failed at any step.
+bool Finish(cairo_surface_t* surface, std::string* error) {
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    *error = std::string(kCairoFailed) + cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PaperPrinter::CheckFont(std::string* error) const {
@@ -570,34 +491,21 @@ bool PaperPrinter::Print(const LaidOutPaper& paper, std::string* pdf,
   if (!CheckFont(error)) return false;
 
   std::string bytes;
-  const Geometry page = GeometryOf(paper, StyleOf(paper));
+  const PageGeometry page = PageGeometryOf(paper, LayoutStyleOf(paper));
   SurfacePtr surface(cairo_pdf_surface_create_for_stream(
       AppendToString, &bytes, page.page_width, page.page_height));
   CairoPtr cr(cairo_create(surface.get()));
   {
-    PaperLayouter layouter(paper, cr.get());
+    PaperLayouter layouter(paper, cr.get());  // lays out the header
     if (!layouter.Paginate(error)) return false;
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                   layouter.title().c_str());
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
-                                   "Varneth");
-    const std::string created = IsoDateOf(paper.stamp);
-    if (!created.empty()) {
-      cairo_pdf_surface_set_metadata(
-          surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
-    }
+    SetMetadata(surface.get(), layouter.title(), paper.stamp);
     for (int p = 0; p < layouter.page_count(); ++p) {
       layouter.DrawPage(p);
       cairo_show_page(cr.get());
     }
   }
   cr.reset();
-  cairo_surface_finish(surface.get());
-  const cairo_status_t status = cairo_surface_status(surface.get());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    *error = std::string(kCairoFailed) + cairo_status_to_string(status);
-    return false;
-  }
+  if (!Finish(surface.get(), error)) return false;
   *pdf = std::move(bytes);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,12 +100,29 @@ LaidOutPaper Answered(LaidOutPaper paper, PrintEdition edition) {
         question.answer = std::to_string((a + 5) * 3 - 1);
         continue;
       }
-      std::sscanf(text.c_str(), "%d %c %d", &a, &op, &b);
+      if (std::sscanf(text.c_str(), "%d %c %d", &a, &op, &b) != 3 || b == 0) {
+        continue;
+      }
       question.answer = std::to_string(op == '+'   ? a + b
                                        : op == '-' ? a - b
                                                    : a / b);
     }
   }
+  return paper;
+}
+
+// `paper` with a section of the bracketed forms, 求未知数 and 有余数的除法,
+// answered as given (empty: unanswered).
+LaidOutPaper WithBrackets(LaidOutPaper paper, const std::string& unknown,
+                          const std::string& remainder) {
+  int number = 40;
+  LaidOutSection section =
+      Section("填空", 2, {"□ + 5 = 12", "17 / 5 = ?……?"}, &number);
+  section.questions[0].form = QuestionForm::kUnknown;
+  section.questions[0].answer = unknown;
+  section.questions[1].form = QuestionForm::kRemainder;
+  section.questions[1].answer = remainder;
+  paper.sections.push_back(section);
   return paper;
 }
 
@@ -352,6 +370,30 @@ TEST_F(PaperLayoutTest, TeacherEditionWritesRedAnswersIntoThePupilsPage) {
   EXPECT_GT(red_pixels(teacher), 200);
 }
 
+TEST_F(PaperLayoutTest, BracketsAreBlanksThatTakeTheirAnswers) {
+  Print(WithBrackets(ExamPaper(), "", ""));
+  std::string text = pdf_check::Text(pdf_path_);
+  std::erase(text, ' ');
+  EXPECT_NE(text.find("四、填空（每题2分，共4分）"), std::string::npos) << text;
+  EXPECT_NE(text.find("41.（）+5=12"), std::string::npos) << text;
+  EXPECT_NE(text.find("42.17÷5=（）……（）"), std::string::npos) << text;
+  // One font, embedded as a subset: blanks, brackets and signs included.
+  const std::string fonts = pdf_check::Fonts(pdf_path_);
+  std::size_t embedded = 0;
+  for (std::size_t at = fonts.find('+'); at != std::string::npos;
+       at = fonts.find('+', at + 1)) {
+    EXPECT_EQ(fonts.substr(at, 13), "+NotoSerifCJK") << fonts;
+    ++embedded;
+  }
+  EXPECT_EQ(embedded, 1u) << fonts;
+  Print(
+      WithBrackets(Answered(ExamPaper(), PrintEdition::kTeacher), "7", "3……2"));
+  text = pdf_check::Text(pdf_path_);
+  std::erase(text, ' ');
+  EXPECT_NE(text.find("41.（7）+5=12"), std::string::npos) << text;
+  EXPECT_NE(text.find("42.17÷5=（3）……（2）"), std::string::npos) << text;
+}
+
 TEST_F(PaperLayoutTest, A3IsLandscapeInTwoColumns) {
   LaidOutPaper paper = ExamPaper();
   paper.paper = PaperSize::kA3;
@@ -371,6 +413,7 @@ TEST_F(PaperLayoutTest, A3IsLandscapeInTwoColumns) {
   EXPECT_GT(left, 0);
   EXPECT_GT(right, 0);
   ExpectNoOverlap(words);
+  ExpectInkWithinTheMargins(pdf_path_, true);
 }
 
 TEST_F(PaperLayoutTest, AnswersStackTheirFractionsAndMixThemAtPrimaryLevel) {

@@ -108,7 +108,9 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
     *status = UsageError(usage, kNoUser);
     return false;
   }
-  if (!CheckPrintChoices(request->key, request->choices, &choice_error)) {
+  if (!CheckPrintChoices(request->key,
+                         request->has_output ? &request->output : nullptr,
+                         request->choices, &choice_error)) {
     *status = UsageError(usage, choice_error);
     return false;
   }

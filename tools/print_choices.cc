@@ -23,6 +23,9 @@ constexpr std::string_view kBadDate =
 constexpr std::string_view kTwice = " 只能给出一次\n";
 constexpr std::string_view kNoDocx =
     "错误：--docx 暂不支持，本程序目前只生成 PDF\n";
+constexpr std::string_view kNoDocxOutput =
+    "错误：暂不支持 Word 文件（.docx），本程序目前只生成 PDF: ";
+constexpr std::string_view kDocxSuffix = ".docx";
 constexpr std::string_view kKeyAndTeacher =
     "错误：--key 与 --teacher 只能选一个\n";
 
@@ -187,10 +190,14 @@ int TakePrintChoice(const std::vector<std::string>& args, std::size_t* i,
   return 1;
 }
 
-bool CheckPrintChoices(bool key, const PrintChoices& choices,
-                       std::string* message) {
+bool CheckPrintChoices(bool key, const std::string* output,
+                       const PrintChoices& choices, std::string* message) {
   if (key && choices.teacher) {
     *message = kKeyAndTeacher;
+    return false;
+  }
+  if (output != nullptr && output->ends_with(kDocxSuffix)) {
+    *message = std::string(kNoDocxOutput) + *output + "\n";
     return false;
   }
   return true;

@@ -8,7 +8,8 @@
 //   --paper A4|A3         the paper size (A3 is landscape, two columns)
 //   --date YYYY-MM-DD     the date printed instead of the day of the paper
 //   --teacher             the teacher's edition: answers in their blanks
-// --docx is refused: Word files are not made by this program yet.
+// --docx and -o NAME.docx are refused: Word files are not made by this
+// program yet.
 
 #include <cstddef>
 #include <optional>
@@ -34,9 +35,10 @@ int TakePrintChoice(const std::vector<std::string>& args, std::size_t* i,
                     PrintChoices* choices, std::string* message);
 
 // False with a message when the choices contradict `key` (the answer sheet
-// asked for too).
-bool CheckPrintChoices(bool key, const PrintChoices& choices,
-                       std::string* message);
+// asked for too), or `output` (null: the default name) names a Word file,
+// which this program does not make.
+bool CheckPrintChoices(bool key, const std::string* output,
+                       const PrintChoices& choices, std::string* message);
 
 // The ending of the PDF's default name: ".pdf", "-key.pdf" or
 // "-teacher.pdf".
