@@ -31,6 +31,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing_support::ListDirectory;
+using testing_support::PaperText;
 using testing_support::ReadFile;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
@@ -38,17 +39,6 @@ using Questions = std::vector<std::string>;
 
 constexpr char kTeacher[] = "teacher";
 constexpr char kTeacherDir[] = "exams/teacher";
-
-// A paper of `questions` exactly as the paper store writes it.
-std::string PaperText(const Questions& questions) {
-  std::string text = "用户名: teacher (teacher)\n生成时间: 20240305_140709\n";
-  text += "题目数量: " + std::to_string(questions.size()) + "\n";
-  text += "==============================\n\n";
-  for (std::size_t i = 0; i < questions.size(); ++i) {
-    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + "\n\n";
-  }
-  return text;
-}
 
 // Every "\n" of `text` turned into "\r\n".
 std::string WithCrLf(const std::string& text) {

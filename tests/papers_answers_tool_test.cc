@@ -22,15 +22,8 @@ using Questions = std::vector<std::string>;
 // Windows.
 std::string PaperText(const Questions& questions,
                       const std::string& line_end = "\n") {
-  std::string text =
-      "用户名: 张三1 (zhangsan1)" + line_end + "生成时间: 20261222_024024" +
-      line_end + "题目数量: " + std::to_string(questions.size()) + line_end +
-      "==============================" + line_end + line_end;
-  for (std::size_t i = 0; i < questions.size(); ++i) {
-    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + line_end +
-            line_end;
-  }
-  return text;
+  return testing_support::PaperText(
+      questions, {"张三1 (zhangsan1)", "20261222_024024", line_end});
 }
 
 struct Case {

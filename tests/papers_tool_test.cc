@@ -51,20 +51,11 @@ const std::string kUsage =
 // What every usage error ends with, after the line that says what is wrong.
 const std::string kUsageHint = "用法见 varneth-papers --help\n";
 
-std::string PaperText(const Questions& questions) {
-  std::string text = "用户名: x (x)\n生成时间: 20240305_140709\n";
-  text += "题目数量: " + std::to_string(questions.size()) + "\n";
-  text += "==============================\n\n";
-  for (std::size_t i = 0; i < questions.size(); ++i) {
-    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + "\n\n";
-  }
-  return text;
-}
-
 void WritePaper(const std::string& teacher_dir, const std::string& name,
                 const Questions& questions) {
   std::filesystem::create_directories(teacher_dir);
-  ASSERT_TRUE(WriteFile(teacher_dir + "/" + name, PaperText(questions)));
+  ASSERT_TRUE(WriteFile(teacher_dir + "/" + name,
+                        testing_support::PaperText(questions, {"x (x)"})));
 }
 
 class PapersToolTest : public testing::Test {

@@ -306,4 +306,145 @@ std::string FixtureHash(const std::string& password) {
   return hash;
 }
 
+const std::string& CachedFixtureHash(const std::string& password) {
+  static std::map<std::string, std::string> hashes;
+  auto [it, inserted] = hashes.try_emplace(password);
+  if (inserted) it->second = FixtureHash(password);
+  return it->second;
+}
+
+std::string PaperText(const std::vector<std::string>& questions,
+                      const PaperHeader& header) {
+  const std::string& end = header.line_end;
+  std::string text = "用户名: " + header.user + end +
+                     "生成时间: " + header.stamp + end +
+                     "题目数量: " + std::to_string(questions.size()) + end +
+                     "==============================" + end + end;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + end + end;
+  }
+  return text;
+}
+
+namespace {
+
+// Decimal, no sign, no leading zero, at most three digits.
+std::optional<int> ParseNumber(std::string_view text) {
+  if (text.empty() || text.size() > 3 || text[0] == '0') return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The number between `prefix` and `suffix` when `text` is exactly that.
+std::optional<int> ParseWrapped(std::string_view text, std::string_view prefix,
+                                std::string_view suffix) {
+  if (text.size() < prefix.size() + suffix.size() ||
+      !text.starts_with(prefix) || !text.ends_with(suffix)) {
+    return std::nullopt;
+  }
+  return ParseNumber(
+      text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()));
+}
+
+std::optional<QuestionOperand> ParseOperand(std::string_view text) {
+  struct Shape {
+    const char* form;
+    const char* prefix;
+    const char* suffix;
+  };
+  static const Shape kShapes[] = {
+      {"plain", "", ""},
+      {"sqrt", "sqrt(", ")"},
+      {"^2", "", "^2"},
+      {"sin", "sin(", "\xC2\xB0)"},
+      {"cos", "cos(", "\xC2\xB0)"},
+      {"tan", "tan(", "\xC2\xB0)"},
+  };
+  for (const Shape& shape : kShapes) {
+    if (auto number = ParseWrapped(text, shape.prefix, shape.suffix)) {
+      return QuestionOperand{shape.form, *number};
+    }
+  }
+  return std::nullopt;
+}
+
+// The largest number of each form a level may write.
+struct LevelForms {
+  const char* level;
+  int min_operands;
+  std::map<std::string, int> forms;
+};
+
+const LevelForms* FormsOf(const std::string& level) {
+  static const LevelForms kLevels[] = {
+      {"小学", 2, {{"plain", 100}}},
+      {"初中", 1, {{"plain", 100}, {"sqrt", 100}, {"^2", 10}}},
+      {"高中", 1, {{"plain", 100}, {"sin", 90}, {"cos", 90}, {"tan", 90}}},
+  };
+  for (const LevelForms& forms : kLevels) {
+    if (level == forms.level) return &forms;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<ParsedQuestion> ParseQuestion(std::string_view text) {
+  constexpr std::string_view kEnd = " = ?";
+  if (!text.ends_with(kEnd)) return std::nullopt;
+  std::string_view body = text.substr(0, text.size() - kEnd.size());
+  std::vector<std::string_view> tokens;
+  for (std::size_t start = 0;;) {
+    const std::size_t blank = body.find(' ', start);
+    tokens.push_back(body.substr(start, blank - start));
+    if (blank == std::string_view::npos) break;
+    start = blank + 1;
+  }
+  if (tokens.size() % 2 == 0) return std::nullopt;
+  static const std::set<std::string_view> kOperators = {"+", "-", "*", "/"};
+  ParsedQuestion parsed;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i % 2 == 1) {
+      if (!kOperators.contains(tokens[i])) return std::nullopt;
+      parsed.operators.emplace_back(tokens[i]);
+      continue;
+    }
+    std::optional<QuestionOperand> operand = ParseOperand(tokens[i]);
+    if (!operand) return std::nullopt;
+    parsed.operands.push_back(*operand);
+  }
+  return parsed;
+}
+
+bool HasForm(const ParsedQuestion& parsed, const std::set<std::string>& forms) {
+  for (const QuestionOperand& operand : parsed.operands) {
+    if (forms.contains(operand.form)) return true;
+  }
+  return false;
+}
+
+bool IsLevelQuestion(const std::string& level, std::string_view text) {
+  const LevelForms* forms = FormsOf(level);
+  const std::optional<ParsedQuestion> parsed = ParseQuestion(text);
+  if (forms == nullptr || !parsed) return false;
+  const std::vector<QuestionOperand>& operands = parsed->operands;
+  const int count = static_cast<int>(operands.size());
+  if (count < forms->min_operands || count > 5) return false;
+  for (const QuestionOperand& operand : operands) {
+    const auto form = forms->forms.find(operand.form);
+    if (form == forms->forms.end() || operand.number < 1 ||
+        operand.number > form->second) {
+      return false;
+    }
+  }
+  if (forms->forms.size() == 1) return true;
+  // The level's own term comes first, or second after a plain number.
+  return operands[0].form != "plain" ||
+         (count >= 2 && operands[1].form != "plain");
+}
+
 }  // namespace testing_support

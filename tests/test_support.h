@@ -3,9 +3,12 @@
 
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Helpers shared by the test programs: scratch directories, whole-file reads
@@ -123,6 +126,55 @@ unsigned UnprivilegedGid();
 // An Argon2id hash of `password` made with libsodium's minimum limits, for
 // fixture account settings (fast to make and to check).
 std::string FixtureHash(const std::string& password);
+// FixtureHash(password), made once per password for the whole test program.
+const std::string& CachedFixtureHash(const std::string& password);
+
+// An account of a fixture setting, with its password in the clear.
+struct FixtureAccount {
+  std::string username;
+  std::string code;  // primary, junior or senior
+  std::string password;
+};
+
+// The header of a paper file written by a test: what follows "用户名: " and
+// "生成时间: ", and the line end ("\r\n" for a paper written on Windows).
+struct PaperHeader {
+  std::string user = "teacher (teacher)";
+  std::string stamp = "20240305_140709";
+  std::string line_end = "\n";
+};
+
+// A paper of `questions` exactly as the paper store writes it.
+std::string PaperText(const std::vector<std::string>& questions,
+                      const PaperHeader& header = {});
+
+// One operand of a question as the console's generators write it: its form
+// ("plain", "sqrt", "^2", "sin", "cos" or "tan") and its number.
+struct QuestionOperand {
+  std::string form;
+  int number = 0;
+};
+
+struct ParsedQuestion {
+  std::vector<QuestionOperand> operands;
+  std::vector<std::string> operators;
+};
+
+// A strict parse of a question of the console's generators: numbers of one
+// to three digits without leading zero in each form, joined by " + ", " - ",
+// " * " or " / ", ending in " = ?". Anything else (stray blanks, other bytes,
+// no " = ?") gives nothing.
+std::optional<ParsedQuestion> ParseQuestion(std::string_view text);
+
+// True when an operand of `parsed` has one of `forms`.
+bool HasForm(const ParsedQuestion& parsed, const std::set<std::string>& forms);
+
+// True when `text` is a question of the level named `level` ("小学", "初中"
+// or "高中"): 2 to 5 numbers 1 to 100 at primary level; at junior and senior
+// level 1 to 5 operands, numbers 1 to 100, roots of 1 to 100 and squares of
+// 1 to 10 (junior) or angles of 1 to 90 degrees (senior), the first operand,
+// or the second after a plain first one, of the level's own forms.
+bool IsLevelQuestion(const std::string& level, std::string_view text);
 
 }  // namespace testing_support
 
