@@ -1,6 +1,7 @@
 #include "paper_scanner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -73,13 +74,23 @@ class PaperNames {
   std::size_t size_ = 0;
 };
 
-// Questions gathered for a sink, each followed by "\n". Its bytes only
-// grow, so a block kept from paper to paper rarely allocates.
+// Questions gathered for a sink, each followed by "\n", with the papers
+// among them that could not be read whole. Its bytes only grow, so a block
+// kept from paper to paper rarely allocates.
 struct Block {
   std::string bytes;
   std::size_t used = 0;
+  // Each unread paper with the bytes used before it was met.
+  std::vector<std::pair<std::size_t, PaperScanner::UnreadPaper>> unread;
 
-  std::string_view View() const { return {bytes.data(), used}; }
+  std::string_view View(std::size_t from, std::size_t to) const {
+    return {bytes.data() + from, to - from};
+  }
+  bool empty() const { return used == 0 && unread.empty(); }
+  void Clear() {
+    used = 0;
+    unread.clear();
+  }
   // Room for `more` bytes after the used ones.
   char* Room(std::size_t more) {
     if (bytes.size() - used < more) {
@@ -87,17 +98,47 @@ struct Block {
     }
     return bytes.data() + used;
   }
+  void AddUnread(std::string_view name, const Env::Error& error) {
+    unread.emplace_back(used, PaperScanner::UnreadPaper{
+                                  std::string(name), error.step, error.number});
+  }
+
+  // Hands the questions and the unread papers on to `sink` in order; false
+  // when the sink ended the scan.
+  bool HandOn(PaperScanner::Sink* sink) const {
+    std::size_t from = 0;
+    for (const auto& [at, paper] : unread) {
+      if (at > from && !sink->Take(View(from, at))) return false;
+      from = at;
+      sink->TakeUnread(paper);
+    }
+    return from == used || sink->Take(View(from, used));
+  }
 };
 
+// Whether a failed read is that of a paper which is there and could not be
+// read: a paper removed meanwhile (or a link that leads nowhere) and an
+// entry that is no regular file are no papers.
+bool IsUnreadPaper(const Env::Error& error) {
+  if (error.step == Env::Step::kNotRegularFile) return false;
+  return !(error.step == Env::Step::kOpen && error.number == ENOENT);
+}
+
 // Reads the paper `name` of the directory `dir_fd` into *buffer and
-// appends its questions to *block. `listed_regular`: the listing called it
-// a regular file.
+// appends its questions to *block, or notes it there as unread.
+// `listed_regular`: the listing called it a regular file.
 void ScanPaper(Env* env, int dir_fd, const char* name, bool listed_regular,
                std::string* buffer, Block* block) {
   std::size_t size;
   Env::Error error;
-  if (!env->ReadFileAt(dir_fd, name, listed_regular, buffer, &size, &error)) {
-    if (error.step != Env::Step::kRead) return;
+  const bool read =
+      env->ReadFileAt(dir_fd, name, listed_regular,
+                      PaperScanner::kMaxPaperBytes, buffer, &size, &error);
+  if (!read) {
+    if (error.step != Env::Step::kRead) {
+      if (IsUnreadPaper(error)) block->AddUnread(name, error);
+      return;
+    }
     size =
         PaperFormat::WholeLines(std::string_view(buffer->data(), size)).size();
   }
@@ -106,6 +147,7 @@ void ScanPaper(Env* env, int dir_fd, const char* name, bool listed_regular,
   char* const out = PaperFormat::CopyQuestions(
       std::string_view(buffer->data(), size), buffer->size() - size, start);
   block->used += static_cast<std::size_t>(out - start);
+  if (!read) block->AddUnread(name, error);
 }
 
 // One thread: the papers read in the order they come, each as the listing
@@ -130,12 +172,12 @@ class InOrderScan : public Env::ListingReceiver {
   // Reads one paper; false once the sink has ended the scan.
   bool Take(const char* name, bool listed_regular) {
     ScanPaper(env_, dir_fd_, name, listed_regular, &buffer_, &block_);
-    if (block_.used != 0 && block_.used >= block_bytes_) {
-      if (!sink_->Take(block_.View())) {
+    if (!block_.empty() && block_.used >= block_bytes_) {
+      if (!block_.HandOn(sink_)) {
         ended_ = true;
         return false;
       }
-      block_.used = 0;
+      block_.Clear();
     }
     return true;
   }
@@ -143,7 +185,7 @@ class InOrderScan : public Env::ListingReceiver {
   // Hands on what is left; false when the sink ended the scan.
   bool Finish() {
     if (ended_) return false;
-    return block_.used == 0 || sink_->Take(block_.View());
+    return block_.empty() || block_.HandOn(sink_);
   }
 
  private:
@@ -299,7 +341,7 @@ class ParallelScan : public Env::ListingReceiver {
                         next_batch_ < batches_.size();
       }
       if (window_opened) work_changed_.notify_all();
-      if (block.used != 0 && !sink_->Take(block.View())) {
+      if (!block.empty() && !block.HandOn(sink_)) {
         {
           std::lock_guard<std::mutex> lock(mutex_);
           stopped_ = true;
@@ -339,7 +381,7 @@ class ParallelScan : public Env::ListingReceiver {
         if (!spare_blocks_.empty()) {
           block = std::move(spare_blocks_.back());
           spare_blocks_.pop_back();
-          block.used = 0;
+          block.Clear();
         }
       }
       batch->papers.ForEach([&](const char* name, bool regular) {
@@ -400,20 +442,30 @@ int PaperScanner::ThreadsFor() const {
 bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
   int dir_fd;
   Env::Error error;
-  if (!env_->OpenDirectory(teacher_dir, &dir_fd, &error)) return true;
+  if (!env_->OpenDirectory(teacher_dir, &dir_fd, &error)) {
+    // A missing directory, or a file in its place, holds no papers.
+    if (error.number != ENOENT && error.number != ENOTDIR) {
+      sink->TakeUnread({"", Env::Step::kOpen, error.number});
+    }
+    return true;
+  }
   // A listing that fails part way still gives the entries before the
   // failure.
+  bool listed;
   bool complete = true;
   const int threads = ThreadsFor();
   if (threads <= 1) {
     InOrderScan scan(env_, dir_fd, sink);
-    env_->ListOpenDirectory(dir_fd, &scan, &error);
+    listed = env_->ListOpenDirectory(dir_fd, &scan, &error);
     complete = scan.Finish();
   } else {
     ParallelScan scan(env_, dir_fd, sink, threads, options_.parallel_threshold,
                       options_.batch_papers);
-    env_->ListOpenDirectory(dir_fd, &scan, &error);
+    listed = env_->ListOpenDirectory(dir_fd, &scan, &error);
     complete = scan.Finish();
+  }
+  if (complete && !listed) {
+    sink->TakeUnread({"", Env::Step::kList, error.number});
   }
   env_->Close(dir_fd, &error);
   return complete;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <future>
 #include <string>
@@ -31,6 +33,9 @@ using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 using Op = FaultyEnv::Op;
 using Step = Env::Step;
+
+// A size limit that no file reaches.
+constexpr std::size_t kNoLimit = SIZE_MAX;
 
 // The durable steps with the publishing of temporary names left out.
 std::vector<std::string> FinalSteps(const FaultyEnv& env) {
@@ -469,18 +474,22 @@ TEST(ReadFileAtTest, OneBufferForSmallAndLargeFiles) {
   std::string buffer(16, '\0');
   std::size_t size;
   // A file shorter than the buffer takes one read.
-  ASSERT_TRUE(env.ReadFileAt(dir_fd, "small", true, &buffer, &size, &error));
+  ASSERT_TRUE(
+      env.ReadFileAt(dir_fd, "small", true, kNoLimit, &buffer, &size, &error));
   EXPECT_EQ(buffer.substr(0, size), "abc");
   EXPECT_EQ(env.Calls(Op::kRead), 1);
   EXPECT_EQ(buffer.size(), 16u);
   // One that fills it is read whole, and the buffer stays grown.
-  ASSERT_TRUE(env.ReadFileAt(dir_fd, "exact", true, &buffer, &size, &error));
+  ASSERT_TRUE(
+      env.ReadFileAt(dir_fd, "exact", true, kNoLimit, &buffer, &size, &error));
   EXPECT_EQ(buffer.substr(0, size), std::string(16, 'e'));
-  ASSERT_TRUE(env.ReadFileAt(dir_fd, "large", false, &buffer, &size, &error));
+  ASSERT_TRUE(
+      env.ReadFileAt(dir_fd, "large", false, kNoLimit, &buffer, &size, &error));
   EXPECT_EQ(buffer.substr(0, size), large);
   const std::size_t grown = buffer.size();
   EXPECT_GE(grown, large.size());
-  ASSERT_TRUE(env.ReadFileAt(dir_fd, "small", true, &buffer, &size, &error));
+  ASSERT_TRUE(
+      env.ReadFileAt(dir_fd, "small", true, kNoLimit, &buffer, &size, &error));
   EXPECT_EQ(buffer.substr(0, size), "abc");
   EXPECT_EQ(buffer.size(), grown);
   env.Close(dir_fd, &error);
@@ -517,8 +526,8 @@ TEST(ReadFileAtTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
       std::string buffer;
       std::size_t size;
       Env::Error e;
-      const bool ok =
-          env->ReadFileAt(dir_fd, c.name, c.listed_regular, &buffer, &size, &e);
+      const bool ok = env->ReadFileAt(dir_fd, c.name, c.listed_regular,
+                                      kNoLimit, &buffer, &size, &e);
       return std::make_pair(ok, e);
     });
     ASSERT_EQ(read.wait_for(std::chrono::seconds(20)),

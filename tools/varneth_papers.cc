@@ -11,8 +11,10 @@
 //   varneth-papers -h | --help | --version
 //
 // Exit status 1 when index, answers or print finds no such paper or no
-// papers, 2 on a usage error, 3 when the output cannot be written, 141 when
-// the reader of standard output has gone (see ConsoleOutput).
+// papers, 2 on a usage error, 3 when the output cannot be written, 4 when a
+// paper could not be read (what was printed leaves it out; check finds in
+// the papers it can read), 141 when the reader of standard output has gone
+// (see ConsoleOutput).
 
 #include <unistd.h>
 
@@ -20,12 +22,14 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "accounts_file.h"
 #include "console_output.h"
 #include "env.h"
 #include "file_manager.h"
+#include "out_of_memory.h"
 #include "paper_scanner.h"
 #include "papers_answers.h"
 #include "papers_usage.h"
@@ -43,6 +47,7 @@ constexpr char kPrintProgram[] = "varneth-papers-print";
 constexpr std::string_view kNoPrintProgram =
     "错误：找不到打印程序 varneth-papers-print，无法生成 PDF\n";
 constexpr std::string_view kDoesNotExist = "不存在\n";
+constexpr char kWarning[] = "警告：";
 
 void Write(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -61,10 +66,14 @@ int Emit(std::string_view text, int status) {
 }
 
 // Gathers the questions into large writes to standard output; after a
-// failed write it ends the scan.
+// failed write it ends the scan. Names each paper of `teacher_dir` it could
+// not read on standard error as it comes.
 class OutputSink : public PaperScanner::Sink {
  public:
-  explicit OutputSink(Env* env) : env_(env) { pending_.reserve(kWriteBytes); }
+  OutputSink(Env* env, std::string teacher_dir)
+      : env_(env), teacher_dir_(std::move(teacher_dir)) {
+    pending_.reserve(kWriteBytes);
+  }
 
   bool Take(std::string_view block) override {
     if (pending_.size() + block.size() > kWriteBytes && !Flush()) return false;
@@ -75,6 +84,14 @@ class OutputSink : public PaperScanner::Sink {
 
   // Blocks this large are written as they come.
   std::size_t BlockBytes() const override { return kWriteBytes; }
+
+  void TakeUnread(const PaperScanner::UnreadPaper& paper) override {
+    Write(stderr, kWarning + UnreadPaperText(teacher_dir_, paper) + "\n");
+    any_unread_ = true;
+  }
+
+  // Whether a paper could not be read whole.
+  bool any_unread() const { return any_unread_; }
 
   // The errno of the failed write, once one failed.
   int error_number() const { return error_number_; }
@@ -102,17 +119,22 @@ class OutputSink : public PaperScanner::Sink {
   }
 
   Env* const env_;
+  const std::string teacher_dir_;
   std::string pending_;
   bool failed_ = false;
   int error_number_ = 0;
+  bool any_unread_ = false;
 };
 
+// Every question of the papers it can read; kExitUnreadPaper when a paper
+// could not be read whole.
 int List(FileManager& manager, const std::string& username) {
-  OutputSink sink(Env::Default());
+  OutputSink sink(Env::Default(), manager.TeacherDirectory(username));
   if (!manager.ScanQuestions(username, &sink) || !sink.Flush()) {
     ConsoleOutput::RecordFailure(sink.error_number());
   }
-  return ConsoleOutput::Finish(kExitFound);
+  return ConsoleOutput::Finish(sink.any_unread() ? kExitUnreadPaper
+                                                 : kExitFound);
 }
 
 // Runs the answer command `args` and writes what it composed.
@@ -147,17 +169,25 @@ int RunPrintProgram(char** argv) {
   return ConsoleOutput::kExitOutputFailed;
 }
 
+// Found in a paper it could read: kExitFound. Otherwise kExitNotFound, or
+// kExitUnreadPaper when a paper could not be read whole, as it might hold
+// the question.
 int Check(FileManager& manager, const std::string& username,
           const std::string& question) {
-  if (manager.IsQuestionExists(username, question)) {
-    return Emit(kExists, kExitFound);
+  std::vector<PaperScanner::UnreadPaper> unread;
+  const bool found = manager.IsQuestionExists(username, question, &unread);
+  const std::string teacher_dir = manager.TeacherDirectory(username);
+  for (const PaperScanner::UnreadPaper& paper : unread) {
+    Write(stderr, kWarning + UnreadPaperText(teacher_dir, paper) + "\n");
   }
-  return Emit(kDoesNotExist, kExitNotFound);
+  if (found) return Emit(kExists, kExitFound);
+  return Emit(kDoesNotExist, unread.empty() ? kExitNotFound : kExitUnreadPaper);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  OutOfMemory::Install();
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitFound);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {

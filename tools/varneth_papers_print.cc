@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "console_output.h"
+#include "out_of_memory.h"
 #include "papers_print.h"
 #include "papers_usage.h"
 
 int main(int argc, char** argv) {
+  OutOfMemory::Install();
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(0);
   return RunPrintCommand(std::vector<std::string>(argv + 1, argv + argc),
                          kPapersUsage);
