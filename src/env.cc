@@ -91,10 +91,11 @@ bool TooLarge(std::string_view name, std::size_t max_size, Env::Error* error) {
 }
 
 // The most bytes a read of a file of at most `max_size` bytes holds at
-// once: one more than it takes, so that a read reaching it shows a file
-// too large.
+// once: some more than it takes (in whole 8-byte words, as /proc files
+// want their reads), so that a read going past `max_size` shows a file too
+// large.
 std::size_t ReadLimit(std::size_t max_size) {
-  return max_size == SIZE_MAX ? SIZE_MAX : max_size + 1;
+  return max_size > SIZE_MAX - kReadSlack ? SIZE_MAX : max_size + kReadSlack;
 }
 
 // Whether the open file `fd` is a regular file of at most `max_size` bytes
@@ -145,11 +146,6 @@ bool Env::ReadFile(const std::string& path, std::size_t max_size,
       static_cast<std::size_t>(info.identity.size) + kReadSlack, limit));
   for (;;) {
     if (filled == content->size()) {
-      if (filled == limit) {
-        content->clear();
-        Close(fd, &unused);
-        return TooLarge(path, max_size, error);
-      }
       content->resize(Grown(content->size(), limit));
     }
     std::size_t got;
@@ -162,6 +158,11 @@ bool Env::ReadFile(const std::string& path, std::size_t max_size,
     }
     if (got == 0) break;
     filled += got;
+    if (filled > max_size) {
+      content->clear();
+      Close(fd, &unused);
+      return TooLarge(path, max_size, error);
+    }
   }
   content->resize(filled);
   Close(fd, &unused);
@@ -199,12 +200,14 @@ bool Env::ReadFileAt(int dir_fd, const char* name, bool listed_regular,
       return Fail(error, Step::kRead);
     }
     *size += got;
-    if (got < room) break;
+    bool fits = *size <= max_size || TooLarge(name, max_size, error);
+    if (fits && got < room) break;
     // The file fills the buffer: make sure it is one that ends and is not
     // too large before reading on, then make room for the rest.
-    bool fits = checked || CheckRegular(this, fd, name, max_size, &info, error);
-    checked = true;
-    if (fits && *size == limit) fits = TooLarge(name, max_size, error);
+    if (fits && !checked) {
+      fits = CheckRegular(this, fd, name, max_size, &info, error);
+      checked = true;
+    }
     if (!fits) {
       Close(fd, &unused);
       *size = 0;

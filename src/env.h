@@ -138,15 +138,15 @@ class Env {
   // As ReadFile, for a file of at most `max_size` bytes: a larger one is
   // refused (kTooLarge, EFBIG) with *content empty, whether its size says so
   // or its reads go on past `max_size` (as those of a /proc file do), and
-  // *content never grows past `max_size` + 1 bytes.
+  // *content never grows past `max_size` and a small slack (512 bytes).
   bool ReadFile(const std::string& path, std::size_t max_size,
                 std::string* content, Error* error);
 
   // Reads the file `name` of the open directory `dir_fd` into the front of
   // *buffer, which the caller keeps from file to file: the size of *buffer
   // is the room a read may fill, and it only ever grows (doubling when a
-  // file fills it), to `max_size` + 1 bytes at most. On success *size holds
-  // the file's length.
+  // file fills it), to `max_size` and a small slack (512 bytes) at most. On
+  // success *size holds the file's length.
   // One read for a file shorter than the buffer: a short read is taken as
   // the end, for files that are published complete by a rename. Opens
   // without blocking. Unless `listed_regular` (the listing said it is a

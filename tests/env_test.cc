@@ -541,6 +541,94 @@ TEST(ReadFileAtTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
   env->Close(dir_fd, &error);
 }
 
+// Files larger than a read takes: refused by their size where it says so,
+// and by what their reads give where it does not (a /proc file of size 0
+// that yields bytes without end), without the buffer growing past the
+// limit, listed as regular files or not, whole or by path.
+TEST(ReadLimitTest, FilesLargerThanTheLimitAreRefusedWithoutGrowing) {
+  ScopedTempDir scratch;
+  constexpr std::size_t kLimit = 4096;
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  ASSERT_TRUE(WriteFile("d/exact", std::string(kLimit, 'e')));
+  ASSERT_TRUE(WriteFile("d/over", std::string(kLimit + 1, 'o')));
+  ASSERT_TRUE(WriteFile("d/sparse", ""));
+  ASSERT_EQ(truncate("d/sparse", off_t{1} << 30), 0);
+  ASSERT_EQ(symlink("/proc/self/pagemap", "d/endless"), 0);
+  struct Case {
+    const char* name;
+    bool fits;
+  };
+  for (const Case& c : std::vector<Case>{{"exact", true},
+                                         {"over", false},
+                                         {"sparse", false},
+                                         {"endless", false}}) {
+    for (bool listed_regular : {true, false}) {
+      // A link is never listed as a regular file.
+      if (listed_regular && std::string(c.name) == "endless") continue;
+      SCOPED_TRACE(std::string(c.name) +
+                   (listed_regular ? ", listed regular" : ", not listed"));
+      FaultyEnv env;
+      int dir_fd;
+      Env::Error error;
+      ASSERT_TRUE(env.OpenDirectory("d", &dir_fd, &error));
+      std::string buffer(512, '\0');
+      std::size_t size = 99;
+      const bool ok = env.ReadFileAt(dir_fd, c.name, listed_regular, kLimit,
+                                     &buffer, &size, &error);
+      env.Close(dir_fd, &error);
+      EXPECT_EQ(ok, c.fits);
+      EXPECT_LE(buffer.size(), kLimit + 512);
+      // A sparse file's size tells at once; the endless one reads the
+      // limit's worth.
+      EXPECT_LE(env.Calls(Op::kRead), 5);
+      if (c.fits) {
+        EXPECT_EQ(size, kLimit);
+        EXPECT_EQ(buffer.substr(0, size), std::string(kLimit, 'e'));
+      } else {
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(error.step, Step::kTooLarge);
+        EXPECT_EQ(error.number, EFBIG);
+      }
+    }
+    std::string content;
+    Env::Error error;
+    const bool ok = Env::Default()->ReadFile(std::string("d/") + c.name, kLimit,
+                                             &content, &error);
+    EXPECT_EQ(ok, c.fits) << c.name;
+    EXPECT_LE(content.capacity(), 2 * (kLimit + 512)) << c.name;
+    if (c.fits) {
+      EXPECT_EQ(content, std::string(kLimit, 'e'));
+    } else {
+      EXPECT_EQ(content, "") << c.name;
+      EXPECT_EQ(error.step, Step::kTooLarge) << c.name;
+      EXPECT_EQ(error.number, EFBIG) << c.name;
+    }
+  }
+}
+
+// A buffer kept from earlier, larger reads is filled only to the limit, so
+// a file between the limit and the buffer's size is still refused.
+TEST(ReadLimitTest, ALargerBufferIsFilledOnlyToTheLimit) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  ASSERT_TRUE(WriteFile("d/paper", std::string(10000, 'x')));
+  ASSERT_TRUE(WriteFile("d/small", "abc"));
+  Env* env = Env::Default();
+  int dir_fd;
+  Env::Error error;
+  ASSERT_TRUE(env->OpenDirectory("d", &dir_fd, &error));
+  std::string buffer(65536, '\0');
+  std::size_t size;
+  EXPECT_FALSE(
+      env->ReadFileAt(dir_fd, "paper", true, 4096, &buffer, &size, &error));
+  EXPECT_EQ(error.step, Step::kTooLarge);
+  EXPECT_TRUE(
+      env->ReadFileAt(dir_fd, "small", true, 4096, &buffer, &size, &error));
+  EXPECT_EQ(buffer.substr(0, size), "abc");
+  EXPECT_EQ(buffer.size(), 65536u);
+  env->Close(dir_fd, &error);
+}
+
 TEST(MakeDirectoryTest, FlushesTheParentOfANewDirectoryOnly) {
   ScopedTempDir scratch;
   FaultyEnv env;

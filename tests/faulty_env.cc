@@ -214,9 +214,12 @@ bool FaultyEnv::ProcessExists(pid_t pid) { return target_->ProcessExists(pid); }
 
 pid_t FaultyEnv::ProcessId() { return target_->ProcessId(); }
 
-int FaultyEnv::AvailableCores() { return target_->AvailableCores(); }
+int FaultyEnv::AvailableCores() {
+  return cores_ != 0 ? cores_ : target_->AvailableCores();
+}
 
 bool FaultyEnv::UseOwnDescriptorTable(Error* error) {
+  if (Injected(Op::kUseOwnDescriptorTable, error)) return false;
   return target_->UseOwnDescriptorTable(error);
 }
 

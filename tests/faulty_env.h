@@ -36,6 +36,7 @@ class FaultyEnv : public Env {
     kLink,
     kRemove,
     kLockExclusive,
+    kUseOwnDescriptorTable,  // called once by every reading thread
   };
 
   explicit FaultyEnv(Env* target = Env::Default()) : target_(target) {}
@@ -49,6 +50,8 @@ class FaultyEnv : public Env {
   void FixClock(std::time_t when) { fixed_now_ = when; }
   // Lets each read return at most `bytes` bytes.
   void LimitReads(std::size_t bytes) { read_limit_ = bytes; }
+  // Makes AvailableCores() report `cores` (0: what the real layer says).
+  void ReportCores(int cores) { cores_ = cores; }
 
   // How often `op` was called (failed calls included).
   int Calls(Op op) const;
@@ -120,6 +123,7 @@ class FaultyEnv : public Env {
   Env* target_;
   std::size_t read_limit_ = 0;
   std::time_t fixed_now_ = -1;
+  int cores_ = 0;
   mutable std::mutex mutex_;
   std::map<Op, int> calls_;
   std::map<std::pair<Op, int>, int> failures_;
