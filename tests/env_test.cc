@@ -567,7 +567,10 @@ TEST(ReadLimitTest, FilesLargerThanTheLimitAreRefusedWithoutGrowing) {
       if (listed_regular && std::string(c.name) == "endless") continue;
       SCOPED_TRACE(std::string(c.name) +
                    (listed_regular ? ", listed regular" : ", not listed"));
+      // A reader that ignored the limit would be stopped by a failed read
+      // long before it could take the machine's memory.
       FaultyEnv env;
+      env.FailCall(Op::kRead, 12, EIO);
       int dir_fd;
       Env::Error error;
       ASSERT_TRUE(env.OpenDirectory("d", &dir_fd, &error));
@@ -592,8 +595,10 @@ TEST(ReadLimitTest, FilesLargerThanTheLimitAreRefusedWithoutGrowing) {
     }
     std::string content;
     Env::Error error;
-    const bool ok = Env::Default()->ReadFile(std::string("d/") + c.name, kLimit,
-                                             &content, &error);
+    FaultyEnv env;
+    env.FailCall(Op::kRead, 12, EIO);
+    const bool ok =
+        env.ReadFile(std::string("d/") + c.name, kLimit, &content, &error);
     EXPECT_EQ(ok, c.fits) << c.name;
     EXPECT_LE(content.capacity(), 2 * (kLimit + 512)) << c.name;
     if (c.fits) {

@@ -630,7 +630,11 @@ TEST(UnreadPaperTest, FilesTooLargeAreToldInListingOrder) {
   // A sparse file far larger than memory, one just over the limit whose
   // bytes are all questions, and a link to a /proc file of size 0 whose
   // reads never end.
-  ASSERT_EQ(truncate("exams/teacher/40.txt", off_t{1} << 36), 0);
+  // Where the address space cannot be bounded (AddressSanitizer) the files
+  // stay small enough for a reader that ignored the limit.
+  const bool bounded = !testing_support::kAddressSanitizer;
+  ASSERT_EQ(truncate("exams/teacher/40.txt", off_t{1} << (bounded ? 36 : 26)),
+            0);
   unread_events["40.txt"] = told("40.txt");
   // Up to the limit a paper is read whatever its size.
   Questions many;
@@ -671,28 +675,36 @@ TEST(UnreadPaperTest, FilesTooLargeAreToldInListingOrder) {
     for (const std::string& q : questions) expected.push_back("Q " + q);
   }
 
-  for (const PaperScanner::Options& options : EveryWayOfReading()) {
-    SCOPED_TRACE(OptionsName(options));
-    PaperScanner scanner(Env::Default(), options);
-    RecordingSink sink;
-    EXPECT_TRUE(scanner.Scan(kTeacherDir, &sink));
-    EXPECT_EQ(sink.events, expected);
-
-    FileManager manager(Env::Default(), options);
-    std::vector<PaperScanner::UnreadPaper> unread;
-    const Questions loaded = manager.LoadExistingQuestions(kTeacher, &unread);
-    std::vector<std::string> names;
-    for (const auto& paper : unread) names.push_back(paper.name);
-    std::vector<std::string> expected_names;
-    for (const std::string& name : ListingOrder(kTeacherDir)) {
-      if (unread_events.count(name) != 0) expected_names.push_back(name);
-    }
-    EXPECT_EQ(names, expected_names);
-    EXPECT_EQ(loaded, manager.LoadExistingQuestions(kTeacher));
-    EXPECT_FALSE(manager.IsQuestionExists(kTeacher, "x / 7 = ?"));
-    EXPECT_TRUE(manager.IsQuestionExists(kTeacher, "299 + 1 = ?"));
-    EXPECT_TRUE(manager.IsQuestionExists(kTeacher, "1 * 3 = ?"));
+  std::vector<std::string> expected_names;
+  for (const std::string& name : ListingOrder(kTeacherDir)) {
+    if (unread_events.count(name) != 0) expected_names.push_back(name);
   }
+  const int status = testing_support::RunWithBoundedAddressSpace(
+      bounded ? std::size_t{1} << 30 : 0, [&] {
+        for (const PaperScanner::Options& options : EveryWayOfReading()) {
+          PaperScanner scanner(Env::Default(), options);
+          RecordingSink sink;
+          if (!scanner.Scan(kTeacherDir, &sink)) return 1;
+          if (sink.events != expected) {
+            fprintf(stderr, "%s: %zu events\n", OptionsName(options).c_str(),
+                    sink.events.size());
+            return 2;
+          }
+          FileManager manager(Env::Default(), options);
+          std::vector<PaperScanner::UnreadPaper> unread;
+          const Questions loaded =
+              manager.LoadExistingQuestions(kTeacher, &unread);
+          std::vector<std::string> names;
+          for (const auto& paper : unread) names.push_back(paper.name);
+          if (names != expected_names) return 3;
+          if (loaded != manager.LoadExistingQuestions(kTeacher)) return 4;
+          if (manager.IsQuestionExists(kTeacher, "x / 7 = ?")) return 5;
+          if (!manager.IsQuestionExists(kTeacher, "299 + 1 = ?")) return 6;
+          if (!manager.IsQuestionExists(kTeacher, "1 * 3 = ?")) return 7;
+        }
+        return 0;
+      });
+  EXPECT_EQ(status, 0);
 }
 
 // A paper nobody may read, and a teacher directory nobody may open, are

@@ -213,7 +213,9 @@ int RunWithBoundedAddressSpace(std::size_t address_space_bytes,
   pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    if (!LimitAddressSpace(address_space_bytes)) _exit(127);
+    if (address_space_bytes != 0 && !LimitAddressSpace(address_space_bytes)) {
+      _exit(127);
+    }
     _exit(body());
   }
   int status = 0;

@@ -83,8 +83,8 @@ ProcessResult RunBoundedProcess(
     const std::map<std::string, std::string>& env = {});
 
 // Runs `body` in a child process whose address space is bounded to
-// `address_space_bytes`. Returns the child's exit status (body's result),
-// 128 + the signal that ended it, or -1 when it could not run.
+// `address_space_bytes` (0: unbounded). Returns the child's exit status (body's
+// result), 128 + the signal that ended it, or -1 when it could not run.
 int RunWithBoundedAddressSpace(std::size_t address_space_bytes,
                                const std::function<int()>& body);
 
