@@ -106,20 +106,6 @@ PaperScanner::Options Parallel(int threads = 3, std::size_t batch_papers = 1) {
   return options;
 }
 
-// Makes `dir` and everything in it the unprivileged user's, where the tests
-// run as root, so that RunUnprivileged can work there.
-void GiveToUnprivilegedUser(const std::string& dir) {
-  if (!testing_support::RunningAsRoot()) return;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    ASSERT_EQ(lchown(entry.path().c_str(), testing_support::UnprivilegedUid(),
-                     testing_support::UnprivilegedGid()),
-              0);
-  }
-  ASSERT_EQ(chown(dir.c_str(), testing_support::UnprivilegedUid(),
-                  testing_support::UnprivilegedGid()),
-            0);
-}
-
 // ---- Crafted teacher directories. ----
 
 enum class EntryKind { kFile, kDirectory, kSymlink };
@@ -727,7 +713,7 @@ TEST(UnreadPaperTest, UnreadablePapersAndDirectoriesAreTold) {
     }
   }
   ASSERT_EQ(chmod("exams/closed", 0), 0);
-  GiveToUnprivilegedUser(scratch.path());
+  ASSERT_TRUE(testing_support::GiveToUnprivilegedUser(scratch.path()));
 
   const int status = testing_support::RunUnprivileged([&locked] {
     if (std::ifstream("exams/teacher/5.txt").is_open()) return 10;

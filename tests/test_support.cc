@@ -332,6 +332,16 @@ int RunUnprivileged(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool GiveToUnprivilegedUser(const std::string& dir) {
+  if (geteuid() != 0) return true;
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(dir, ec)) {
+    if (lchown(entry.path().c_str(), kNobodyId, kNobodyId) != 0) return false;
+  }
+  return !ec && lchown(dir.c_str(), kNobodyId, kNobodyId) == 0;
+}
+
 std::string FixtureHash(const std::string& password) {
   if (sodium_init() < 0) throw std::runtime_error("sodium_init failed");
   char hash[crypto_pwhash_STRBYTES];

@@ -149,6 +149,10 @@ bool RunningAsRoot();
 // "nobody" user and group. Returns the child's exit status (body's result),
 // or -1 when it could not run or died. Use for permission tests.
 int RunUnprivileged(const std::function<int()>& body);
+// Where the tests run as root, makes `dir` and everything in it the user's
+// that RunUnprivileged drops to, so that it can work there. False when that
+// fails.
+bool GiveToUnprivilegedUser(const std::string& dir);
 // The uid and gid that RunUnprivileged drops to.
 unsigned UnprivilegedUid();
 unsigned UnprivilegedGid();

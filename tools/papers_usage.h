@@ -25,6 +25,7 @@ inline constexpr std::string_view kPapersUsage =
     "并输出其路径，"
     "-o 文件 写到该文件，-o - 写到标准输出。\n"
     "index、answers 与 print 找不到试卷时退出状态为 1。\n"
-    "用法错误时退出状态为 2，无法写入输出时为 3。\n";
+    "用法错误时退出状态为 2，无法写入输出时为 3；"
+    "有试卷无法读取（或大于 1 MiB）时在标准错误上指出，退出状态为 4。\n";
 
 #endif  // PAPERS_USAGE_H_
