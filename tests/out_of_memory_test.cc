@@ -27,10 +27,13 @@ using testing_support::ScopedTempDir;
 const std::string kMessage = "错误：内存不足，程序无法继续运行\n";
 constexpr std::size_t kAddressSpace = std::size_t{512} << 20;
 
+// Where an allocation goes, so that no compiler can leave it out.
+char* volatile allocated = nullptr;
+
 // Allocates far more than the bounded address space holds.
 void AllocateTooMuch() {
-  std::vector<char> too_much(std::size_t{4} << 30);
-  too_much[0] = 1;
+  allocated = new char[std::size_t{4} << 30];
+  delete[] allocated;
 }
 
 // Runs `body` after Install() in a child with a bounded address space,

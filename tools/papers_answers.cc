@@ -83,7 +83,7 @@ PaperCommandResult Index(FileManager& manager, const std::string& username) {
     manager.LoadPaperQuestions(username, name, &questions, &unread);
     // A paper read in part would be counted wrong: it has no line.
     if (unread.step != Env::Step::kNone) {
-      AddLine(result.err, kWarning, UnreadPaperText(teacher_dir, unread));
+      result.err += UnreadPaperWarning(teacher_dir, unread);
       result.status = kExitUnreadPaper;
       continue;
     }
@@ -173,6 +173,13 @@ std::string UnreadPaperText(const std::string& teacher_dir,
       return std::string(kUnreadable) + path + "（" + Reason(paper.number) +
              "）";
   }
+}
+
+std::string UnreadPaperWarning(const std::string& teacher_dir,
+                               const PaperScanner::UnreadPaper& paper) {
+  std::string line;
+  AddLine(line, kWarning, UnreadPaperText(teacher_dir, paper));
+  return line;
 }
 
 bool IsAnswerCommand(std::string_view command) {

@@ -55,6 +55,10 @@ bool ChoosePaper(FileManager& manager, const std::string& username,
 // the warning or error line a command prints about it.
 std::string UnreadPaperText(const std::string& teacher_dir,
                             const PaperScanner::UnreadPaper& paper);
+// The warning line (ending in a line feed) of a command that goes on past
+// such a paper: "警告：" and UnreadPaperText.
+std::string UnreadPaperWarning(const std::string& teacher_dir,
+                               const PaperScanner::UnreadPaper& paper);
 
 // True when `command` is "index" or "answers".
 bool IsAnswerCommand(std::string_view command);

@@ -47,7 +47,6 @@ constexpr char kPrintProgram[] = "varneth-papers-print";
 constexpr std::string_view kNoPrintProgram =
     "错误：找不到打印程序 varneth-papers-print，无法生成 PDF\n";
 constexpr std::string_view kDoesNotExist = "不存在\n";
-constexpr char kWarning[] = "警告：";
 
 void Write(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -86,7 +85,7 @@ class OutputSink : public PaperScanner::Sink {
   std::size_t BlockBytes() const override { return kWriteBytes; }
 
   void TakeUnread(const PaperScanner::UnreadPaper& paper) override {
-    Write(stderr, kWarning + UnreadPaperText(teacher_dir_, paper) + "\n");
+    Write(stderr, UnreadPaperWarning(teacher_dir_, paper));
     any_unread_ = true;
   }
 
@@ -178,7 +177,7 @@ int Check(FileManager& manager, const std::string& username,
   const bool found = manager.IsQuestionExists(username, question, &unread);
   const std::string teacher_dir = manager.TeacherDirectory(username);
   for (const PaperScanner::UnreadPaper& paper : unread) {
-    Write(stderr, kWarning + UnreadPaperText(teacher_dir, paper) + "\n");
+    Write(stderr, UnreadPaperWarning(teacher_dir, paper));
   }
   if (found) return Emit(kExists, kExitFound);
   return Emit(kDoesNotExist, unread.empty() ? kExitNotFound : kExitUnreadPaper);
