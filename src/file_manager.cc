@@ -374,9 +374,7 @@ bool FileManager::LoadPaperQuestions(const std::string& username,
   Env::Error error;
   if (!env_->ReadFile(GetUserDirectoryPath(username) + kSeparator + filename,
                       PaperScanner::kMaxPaperBytes, &paper, &error)) {
-    if (error.step != Env::Step::kNotRegularFile) {
-      *unread = {filename, error.step, error.number};
-    }
+    *unread = {filename, error.step, error.number};
     // Nothing read: the file could not be opened, is no regular file or is
     // too large.
     if (error.step != Env::Step::kRead) return false;

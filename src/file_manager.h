@@ -74,8 +74,9 @@ class FileManager {
   bool LoadPaperQuestions(const std::string& username,
                           const std::string& filename,
                           std::vector<std::string>* questions);
-  // As above; when the paper could not be read whole also stores why in
-  // *unread (its step kNone when it was read whole).
+  // As above; when the paper could not be read whole (or is no regular
+  // file) also stores why in *unread (its step kNone when it was read
+  // whole).
   bool LoadPaperQuestions(const std::string& username,
                           const std::string& filename,
                           std::vector<std::string>* questions,

@@ -147,15 +147,21 @@ TEST_F(PapersAnswersToolTest, MissingPapersExit1) {
 }
 
 // A file named like a paper but larger than a paper can be (sparse, so it
-// costs no disk) is left out of the index and refused by answers and print,
-// each time named on standard error, with exit 4.
+// costs no disk), and a FIFO named like one, are left out of the index and
+// refused by answers and print, each time named on standard error, with
+// exit 4.
 TEST_F(PapersAnswersToolTest, APaperTooLargeIsNamedAndExits4) {
   const std::string big =
       scratch_.path() + "/exams/zhangsan1/20261224_000000.txt";
   ASSERT_TRUE(WriteFile(big, ""));
   ASSERT_EQ(truncate(big.c_str(), off_t{256} << 20), 0);
+  const std::string fifo =
+      scratch_.path() + "/exams/zhangsan1/20261220_000000.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const std::string too_large =
       "文件大于 1 MiB，不是试卷，已跳过: exams/zhangsan1/20261224_000000.txt\n";
+  const std::string not_a_file =
+      "不是普通文件，无法读取: exams/zhangsan1/20261220_000000.txt\n";
   ExpectCases(
       {
           {{"index", "张三1"},
@@ -163,7 +169,11 @@ TEST_F(PapersAnswersToolTest, APaperTooLargeIsNamedAndExits4) {
            "20261221_080000\t小学\t2\n"
            "20261222_024024\t初中\t3\n"
            "20261223_101010\t高中\t4\n",
-           "警告：" + too_large},
+           "警告：" + not_a_file + "警告：" + too_large},
+          {{"answers", "张三1", "20261220_000000"},
+           4,
+           "",
+           "错误：" + not_a_file},
           {{"answers", "张三1"}, 4, "", "错误：" + too_large},
           {{"answers", "张三1", "20261224_000000"},
            4,
