@@ -106,6 +106,14 @@ PaperScanner::Options Parallel(int threads = 3, std::size_t batch_papers = 1) {
   return options;
 }
 
+// A question that no other question "<j> = ?" contains or is contained in.
+std::string TaggedQuestion(int i) {
+  std::string question = "<";
+  question += std::to_string(i);
+  question += "> = ?";
+  return question;
+}
+
 // ---- Crafted teacher directories. ----
 
 enum class EntryKind { kFile, kDirectory, kSymlink };
@@ -349,8 +357,7 @@ TEST(ReaderTest, ReadErrorKeepsTheWholeLinesBeforeIt) {
   MakeDirectories(kTeacherDir);
   // Larger than a read buffer, so that it takes a second read, which fails.
   Questions questions;
-  for (int i = 0; i < 4000; ++i)
-    questions.push_back("<" + std::to_string(i) + "> = ?");
+  for (int i = 0; i < 4000; ++i) questions.push_back(TaggedQuestion(i));
   const std::string paper = PaperText(questions);
   ASSERT_GT(paper.size(), 64u * 1024);
   ASSERT_TRUE(WriteFile("exams/teacher/big.txt", paper));
@@ -705,8 +712,7 @@ TEST(UnreadPaperTest, UnreadablePapersAndDirectoriesAreTold) {
   for (int i = 0; i < 200; ++i) {
     const std::string name = std::to_string(i) + ".txt";
     const std::string path = std::string(kTeacherDir) + "/" + name;
-    ASSERT_TRUE(
-        WriteFile(path, PaperText({"<" + std::to_string(i) + "> = ?"})));
+    ASSERT_TRUE(WriteFile(path, PaperText({TaggedQuestion(i)})));
     if (i % 37 == 5) {
       ASSERT_EQ(chmod(path.c_str(), 0), 0);
       locked.insert(name);
@@ -786,9 +792,8 @@ TEST(UnreadPaperTest, LargeFilesLeaveMemoryFlat) {
         std::filesystem::create_symlink("/proc/self/pagemap", name);
         break;
       default:
-        ASSERT_TRUE(
-            WriteFile(name, PaperText({"<" + std::to_string(i) + "> = ?"})));
-        questions.push_back("<" + std::to_string(i) + "> = ?");
+        ASSERT_TRUE(WriteFile(name, PaperText({TaggedQuestion(i)})));
+        questions.push_back(TaggedQuestion(i));
     }
   }
   const int status = testing_support::RunWithBoundedAddressSpace(

@@ -242,24 +242,27 @@ std::vector<std::string> ListingOrder(const std::string& dir) {
 // `too_large_bytes`. Gives what list prints for it: standard output and
 // standard error.
 struct Listing {
+  bool made = true;  // every file was made
   std::string out;
   std::string err;
 };
 Listing MakeDirectoryWithLargeFiles(const std::string& teacher_dir, int papers,
                                     const std::set<std::string>& too_large,
                                     off_t too_large_bytes) {
+  Listing listing;
   std::filesystem::create_directories(teacher_dir);
   for (int i = 0; i < papers; ++i) {
     const std::string name = std::to_string(i) + ".txt";
     const std::string path = teacher_dir + "/" + name;
     if (too_large.count(name) != 0) {
-      WriteFile(path, "");
-      truncate(path.c_str(), too_large_bytes);
+      listing.made = listing.made && WriteFile(path, "") &&
+                     truncate(path.c_str(), too_large_bytes) == 0;
     } else {
-      WriteFile(path, PaperText({std::to_string(i) + " + 1 = ?"}));
+      listing.made =
+          listing.made &&
+          WriteFile(path, PaperText({std::to_string(i) + " + 1 = ?"}));
     }
   }
-  Listing listing;
   for (const std::string& name : ListingOrder(teacher_dir)) {
     if (too_large.count(name) != 0) {
       listing.err +=
@@ -277,6 +280,7 @@ Listing MakeDirectoryWithLargeFiles(const std::string& teacher_dir, int papers,
 TEST_F(PapersToolTest, FilesTooLargeAreNamedAndTheStatusSaysSo) {
   const Listing listing = MakeDirectoryWithLargeFiles(
       "exams/t", 300, {"7.txt", "150.txt", "299.txt"}, off_t{256} << 20);
+  ASSERT_TRUE(listing.made);
   const ProcessResult list = Run({"list", "t"});
   EXPECT_EQ(list.out, listing.out);
   EXPECT_EQ(list.err, listing.err);
@@ -353,6 +357,7 @@ TEST_F(PapersToolTest, ListOverManyPapersWithHugeFilesKeepsMemoryFlat) {
     too_large.insert(std::to_string(i) + ".txt");
   Listing listing =
       MakeDirectoryWithLargeFiles("exams/t", 10000, too_large, off_t{8} << 30);
+  ASSERT_TRUE(listing.made);
   // The endless file: named in its place in the listing.
   ASSERT_TRUE(std::filesystem::remove("exams/t/9999.txt"));
   std::filesystem::create_symlink("/proc/self/pagemap", "exams/t/9999.txt");
