@@ -25,6 +25,10 @@ constexpr std::string_view kPaperSuffix = ".txt";
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
 // How many batches may wait, read but not yet handed on, per thread.
 constexpr std::size_t kBatchesAheadPerThread = 4;
+// The questions a reading thread gathers from one batch before it hands
+// them over as a part of the batch: far more than a batch of papers as the
+// program writes them holds, so that only very large papers make parts.
+constexpr std::size_t kPartBytes = 256 * 1024;
 
 // Whether a listed entry is taken for a paper: its name ends in ".txt" and
 // the listing does not call it a directory or another kind of non-file
@@ -210,9 +214,13 @@ class InOrderScan : public Env::ListingReceiver {
 // caller's thread hands the finished blocks on in batch order, between
 // listing steps and after the listing. Workers stay at most `window_`
 // batches ahead of what has been handed on, and stop claiming once the
-// sink has ended the scan. No thread starts before the listing has named
-// `threshold` papers: a shorter listing, or one for which no thread could
-// be started, is read on the caller's thread alone.
+// sink has ended the scan. A batch whose questions grow past kPartBytes
+// (papers near the largest a paper may be) is handed over in parts: its
+// worker hands over what it has and goes on only once its batch is the one
+// being handed on, and then at most one part ahead, so the memory a scan
+// holds does not grow with the size of the papers. No thread starts before the
+// listing has named `threshold` papers: a shorter listing, or one for which no
+// thread could be started, is read on the caller's thread alone.
 class ParallelScan : public Env::ListingReceiver {
  public:
   ParallelScan(Env* env, int dir_fd, PaperScanner::Sink* sink, int threads,
@@ -268,6 +276,9 @@ class ParallelScan : public Env::ListingReceiver {
 
   struct Batch {
     PaperNames papers;  // not changed once published
+    // Parts handed over before the batch was done, to be handed on before
+    // `block`.
+    std::deque<Block> parts;
     Block block;
     bool done = false;
   };
@@ -328,17 +339,29 @@ class ParallelScan : public Env::ListingReceiver {
         // The block handed on last is kept for a worker to fill again.
         if (!spent_.bytes.empty()) spare_blocks_.push_back(std::move(spent_));
         if (handed_on_ == batches_.size()) return true;
-        if (!batches_[handed_on_].done) {
+        Batch& next = batches_[handed_on_];
+        if (!next.done && next.parts.empty()) {
           if (!wait) return true;
           caller_waiting_ = true;
-          block_done_.wait(lock, [&] { return batches_[handed_on_].done; });
+          block_done_.wait(lock,
+                           [&] { return next.done || !next.parts.empty(); });
           caller_waiting_ = false;
         }
-        block = std::move(batches_[handed_on_].block);
-        ++handed_on_;
-        // Only workers held back by the window wait for this.
-        window_opened = next_batch_ + 1 == handed_on_ + window_ &&
-                        next_batch_ < batches_.size();
+        if (!next.parts.empty()) {
+          // Its worker may wait for room for its next part.
+          block = std::move(next.parts.front());
+          next.parts.pop_front();
+          window_opened = true;
+        } else {
+          block = std::move(next.block);
+          ++handed_on_;
+          // Only workers held back by the window wait for this, and a
+          // worker that waits for its batch's turn to go on with it.
+          window_opened = (next_batch_ + 1 == handed_on_ + window_ &&
+                           next_batch_ < batches_.size()) ||
+                          (handed_on_ < batches_.size() &&
+                           !batches_[handed_on_].parts.empty());
+        }
       }
       if (window_opened) work_changed_.notify_all();
       if (!block.empty() && !block.HandOn(sink_)) {
@@ -386,7 +409,7 @@ class ParallelScan : public Env::ListingReceiver {
       }
       batch->papers.ForEach([&](const char* name, bool regular) {
         ScanPaper(env_, dir_fd_, name, regular, &buffer, &block);
-        return true;
+        return block.used < kPartBytes || HandOverPart(k, batch, &block);
       });
       bool wanted;
       {
@@ -398,6 +421,26 @@ class ParallelScan : public Env::ListingReceiver {
       }
       if (wanted) block_done_.notify_one();
     }
+  }
+
+  // Hands the questions of batch `k` gathered so far over as a part, and
+  // takes a fresh *block; waits until the batch is the one being handed on
+  // and its parts before are all but one handed on. False once the scan
+  // has stopped.
+  bool HandOverPart(std::size_t k, Batch* batch, Block* block) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    batch->parts.push_back(std::move(*block));
+    *block = Block();
+    if (!spare_blocks_.empty()) {
+      *block = std::move(spare_blocks_.back());
+      spare_blocks_.pop_back();
+      block->Clear();
+    }
+    if (caller_waiting_ && k == handed_on_) block_done_.notify_one();
+    work_changed_.wait(lock, [&] {
+      return stopped_ || (k == handed_on_ && batch->parts.size() <= 1);
+    });
+    return !stopped_;
   }
 
   Env* const env_;

@@ -840,6 +840,45 @@ TEST(ParallelReaderTest, ThreadsAreCappedWhateverTheCores) {
   }
 }
 
+// Papers whose questions fill more than a part of a batch are handed over
+// in parts: every way of reading gives what one thread gives, in order, with
+// the unread papers among them in their places, and a sink that ends the
+// scan part way gets nothing after it and does not hang the scan.
+TEST(ParallelReaderTest, LargePapersComeInPartsInListingOrder) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  for (int i = 0; i < 160; ++i) {
+    const std::string name = "exams/teacher/" + std::to_string(i) + ".txt";
+    Questions questions;
+    const int count = i % 3 == 0 ? 25000 : 2;  // some of ~700 KB
+    for (int k = 0; k < count; ++k) {
+      questions.push_back(std::to_string(i) + " - " + std::to_string(k) +
+                          " = ?");
+    }
+    ASSERT_TRUE(WriteFile(name, PaperText(questions)));
+    if (i % 17 == 4) {
+      ASSERT_EQ(truncate(name.c_str(), off_t{2} << 20), 0);
+    }
+  }
+  PaperScanner one_thread(Env::Default(), PaperScanner::Options());
+  RecordingSink expected;
+  ASSERT_TRUE(one_thread.Scan(kTeacherDir, &expected));
+  ASSERT_GT(expected.events.size(), 1000000u);
+  for (const PaperScanner::Options& options :
+       {Parallel(2, 1), Parallel(3, 4), Parallel(8, 64), Parallel(8, 5)}) {
+    SCOPED_TRACE(OptionsName(options));
+    PaperScanner scanner(Env::Default(), options);
+    RecordingSink sink;
+    EXPECT_TRUE(scanner.Scan(kTeacherDir, &sink));
+    EXPECT_TRUE(sink.events == expected.events);
+    for (int stop_at : {1, 5, 40}) {
+      StoppingSink stopping(stop_at, 0);
+      EXPECT_FALSE(scanner.Scan(kTeacherDir, &stopping));
+      EXPECT_EQ(stopping.taken(), stop_at);
+    }
+  }
+}
+
 // Each call reads the directory as it stands; nothing is kept between calls.
 TEST(ReaderTest, EveryCallReadsAfresh) {
   ScopedTempDir scratch;
