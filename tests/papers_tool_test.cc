@@ -384,6 +384,41 @@ TEST_F(PapersToolTest, ListOverManyPapersWithHugeFilesKeepsMemoryFlat) {
   RecordProperty("max_rss_kib", static_cast<int>(max_rss_kib));
 }
 
+// Papers of nearly the largest size a paper may have: what the pool reads
+// ahead stays a few papers' worth, however many there are.
+TEST_F(PapersToolTest, ListOverPapersNearTheLimitKeepsMemoryBounded) {
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes more than the "
+                    "bounds this test sets";
+  }
+  Questions questions;
+  std::string questions_out;
+  while (questions_out.size() < 560 * 1024) {
+    questions.push_back(std::to_string(questions.size()) + " * 7 - 3 = ?");
+    questions_out += questions.back() + "\n";
+  }
+  const std::string paper = PaperText(questions);
+  ASSERT_LT(paper.size(), std::size_t{1} << 20);
+  std::filesystem::create_directories("exams/t");
+  constexpr int kPapers = 144;
+  for (int i = 0; i < kPapers; ++i) {
+    ASSERT_TRUE(WriteFile("exams/t/" + std::to_string(i) + ".txt", paper));
+  }
+  // The forked child starts with what this process holds resident, so the
+  // expected output is made only afterwards.
+  long max_rss_kib = 0;
+  const ProcessResult result = testing_support::RunBoundedProcess(
+      {VARNETH_PAPERS_BINARY, "list", "t"}, "", scratch_.path(),
+      std::size_t{1} << 30, &max_rss_kib);
+  EXPECT_EQ(result.exit_code, 0);
+  std::string expected;
+  for (int i = 0; i < kPapers; ++i) expected += questions_out;
+  EXPECT_TRUE(result.out == expected) << result.out.size() << " bytes";
+  EXPECT_EQ(result.err, "");
+  EXPECT_LT(max_rss_kib, 56 * 1024);
+  RecordProperty("max_rss_kib", static_cast<int>(max_rss_kib));
+}
+
 // An answer that cannot be written is a failure, not a silent success: with
 // one paper, and with more than one large write's worth read by the pool.
 TEST_F(PapersToolTest, UnwritableOutputIsReported) {
