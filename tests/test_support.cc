@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sodium.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,12 @@ std::string CurrentDirectory() {
   args.push_back(nullptr);
   execv(args[0], args.data());
   _exit(127);
+}
+
+// Bounds the address space of this process (RLIMIT_AS) to `bytes`.
+bool LimitAddressSpace(std::size_t bytes) {
+  const rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 void SetNonBlocking(int fd) {
@@ -122,6 +129,15 @@ ConsoleCapture::~ConsoleCapture() {
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::string& input, const std::string& cwd,
                          const std::map<std::string, std::string>& env) {
+  return RunBoundedProcess(argv, input, cwd, 0, nullptr, env);
+}
+
+ProcessResult RunBoundedProcess(const std::vector<std::string>& argv,
+                                const std::string& input,
+                                const std::string& cwd,
+                                std::size_t address_space_bytes,
+                                long* max_rss_kib,
+                                const std::map<std::string, std::string>& env) {
   ProcessResult result;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
@@ -131,6 +147,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   pid_t pid = fork();
   if (pid < 0) return result;
   if (pid == 0) {
+    if (address_space_bytes != 0 && !LimitAddressSpace(address_space_bytes)) {
+      _exit(127);
+    }
     ExecChild(argv, cwd, env, in_pipe[0], out_pipe[1], err_pipe[1]);
   }
   close(in_pipe[0]);
@@ -180,11 +199,29 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   }
   if (in_fd >= 0) close(in_fd);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  if (max_rss_kib != nullptr) *max_rss_kib = usage.ru_maxrss;
   result.exit_code =
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+int RunWithBoundedAddressSpace(std::size_t address_space_bytes,
+                               const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (address_space_bytes != 0 && !LimitAddressSpace(address_space_bytes)) {
+      _exit(127);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 Dialogue::Dialogue(const std::vector<std::string>& argv, const std::string& cwd,
@@ -293,6 +330,16 @@ int RunUnprivileged(const std::function<int()>& body) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool GiveToUnprivilegedUser(const std::string& dir) {
+  if (geteuid() != 0) return true;
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(dir, ec)) {
+    if (lchown(entry.path().c_str(), kNobodyId, kNobodyId) != 0) return false;
+  }
+  return !ec && lchown(dir.c_str(), kNobodyId, kNobodyId) == 0;
 }
 
 std::string FixtureHash(const std::string& password) {

@@ -1,6 +1,7 @@
 #ifndef TEST_SUPPORT_H_
 #define TEST_SUPPORT_H_
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -73,6 +74,38 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::string& input, const std::string& cwd,
                          const std::map<std::string, std::string>& env = {});
 
+// As RunProcess, with the program's address space bounded to
+// `address_space_bytes` (RLIMIT_AS; 0: unbounded), so that a program that
+// grows without end fails instead of taking the machine's memory. Stores in
+// *max_rss_kib (unless null) the most memory the process held resident, in
+// KiB, as wait4 reports it (a forked copy of the test counts too, so it is
+// at least what the test process holds itself).
+ProcessResult RunBoundedProcess(
+    const std::vector<std::string>& argv, const std::string& input,
+    const std::string& cwd, std::size_t address_space_bytes, long* max_rss_kib,
+    const std::map<std::string, std::string>& env = {});
+
+// Runs `body` in a child process whose address space is bounded to
+// `address_space_bytes` (0: unbounded). Returns the child's exit status (body's
+// result), 128 + the signal that ended it, or -1 when it could not run.
+int RunWithBoundedAddressSpace(std::size_t address_space_bytes,
+                               const std::function<int()>& body);
+
+// True in a build with AddressSanitizer, whose shadow memory neither a
+// bounded address space nor a resident-memory bound can take.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 // A program run as a dialogue: lines are sent one at a time, each after
 // the output the test waits for. Kills the program if it is still running
 // on destruction.
@@ -119,6 +152,10 @@ bool RunningAsRoot();
 // "nobody" user and group. Returns the child's exit status (body's result),
 // or -1 when it could not run or died. Use for permission tests.
 int RunUnprivileged(const std::function<int()>& body);
+// Where the tests run as root, makes `dir` and everything in it the user's
+// that RunUnprivileged drops to, so that it can work there. False when that
+// fails.
+bool GiveToUnprivilegedUser(const std::string& dir);
 // The uid and gid that RunUnprivileged drops to.
 unsigned UnprivilegedUid();
 unsigned UnprivilegedGid();
