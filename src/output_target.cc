@@ -88,8 +88,8 @@ bool OutputTarget::Choose(const std::string& path, std::string* error) {
     kind_ = IsStandardOutput(info) ? Kind::kStandardOutput : Kind::kStream;
     return true;
   }
-  // A name whose links cannot be followed is written as it is; the write
-  // then fails as it follows them no further.
+  // A name whose links cannot be followed is kept as it is; the write then
+  // fails as it follows them no further.
   if (!env_->ResolveSymlinks(path, &resolved_, &unused)) resolved_ = path;
   if (IsPaper(resolved_)) return Refuse(kIsPaper, path, error);
   if (EndsWithPaperSuffix(resolved_)) {
@@ -115,6 +115,9 @@ bool OutputTarget::Write(std::string_view bytes, std::string* error) {
   options.replace = true;
   options.mode = kNewFileMode;
   options.keep_attributes = true;
+  // Follows the links again, so that a link that cannot be followed fails
+  // the write instead of being replaced.
+  options.follow_symlink = true;
   if (env_->WriteFileAtomically(resolved_, bytes, options, &failure)) {
     return true;
   }
