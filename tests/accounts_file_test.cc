@@ -212,6 +212,21 @@ std::vector<InvalidCase> InvalidCases() {
       {"CyrillicLetterLooksLikeLatin",
        "admin senior HASH\n\u0430dmin senior HASH\n", 2,
        "用户名“\u0430dmin”与第 1 行的“admin”字形相同或相近，容易混淆"},
+      {"FullwidthDigitLooksLikeItsAsciiForm",
+       "张三1 primary HASH\n张三\uFF11 junior HASH\n", 2,
+       "用户名“张三\uFF11”与第 1 行的“张三1”字形相同或相近，容易混淆"},
+      {"FullwidthLettersLookLikeTheirAsciiForms",
+       "teacher senior HASH\n\uFF54\uFF45\uFF41\uFF43\uFF48\uFF45\uFF52 "
+       "senior HASH\n",
+       2,
+       "用户名“\uFF54\uFF45\uFF41\uFF43\uFF48\uFF45\uFF52”与第 1 行的"
+       "“teacher”字形相同或相近，容易混淆"},
+      {"SuperscriptDigitLooksLikeTheDigit",
+       "李四2 junior HASH\n李四\u00B2 junior HASH\n", 2,
+       "用户名“李四\u00B2”与第 1 行的“李四2”字形相同或相近，容易混淆"},
+      {"CircledDigitLooksLikeTheDigit",
+       "王五\u2460 senior HASH\n王五1 senior HASH\n", 2,
+       "用户名“王五1”与第 1 行的“王五\u2460”字形相同或相近，容易混淆"},
       {"DecomposedAccentLooksLikePrecomposed",
        "Zhang\u00E9 primary HASH\nZhange\u0301 primary HASH\n", 2,
        "用户名“Zhange\u0301”与第 1 行的“Zhang\u00E9”字形相同或相近，"
@@ -555,12 +570,14 @@ TEST(AccountsFileTest, NamesThatOnlyResembleEachOtherLoadTogether) {
   std::string setting;
   for (const char* name :
        {"张三1", "张三2", "张三3", "李四1", "李四2", "李四3", "王五1", "王五2",
-        "王五3", "Teacher", "teacher", "zhangsan4", "zhangsan5", "rn", "m1"}) {
+        "王五3", "Teacher", "teacher", "zhangsan4", "zhangsan5", "rn", "m1",
+        // Compatibility forms fold to what differs from the names above.
+        "张三\u2474", "\uFF34eacher2"}) {
     setting += AccountLine(name, "junior") + "\n";
   }
   AccountsFile file("unused.conf");
   ASSERT_TRUE(Parses(file, setting));
-  EXPECT_EQ(file.accounts_count(), 15u);
+  EXPECT_EQ(file.accounts_count(), 17u);
 }
 
 // A new account must not look like a held one: Add refuses it as the loader
@@ -574,8 +591,15 @@ TEST(AccountsFileTest, AddRefusesALookAlikeAndFindConfusableNamesIt) {
     std::string resembles;  // empty: none
   };
   const std::vector<Case> cases = {
-      {"zhangsanl", "zhangsan1"}, {"zhangsan1", "zhangsan1"}, {"rnary", "mary"},
-      {"m\u0430ry", "mary"},      {"zhangsan2", ""},          {"Mary", ""},
+      {"zhangsanl", "zhangsan1"},
+      {"zhangsan1", "zhangsan1"},
+      {"rnary", "mary"},
+      {"m\u0430ry", "mary"},
+      {"zhangsan2", ""},
+      {"Mary", ""},
+      {"zhangsan\uFF11", "zhangsan1"},
+      {"\uFF4D\uFF41\uFF52\uFF59", "mary"},
+      {"zhangsan\uFF13", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -583,7 +607,7 @@ TEST(AccountsFileTest, AddRefusesALookAlikeAndFindConfusableNamesIt) {
     EXPECT_EQ(other != nullptr ? other->username : "", c.resembles);
     EXPECT_EQ(file.Add({c.name, "senior", Hash()}), c.resembles.empty());
   }
-  EXPECT_EQ(file.accounts_count(), 4u);
+  EXPECT_EQ(file.accounts_count(), 5u);
   // What was added can be read back.
   std::string error;
   AccountsFile reread("unused.conf");

@@ -727,6 +727,10 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
        "pw-x\n",
        "",
        "用户名 张三l 与已有用户 张三1 字形相同或相近，容易混淆，未作改动"},
+      {{"add", "张三\uFF11", "junior"},
+       "pw-x\n",
+       "",
+       "用户名 张三\uFF11 与已有用户 张三1 字形相同或相近，容易混淆，未作改动"},
       {{"add", "赵六", "junior"}, "a\n", "", too_short},
       {{"add", "赵六", "junior"}, "seven-7\n", "", too_short},
       // Five characters in fifteen bytes: characters count, not bytes.
