@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,11 +61,21 @@ constexpr std::string_view kNotFoundAfter =
 constexpr std::string_view kCannotRead = "无法读取账户设置文件 ";
 constexpr std::string_view kIsDirectory = "这是一个目录，不是文件";
 constexpr std::string_view kNotRegular = "这不是普通文件";
+constexpr std::string_view kTooLarge =
+    "文件超过 64 MiB，不是账户设置（也许名字指向了别的文件）";
 constexpr std::string_view kCannotWrite = "无法写入账户设置文件 ";
 constexpr std::string_view kNoTemporaryIn = "无法在 ";
 constexpr std::string_view kNoTemporaryAfter = " 中创建临时文件：";
 constexpr std::string_view kReasonColon = "：";
 constexpr std::string_view kNoPermission = "没有访问权限";
+
+// The most a setting may hold: room for far more accounts than a school
+// has, and a bound on what reading a file in its place (a huge or endless
+// one such as /proc/self/pagemap) may take.
+constexpr std::size_t kMaxSettingBytes = std::size_t{64} << 20;
+// Room beyond a file's size for the read that finds its end, so that one
+// read of the size the file claims, and one that finds it grown, fit.
+constexpr std::size_t kReadSlack = 4096;
 
 // The longest name a directory entry can hold (NAME_MAX on Linux).
 constexpr size_t kMaxDirectoryNameBytes = 255;
@@ -74,6 +85,59 @@ constexpr char kPathVariable[] = "VARNETH_ACCOUNTS";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// Reads the open regular file `fd` into *content, up to kMaxSettingBytes;
+// *too_large when it holds more (or says it does).
+bool ReadAtMost(Env* env, int fd, const Env::FileInfo& info,
+                std::string* content, bool* too_large, Env::Error* error) {
+  const auto size = static_cast<std::uint64_t>(info.identity.size);
+  *too_large = size > kMaxSettingBytes;
+  if (*too_large) return true;
+  content->resize(static_cast<std::size_t>(size) + kReadSlack);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content->size()) {
+      if (filled > kMaxSettingBytes) break;
+      content->resize(std::min(filled * 2, kMaxSettingBytes + kReadSlack));
+    }
+    std::size_t got;
+    if (!env->Read(fd, content->data() + filled, content->size() - filled, &got,
+                   error)) {
+      return false;
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  *too_large = filled > kMaxSettingBytes;
+  content->resize(*too_large ? 0 : filled);
+  return true;
+}
+
+// Reads the regular file `path` into *content as Env::ReadFile does
+// (without waiting on a FIFO; kNotRegularFile with EISDIR or EINVAL for
+// what is not a regular file), but never more than kMaxSettingBytes:
+// *too_large says the file holds more, and nothing is kept of it.
+bool ReadSettingFile(Env* env, const std::string& path, std::string* content,
+                     bool* too_large, Env::Error* error) {
+  content->clear();
+  *too_large = false;
+  int fd;
+  if (!env->OpenForReading(path, &fd, error)) {
+    error->step = Env::Step::kOpen;
+    return false;
+  }
+  Env::FileInfo info;
+  bool read = env->StatFd(fd, &info, error);
+  if (read && info.type != Env::EntryType::kRegular) {
+    error->step = Env::Step::kNotRegularFile;
+    error->number = info.type == Env::EntryType::kDirectory ? EISDIR : EINVAL;
+    read = false;
+  }
+  read = read && ReadAtMost(env, fd, info, content, too_large, error);
+  Env::Error unused;
+  env->Close(fd, &unused);
+  return read;
+}
 
 // The fields of a line as views into it, at most `kMaxKept`; the result
 // says how many there are in all.
@@ -461,9 +525,15 @@ bool AccountsFile::CheckHasAccounts(std::string* error) const {
 bool AccountsFile::ReadWhole(std::string* content, std::string* error) const {
   const std::string unreadable =
       std::string(kCannotRead) + path_ + std::string(kReasonColon);
-  // The layer reads regular files only and never waits on a named pipe.
+  // Reads regular files only, never waits on a named pipe and never takes
+  // more than a setting can be.
   Env::Error read_error;
-  if (env_->ReadFile(path_, content, &read_error)) return true;
+  bool too_large = false;
+  if (ReadSettingFile(env_, path_, content, &too_large, &read_error)) {
+    if (!too_large) return true;
+    *error = unreadable + std::string(kTooLarge);
+    return false;
+  }
   content->clear();
   if (read_error.step == Env::Step::kOpen && read_error.number == ENOENT) {
     *error = std::string(kNotFound) + path_ + std::string(kNotFoundAfter);

@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "env_wrapper.h"
 #include "test_support.h"
 
 namespace {
@@ -309,6 +311,73 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InvalidLineTest,
                          [](const ::testing::TestParamInfo<InvalidCase>& info) {
                            return info.param.name;
                          });
+
+// Every read ends once `total` bytes have been read in all: a stand-in for
+// the end of an endless file, so that a reader that would take all of it
+// stops before it takes the machine's memory.
+class ReadsEndAfter : public EnvWrapper {
+ public:
+  explicit ReadsEndAfter(std::size_t total)
+      : EnvWrapper(Env::Default()), left_(total) {}
+
+  bool Read(int fd, char* buffer, std::size_t size, std::size_t* got,
+            Error* error) override {
+    if (!target()->Read(fd, buffer, std::min(size, left_), got, error)) {
+      return false;
+    }
+    left_ -= *got;
+    return true;
+  }
+
+ private:
+  std::size_t left_;
+};
+
+// A file larger than a setting can be (a huge sparse one, or an endless
+// one such as /proc/self/pagemap that claims to be empty) is refused with
+// one message, without reading more of it than a setting may hold.
+TEST(AccountsFileTest, RefusesAFileLargerThanASettingCanBe) {
+  constexpr std::uintmax_t kMax = std::uintmax_t{64} << 20;
+  ScopedTempDir dir;
+  const std::string too_large =
+      "文件超过 64 MiB，不是账户设置（也许名字指向了别的文件）";
+  struct Case {
+    std::string name;
+    std::uintmax_t sparse_size;  // 0: a link to /proc/self/pagemap
+    std::string what;  // after "无法读取账户设置文件 <path>："
+  };
+  const Case cases[] = {
+      {"one-byte-over.conf", kMax + 1, too_large},
+      {"gibibyte.conf", std::uintmax_t{1} << 30, too_large},
+      {"endless.conf", 0, too_large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.path() + "/" + c.name;
+    if (c.sparse_size == 0) {
+      ASSERT_EQ(::symlink("/proc/self/pagemap", path.c_str()), 0);
+    } else {
+      ASSERT_TRUE(WriteFile(path, ""));
+      std::filesystem::resize_file(path, c.sparse_size);
+    }
+    ReadsEndAfter env(2 * kMax);
+    AccountsFile file(path, &env);
+    ASSERT_TRUE(Parses(file, AccountLine("王五1", "senior") + "\n"));
+    std::string error;
+    EXPECT_FALSE(file.Load(&error));
+    EXPECT_EQ(error, "无法读取账户设置文件 " + path + "：" + c.what);
+    EXPECT_EQ(file.Serialise(), AccountLine("王五1", "senior") + "\n");
+  }
+  // A file of exactly the largest size is read; its content decides.
+  const std::string largest = dir.path() + "/largest.conf";
+  std::string content = AccountLine("王五1", "senior") + "\n";
+  content += std::string(kMax - content.size() - 1, '#') + "\n";
+  ASSERT_TRUE(WriteFile(largest, content));
+  AccountsFile file(largest);
+  std::string error;
+  EXPECT_TRUE(file.Load(&error)) << error;
+  EXPECT_EQ(file.accounts_count(), 1u);
+}
 
 TEST(AccountsFileTest, LoadsCommentsBlankLinesAndSeparatorsInFileOrder) {
   ScopedTempDir dir;
