@@ -68,6 +68,9 @@ constexpr std::string_view kNoTemporaryIn = "无法在 ";
 constexpr std::string_view kNoTemporaryAfter = " 中创建临时文件：";
 constexpr std::string_view kReasonColon = "：";
 constexpr std::string_view kNoPermission = "没有访问权限";
+constexpr std::string_view kMountPoint =
+    "它是单独挂载的文件（如容器的文件卷），无法原子替换；"
+    "请改为挂载它所在的目录";
 
 // The most a setting may hold: room for far more accounts than a school
 // has, and a bound on what reading a file in its place (a huge or endless
@@ -652,6 +655,12 @@ bool AccountsFile::Save(bool replace, std::string* error) const {
     case Env::Step::kPublish:
       if (!replace && write_error.number == EEXIST) {
         CheckAbsent(path_, error);
+        break;
+      }
+      // A rename onto a mount point fails so.
+      if (write_error.number == EBUSY) {
+        *error = std::string(kCannotWrite) + path_ + std::string(kReasonColon) +
+                 std::string(kMountPoint);
         break;
       }
       [[fallthrough]];

@@ -154,6 +154,7 @@ struct FaultCase {
   const char* label;
   Op op;
   int number;
+  const char* reason = nullptr;  // null: the system's own text
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
@@ -174,7 +175,8 @@ TEST_P(AccountsSaveFaultTest, KeepsTheOldSetting) {
   std::string error;
   EXPECT_FALSE(AddAndSave(path, &env, true, &error));
   EXPECT_EQ(error,
-            "无法写入账户设置文件 " + path + "：" + std::strerror(c.number));
+            "无法写入账户设置文件 " + path + "：" +
+                (c.reason != nullptr ? c.reason : std::strerror(c.number)));
   EXPECT_EQ(ReadFile(path), old_setting);
   EXPECT_EQ(ListDirectory(dir.path()),
             std::vector<std::string>{"accounts.conf"});
@@ -185,6 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"DiskFull", Op::kWrite, ENOSPC},
                       FaultCase{"FlushFileFails", Op::kSyncFile, EIO},
                       FaultCase{"RenameFails", Op::kRename, EIO},
+                      // A setting mounted on its own, as a container's
+                      // file volume is, cannot be replaced by a rename.
+                      FaultCase{"SettingIsAMountPoint", Op::kRename, EBUSY,
+                                "它是单独挂载的文件（如容器的文件卷），"
+                                "无法原子替换；请改为挂载它所在的目录"},
                       FaultCase{"FlushDirectoryFails", Op::kSyncDirectory,
                                 EIO}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {
