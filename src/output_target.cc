@@ -29,8 +29,6 @@ constexpr std::string_view kIsPaper =
     "错误：输出文件就是一份已保存的试卷，不能覆盖: ";
 constexpr std::string_view kIsAccountsSetting =
     "错误：输出文件就是账户设置，不能覆盖: ";
-constexpr std::string_view kIsDirectory =
-    "错误：输出文件名是一个目录（应为文件）: ";
 constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
 constexpr std::string_view kNoReader =
     "错误：没有程序读取这个命名管道（或设备不可用），无法写入: ";
@@ -85,14 +83,10 @@ bool OutputTarget::Choose(const std::string& path, std::string* error) {
   if (EndsWithPaperSuffix(path)) return Refuse(kNamesPaperFile, path, error);
   Env::FileInfo info;
   Env::Error unused;
-  if (env_->Stat(path, /*follow_links=*/true, &info, &unused)) {
-    if (info.type == Env::EntryType::kDirectory) {
-      return Refuse(kIsDirectory, path, error);
-    }
-    if (info.type == Env::EntryType::kOther) {
-      kind_ = IsStandardOutput(info) ? Kind::kStandardOutput : Kind::kStream;
-      return true;
-    }
+  if (env_->Stat(path, /*follow_links=*/true, &info, &unused) &&
+      info.type == Env::EntryType::kOther) {
+    kind_ = IsStandardOutput(info) ? Kind::kStandardOutput : Kind::kStream;
+    return true;
   }
   // A name whose links cannot be followed is kept as it is; the write then
   // fails as it follows them no further.

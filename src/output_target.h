@@ -34,10 +34,10 @@ class OutputTarget {
 
   // Takes `path` as the name to write. True with kind() set; false with
   // *error (one line, naming `path`) when the name is not one to write: it
-  // ends in "/" or names a directory; it or the entry its links lead to ends in
-  // ".txt" (in any case, trailing dots and blanks left out), which covers every
-  // paper of a teacher directory however the path is spelled; or it is the
-  // accounts setting (existing or not; by device and inode when it exists).
+  // ends in "/"; it or the entry its links lead to ends in ".txt" (in any
+  // case, trailing dots and blanks left out), which covers every paper of
+  // a teacher directory however the path is spelled; or it is the accounts
+  // setting (existing or not; by device and inode when it exists).
   bool Choose(const std::string& path, std::string* error);
 
   Kind kind() const { return kind_; }

@@ -39,7 +39,6 @@ constexpr char kLeadsToPaperFile[] =
     "错误：输出文件经符号链接指向 .txt 文件，为免覆盖试卷不予写入: ";
 constexpr char kIsPaper[] = "错误：输出文件就是一份已保存的试卷，不能覆盖: ";
 constexpr char kIsSetting[] = "错误：输出文件就是账户设置，不能覆盖: ";
-constexpr char kIsDirectory[] = "错误：输出文件名是一个目录（应为文件）: ";
 
 // A working directory as a teacher has it: a paper, the setting, notes,
 // and links and names that lead to them.
@@ -89,10 +88,6 @@ TEST_F(OutputTargetTest, RefusesEverySpellingOfAPaperAndOfTheSetting) {
       {std::string(kPaper) + "/", kTrailingSlash},
       {"exams/zhangsan1/", kTrailingSlash},
       {"out.pdf//", kTrailingSlash},
-      {"exams/zhangsan1", kIsDirectory},
-      {"teacher", kIsDirectory},
-      {".", kIsDirectory},
-      {"exams/zhangsan1/..", kIsDirectory},
       {kPaper, kNamesPaperFile},
       {"./exams/zhangsan1/../zhangsan1/20261222_092012.txt", kNamesPaperFile},
       {"teacher/20261222_092012.TXT", kNamesPaperFile},
