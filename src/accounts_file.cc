@@ -68,6 +68,8 @@ constexpr std::string_view kNoTemporaryIn = "无法在 ";
 constexpr std::string_view kNoTemporaryAfter = " 中创建临时文件：";
 constexpr std::string_view kReasonColon = "：";
 constexpr std::string_view kNoPermission = "没有访问权限";
+constexpr std::string_view kTrailingSlash =
+    "文件名以 / 结尾，指的是目录而不是文件";
 constexpr std::string_view kMountPoint =
     "它是单独挂载的文件（如容器的文件卷），无法原子替换；"
     "请改为挂载它所在的目录";
@@ -635,6 +637,13 @@ std::string AccountsFile::Serialise() const {
 }
 
 bool AccountsFile::Save(bool replace, std::string* error) const {
+  // The layer would write the name without its slash, where nothing looks
+  // for the setting by this name.
+  if (path_.ends_with('/')) {
+    *error = std::string(kCannotWrite) + path_ + std::string(kReasonColon) +
+             std::string(kTrailingSlash);
+    return false;
+  }
   Env::WriteOptions options;
   options.replace = replace;
   options.mode = 0600;

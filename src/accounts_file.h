@@ -109,7 +109,8 @@ class AccountsFile {
   // the directory flushed. A setting that is a symbolic link stays one: the
   // file it leads to gets the change, in its own directory, and keeps its
   // owner, group and mode; a new setting gets mode 0600. With `replace`
-  // false an existing setting is never replaced. False, with the reason in
+  // false an existing setting is never replaced. A path that ends in "/"
+  // is never written. False, with the reason in
   // *error, on any failure; the setting on disk is then as it was.
   bool Save(bool replace, std::string* error) const;
 

@@ -150,6 +150,26 @@ TEST(AccountsSaveTest, ADirectoryInTheSettingsPlaceIsLeftAlone) {
   }
 }
 
+// A name that ends in "/" names a directory: the setting is not written
+// under the name without it, where no program would look for it by that
+// name.
+TEST(AccountsSaveTest, ANameEndingInASlashIsNotWritten) {
+  ScopedTempDir dir;
+  for (const std::string name : {"accounts.conf/", "accounts.conf//"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.path() + "/" + name;
+    for (bool replace : {false, true}) {
+      AccountsFile file(path);
+      std::string error;
+      ASSERT_TRUE(file.Parse(Setting({"A"}), &error)) << error;
+      EXPECT_FALSE(file.Save(replace, &error));
+      EXPECT_EQ(error, "无法写入账户设置文件 " + path +
+                           "：文件名以 / 结尾，指的是目录而不是文件");
+    }
+  }
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{});
+}
+
 struct FaultCase {
   const char* label;
   Op op;
