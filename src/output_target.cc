@@ -30,6 +30,9 @@ constexpr std::string_view kIsPaper =
 constexpr std::string_view kIsAccountsSetting =
     "错误：输出文件就是账户设置，不能覆盖: ";
 constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
+constexpr std::string_view kAttributesNotKept =
+    "错误：无法保留原文件的属主、属组和权限（只有其属主或 root "
+    "能替换它），未写入: ";
 constexpr std::string_view kNoReader =
     "错误：没有程序读取这个命名管道（或设备不可用），无法写入: ";
 
@@ -121,7 +124,8 @@ bool OutputTarget::Write(std::string_view bytes, std::string* error) {
   if (env_->WriteFileAtomically(resolved_, bytes, options, &failure)) {
     return true;
   }
-  return Refuse(kNotWritten, path_, error);
+  const bool not_kept = failure.step == Env::Step::kKeepAttributes;
+  return Refuse(not_kept ? kAttributesNotKept : kNotWritten, path_, error);
 }
 
 bool OutputTarget::IsStandardOutput(const Env::FileInfo& info) {

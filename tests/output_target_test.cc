@@ -256,6 +256,25 @@ TEST_F(OutputTargetTest, ALinkThatCannotBeFollowedFailsAndStaysALink) {
   ExpectUntouched();
 }
 
+// Another user's earlier print in a shared directory cannot keep its owner
+// when this user replaces it: nothing is written, and the message says why.
+TEST_F(OutputTargetTest,
+       AFileWhoseOwnerCannotBeKeptIsLeftAndTheMessageSaysWhy) {
+  ASSERT_TRUE(WriteFile("other/print.pdf", "an earlier print"));
+  FaultyEnv env;
+  env.FailCall(FaultyEnv::Op::kSetAttributes, 0, EPERM);
+  OutputTarget target(&env, "exams", "accounts.conf");
+  std::string error;
+  ASSERT_TRUE(target.Choose("other/print.pdf", &error)) << error;
+  EXPECT_FALSE(target.Write("%PDF-new", &error));
+  EXPECT_EQ(error,
+            "错误：无法保留原文件的属主、属组和权限（只有其属主或 root "
+            "能替换它），未写入: other/print.pdf");
+  EXPECT_EQ(ReadFile("other/print.pdf"), "an earlier print");
+  EXPECT_EQ(ListDirectory("other"),
+            (std::vector<std::string>{"20261222_092012.txt", "print.pdf"}));
+}
+
 TEST_F(OutputTargetTest, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
   ASSERT_TRUE(WriteFile("other/print.pdf", "an earlier print"));
   FaultyEnv env;
