@@ -70,6 +70,8 @@ class AccountsFile {
   // Reads and checks the whole file. On success the file's lines replace the
   // held ones; on failure nothing changes and *error says which file, which
   // line and what is wrong (for a missing file: the command that makes it).
+  // A file of more than 64 MiB, or an endless one, is refused without being
+  // read further.
   bool Load(std::string* error);
   // As Load, for `text` as the content of this file.
   bool Parse(const std::string& text, std::string* error);
