@@ -1,6 +1,6 @@
 // What the programs do when memory runs out: the handler on its own, in
 // children with a bounded address space, and the programs that read a
-// setting without end.
+// setting whose lines take far more memory than the file.
 
 #include "out_of_memory.h"
 
@@ -95,21 +95,25 @@ TEST(OutOfMemoryTest, AnUnhandledAllocationFailureEndsWithTheMessage) {
   }
 }
 
-// varneth and varneth-accounts read the accounts setting whole: one that
-// never ends (a /proc file of size 0) runs them out of memory, which they
-// say, with exit 3, instead of aborting without a word.
+// varneth and varneth-accounts hold every line of the accounts setting: a
+// setting of the largest size they read that is nothing but blank lines
+// (sixty million of them) takes far more memory than the bounded address
+// space, which they say, with exit 3, instead of aborting without a word.
 TEST(OutOfMemoryTest, ProgramsThatRunOutOfMemorySaySo) {
   if (testing_support::kAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer reports a failed allocation itself";
   }
   ScopedTempDir scratch;
+  const std::string setting = scratch.path() + "/blank-lines.conf";
+  ASSERT_TRUE(testing_support::WriteFile(
+      setting, std::string((std::size_t{64} << 20) - 1, '\n')));
   for (const std::vector<std::string>& argv :
        std::vector<std::vector<std::string>>{
            {VARNETH_BINARY}, {VARNETH_ACCOUNTS_BINARY, "list"}}) {
     SCOPED_TRACE(argv[0]);
     const ProcessResult result = testing_support::RunBoundedProcess(
         argv, "", scratch.path(), kAddressSpace, nullptr,
-        {{"VARNETH_ACCOUNTS", "/proc/self/pagemap"}});
+        {{"VARNETH_ACCOUNTS", setting}});
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_EQ(result.err, kMessage);
   }
