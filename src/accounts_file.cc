@@ -166,6 +166,21 @@ bool IsIgnoredLine(std::string_view text) {
   return first == text.size() || text[first] == '#';
 }
 
+// The lines of `text` from `start` on that may hold an account: those that
+// are neither blank nor a comment.
+size_t CountAccountLines(const std::string& text, size_t start) {
+  size_t count = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (!IsIgnoredLine(std::string_view(text).substr(start, end - start))) {
+      ++count;
+    }
+    start = end + 1;
+  }
+  return count;
+}
+
 std::string SystemReason(int error_number) {
   if (error_number == EACCES || error_number == EPERM) {
     return std::string(kNoPermission);
@@ -280,16 +295,18 @@ bool AccountsFile::Load(std::string* error) {
 }
 
 bool AccountsFile::Parse(const std::string& text, std::string* error) {
-  // Room for every line up front: no copying as the table grows.
-  const size_t line_count =
-      static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
+  // Room for every account line, and for a run of other lines between each
+  // two (a run is held as one line), up front: no copying as the table
+  // grows, and no room for lines that hold no account.
+  const size_t start_of_text = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+  const size_t account_lines = CountAccountLines(text, start_of_text);
   std::vector<Line> lines;
-  lines.reserve(line_count);
+  lines.reserve(2 * account_lines + 1);
   NameIndex index;
-  index.Reserve(line_count);
+  index.Reserve(account_lines);
   NameIndex skeletons(NameIndex::Key::kSkeleton);
-  skeletons.Reserve(line_count);
-  size_t start = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+  skeletons.Reserve(account_lines);
+  size_t start = start_of_text;
   for (size_t line_number = 1; start < text.size(); ++line_number) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -300,6 +317,14 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
     if (!ParseLine(std::string_view(text).substr(start, length), line_number,
                    &line, error)) {
       return false;
+    }
+    // Lines that hold no account, one after another, are kept as one, so
+    // that a file of blank lines takes no more memory than its text.
+    if (!line.is_account && !lines.empty() && !lines.back().is_account) {
+      lines.back().text += '\n';
+      lines.back().text += line.text;
+      start = end + 1;
+      continue;
     }
     lines.push_back(std::move(line));
     if (lines.back().is_account &&

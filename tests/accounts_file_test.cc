@@ -379,6 +379,38 @@ TEST(AccountsFileTest, RefusesAFileLargerThanASettingCanBe) {
   EXPECT_EQ(file.accounts_count(), 1u);
 }
 
+// Blank and comment lines take no more memory than their text: a setting
+// of the largest size that is all blank lines but one account loads in an
+// address space that a table entry per line would overflow many times over.
+TEST(AccountsFileTest, ASettingOfBlankLinesTakesNoMoreMemoryThanItsText) {
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes no bounded "
+                    "address space";
+  }
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/blank.conf";
+  const std::string account = AccountLine("王五1", "senior") + "\n";
+  std::string content = "# top\n" + account;
+  content += std::string((std::size_t{64} << 20) - content.size() - 6, '\n');
+  content += "# end";
+  ASSERT_TRUE(WriteFile(path, content));
+  const std::size_t size = content.size();
+  std::string().swap(content);
+  const int status =
+      testing_support::RunWithBoundedAddressSpace(std::size_t{512} << 20, [&] {
+        AccountsFile file(path);
+        std::string error;
+        if (!file.Load(&error)) return 1;
+        if (file.accounts_count() != 1) return 2;
+        const std::string saved = file.Serialise();
+        const bool same = saved.size() == size + 1 &&
+                          saved.starts_with("# top\n" + account) &&
+                          saved.ends_with("\n\n# end\n");
+        return same ? 0 : 3;
+      });
+  EXPECT_EQ(status, 0);
+}
+
 TEST(AccountsFileTest, LoadsCommentsBlankLinesAndSeparatorsInFileOrder) {
   ScopedTempDir dir;
   const std::string path = dir.path() + "/accounts.conf";
