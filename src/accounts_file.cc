@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -60,11 +61,26 @@ constexpr std::string_view kNotFoundAfter =
 constexpr std::string_view kCannotRead = "无法读取账户设置文件 ";
 constexpr std::string_view kIsDirectory = "这是一个目录，不是文件";
 constexpr std::string_view kNotRegular = "这不是普通文件";
+constexpr std::string_view kTooLarge =
+    "文件超过 64 MiB，不是账户设置（也许名字指向了别的文件）";
 constexpr std::string_view kCannotWrite = "无法写入账户设置文件 ";
 constexpr std::string_view kNoTemporaryIn = "无法在 ";
 constexpr std::string_view kNoTemporaryAfter = " 中创建临时文件：";
 constexpr std::string_view kReasonColon = "：";
 constexpr std::string_view kNoPermission = "没有访问权限";
+constexpr std::string_view kTrailingSlash =
+    "文件名以 / 结尾，指的是目录而不是文件";
+constexpr std::string_view kMountPoint =
+    "它是单独挂载的文件（如容器的文件卷），无法原子替换；"
+    "请改为挂载它所在的目录";
+
+// The most a setting may hold: room for far more accounts than a school
+// has, and a bound on what reading a file in its place (a huge or endless
+// one such as /proc/self/pagemap) may take.
+constexpr std::size_t kMaxSettingBytes = std::size_t{64} << 20;
+// Room beyond a file's size for the read that finds its end, so that one
+// read of the size the file claims, and one that finds it grown, fit.
+constexpr std::size_t kReadSlack = 4096;
 
 // The longest name a directory entry can hold (NAME_MAX on Linux).
 constexpr size_t kMaxDirectoryNameBytes = 255;
@@ -74,6 +90,59 @@ constexpr char kPathVariable[] = "VARNETH_ACCOUNTS";
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 bool IsFieldSeparator(char c) { return c == ' ' || c == '\t'; }
+
+// Reads the open regular file `fd` into *content, up to kMaxSettingBytes;
+// *too_large when it holds more (or says it does).
+bool ReadAtMost(Env* env, int fd, const Env::FileInfo& info,
+                std::string* content, bool* too_large, Env::Error* error) {
+  const auto size = static_cast<std::uint64_t>(info.identity.size);
+  *too_large = size > kMaxSettingBytes;
+  if (*too_large) return true;
+  content->resize(static_cast<std::size_t>(size) + kReadSlack);
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content->size()) {
+      if (filled > kMaxSettingBytes) break;
+      content->resize(std::min(filled * 2, kMaxSettingBytes + kReadSlack));
+    }
+    std::size_t got;
+    if (!env->Read(fd, content->data() + filled, content->size() - filled, &got,
+                   error)) {
+      return false;
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  *too_large = filled > kMaxSettingBytes;
+  content->resize(*too_large ? 0 : filled);
+  return true;
+}
+
+// Reads the regular file `path` into *content as Env::ReadFile does
+// (without waiting on a FIFO; kNotRegularFile with EISDIR or EINVAL for
+// what is not a regular file), but never more than kMaxSettingBytes:
+// *too_large says the file holds more, and nothing is kept of it.
+bool ReadSettingFile(Env* env, const std::string& path, std::string* content,
+                     bool* too_large, Env::Error* error) {
+  content->clear();
+  *too_large = false;
+  int fd;
+  if (!env->OpenForReading(path, &fd, error)) {
+    error->step = Env::Step::kOpen;
+    return false;
+  }
+  Env::FileInfo info;
+  bool read = env->StatFd(fd, &info, error);
+  if (read && info.type != Env::EntryType::kRegular) {
+    error->step = Env::Step::kNotRegularFile;
+    error->number = info.type == Env::EntryType::kDirectory ? EISDIR : EINVAL;
+    read = false;
+  }
+  read = read && ReadAtMost(env, fd, info, content, too_large, error);
+  Env::Error unused;
+  env->Close(fd, &unused);
+  return read;
+}
 
 // The fields of a line as views into it, at most `kMaxKept`; the result
 // says how many there are in all.
@@ -95,6 +164,21 @@ bool IsIgnoredLine(std::string_view text) {
   size_t first = 0;
   while (first < text.size() && IsFieldSeparator(text[first])) ++first;
   return first == text.size() || text[first] == '#';
+}
+
+// The lines of `text` from `start` on that may hold an account: those that
+// are neither blank nor a comment.
+size_t CountAccountLines(const std::string& text, size_t start) {
+  size_t count = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (!IsIgnoredLine(std::string_view(text).substr(start, end - start))) {
+      ++count;
+    }
+    start = end + 1;
+  }
+  return count;
 }
 
 std::string SystemReason(int error_number) {
@@ -211,16 +295,18 @@ bool AccountsFile::Load(std::string* error) {
 }
 
 bool AccountsFile::Parse(const std::string& text, std::string* error) {
-  // Room for every line up front: no copying as the table grows.
-  const size_t line_count =
-      static_cast<size_t>(std::count(text.begin(), text.end(), '\n') + 1);
+  // Room for every account line, and for a run of other lines between each
+  // two (a run is held as one line), up front: no copying as the table
+  // grows, and no room for lines that hold no account.
+  const size_t start_of_text = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+  const size_t account_lines = CountAccountLines(text, start_of_text);
   std::vector<Line> lines;
-  lines.reserve(line_count);
+  lines.reserve(2 * account_lines + 1);
   NameIndex index;
-  index.Reserve(line_count);
+  index.Reserve(account_lines);
   NameIndex skeletons(NameIndex::Key::kSkeleton);
-  skeletons.Reserve(line_count);
-  size_t start = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+  skeletons.Reserve(account_lines);
+  size_t start = start_of_text;
   for (size_t line_number = 1; start < text.size(); ++line_number) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -231,6 +317,14 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
     if (!ParseLine(std::string_view(text).substr(start, length), line_number,
                    &line, error)) {
       return false;
+    }
+    // Lines that hold no account, one after another, are kept as one, so
+    // that a file of blank lines takes no more memory than its text.
+    if (!line.is_account && !lines.empty() && !lines.back().is_account) {
+      lines.back().text += '\n';
+      lines.back().text += line.text;
+      start = end + 1;
+      continue;
     }
     lines.push_back(std::move(line));
     if (lines.back().is_account &&
@@ -461,9 +555,15 @@ bool AccountsFile::CheckHasAccounts(std::string* error) const {
 bool AccountsFile::ReadWhole(std::string* content, std::string* error) const {
   const std::string unreadable =
       std::string(kCannotRead) + path_ + std::string(kReasonColon);
-  // The layer reads regular files only and never waits on a named pipe.
+  // Reads regular files only, never waits on a named pipe and never takes
+  // more than a setting can be.
   Env::Error read_error;
-  if (env_->ReadFile(path_, content, &read_error)) return true;
+  bool too_large = false;
+  if (ReadSettingFile(env_, path_, content, &too_large, &read_error)) {
+    if (!too_large) return true;
+    *error = unreadable + std::string(kTooLarge);
+    return false;
+  }
   content->clear();
   if (read_error.step == Env::Step::kOpen && read_error.number == ENOENT) {
     *error = std::string(kNotFound) + path_ + std::string(kNotFoundAfter);
@@ -562,6 +662,13 @@ std::string AccountsFile::Serialise() const {
 }
 
 bool AccountsFile::Save(bool replace, std::string* error) const {
+  // The layer would write the name without its slash, where nothing looks
+  // for the setting by this name.
+  if (path_.ends_with('/')) {
+    *error = std::string(kCannotWrite) + path_ + std::string(kReasonColon) +
+             std::string(kTrailingSlash);
+    return false;
+  }
   Env::WriteOptions options;
   options.replace = replace;
   options.mode = 0600;
@@ -582,6 +689,12 @@ bool AccountsFile::Save(bool replace, std::string* error) const {
     case Env::Step::kPublish:
       if (!replace && write_error.number == EEXIST) {
         CheckAbsent(path_, error);
+        break;
+      }
+      // A rename onto a mount point fails so.
+      if (write_error.number == EBUSY) {
+        *error = std::string(kCannotWrite) + path_ + std::string(kReasonColon) +
+                 std::string(kMountPoint);
         break;
       }
       [[fallthrough]];

@@ -70,6 +70,8 @@ class AccountsFile {
   // Reads and checks the whole file. On success the file's lines replace the
   // held ones; on failure nothing changes and *error says which file, which
   // line and what is wrong (for a missing file: the command that makes it).
+  // A file of more than 64 MiB, or an endless one, is refused without being
+  // read further.
   bool Load(std::string* error);
   // As Load, for `text` as the content of this file.
   bool Parse(const std::string& text, std::string* error);
@@ -109,7 +111,8 @@ class AccountsFile {
   // the directory flushed. A setting that is a symbolic link stays one: the
   // file it leads to gets the change, in its own directory, and keeps its
   // owner, group and mode; a new setting gets mode 0600. With `replace`
-  // false an existing setting is never replaced. False, with the reason in
+  // false an existing setting is never replaced. A path that ends in "/"
+  // is never written. False, with the reason in
   // *error, on any failure; the setting on disk is then as it was.
   bool Save(bool replace, std::string* error) const;
 

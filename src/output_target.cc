@@ -30,6 +30,9 @@ constexpr std::string_view kIsPaper =
 constexpr std::string_view kIsAccountsSetting =
     "错误：输出文件就是账户设置，不能覆盖: ";
 constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
+constexpr std::string_view kAttributesNotKept =
+    "错误：无法保留原文件的属主、属组和权限（只有其属主或 root "
+    "能替换它），未写入: ";
 constexpr std::string_view kNoReader =
     "错误：没有程序读取这个命名管道（或设备不可用），无法写入: ";
 
@@ -88,8 +91,8 @@ bool OutputTarget::Choose(const std::string& path, std::string* error) {
     kind_ = IsStandardOutput(info) ? Kind::kStandardOutput : Kind::kStream;
     return true;
   }
-  // A name whose links cannot be followed is written as it is; the write
-  // then fails as it follows them no further.
+  // A name whose links cannot be followed is kept as it is; the write then
+  // fails as it follows them no further.
   if (!env_->ResolveSymlinks(path, &resolved_, &unused)) resolved_ = path;
   if (IsPaper(resolved_)) return Refuse(kIsPaper, path, error);
   if (EndsWithPaperSuffix(resolved_)) {
@@ -115,10 +118,14 @@ bool OutputTarget::Write(std::string_view bytes, std::string* error) {
   options.replace = true;
   options.mode = kNewFileMode;
   options.keep_attributes = true;
+  // Follows the links again, so that a link that cannot be followed fails
+  // the write instead of being replaced.
+  options.follow_symlink = true;
   if (env_->WriteFileAtomically(resolved_, bytes, options, &failure)) {
     return true;
   }
-  return Refuse(kNotWritten, path_, error);
+  const bool not_kept = failure.step == Env::Step::kKeepAttributes;
+  return Refuse(not_kept ? kAttributesNotKept : kNotWritten, path_, error);
 }
 
 bool OutputTarget::IsStandardOutput(const Env::FileInfo& info) {

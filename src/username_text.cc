@@ -1,6 +1,8 @@
 #include "username_text.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 #include <unicode/utf8.h>
 
@@ -72,25 +74,47 @@ const USpoofChecker* SpoofChecker() {
   return checker;
 }
 
-// The skeleton ICU gives `username`, or the name itself when it gives none.
-std::string IcuSkeleton(std::string_view username) {
+// `text` with its width and compatibility forms folded (NFKC): fullwidth
+// "１" and the superscript "²" become "1" and "2", which the confusable
+// data leaves apart. The text itself when ICU cannot fold it.
+std::string CompatibilityFolded(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status)) return std::string(text);
+  const icu::UnicodeString folded =
+      nfkc->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                          text.data(), static_cast<int32_t>(text.size()))),
+                      status);
+  if (U_FAILURE(status)) return std::string(text);
+  std::string utf8;
+  folded.toUTF8String(utf8);
+  return utf8;
+}
+
+// The skeleton ICU gives `text`, or the text itself when it gives none.
+std::string IcuSkeletonOf(const std::string& text) {
   const USpoofChecker* checker = SpoofChecker();
-  if (checker == nullptr) return std::string(username);
-  const auto length = static_cast<int32_t>(username.size());
-  std::string skeleton(username.size() + 16, '\0');
+  if (checker == nullptr) return text;
+  const auto length = static_cast<int32_t>(text.size());
+  std::string skeleton(text.size() + 16, '\0');
   for (;;) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t needed = uspoof_getSkeletonUTF8(
-        checker, 0, username.data(), length, skeleton.data(),
-        static_cast<int32_t>(skeleton.size()), &status);
+    const int32_t needed =
+        uspoof_getSkeletonUTF8(checker, 0, text.data(), length, skeleton.data(),
+                               static_cast<int32_t>(skeleton.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       skeleton.assign(static_cast<size_t>(needed) + 1, '\0');
       continue;
     }
-    if (U_FAILURE(status)) return std::string(username);
+    if (U_FAILURE(status)) return text;
     skeleton.resize(static_cast<size_t>(needed));
     return skeleton;
   }
+}
+
+// The skeleton of `username` with its compatibility forms folded first.
+std::string IcuSkeleton(std::string_view username) {
+  return IcuSkeletonOf(CompatibilityFolded(username));
 }
 
 // ICU's skeleton of each ASCII character whose skeleton is ASCII too, else

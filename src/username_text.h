@@ -11,9 +11,11 @@
 // ignorable code points and format characters), nothing that shows as a
 // blank, and no code point without an agreed glyph (unassigned or private
 // use). Two names look alike when their confusable skeletons (Unicode's
-// UTS #39, as ICU computes them) are equal, as "zhangsanl" and "zhangsan1"
-// are. Character properties and skeletons come from ICU. Holds no state;
-// safe to call from any thread.
+// UTS #39, as ICU computes them, of the names with their width and
+// compatibility forms folded by NFKC) are equal, as "zhangsanl" and
+// "zhangsan1" are, or the fullwidth "张三１" and "张三1". Character
+// properties, folding and skeletons come from ICU. Holds no state; safe to
+// call from any thread.
 class UsernameText {
  public:
   // True when every character of `username` may stand in a user name (an

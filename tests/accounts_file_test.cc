@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "env_wrapper.h"
 #include "test_support.h"
 
 namespace {
@@ -212,6 +214,21 @@ std::vector<InvalidCase> InvalidCases() {
       {"CyrillicLetterLooksLikeLatin",
        "admin senior HASH\n\u0430dmin senior HASH\n", 2,
        "用户名“\u0430dmin”与第 1 行的“admin”字形相同或相近，容易混淆"},
+      {"FullwidthDigitLooksLikeItsAsciiForm",
+       "张三1 primary HASH\n张三\uFF11 junior HASH\n", 2,
+       "用户名“张三\uFF11”与第 1 行的“张三1”字形相同或相近，容易混淆"},
+      {"FullwidthLettersLookLikeTheirAsciiForms",
+       "teacher senior HASH\n\uFF54\uFF45\uFF41\uFF43\uFF48\uFF45\uFF52 "
+       "senior HASH\n",
+       2,
+       "用户名“\uFF54\uFF45\uFF41\uFF43\uFF48\uFF45\uFF52”与第 1 行的"
+       "“teacher”字形相同或相近，容易混淆"},
+      {"SuperscriptDigitLooksLikeTheDigit",
+       "李四2 junior HASH\n李四\u00B2 junior HASH\n", 2,
+       "用户名“李四\u00B2”与第 1 行的“李四2”字形相同或相近，容易混淆"},
+      {"CircledDigitLooksLikeTheDigit",
+       "王五\u2460 senior HASH\n王五1 senior HASH\n", 2,
+       "用户名“王五1”与第 1 行的“王五\u2460”字形相同或相近，容易混淆"},
       {"DecomposedAccentLooksLikePrecomposed",
        "Zhang\u00E9 primary HASH\nZhange\u0301 primary HASH\n", 2,
        "用户名“Zhange\u0301”与第 1 行的“Zhang\u00E9”字形相同或相近，"
@@ -294,6 +311,105 @@ INSTANTIATE_TEST_SUITE_P(Kinds, InvalidLineTest,
                          [](const ::testing::TestParamInfo<InvalidCase>& info) {
                            return info.param.name;
                          });
+
+// Every read ends once `total` bytes have been read in all: a stand-in for
+// the end of an endless file, so that a reader that would take all of it
+// stops before it takes the machine's memory.
+class ReadsEndAfter : public EnvWrapper {
+ public:
+  explicit ReadsEndAfter(std::size_t total)
+      : EnvWrapper(Env::Default()), left_(total) {}
+
+  bool Read(int fd, char* buffer, std::size_t size, std::size_t* got,
+            Error* error) override {
+    if (!target()->Read(fd, buffer, std::min(size, left_), got, error)) {
+      return false;
+    }
+    left_ -= *got;
+    return true;
+  }
+
+ private:
+  std::size_t left_;
+};
+
+// A file larger than a setting can be (a huge sparse one, or an endless
+// one such as /proc/self/pagemap that claims to be empty) is refused with
+// one message, without reading more of it than a setting may hold.
+TEST(AccountsFileTest, RefusesAFileLargerThanASettingCanBe) {
+  constexpr std::uintmax_t kMax = std::uintmax_t{64} << 20;
+  ScopedTempDir dir;
+  const std::string too_large =
+      "文件超过 64 MiB，不是账户设置（也许名字指向了别的文件）";
+  struct Case {
+    std::string name;
+    std::uintmax_t sparse_size;  // 0: a link to /proc/self/pagemap
+    std::string what;  // after "无法读取账户设置文件 <path>："
+  };
+  const Case cases[] = {
+      {"one-byte-over.conf", kMax + 1, too_large},
+      {"gibibyte.conf", std::uintmax_t{1} << 30, too_large},
+      {"endless.conf", 0, too_large},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.path() + "/" + c.name;
+    if (c.sparse_size == 0) {
+      ASSERT_EQ(::symlink("/proc/self/pagemap", path.c_str()), 0);
+    } else {
+      ASSERT_TRUE(WriteFile(path, ""));
+      std::filesystem::resize_file(path, c.sparse_size);
+    }
+    ReadsEndAfter env(2 * kMax);
+    AccountsFile file(path, &env);
+    ASSERT_TRUE(Parses(file, AccountLine("王五1", "senior") + "\n"));
+    std::string error;
+    EXPECT_FALSE(file.Load(&error));
+    EXPECT_EQ(error, "无法读取账户设置文件 " + path + "：" + c.what);
+    EXPECT_EQ(file.Serialise(), AccountLine("王五1", "senior") + "\n");
+  }
+  // A file of exactly the largest size is read; its content decides.
+  const std::string largest = dir.path() + "/largest.conf";
+  std::string content = AccountLine("王五1", "senior") + "\n";
+  content += std::string(kMax - content.size() - 1, '#') + "\n";
+  ASSERT_TRUE(WriteFile(largest, content));
+  AccountsFile file(largest);
+  std::string error;
+  EXPECT_TRUE(file.Load(&error)) << error;
+  EXPECT_EQ(file.accounts_count(), 1u);
+}
+
+// Blank and comment lines take no more memory than their text: a setting
+// of the largest size that is all blank lines but one account loads in an
+// address space that a table entry per line would overflow many times over.
+TEST(AccountsFileTest, ASettingOfBlankLinesTakesNoMoreMemoryThanItsText) {
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes no bounded "
+                    "address space";
+  }
+  ScopedTempDir dir;
+  const std::string path = dir.path() + "/blank.conf";
+  const std::string account = AccountLine("王五1", "senior") + "\n";
+  std::string content = "# top\n" + account;
+  content += std::string((std::size_t{64} << 20) - content.size() - 6, '\n');
+  content += "# end";
+  ASSERT_TRUE(WriteFile(path, content));
+  const std::size_t size = content.size();
+  std::string().swap(content);
+  const int status =
+      testing_support::RunWithBoundedAddressSpace(std::size_t{512} << 20, [&] {
+        AccountsFile file(path);
+        std::string error;
+        if (!file.Load(&error)) return 1;
+        if (file.accounts_count() != 1) return 2;
+        const std::string saved = file.Serialise();
+        const bool same = saved.size() == size + 1 &&
+                          saved.starts_with("# top\n" + account) &&
+                          saved.ends_with("\n\n# end\n");
+        return same ? 0 : 3;
+      });
+  EXPECT_EQ(status, 0);
+}
 
 TEST(AccountsFileTest, LoadsCommentsBlankLinesAndSeparatorsInFileOrder) {
   ScopedTempDir dir;
@@ -555,12 +671,14 @@ TEST(AccountsFileTest, NamesThatOnlyResembleEachOtherLoadTogether) {
   std::string setting;
   for (const char* name :
        {"张三1", "张三2", "张三3", "李四1", "李四2", "李四3", "王五1", "王五2",
-        "王五3", "Teacher", "teacher", "zhangsan4", "zhangsan5", "rn", "m1"}) {
+        "王五3", "Teacher", "teacher", "zhangsan4", "zhangsan5", "rn", "m1",
+        // Compatibility forms fold to what differs from the names above.
+        "张三\u2474", "\uFF34eacher2"}) {
     setting += AccountLine(name, "junior") + "\n";
   }
   AccountsFile file("unused.conf");
   ASSERT_TRUE(Parses(file, setting));
-  EXPECT_EQ(file.accounts_count(), 15u);
+  EXPECT_EQ(file.accounts_count(), 17u);
 }
 
 // A new account must not look like a held one: Add refuses it as the loader
@@ -574,8 +692,15 @@ TEST(AccountsFileTest, AddRefusesALookAlikeAndFindConfusableNamesIt) {
     std::string resembles;  // empty: none
   };
   const std::vector<Case> cases = {
-      {"zhangsanl", "zhangsan1"}, {"zhangsan1", "zhangsan1"}, {"rnary", "mary"},
-      {"m\u0430ry", "mary"},      {"zhangsan2", ""},          {"Mary", ""},
+      {"zhangsanl", "zhangsan1"},
+      {"zhangsan1", "zhangsan1"},
+      {"rnary", "mary"},
+      {"m\u0430ry", "mary"},
+      {"zhangsan2", ""},
+      {"Mary", ""},
+      {"zhangsan\uFF11", "zhangsan1"},
+      {"\uFF4D\uFF41\uFF52\uFF59", "mary"},
+      {"zhangsan\uFF13", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -583,7 +708,7 @@ TEST(AccountsFileTest, AddRefusesALookAlikeAndFindConfusableNamesIt) {
     EXPECT_EQ(other != nullptr ? other->username : "", c.resembles);
     EXPECT_EQ(file.Add({c.name, "senior", Hash()}), c.resembles.empty());
   }
-  EXPECT_EQ(file.accounts_count(), 4u);
+  EXPECT_EQ(file.accounts_count(), 5u);
   // What was added can be read back.
   std::string error;
   AccountsFile reread("unused.conf");

@@ -150,10 +150,31 @@ TEST(AccountsSaveTest, ADirectoryInTheSettingsPlaceIsLeftAlone) {
   }
 }
 
+// A name that ends in "/" names a directory: the setting is not written
+// under the name without it, where no program would look for it by that
+// name.
+TEST(AccountsSaveTest, ANameEndingInASlashIsNotWritten) {
+  ScopedTempDir dir;
+  for (const std::string name : {"accounts.conf/", "accounts.conf//"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.path() + "/" + name;
+    for (bool replace : {false, true}) {
+      AccountsFile file(path);
+      std::string error;
+      ASSERT_TRUE(file.Parse(Setting({"A"}), &error)) << error;
+      EXPECT_FALSE(file.Save(replace, &error));
+      EXPECT_EQ(error, "无法写入账户设置文件 " + path +
+                           "：文件名以 / 结尾，指的是目录而不是文件");
+    }
+  }
+  EXPECT_EQ(ListDirectory(dir.path()), std::vector<std::string>{});
+}
+
 struct FaultCase {
   const char* label;
   Op op;
   int number;
+  const char* reason = nullptr;  // null: the system's own text
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.label; }
@@ -174,7 +195,8 @@ TEST_P(AccountsSaveFaultTest, KeepsTheOldSetting) {
   std::string error;
   EXPECT_FALSE(AddAndSave(path, &env, true, &error));
   EXPECT_EQ(error,
-            "无法写入账户设置文件 " + path + "：" + std::strerror(c.number));
+            "无法写入账户设置文件 " + path + "：" +
+                (c.reason != nullptr ? c.reason : std::strerror(c.number)));
   EXPECT_EQ(ReadFile(path), old_setting);
   EXPECT_EQ(ListDirectory(dir.path()),
             std::vector<std::string>{"accounts.conf"});
@@ -185,6 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FaultCase{"DiskFull", Op::kWrite, ENOSPC},
                       FaultCase{"FlushFileFails", Op::kSyncFile, EIO},
                       FaultCase{"RenameFails", Op::kRename, EIO},
+                      // A setting mounted on its own, as a container's
+                      // file volume is, cannot be replaced by a rename.
+                      FaultCase{"SettingIsAMountPoint", Op::kRename, EBUSY,
+                                "它是单独挂载的文件（如容器的文件卷），"
+                                "无法原子替换；请改为挂载它所在的目录"},
                       FaultCase{"FlushDirectoryFails", Op::kSyncDirectory,
                                 EIO}),
     [](const ::testing::TestParamInfo<FaultCase>& info) {

@@ -352,6 +352,17 @@ TEST_F(AccountsToolTest, AddAppendsAnAccountThatLogsIn) {
   ExpectOnlyTheSettingWithMode(kFixtureMode);
 }
 
+// The longest password that is taken: 1024 bytes, which log in.
+TEST_F(AccountsToolTest, APasswordOfTheLongestLengthLogsIn) {
+  WriteSetting(FixtureSetting());
+  const std::string password = std::string(1020, 'p') + "密码";  // 1026 bytes
+  ASSERT_EQ(Run({"add", "赵六", "junior"}, password + "\n").exit_code, 1);
+  const std::string longest = std::string(1018, 'p') + "密码";  // 1024 bytes
+  ProcessResult result = Run({"add", "赵六", "junior"}, longest + "\n");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(LevelAfterLogin("赵六", longest), "junior");
+}
+
 TEST_F(AccountsToolTest, AddToAMissingSettingCreatesIt) {
   ProcessResult result = Run({"add", "Teacher", "senior"}, "first-pass");
   ASSERT_EQ(result.exit_code, 0) << result.err;
@@ -683,6 +694,8 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
   const std::string spaces = "密码不能含有空白字符（空格、制表符等）";
   const std::string too_short =
       "密码太短：至少需要 8 个字符（每个汉字算一个字符）";
+  const std::string too_long = "密码太长：至多 1024 字节";
+  const std::string control = "密码不能含有控制字符";
   const std::string one_account = AccountLine(FixtureAccounts()[2]);
   const std::vector<Case> cases = {
       {{"add", "张三1", "senior"}, "pw-x\n", "", "用户 张三1 已存在，未作改动"},
@@ -721,6 +734,10 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
        "pw-x\n",
        "",
        "用户名 张三l 与已有用户 张三1 字形相同或相近，容易混淆，未作改动"},
+      {{"add", "张三\uFF11", "junior"},
+       "pw-x\n",
+       "",
+       "用户名 张三\uFF11 与已有用户 张三1 字形相同或相近，容易混淆，未作改动"},
       {{"add", "赵六", "junior"}, "a\n", "", too_short},
       {{"add", "赵六", "junior"}, "seven-7\n", "", too_short},
       // Five characters in fifteen bytes: characters count, not bytes.
@@ -728,6 +745,15 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
       {{"add", "赵六", "junior"}, "two words\n", "", spaces},
       {{"add", "赵六", "junior"}, "tab\tinside\n", "", spaces},
       {{"add", "赵六", "junior"}, "carriage-return\r\n", "", spaces},
+      {{"add", "赵六", "junior"}, std::string(1025, 'a') + "\n", "", too_long},
+      // An input without a line end, as /dev/zero gives, is not read whole.
+      {{"add", "赵六", "junior"},
+       std::string(std::size_t{4} << 20, '\0'),
+       "",
+       too_long},
+      {{"passwd", "张三1"}, "control\x01char\n", "", control},
+      {{"passwd", "张三1"}, std::string("nul\0inside", 10) + "\n", "", control},
+      {{"passwd", "张三1"}, "delete\x7F-char\n", "", control},
       {{"add", "赵六", "junior"}, "\n", "", "密码不能为空"},
       {{"add", "赵六", "junior"}, "", "", "密码不能为空"},
       {{"passwd", "张三1"}, " leading-blank\n", "", spaces},

@@ -1,6 +1,6 @@
 // What the programs do when memory runs out: the handler on its own, in
 // children with a bounded address space, and the programs that read a
-// setting without end.
+// setting of the largest size, all accounts.
 
 #include "out_of_memory.h"
 
@@ -95,21 +95,32 @@ TEST(OutOfMemoryTest, AnUnhandledAllocationFailureEndsWithTheMessage) {
   }
 }
 
-// varneth and varneth-accounts read the accounts setting whole: one that
-// never ends (a /proc file of size 0) runs them out of memory, which they
-// say, with exit 3, instead of aborting without a word.
+// varneth and varneth-accounts hold every account of the setting: one of
+// the largest size they read, all accounts (six hundred thousand), takes
+// more than 250 MiB, more than their bounded address space (160 MiB, well
+// above what they start with), which they say, with exit 3, instead of
+// aborting without a word.
 TEST(OutOfMemoryTest, ProgramsThatRunOutOfMemorySaySo) {
   if (testing_support::kAddressSanitizer) {
     GTEST_SKIP() << "AddressSanitizer reports a failed allocation itself";
   }
   ScopedTempDir scratch;
+  const std::string setting = scratch.path() + "/largest.conf";
+  const std::string hash = testing_support::FixtureHash("fixture-pw");
+  std::string content;
+  for (int i = 0;; ++i) {
+    const std::string line = "a" + std::to_string(i) + " junior " + hash + "\n";
+    if (content.size() + line.size() > (std::size_t{64} << 20)) break;
+    content += line;
+  }
+  ASSERT_TRUE(testing_support::WriteFile(setting, content));
   for (const std::vector<std::string>& argv :
        std::vector<std::vector<std::string>>{
            {VARNETH_BINARY}, {VARNETH_ACCOUNTS_BINARY, "list"}}) {
     SCOPED_TRACE(argv[0]);
     const ProcessResult result = testing_support::RunBoundedProcess(
-        argv, "", scratch.path(), kAddressSpace, nullptr,
-        {{"VARNETH_ACCOUNTS", "/proc/self/pagemap"}});
+        argv, "", scratch.path(), std::size_t{160} << 20, nullptr,
+        {{"VARNETH_ACCOUNTS", setting}});
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_EQ(result.err, kMessage);
   }

@@ -217,6 +217,64 @@ TEST_F(OutputTargetTest, ReplacesTheFileALinkLeadsToAndKeepsItsAttributes) {
             (std::vector<std::string>{"20261222_092012.txt", "print.pdf"}));
 }
 
+// A link that cannot be followed to its end (a loop, or more links than the
+// system follows) is no file to replace: the write fails and the link stays
+// as it was, rather than giving way to a regular file with a link's mode.
+TEST_F(OutputTargetTest, ALinkThatCannotBeFollowedFailsAndStaysALink) {
+  ASSERT_EQ(::symlink("loop.pdf", "loop.pdf"), 0);
+  ASSERT_EQ(::symlink("pong.pdf", "ping.pdf"), 0);
+  ASSERT_EQ(::symlink("ping.pdf", "pong.pdf"), 0);
+  ASSERT_EQ(::symlink("loop.pdf", "to-loop.pdf"), 0);
+  // 41 links in a row before a file that is not made yet.
+  for (int i = 0; i <= 40; ++i) {
+    const std::string next =
+        i == 40 ? "long-end.pdf" : "long" + std::to_string(i + 1) + ".pdf";
+    ASSERT_EQ(
+        ::symlink(next.c_str(), ("long" + std::to_string(i) + ".pdf").c_str()),
+        0);
+  }
+  const std::vector<std::string> before = ListDirectory(".");
+  for (const char* name :
+       {"loop.pdf", "ping.pdf", "to-loop.pdf", "long0.pdf"}) {
+    SCOPED_TRACE(name);
+    char link_before[64] = {};
+    ASSERT_GT(::readlink(name, link_before, sizeof link_before - 1), 0);
+    OutputTarget target(Env::Default(), "exams", "accounts.conf");
+    std::string error;
+    ASSERT_TRUE(target.Choose(name, &error)) << error;
+    EXPECT_EQ(target.kind(), Kind::kFile);
+    EXPECT_FALSE(target.Write("%PDF-new", &error));
+    EXPECT_EQ(error, std::string("错误：无法写入文件: ") + name);
+    struct stat info;
+    ASSERT_EQ(::lstat(name, &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    char link_after[64] = {};
+    ASSERT_GT(::readlink(name, link_after, sizeof link_after - 1), 0);
+    EXPECT_STREQ(link_after, link_before);
+  }
+  EXPECT_EQ(ListDirectory("."), before);
+  ExpectUntouched();
+}
+
+// Another user's earlier print in a shared directory cannot keep its owner
+// when this user replaces it: nothing is written, and the message says why.
+TEST_F(OutputTargetTest,
+       AFileWhoseOwnerCannotBeKeptIsLeftAndTheMessageSaysWhy) {
+  ASSERT_TRUE(WriteFile("other/print.pdf", "an earlier print"));
+  FaultyEnv env;
+  env.FailCall(FaultyEnv::Op::kSetAttributes, 0, EPERM);
+  OutputTarget target(&env, "exams", "accounts.conf");
+  std::string error;
+  ASSERT_TRUE(target.Choose("other/print.pdf", &error)) << error;
+  EXPECT_FALSE(target.Write("%PDF-new", &error));
+  EXPECT_EQ(error,
+            "错误：无法保留原文件的属主、属组和权限（只有其属主或 root "
+            "能替换它），未写入: other/print.pdf");
+  EXPECT_EQ(ReadFile("other/print.pdf"), "an earlier print");
+  EXPECT_EQ(ListDirectory("other"),
+            (std::vector<std::string>{"20261222_092012.txt", "print.pdf"}));
+}
+
 TEST_F(OutputTargetTest, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
   ASSERT_TRUE(WriteFile("other/print.pdf", "an earlier print"));
   FaultyEnv env;

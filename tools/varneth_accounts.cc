@@ -39,6 +39,12 @@ constexpr std::string_view kRepeatPrompt = "再次输入新密码：";
 constexpr std::string_view kEntriesDiffer = "两次输入的密码不一致，未作改动";
 constexpr std::string_view kNoPassword = "未能读取密码";
 constexpr std::string_view kCannotHash = "无法计算密码散列";
+constexpr std::string_view kPasswordTooLong = "密码太长：至多 1024 字节";
+constexpr std::string_view kPasswordControl = "密码不能含有控制字符";
+
+// The longest password taken, in bytes: far beyond any typed one, and a
+// bound on what an input without a line end (/dev/zero) makes this read.
+constexpr std::size_t kMaxPasswordBytes = 1024;
 constexpr std::string_view kCannotInitSodium = "无法初始化 libsodium";
 constexpr std::string_view kNewSettingHeader =
     "# Varneth 账户设置：每行一个账户，依次为用户名、难度代码、密码散列。\n"
@@ -161,11 +167,40 @@ void RestoreTerminalAndRaise(int signal_number) {
   std::raise(signal_number);
 }
 
+// Reads one line of standard input into *line, without its line end, but
+// no more than kMaxPasswordBytes + 1 bytes of it: *too_long says there were
+// more. False when the input ends before any byte.
+bool ReadPasswordLine(std::string* line, bool* too_long) {
+  line->clear();
+  *too_long = false;
+  std::streambuf* input = std::cin.rdbuf();
+  for (;;) {
+    const int c = input->sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line->empty();
+    if (c == '\n') return true;
+    line->push_back(static_cast<char>(c));
+    if (line->size() > kMaxPasswordBytes) {
+      *too_long = true;
+      return true;
+    }
+  }
+}
+
+bool HasControlCharacter(const std::string& password) {
+  return std::any_of(password.begin(), password.end(), [](char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    return c < 0x20 || c == 0x7F;
+  });
+}
+
 // Asks on the terminal for the two entries of a new password, without
 // echo: echo goes off before the first prompt shows and comes back after the
 // second line, also when an interrupt ends the program. False when the
-// terminal cannot be set up or the input ends.
-bool ReadHiddenEntries(std::string* first, std::string* second) {
+// terminal cannot be set up or the input ends; *too_long when an entry is
+// longer than a password may be (the second is then not asked for).
+bool ReadHiddenEntries(std::string* first, std::string* second,
+                       bool* too_long) {
+  *too_long = false;
   if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0) return false;
   struct termios hidden = saved_terminal;
   hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -179,10 +214,10 @@ bool ReadHiddenEntries(std::string* first, std::string* second) {
     return false;
   }
   std::cerr << kNewPasswordPrompt << std::flush;
-  bool read = static_cast<bool>(std::getline(std::cin, *first));
-  if (read) {
+  bool read = ReadPasswordLine(first, too_long);
+  if (read && !*too_long) {
     std::cerr << kRepeatPrompt << std::flush;
-    read = static_cast<bool>(std::getline(std::cin, *second));
+    read = ReadPasswordLine(second, too_long);
   }
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
   echo_is_off = 0;
@@ -194,10 +229,11 @@ bool ReadHiddenEntries(std::string* first, std::string* second) {
 // none, the two entries differ, or the password may not be stored.
 bool ReadNewPassword(std::string* password, std::string* error) {
   std::string first;
+  bool too_long = false;
   if (isatty(STDIN_FILENO)) {
     std::string second;
-    bool read = ReadHiddenEntries(&first, &second);
-    bool same = first == second;
+    bool read = ReadHiddenEntries(&first, &second, &too_long);
+    bool same = too_long || first == second;
     sodium_memzero(second.data(), second.size());
     if (!read || !same) {
       sodium_memzero(first.data(), first.size());
@@ -205,10 +241,20 @@ bool ReadNewPassword(std::string* password, std::string* error) {
       return false;
     }
   } else {
-    std::getline(std::cin, first);
+    ReadPasswordLine(&first, &too_long);
+  }
+  if (too_long) {
+    sodium_memzero(first.data(), first.size());
+    *error = kPasswordTooLong;
+    return false;
   }
   if (!PasswordHash::IsAcceptablePassword(first, error)) {
     sodium_memzero(first.data(), first.size());
+    return false;
+  }
+  if (HasControlCharacter(first)) {
+    sodium_memzero(first.data(), first.size());
+    *error = kPasswordControl;
     return false;
   }
   *password = std::move(first);
@@ -511,8 +557,9 @@ std::string Usage() {
       "\n"
       "add 和 passwd 从标准输入读取密码：在终端上不回显，需输入两次；\n"
       "否则读取第一行。密码至少 " +
-      std::to_string(PasswordHash::kMinPasswordCharacters) +
-      " 个字符，不能含有空白字符。\n"
+      std::to_string(PasswordHash::kMinPasswordCharacters) + " 个字符、至多 " +
+      std::to_string(kMaxPasswordBytes) +
+      " 字节，\n不能含有空白字符和控制字符。\n"
       "以 - 开头的用户名写在 -- 之后，如 varneth-accounts add -- -bob "
       "senior。\n"
       "多个修改同时进行时依次生效，互不覆盖。\n"
