@@ -21,7 +21,6 @@ namespace {
 
 constexpr char kRootDirectory[] = "exams";
 constexpr char kSeparator[] = "/";
-constexpr char kPaperSuffix[] = ".txt";
 constexpr mode_t kDirectoryMode = 0755;
 constexpr mode_t kPaperMode = 0644;
 // How many later seconds a save tries when its own second's name is taken.
@@ -103,7 +102,7 @@ bool SaveUnderFreeName(Env* env, const std::string& username,
     // refuses to replace), so the first choice is not looked up first; once
     // it was taken, later names are, so that a busy second costs look-ups
     // rather than whole writes.
-    paper_path = teacher_dir + kSeparator + stamp + kPaperSuffix;
+    paper_path = teacher_dir + kSeparator + PaperFormat::PaperFileName(stamp);
     if (attempt > 0 && EntryExists(env, paper_path)) continue;
     const std::string paper =
         PaperFormat::Compose(username, directory_name, stamp, questions);
@@ -178,7 +177,7 @@ bool FileManager::CreateUserDirectory(const std::string& username) {
 std::string FileManager::GenerateFilename() {
   std::string stamp;
   if (!env_->CurrentStamp(&stamp)) return "";
-  return stamp + kPaperSuffix;
+  return PaperFormat::PaperFileName(stamp);
 }
 
 bool FileManager::SaveQuestions(const std::string& username,
@@ -300,7 +299,7 @@ std::vector<std::string> FileManager::ListPaperFiles(
   Env::Error error;
   env_->ListDirectory(dir_path, &entries, &error);
   for (Env::DirectoryEntry& entry : entries) {
-    if (!entry.name.ends_with(kPaperSuffix)) continue;
+    if (!entry.name.ends_with(PaperFormat::kPaperSuffix)) continue;
     if (entry.type == Env::EntryType::kDirectory) continue;
     names.push_back(std::move(entry.name));
   }

@@ -10,9 +10,6 @@
 // and the school level of a paper told from its questions. Holds no state.
 class PaperIndex {
  public:
-  // True when `name` is a paper file name: a time stamp "YYYYmmdd_HHMMSS"
-  // (digits and one underscore) followed by ".txt".
-  static bool IsPaperFileName(std::string_view name);
   // Stores in *filename the paper file name that `argument` means: a time
   // stamp with or without ".txt". False, leaving *filename alone, for
   // anything else (so no argument can name a file outside the papers).
