@@ -37,3 +37,24 @@ std::string_view PaperIndex::LevelOf(
   if (Holds(questions, {"sqrt", "^2"})) return kJuniorLevel.name;
   return kPrimaryLevel.name;
 }
+
+std::string_view PaperIndex::LevelOf(const PaperOutline& outline) {
+  if (outline.design.has_value()) {
+    const DifficultyLevel* level = FindLevelByCode(outline.design->level);
+    if (level != nullptr) return level->name;
+  }
+  std::vector<std::string> questions;
+  for (const PaperSection& section : outline.sections) {
+    questions.insert(questions.end(), section.questions.begin(),
+                     section.questions.end());
+  }
+  return LevelOf(questions);
+}
+
+std::size_t PaperIndex::QuestionCount(const PaperOutline& outline) {
+  std::size_t count = 0;
+  for (const PaperSection& section : outline.sections) {
+    count += section.questions.size();
+  }
+  return count;
+}

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "paper_outline.h"
+
 // What the command line tools tell about saved papers without touching the
 // disk: which file names are papers, which paper a teacher's argument means,
 // and the school level of a paper told from its questions. Holds no state.
@@ -19,6 +21,11 @@ class PaperIndex {
   // The level name of a paper: "高中" when any question holds "sin", "cos" or
   // "tan", else "初中" when any holds "sqrt" or "^2", else "小学".
   static std::string_view LevelOf(const std::vector<std::string>& questions);
+  // The level name of a paper from its outline: the one its 学段 line
+  // names, else as LevelOf tells it from its questions.
+  static std::string_view LevelOf(const PaperOutline& outline);
+  // The number of questions of all sections of `outline`.
+  static std::size_t QuestionCount(const PaperOutline& outline);
 
  private:
   PaperIndex() = delete;

@@ -48,17 +48,17 @@ PaperCommandResult Index(FileManager& manager, const std::string& username) {
     return result;
   }
   for (const std::string& name : names) {
-    std::vector<std::string> questions;
+    PaperOutline outline;
     const std::string_view stamp = PaperIndex::StampOf(name);
-    if (!manager.LoadPaperQuestions(username, name, &questions)) {
+    if (!manager.LoadPaperOutline(username, name, &outline)) {
       AddLine(result.err, kUnreadablePaper, stamp);
       continue;
     }
     result.out += stamp;
     result.out += '\t';
-    result.out += PaperIndex::LevelOf(questions);
+    result.out += PaperIndex::LevelOf(outline);
     result.out += '\t';
-    result.out += std::to_string(questions.size());
+    result.out += std::to_string(PaperIndex::QuestionCount(outline));
     result.out += '\n';
   }
   return result;
