@@ -1,5 +1,6 @@
 #include "compose/free_question_source.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "compose/mixed_value.h"
@@ -10,6 +11,8 @@ namespace {
 // rules only forbid single values, so a draw is kept nearly always unless
 // every operand is one of them, which the listing of small spaces decides.
 constexpr int kDrawTries = 2000;
+// Questions listed at most to decide that none obeys the rules.
+constexpr long kFeasibleListBudget = 200000;
 
 }  // namespace
 
@@ -91,45 +94,58 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
 }
 
 bool FreeQuestionSource::Feasible() {
-  std::vector<ComposedQuestion> all;
-  if (ListAll(200000, &all)) return !all.empty();
+  // Draws decide it nearly always at once; where they all fail, the space
+  // is small enough to list, or so it is taken to be.
   RecipeRandom random(0);
   ComposedQuestion question;
   std::string error;
-  return Draw(&random, &question, &error);
+  if (Draw(&random, &question, &error)) return true;
+  std::vector<ComposedQuestion> all;
+  return ListAll(kFeasibleListBudget, &all) && !all.empty();
+}
+
+std::vector<std::vector<ComposedOperand>> FreeQuestionSource::PlacesOf(
+    const QuestionShape& shape) const {
+  std::vector<std::vector<ComposedOperand>> places(shape.operand_count());
+  for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
+    const Groups& groups =
+        shape.nodes()[shape.LeafNode(leaf)].divisor ? divisors_ : operands_;
+    for (const auto& group : groups) {
+      places[leaf].insert(places[leaf].end(), group.begin(), group.end());
+    }
+  }
+  return places;
 }
 
 bool FreeQuestionSource::ListAll(long budget,
                                  std::vector<ComposedQuestion>* questions) {
   for (const QuestionShape& shape : shapes_) {
-    // Every operand of every place, counted like an odometer.
-    std::vector<const std::vector<ComposedOperand>*> places;
-    std::vector<std::vector<ComposedOperand>> flat(shape.operand_count());
     long combinations = 1;
-    for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
-      const Groups& groups =
-          shape.nodes()[shape.LeafNode(leaf)].divisor ? divisors_ : operands_;
-      for (const auto& group : groups) {
-        flat[leaf].insert(flat[leaf].end(), group.begin(), group.end());
-      }
-      combinations *= static_cast<long>(flat[leaf].size());
-      if (flat[leaf].empty()) combinations = 0;
+    for (const auto& place : PlacesOf(shape)) {
+      combinations *= static_cast<long>(place.size());
       if (combinations > budget) return false;
     }
     budget -= combinations;
-    std::vector<std::size_t> digits(shape.operand_count(), 0);
-    for (long c = 0; c < combinations; ++c) {
-      std::vector<ComposedOperand> operands;
-      for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
-        operands.push_back(flat[leaf][digits[leaf]]);
+  }
+  for (const QuestionShape& shape : shapes_) {
+    // Every operand of every place, counted like an odometer.
+    const std::vector<std::vector<ComposedOperand>> places = PlacesOf(shape);
+    std::vector<std::size_t> digits(places.size(), 0);
+    std::vector<ComposedOperand> operands(places.size());
+    bool more = std::all_of(places.begin(), places.end(),
+                            [](const auto& place) { return !place.empty(); });
+    while (more) {
+      for (std::size_t leaf = 0; leaf < places.size(); ++leaf) {
+        operands[leaf] = places[leaf][digits[leaf]];
       }
       ComposedQuestion question;
       if (Accept(shape, operands, &question)) {
         questions->push_back(std::move(question));
       }
-      for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
-        if (++digits[leaf] < flat[leaf].size()) break;
-        digits[leaf] = 0;
+      more = false;
+      for (std::size_t leaf = 0; leaf < places.size() && !more; ++leaf) {
+        more = ++digits[leaf] < places[leaf].size();
+        if (!more) digits[leaf] = 0;
       }
     }
   }

@@ -35,6 +35,10 @@ class FreeQuestionSource : public QuestionSource {
               const std::vector<ComposedOperand>& operands,
               ComposedQuestion* question) const;
 
+  // Every operand each place of `shape` may hold.
+  std::vector<std::vector<ComposedOperand>> PlacesOf(
+      const QuestionShape& shape) const;
+
   const RecipeSection section_;
   std::vector<QuestionShape> shapes_;
   Groups operands_;

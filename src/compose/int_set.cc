@@ -94,16 +94,12 @@ IntSet IntSet::Negated() const {
   return negated;
 }
 
-void IntSet::IntersectWith(const IntSet& other) {
-  for (long w = 0; w < static_cast<long>(words_.size()); ++w) {
-    std::uint64_t& word = words_[w];
-    std::uint64_t kept = 0;
-    std::uint64_t bits = word;
-    while (bits != 0) {
-      const int bit = std::countr_zero(bits);
-      bits &= bits - 1;
-      if (other.Contains(lo_ + w * 64 + bit)) kept |= std::uint64_t{1} << bit;
+void IntSet::KeepWithin(long from, long to) {
+  for (long value = lo_; value <= hi_; ++value) {
+    if (value >= from && value <= to) {
+      value = to;  // skip the kept stretch
+      continue;
     }
-    word = kept;
+    Erase(value);
   }
 }

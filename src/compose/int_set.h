@@ -37,8 +37,8 @@ class IntSet {
   void UnionShifted(const IntSet& other, long offset);
   // { -m : m in this } over [-hi, -lo].
   IntSet Negated() const;
-  // this &= other (members outside other's range leave).
-  void IntersectWith(const IntSet& other);
+  // Removes the members outside [from, to].
+  void KeepWithin(long from, long to);
 
  private:
   long lo_ = 0;

@@ -5,7 +5,8 @@
 bool SectionPolicy::WholeValues(const std::string& level,
                                 const RecipeSection& section) {
   return level == "primary" || section.result.has_value() ||
-         section.form != QuestionForm::kResult;
+         section.form != QuestionForm::kResult ||
+         section.carry != CarryRule::kAny;
 }
 
 IntRange SectionPolicy::Results(const RecipeSection& section) {

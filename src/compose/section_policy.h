@@ -15,8 +15,9 @@ class SectionPolicy {
   static constexpr long kMaxMagnitude = 1L << 20;
 
   // True when every intermediate result and the answer are whole numbers:
-  // at primary level, whenever the section gives a result range, and for
-  // the unknown and remainder forms, whose answers are written as numbers.
+  // at primary level, whenever the section gives a result range, for the
+  // unknown and remainder forms, whose answers are written as numbers, and
+  // under a carry rule, which is decided on the digits of whole numbers.
   static bool WholeValues(const std::string& level,
                           const RecipeSection& section);
   // The range every intermediate result and the answer lie in when

@@ -175,7 +175,7 @@ IntSet StepRules::Multiply(IntSet left, IntSet right) const {
 
 IntSet StepRules::Divide(IntSet left, IntSet right) const {
   right.Erase(0);
-  if (divisor_) right.IntersectWith(IntSet(divisor_->min, divisor_->max));
+  if (divisor_) right.KeepWithin(divisor_->min, divisor_->max);
   if (!trivial_) {
     right.Erase(1);
     left.Erase(0);
