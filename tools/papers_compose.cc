@@ -204,7 +204,9 @@ bool ReadRecipe(const ComposeSetting& setting, const std::string& argument,
     path = builtins.PathOf(argument);
     Env::FileInfo info;
     Env::Error error;
-    if (argument.empty() ||
+    // Without a directory of built-in recipes (the program's own path
+    // could not be read) no name is one.
+    if (argument.empty() || builtins.directory().empty() ||
         !setting.env->Stat(path, /*follow_links=*/true, &info, &error)) {
       *failure = Refuse(kComposeUsage, std::string(kNoBuiltin) + argument +
                                            std::string(kNoBuiltinAfter));

@@ -9,6 +9,8 @@ namespace {
 constexpr std::string_view kRecipeSuffix = ".toml";
 constexpr std::string_view kCannotList = "无法读取内置方案目录 ";
 constexpr std::string_view kReasonColon = "：";
+constexpr std::string_view kNoDirectory =
+    "找不到内置方案目录：无法得知本程序所在的位置";
 constexpr char kSelf[] = "/proc/self/exe";
 
 }  // namespace
@@ -30,6 +32,10 @@ bool BuiltinRecipes::List(std::vector<std::string>* names,
                           std::string* error) const {
   std::vector<Env::DirectoryEntry> entries;
   Env::Error env_error;
+  if (directory_.empty()) {
+    *error = std::string(kNoDirectory);
+    return false;
+  }
   if (!env_->ListDirectory(directory_, &entries, &env_error)) {
     *error = std::string(kCannotList) + directory_ + std::string(kReasonColon) +
              std::strerror(env_error.number);

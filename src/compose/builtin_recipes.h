@@ -31,7 +31,8 @@ class BuiltinRecipes {
   const std::string& directory() const { return directory_; }
 
   // Stores the names of the built-in recipes, in byte order. False with a
-  // message in *error when the directory cannot be listed.
+  // message in *error when the directory is empty (unknown) or cannot be
+  // listed.
   bool List(std::vector<std::string>* names, std::string* error) const;
 
   // The path of the recipe file of `name`. REQUIRES: IsName(name).
