@@ -569,7 +569,7 @@ bool RecipeParse::ReadChoice(std::string_view key, const toml::node& node,
   std::string what(kChoiceFrom);
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0) what += i + 1 == N ? kChoiceOr : kChoiceAnd;
-    what += "\"" + std::string(choices[i].name) + "\"";
+    what.append("\"").append(choices[i].name).append("\"");
   }
   if (text != nullptr)
     what += std::string(kChoiceAfter) + "\"" + text->get() + "\"";
