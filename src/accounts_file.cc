@@ -13,6 +13,7 @@
 #include "difficulty_level.h"
 #include "env.h"
 #include "password_hash.h"
+#include "username_text.h"
 
 namespace {
 
@@ -23,10 +24,6 @@ constexpr std::string_view kFieldCount =
     "应有三个字段（用户名、难度代码、密码散列，以空格或制表符分隔），此行有 ";
 constexpr std::string_view kFieldCountAfter = " 个";
 constexpr std::string_view kEmptyName = "用户名不能为空";
-constexpr std::string_view kNotUtf8 = "用户名不是有效的 UTF-8 文本";
-constexpr std::string_view kSpaceOrControl = "用户名不能含有空白或控制字符";
-constexpr std::string_view kFormatCharacter =
-    "用户名不能含有不可见的格式字符（如零宽空格、方向控制符、字节顺序标记）";
 constexpr std::string_view kSlash = "用户名不能含有 / 或 \\";
 constexpr std::string_view kDots = "用户名不能是 . 或 ..";
 constexpr std::string_view kNameTooLong = "用户名太长：作为试卷目录名至多 ";
@@ -48,6 +45,7 @@ constexpr std::string_view kDuplicateAfter = " 行已有此用户";
 constexpr std::string_view kSameDirectoryMiddle = "”与第 ";
 constexpr std::string_view kSameDirectoryOther = " 行的“";
 constexpr std::string_view kSameDirectoryAfter = "”使用同一试卷目录 exams/";
+constexpr std::string_view kLooksAlikeAfter = "”字形相同或相近，容易混淆";
 constexpr std::string_view kSettingOf = "账户设置文件 ";
 constexpr std::string_view kNoAccounts =
     " 中没有任何账户，无人能够登录；请用 varneth-accounts add "
@@ -97,69 +95,6 @@ bool IsIgnoredLine(std::string_view text) {
   size_t first = 0;
   while (first < text.size() && IsFieldSeparator(text[first])) ++first;
   return first == text.size() || text[first] == '#';
-}
-
-// Decodes the UTF-8 sequence at text[*pos] into *code_point and advances
-// *pos past it. False for any byte sequence that is not well-formed UTF-8
-// (stray continuation bytes, overlong forms, surrogates, beyond U+10FFFF).
-bool DecodeUtf8(const std::string& text, size_t* pos, char32_t* code_point) {
-  const auto lead = static_cast<unsigned char>(text[*pos]);
-  size_t length;
-  char32_t value;
-  char32_t minimum;
-  if (lead < 0x80) {
-    length = 1, value = lead, minimum = 0;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return false;
-  }
-  if (text.size() - *pos < length) return false;
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[*pos + i]);
-    if ((next & 0xC0) != 0x80) return false;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF ||
-      (value >= 0xD800 && value <= 0xDFFF)) {
-    return false;
-  }
-  *pos += length;
-  *code_point = value;
-  return true;
-}
-
-// The Unicode format characters (general category Cf): invisible, they
-// would let two names look alike or reorder how a name is shown.
-bool IsFormatCharacter(char32_t c) {
-  struct Range {
-    char32_t first;
-    char32_t last;
-  };
-  static constexpr Range kFormatRanges[] = {
-      {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
-      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
-      {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},
-      {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
-      {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
-      {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
-      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
-  };
-  for (const Range& range : kFormatRanges) {
-    if (c >= range.first && c <= range.last) return true;
-  }
-  return false;
-}
-
-// Control characters (C0, DEL, C1) and the Unicode white space characters.
-bool IsSpaceOrControl(char32_t c) {
-  if (c <= 0x20 || (c >= 0x7F && c <= 0xA0)) return true;
-  return c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-         c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string SystemReason(int error_number) {
@@ -221,9 +156,14 @@ std::string AccountsFile::DefaultPath() {
 }
 
 bool AccountsFile::CheckAbsent(const std::string& path, std::string* error) {
+  return CheckAbsent(path, Env::Default(), error);
+}
+
+bool AccountsFile::CheckAbsent(const std::string& path, Env* env,
+                               std::string* error) {
   Env::FileInfo info;
   Env::Error stat_error;
-  if (!Env::Default()->Stat(path, /*follow_links=*/false, &info, &stat_error) &&
+  if (!env->Stat(path, /*follow_links=*/false, &info, &stat_error) &&
       stat_error.number == ENOENT) {
     return true;
   }
@@ -237,21 +177,7 @@ bool AccountsFile::IsValidUsername(const std::string& username,
     *reason = kEmptyName;
     return false;
   }
-  for (size_t pos = 0; pos < username.size();) {
-    char32_t c;
-    if (!DecodeUtf8(username, &pos, &c)) {
-      *reason = kNotUtf8;
-      return false;
-    }
-    if (IsSpaceOrControl(c)) {
-      *reason = kSpaceOrControl;
-      return false;
-    }
-    if (c >= 0x80 && IsFormatCharacter(c)) {
-      *reason = kFormatCharacter;
-      return false;
-    }
-  }
+  if (!UsernameText::CheckCharacters(username, reason)) return false;
   if (username.find_first_of("/\\") != std::string::npos) {
     *reason = kSlash;
     return false;
@@ -292,6 +218,8 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
   lines.reserve(line_count);
   NameIndex index;
   index.Reserve(line_count);
+  NameIndex skeletons(NameIndex::Key::kSkeleton);
+  skeletons.Reserve(line_count);
   size_t start = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
   for (size_t line_number = 1; start < text.size(); ++line_number) {
     size_t end = text.find('\n', start);
@@ -306,29 +234,30 @@ bool AccountsFile::Parse(const std::string& text, std::string* error) {
     }
     lines.push_back(std::move(line));
     if (lines.back().is_account &&
-        !AddToIndex(lines, line_number, &index, error)) {
+        !AddToIndex(lines, line_number, &index, &skeletons, error)) {
       return false;
     }
     start = end + 1;
   }
   lines_ = std::move(lines);
   index_ = std::move(index);
+  skeleton_index_ = std::move(skeletons);
   return true;
 }
 
 bool AccountsFile::AddToIndex(const std::vector<Line>& lines,
-                              size_t line_number, NameIndex* index,
-                              std::string* error) const {
+                              size_t line_number, NameIndex* names,
+                              NameIndex* skeletons, std::string* error) const {
   const std::string& username = lines.back().account.username;
   size_t same;
-  if (!index->Insert(lines, lines.size() - 1, &same)) {
+  if (!names->Insert(lines, lines.size() - 1, &same)) {
     *error = LineError(line_number, std::string(kDuplicateBefore) + username +
                                         std::string(kDuplicateMiddle) +
                                         std::to_string(same + 1) +
                                         std::string(kDuplicateAfter));
     return false;
   }
-  const size_t other = FindSameDirectoryIn(lines, *index, username);
+  const size_t other = FindSameDirectoryIn(lines, *names, username);
   if (other != NameIndex::kNone) {
     *error = LineError(
         line_number,
@@ -337,6 +266,15 @@ bool AccountsFile::AddToIndex(const std::vector<Line>& lines,
             std::string(kSameDirectoryOther) + lines[other].account.username +
             std::string(kSameDirectoryAfter) +
             std::string(TeacherDirectoryName(username)));
+    return false;
+  }
+  if (!skeletons->Insert(lines, lines.size() - 1, &same)) {
+    *error = LineError(line_number, std::string(kDuplicateBefore) + username +
+                                        std::string(kSameDirectoryMiddle) +
+                                        std::to_string(same + 1) +
+                                        std::string(kSameDirectoryOther) +
+                                        lines[same].account.username +
+                                        std::string(kLooksAlikeAfter));
     return false;
   }
   return true;
@@ -368,12 +306,34 @@ void AccountsFile::NameIndex::Reserve(size_t count) {
   }
 }
 
+std::string_view AccountsFile::NameIndex::KeyOf(const Line& line,
+                                                std::string* storage) const {
+  if (key_ == Key::kUsername) return line.account.username;
+  *storage = UsernameText::Skeleton(line.account.username);
+  return *storage;
+}
+
+bool AccountsFile::NameIndex::HasKey(const Line& line,
+                                     std::string_view key) const {
+  return key_ == Key::kUsername
+             ? line.account.username == key
+             : UsernameText::Skeleton(line.account.username) == key;
+}
+
+std::uint64_t AccountsFile::NameIndex::HashOf(std::string_view name) {
+  return std::hash<std::string_view>()(name);
+}
+
 size_t AccountsFile::NameIndex::SlotOf(const std::vector<Line>& lines,
-                                       std::string_view name) const {
+                                       std::string_view name,
+                                       std::uint64_t hash) const {
   const size_t mask = slots_.size() - 1;
-  size_t slot = std::hash<std::string_view>()(name) & mask;
+  const std::uint64_t tag = hash >> 32;
+  size_t slot = hash & mask;
+  // A slot of another tag holds another key: no need to look at its line.
   while (slots_[slot] != 0 &&
-         lines[slots_[slot] - 1].account.username != name) {
+         (slots_[slot] >> 32 != tag ||
+          !HasKey(lines[PositionIn(slots_[slot])], name))) {
     slot = (slot + 1) & mask;
   }
   return slot;
@@ -382,31 +342,36 @@ size_t AccountsFile::NameIndex::SlotOf(const std::vector<Line>& lines,
 size_t AccountsFile::NameIndex::Find(const std::vector<Line>& lines,
                                      std::string_view name) const {
   if (slots_.empty()) return kNone;
-  const std::uint32_t entry = slots_[SlotOf(lines, name)];
-  return entry != 0 ? entry - 1 : kNone;
+  const std::uint64_t entry = slots_[SlotOf(lines, name, HashOf(name))];
+  return entry != 0 ? PositionIn(entry) : kNone;
 }
 
 bool AccountsFile::NameIndex::Insert(const std::vector<Line>& lines,
                                      size_t position, size_t* existing) {
   if ((count_ + 1) * 2 > slots_.size()) Grow(lines, count_ + 1);
-  const size_t slot = SlotOf(lines, lines[position].account.username);
+  std::string storage;
+  const std::string_view key = KeyOf(lines[position], &storage);
+  const std::uint64_t hash = HashOf(key);
+  const size_t slot = SlotOf(lines, key, hash);
   if (slots_[slot] != 0) {
-    *existing = slots_[slot] - 1;
+    *existing = PositionIn(slots_[slot]);
     return false;
   }
-  slots_[slot] = static_cast<std::uint32_t>(position + 1);
+  slots_[slot] = (hash >> 32 << 32) | (position + 1);
   ++count_;
   return true;
 }
 
 void AccountsFile::NameIndex::Grow(const std::vector<Line>& lines,
                                    size_t count) {
-  std::vector<std::uint32_t> old_slots;
+  std::vector<std::uint64_t> old_slots;
   old_slots.swap(slots_);
   slots_.assign(std::max<size_t>(16, std::bit_ceil(count * 4)), 0);
-  for (std::uint32_t entry : old_slots) {
+  for (std::uint64_t entry : old_slots) {
     if (entry != 0) {
-      slots_[SlotOf(lines, lines[entry - 1].account.username)] = entry;
+      std::string storage;
+      const std::string_view key = KeyOf(lines[PositionIn(entry)], &storage);
+      slots_[SlotOf(lines, key, HashOf(key))] = entry;
     }
   }
 }
@@ -532,9 +497,17 @@ const AccountsFile::Account* AccountsFile::FindSameDirectory(
   return other != NameIndex::kNone ? &lines_[other].account : nullptr;
 }
 
+const AccountsFile::Account* AccountsFile::FindConfusable(
+    const std::string& username) const {
+  const size_t other =
+      skeleton_index_.Find(lines_, UsernameText::Skeleton(username));
+  return other != NameIndex::kNone ? &lines_[other].account : nullptr;
+}
+
 void AccountsFile::TakeAccounts(
     const std::function<void(Account&& account)>& take) {
   index_.Clear();
+  skeleton_index_.Clear();
   for (Line& line : lines_) {
     if (line.is_account) take(std::move(line.account));
   }
@@ -542,13 +515,18 @@ void AccountsFile::TakeAccounts(
 }
 
 bool AccountsFile::Add(const Account& account) {
-  if (Find(account.username) != nullptr) return false;
+  if (Find(account.username) != nullptr ||
+      FindConfusable(account.username) != nullptr ||
+      FindSameDirectory(account.username) != nullptr) {
+    return false;
+  }
   Line line;
   line.is_account = true;
   line.account = account;
   lines_.push_back(std::move(line));
   size_t unused;
   index_.Insert(lines_, lines_.size() - 1, &unused);
+  skeleton_index_.Insert(lines_, lines_.size() - 1, &unused);
   return true;
 }
 
@@ -557,6 +535,7 @@ bool AccountsFile::Remove(const std::string& username) {
   if (position == NameIndex::kNone) return false;
   lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(position));
   index_.Rebuild(lines_);
+  skeleton_index_.Rebuild(lines_);
   return true;
 }
 

@@ -11,11 +11,12 @@
 
 // The accounts setting as a file: one account per line (user name,
 // difficulty code, password hash, separated by blanks or tabs), blank lines
-// and '#' comment lines kept as they stand. Loading checks every line and
-// either takes the whole file or nothing, in time linear in its size; every
-// message names the file and the line. Saving replaces the file atomically with
-// mode 0600, so a crash leaves the old or the new setting, never a mix. Never
-// copied.
+// and '#' comment lines kept as they stand. Loading checks every line (and
+// that no two names are the same, share a teacher directory or look alike)
+// and either takes the whole file or nothing, in time linear in its size;
+// every message names the file and the line. Saving replaces the file
+// atomically with mode 0600, so a crash leaves the old or the new setting,
+// never a mix. Never copied.
 class AccountsFile {
  public:
   struct Account {
@@ -38,11 +39,15 @@ class AccountsFile {
   // True when nothing (not even a dangling link) exists at `path`;
   // otherwise *error says the setting exists and is left alone.
   static bool CheckAbsent(const std::string& path, std::string* error);
+  // As above, looking through `env`.
+  static bool CheckAbsent(const std::string& path, Env* env,
+                          std::string* error);
 
-  // True when `username` may name an account: non-empty valid UTF-8 without
-  // whitespace, control or format (invisible) characters, without '/' or
-  // '\', not "." or "..", and with a teacher directory name that fits in a
-  // directory entry (255 bytes). Otherwise *reason says what is wrong.
+  // True when `username` may name an account: non-empty, of characters that
+  // UsernameText::CheckCharacters accepts (valid UTF-8; no whitespace,
+  // control, invisible or blank-looking character), without '/' or '\', not
+  // "." or "..", and with a teacher directory name that fits in a directory
+  // entry (255 bytes). Otherwise *reason says what is wrong.
   static bool IsValidUsername(const std::string& username, std::string* reason);
   static bool IsDifficultyCode(const std::string& difficulty);
   // What is wrong with a difficulty code that IsDifficultyCode refuses.
@@ -83,7 +88,14 @@ class AccountsFile {
   // Another account whose papers would go to the same teacher directory as
   // `username`'s (as "zhangsan1" beside 张三1), or null.
   const Account* FindSameDirectory(const std::string& username) const;
-  // Appends `account`; false when its user name is taken.
+  // Another account whose name looks like `username` (equal confusable
+  // skeletons, see UsernameText), or null. An account of that very name
+  // counts. REQUIRES: IsValidUsername(username).
+  const Account* FindConfusable(const std::string& username) const;
+  // Appends `account`; false, changing nothing, when the setting could not
+  // hold it beside the others: its user name is taken, looks like another
+  // (FindConfusable), or names another account's teacher directory
+  // (FindSameDirectory).
   bool Add(const Account& account);
   // False when there is no such account.
   bool Remove(const std::string& username);
@@ -111,24 +123,28 @@ class AccountsFile {
     std::string text;
   };
 
-  // The accounts among a list of lines by user name: an open-addressing
-  // table of their positions, which for a large setting allocates a few
-  // times instead of once per account. The lines are passed to every
+  // The accounts among a list of lines by one key, the user name or its
+  // confusable skeleton: an open-addressing table of their positions and
+  // key hashes, which for a large setting allocates a few times instead of
+  // once per account. A line is looked at only where the hashes agree, so a
+  // skeleton is made afresh only then. The lines are passed to every
   // operation; positions stay valid until the lines before them change.
   class NameIndex {
    public:
     static constexpr size_t kNone = static_cast<size_t>(-1);
+    enum class Key { kUsername, kSkeleton };
 
     NameIndex() = default;
+    explicit NameIndex(Key key) : key_(key) {}
     NameIndex(NameIndex&&) = default;
     NameIndex& operator=(NameIndex&&) = default;
 
     // Makes room for `count` names without growing.
     void Reserve(size_t count);
-    // The position in `lines` of the account named `name`, or kNone.
+    // The position in `lines` of the account whose key is `name`, or kNone.
     size_t Find(const std::vector<Line>& lines, std::string_view name) const;
     // Enters the account at `position` of `lines`. False, with the position
-    // of the account of that name in *existing, when the name is taken.
+    // of the account of that key in *existing, when the key is taken.
     bool Insert(const std::vector<Line>& lines, size_t position,
                 size_t* existing);
     // Enters every account of `lines` afresh.
@@ -140,11 +156,24 @@ class AccountsFile {
     NameIndex(const NameIndex&) = delete;
     NameIndex& operator=(const NameIndex&) = delete;
 
-    // The slot that holds `name`, or else the empty slot where it belongs.
-    size_t SlotOf(const std::vector<Line>& lines, std::string_view name) const;
+    // The key of the account `line`, kept in *storage where it is made
+    // afresh (a skeleton); whether it is `key`.
+    std::string_view KeyOf(const Line& line, std::string* storage) const;
+    bool HasKey(const Line& line, std::string_view key) const;
+    static std::uint64_t HashOf(std::string_view name);
+    static size_t PositionIn(std::uint64_t entry) {
+      return static_cast<size_t>((entry & 0xFFFFFFFF) - 1);
+    }
+    // The slot that holds `name`, whose HashOf is `hash`, or else the empty
+    // slot where it belongs.
+    size_t SlotOf(const std::vector<Line>& lines, std::string_view name,
+                  std::uint64_t hash) const;
     void Grow(const std::vector<Line>& lines, size_t count);
 
-    std::vector<std::uint32_t> slots_;  // position + 1; 0 for an empty slot
+    Key key_ = Key::kUsername;
+    // The upper 32 bits of the key's hash, then position + 1; 0 for an
+    // empty slot.
+    std::vector<std::uint64_t> slots_;
     size_t count_ = 0;
   };
 
@@ -154,11 +183,12 @@ class AccountsFile {
   std::string LineError(size_t line_number, const std::string& what) const;
   bool ParseLine(std::string_view text, size_t line_number, Line* line,
                  std::string* error) const;
-  // Enters the account last in `lines`, read at `line_number`, into *index
-  // after checking it against the names and teacher directories of the
-  // accounts before it.
+  // Enters the account last in `lines`, read at `line_number`, into *names
+  // and *skeletons after checking it against the names, look-alikes and
+  // teacher directories of the accounts before it.
   bool AddToIndex(const std::vector<Line>& lines, size_t line_number,
-                  NameIndex* index, std::string* error) const;
+                  NameIndex* names, NameIndex* skeletons,
+                  std::string* error) const;
   // The position in `lines` of another account with `username`'s teacher
   // directory, or NameIndex::kNone.
   static size_t FindSameDirectoryIn(const std::vector<Line>& lines,
@@ -171,6 +201,7 @@ class AccountsFile {
   int lock_fd_ = -1;  // held by Lock()
   std::vector<Line> lines_;
   NameIndex index_;  // the accounts of lines_
+  NameIndex skeleton_index_{NameIndex::Key::kSkeleton};
 };
 
 #endif  // ACCOUNTS_FILE_H_

@@ -9,16 +9,19 @@
 AuthManager::AuthManager() : AuthManager(AccountsFile::DefaultPath()) {}
 
 AuthManager::AuthManager(const std::string& accounts_path)
-    : accounts_path_(accounts_path) {
+    : AuthManager(accounts_path, Env::Default()) {}
+
+AuthManager::AuthManager(const std::string& accounts_path, Env* env)
+    : accounts_path_(accounts_path), env_(env) {
   Env::Error unused;
   seen_exists_ =
-      Env::Default()->GetFileIdentity(accounts_path_, &seen_identity_, &unused);
+      env_->GetFileIdentity(accounts_path_, &seen_identity_, &unused);
   loaded_ = LoadTable(&accounts_, &decoy_hash_, &load_error_);
 }
 
 bool AuthManager::LoadTable(Table* accounts, std::string* decoy_hash,
                             std::string* error) const {
-  AccountsFile file(accounts_path_);
+  AccountsFile file(accounts_path_, env_);
   if (!file.Load(error) || !file.CheckHasAccounts(error)) return false;
   Table table;
   table.reserve(file.accounts_count());
@@ -49,8 +52,7 @@ bool AuthManager::LoadTable(Table* accounts, std::string* decoy_hash,
 void AuthManager::ReloadIfChanged() {
   Env::FileIdentity identity;
   Env::Error unused;
-  const bool exists =
-      Env::Default()->GetFileIdentity(accounts_path_, &identity, &unused);
+  const bool exists = env_->GetFileIdentity(accounts_path_, &identity, &unused);
   if (exists == seen_exists_ && (!exists || identity == seen_identity_)) {
     return;
   }

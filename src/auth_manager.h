@@ -22,6 +22,9 @@ class AuthManager {
   // invalid line or without any account is refused as a whole.
   AuthManager();
   explicit AuthManager(const std::string& accounts_path);
+  // Reads the setting at `accounts_path` through `env`, which must outlive
+  // the AuthManager.
+  AuthManager(const std::string& accounts_path, Env* env);
 
   // True when `password` matches the account `username`; then, and only then,
   // copies the account's difficulty code into *user_type. Reads the setting
@@ -30,6 +33,12 @@ class AuthManager {
   bool Authenticate(const std::string& username, const std::string& password,
                     std::string* user_type);
   bool IsValidUser(const std::string& username, const std::string& password);
+
+  // The loaded hash that an unknown name is checked against: one with the
+  // limits most accounts have; of equally common limits, the costliest (the
+  // most memory, then the most passes), so that a few cheap lines cannot
+  // make unknown names quick to refuse. Empty when nothing is loaded.
+  const std::string& decoy_hash() const { return decoy_hash_; }
 
   bool loaded() const { return loaded_; }
   // Why the load failed, naming the file and line; empty after a good load.
@@ -62,6 +71,7 @@ class AuthManager {
   std::string load_error_;
 
   std::string accounts_path_;
+  Env* const env_;
   // The setting as last looked at: read into the table, or found unusable.
   Env::FileIdentity seen_identity_;
   bool seen_exists_ = false;

@@ -26,8 +26,74 @@ bool Fail(Env::Error* error, Env::Step step) {
   return false;
 }
 
-// The directory part of `path`: "." when there is none.
-std::string DirectoryOf(const std::string& path) {
+bool IsUnsupported(int number) {
+  return number == EOPNOTSUPP || number == EISDIR || number == EINVAL ||
+         number == ENOSYS;
+}
+
+// The longest target name a temporary file's name carries as it is: the
+// rest of the name takes at most 35 bytes (".", ".", the stamp, "-", ten
+// digits of pid, "-", two of attempt, ".tmp") of the 255 an entry holds.
+constexpr std::size_t kMaxTaggedTarget = 255 - 35;
+
+// What a temporary file's name tells: the process that made it and the
+// target it was made for (empty in the older form ".<stamp>-<pid>-<n>.tmp",
+// which names no target).
+struct TemporaryOwner {
+  pid_t pid = 0;  // 0: not the name of a temporary file
+  std::string_view tag;
+};
+
+// The part of a temporary file's name that stands for `target`.
+std::string TargetTag(std::string_view target) {
+  if (target.size() <= kMaxTaggedTarget) return std::string(target);
+  std::uint64_t digest = 14695981039346656037ull;  // FNV-1a
+  for (unsigned char c : target) {
+    digest = (digest ^ c) * 1099511628211ull;
+  }
+  char hex[17];
+  for (int i = 15; i >= 0; --i, digest >>= 4) {
+    hex[i] = "0123456789abcdef"[digest & 0xf];
+  }
+  return std::string(hex, 16);
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+}
+
+// Reads a name made by Env::TemporaryName (or its older form), from the end.
+TemporaryOwner ReadTemporaryName(std::string_view name) {
+  constexpr std::string_view suffix = kTempSuffix;
+  if (!name.starts_with('.') || !name.ends_with(suffix)) return {};
+  std::string_view rest = name.substr(1, name.size() - 1 - suffix.size());
+  const std::size_t attempt_dash = rest.rfind('-');
+  if (attempt_dash == std::string_view::npos ||
+      !AllDigits(rest.substr(attempt_dash + 1))) {
+    return {};
+  }
+  rest = rest.substr(0, attempt_dash);
+  const std::size_t pid_dash = rest.rfind('-');
+  if (pid_dash == std::string_view::npos || pid_dash < kStampLength) return {};
+  const std::string_view digits = rest.substr(pid_dash + 1);
+  pid_t pid = 0;
+  auto [end, ec] =
+      std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (!AllDigits(digits) || ec != std::errc() ||
+      end != digits.data() + digits.size() || pid <= 0) {
+    return {};
+  }
+  const std::size_t stamp_start = pid_dash - kStampLength;
+  if (stamp_start == 0) return {pid, {}};
+  if (stamp_start < 2 || rest[stamp_start - 1] != '.') return {};
+  return {pid, rest.substr(0, stamp_start - 1)};
+}
+
+}  // namespace
+
+std::string Env::DirectoryOf(const std::string& path) {
   std::size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;
   const std::size_t slash = path.rfind('/', end - 1);
@@ -36,8 +102,7 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The last part of `path`, without trailing slashes.
-std::string BaseOf(const std::string& path) {
+std::string Env::BaseOf(const std::string& path) {
   std::size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;
   const std::size_t slash = path.rfind('/', end - 1);
@@ -45,42 +110,11 @@ std::string BaseOf(const std::string& path) {
   return path.substr(start, end - start);
 }
 
-bool IsUnsupported(int number) {
-  return number == EOPNOTSUPP || number == EISDIR || number == EINVAL ||
-         number == ENOSYS;
+std::string Env::TemporaryName(std::string_view target, std::string_view stamp,
+                               pid_t pid, int attempt) {
+  return "." + TargetTag(target) + "." + std::string(stamp) + "-" +
+         std::to_string(pid) + "-" + std::to_string(attempt) + kTempSuffix;
 }
-
-// The name of temporary file `attempt` of process `pid` at `stamp`.
-std::string TempName(const std::string& stamp, pid_t pid, int attempt) {
-  return "." + stamp + "-" + std::to_string(pid) + "-" +
-         std::to_string(attempt) + kTempSuffix;
-}
-
-// The writing process of a temporary file named by TempName, or 0 when
-// `name` is not such a name.
-pid_t TempNameProcess(std::string_view name) {
-  if (name.size() < 1 + kStampLength + 4 + std::size(kTempSuffix) - 1 ||
-      name[0] != '.' || !name.ends_with(kTempSuffix) ||
-      name[1 + kStampLength] != '-') {
-    return 0;
-  }
-  std::string_view rest = name.substr(1 + kStampLength + 1);
-  pid_t pid = 0;
-  auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-  if (ec != std::errc() || pid <= 0 || end == rest.data() || *end != '-') {
-    return 0;
-  }
-  std::string_view attempt(end + 1, rest.data() + rest.size() - end - 1 -
-                                        (std::size(kTempSuffix) - 1));
-  if (attempt.empty() ||
-      !std::all_of(attempt.begin(), attempt.end(),
-                   [](char c) { return c >= '0' && c <= '9'; })) {
-    return 0;
-  }
-  return pid;
-}
-
-}  // namespace
 
 bool Env::ReadFile(const std::string& path, std::string* content,
                    Error* error) {
@@ -264,6 +298,56 @@ void Env::UnlockFile(int lock_fd) {
   Close(lock_fd, &unused);
 }
 
+bool Env::ResolveSymlinks(const std::string& path, std::string* resolved,
+                          Error* error) {
+  *resolved = path;
+  for (int hops = 0; hops <= kMaxSymlinks; ++hops) {
+    FileInfo info;
+    if (!StatAt(AT_FDCWD, *resolved, /*follow_links=*/false, &info, error)) {
+      if (error->number == ENOENT) {
+        *error = Error();
+        return true;
+      }
+      return Fail(error, Step::kStat);
+    }
+    if (info.type != EntryType::kSymlink) return true;
+    std::string link;
+    if (!ReadLink(*resolved, &link, error)) return Fail(error, Step::kStat);
+    *resolved =
+        link.starts_with('/') ? link : DirectoryOf(*resolved) + "/" + link;
+  }
+  error->number = ELOOP;
+  error->message = path + ": too many levels of symbolic links";
+  return Fail(error, Step::kStat);
+}
+
+bool Env::WriteIntoFile(const std::string& path, std::string_view data,
+                        Error* error) {
+  int fd;
+  if (!OpenForWriting(path, &fd, error)) return Fail(error, Step::kOpen);
+  Error unused;
+  FileInfo info;
+  if (!StatFd(fd, &info, error)) {
+    Close(fd, &unused);
+    return Fail(error, Step::kStat);
+  }
+  if (info.type == EntryType::kRegular || info.type == EntryType::kDirectory) {
+    Close(fd, &unused);
+    const bool directory = info.type == EntryType::kDirectory;
+    error->number = directory ? EISDIR : EEXIST;
+    error->message = path + (directory ? ": is a directory"
+                                       : ": a regular file, to be replaced");
+    return Fail(error, Step::kNotStream);
+  }
+  if (!Write(fd, data, error)) {
+    Close(fd, &unused);
+    error->message = path + ": " + error->message;
+    return Fail(error, Step::kWrite);
+  }
+  if (!Close(fd, error)) return Fail(error, Step::kWrite);
+  return true;
+}
+
 namespace {
 
 // The steps of one atomic write, sharing the open directory and what has
@@ -280,12 +364,16 @@ class AtomicWrite {
 
   bool Run(const std::string& path, std::string_view data) {
     std::string target = path;
-    if (options_.follow_symlink && !ResolveLinks(&target)) return false;
-    dir_ = DirectoryOf(target);
-    name_ = BaseOf(target);
+    if (options_.follow_symlink &&
+        !env_->ResolveSymlinks(path, &target, error_)) {
+      return false;
+    }
+    dir_ = Env::DirectoryOf(target);
+    name_ = Env::BaseOf(target);
     if (!env_->OpenDirectory(dir_, &dir_fd_, error_)) {
       return Fail(error_, Env::Step::kOpen);
     }
+    if (options_.replace) RemoveAbandonedTemporaries();
     if (!LookAtOldFile() || !CreateTemporary()) return false;
     if (!GiveAttributes()) return Abandon(Env::Step::kKeepAttributes);
     if (!env_->Write(fd_, data, error_)) return Abandon(Env::Step::kWrite);
@@ -303,31 +391,6 @@ class AtomicWrite {
   }
 
  private:
-  // Follows symbolic links from *path to the entry they end at (which need
-  // not exist yet).
-  bool ResolveLinks(std::string* path) {
-    for (int hops = 0; hops <= kMaxSymlinks; ++hops) {
-      Env::FileInfo info;
-      if (!env_->StatAt(AT_FDCWD, *path, /*follow_links=*/false, &info,
-                        error_)) {
-        if (error_->number == ENOENT) {
-          *error_ = Env::Error();
-          return true;
-        }
-        return Fail(error_, Env::Step::kStat);
-      }
-      if (info.type != Env::EntryType::kSymlink) return true;
-      std::string link;
-      if (!env_->ReadLink(*path, &link, error_)) {
-        return Fail(error_, Env::Step::kStat);
-      }
-      *path = link.starts_with('/') ? link : DirectoryOf(*path) + "/" + link;
-    }
-    error_->number = ELOOP;
-    error_->message = *path + ": too many levels of symbolic links";
-    return Fail(error_, Env::Step::kStat);
-  }
-
   bool LookAtOldFile() {
     if (!options_.replace) return true;
     Env::FileInfo info;
@@ -356,7 +419,8 @@ class AtomicWrite {
     }
     if (options_.remove_stale_temporaries) RemoveStaleTemporaries();
     for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
-      std::string name = TempName(stamp_, env_->ProcessId(), attempt);
+      std::string name =
+          Env::TemporaryName(name_, stamp_, env_->ProcessId(), attempt);
       if (env_->CreateNamedFile(dir_fd_, name, options_.mode, &fd_, error_)) {
         temp_name_ = std::move(name);
         return true;
@@ -367,16 +431,54 @@ class AtomicWrite {
     return Fail(error_, Env::Step::kCreateTemporary);
   }
 
+  // Whether `owner` names a process other than this one that is gone.
+  bool WriterGone(const TemporaryOwner& owner) {
+    return owner.pid != 0 && owner.pid != env_->ProcessId() &&
+           !env_->ProcessExists(owner.pid);
+  }
+
+  // Removes the temporary files made for this target by writers that are
+  // gone, whatever their age: the name says whose they are.
+  void RemoveAbandonedTemporaries() {
+    // Collects the names of this target's temporary files as the listing
+    // goes, without a string for any other entry.
+    class Collector : public Env::ListingReceiver {
+     public:
+      explicit Collector(std::string tag) : tag_(std::move(tag)) {}
+      bool TakeEntry(std::string_view name, Env::EntryType type) override {
+        if (type != Env::EntryType::kDirectory &&
+            ReadTemporaryName(name).tag == tag_) {
+          names.emplace_back(name);
+        }
+        return true;
+      }
+      std::vector<std::string> names;
+
+     private:
+      const std::string tag_;
+    };
+    Collector collector(TargetTag(name_));
+    Env::Error unused;
+    if (!env_->ListOpenDirectory(dir_fd_, &collector, &unused)) return;
+    for (const std::string& name : collector.names) {
+      Env::FileInfo info;
+      if (WriterGone(ReadTemporaryName(name)) &&
+          env_->StatAt(dir_fd_, name, /*follow_links=*/false, &info, &unused) &&
+          info.type == Env::EntryType::kRegular) {
+        env_->Remove(dir_fd_, name, &unused);
+      }
+    }
+  }
+
+  // Removes the temporary files of any target in the directory whose
+  // writers are gone and which are older than a minute.
   void RemoveStaleTemporaries() {
     std::vector<Env::DirectoryEntry> entries;
     Env::Error unused;
     if (!env_->ListDirectory(dir_, &entries, &unused)) return;
     const std::time_t now = env_->NowSeconds();
     for (const Env::DirectoryEntry& entry : entries) {
-      const pid_t pid = TempNameProcess(entry.name);
-      if (pid == 0 || pid == env_->ProcessId() || env_->ProcessExists(pid)) {
-        continue;
-      }
+      if (!WriterGone(ReadTemporaryName(entry.name))) continue;
       Env::FileInfo info;
       if (env_->StatAt(dir_fd_, entry.name, /*follow_links=*/false, &info,
                        &unused) &&
@@ -408,7 +510,8 @@ class AtomicWrite {
       // A second name for the old file, to put it back should the
       // directory flush fail after the rename.
       for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
-        std::string name = TempName(Stamp(), env_->ProcessId(), attempt);
+        std::string name =
+            Env::TemporaryName(name_, Stamp(), env_->ProcessId(), attempt);
         if (name == from) continue;
         if (env_->Link(dir_fd_, name_, name, &unused)) {
           backup_name_ = std::move(name);
@@ -452,7 +555,7 @@ class AtomicWrite {
   // old file.
   bool NameUnnamedFile(std::string* name) {
     for (int attempt = 0; attempt < kMaxTempAttempts; ++attempt) {
-      *name = TempName(Stamp(), env_->ProcessId(), attempt);
+      *name = Env::TemporaryName(name_, Stamp(), env_->ProcessId(), attempt);
       if (env_->LinkUnnamedFile(fd_, dir_fd_, *name, error_)) return true;
       if (error_->number != EEXIST) return false;
     }

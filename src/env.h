@@ -46,6 +46,7 @@ class Env {
     kFlushDirectory,   // flushing the directory of the final name
     kLock,             // taking a lock
     kRemove,           // removing an entry
+    kNotStream,        // writing into what is a regular file or a directory
   };
 
   // What a failed operation reports. `number` is the errno of the failed
@@ -100,6 +101,9 @@ class Env {
   struct WriteOptions {
     // Replace a file of that name (true), or fail with EEXIST at kPublish
     // when the name is taken, even if it was taken while writing (false).
+    // A replace first removes the named temporary files of the same target
+    // whose writing process no longer exists (a write killed part way), so
+    // no hidden copy of the old or new content outlives the next write.
     bool replace = false;
     // The permission bits of a new file, less the umask unless
     // `mode_ignores_umask`.
@@ -123,6 +127,11 @@ class Env {
 
   // The layer of the real operating system. Never null, never deleted.
   static Env* Default();
+
+  // The directory part of `path` ("." when there is none, "/" for the
+  // root) and its last part, trailing slashes left out.
+  static std::string DirectoryOf(const std::string& path);
+  static std::string BaseOf(const std::string& path);
 
   // ---- Composed operations ----
 
@@ -165,16 +174,42 @@ class Env {
 
   // Writes `data` as the file `path` so that the name shows the old file or
   // the whole new one, never a part: a temporary file in the same
-  // directory (unnamed where the file system allows, else named
-  // ".<stamp>-<pid>-<n>.tmp"), every write checked, flushed to disk,
-  // published under the name, and the directory flushed. On any failure
-  // returns false with the failed step; nothing of the new file is left and
-  // the name shows what it showed before. (A replaced file is kept under a
-  // second name until the directory is flushed, so that a failed flush can
-  // put it back; where no second name can be made, a failed flush leaves
-  // the new file rather than none.)
+  // directory (unnamed where the file system allows, else named by
+  // TemporaryName; made with O_EXCL, so nothing already at such a name is
+  // ever opened), every write checked, flushed to disk, published under the
+  // name, and the directory flushed. On any failure returns false with the
+  // failed step; nothing of the new file is left and the name shows what it
+  // showed before. (A replaced file is kept under a second name until the
+  // directory is flushed, so that a failed flush can put it back; where no
+  // second name can be made, a failed flush leaves the new file rather than
+  // none.)
   bool WriteFileAtomically(const std::string& path, std::string_view data,
                            const WriteOptions& options, Error* error);
+
+  // Writes `data` into the existing FIFO, device or other file that is not
+  // a regular file at `path` (links followed), as it is: opened for writing
+  // without creating, truncating or replacing anything, every write
+  // checked. The open does not wait: a FIFO without a reader fails at once
+  // (kOpen, ENXIO); writes then wait as writes to a pipe do. A regular file
+  // or a directory found there is left alone (kNotStream, EEXIST or
+  // EISDIR).
+  bool WriteIntoFile(const std::string& path, std::string_view data,
+                     Error* error);
+
+  // Follows symbolic links from `path` to the entry they end at, which
+  // need not exist, and stores its path in *resolved (relative links are
+  // taken from the directory of the link). False after too many links
+  // (ELOOP) or when an entry cannot be looked at.
+  bool ResolveSymlinks(const std::string& path, std::string* resolved,
+                       Error* error);
+
+  // The name of temporary file `attempt` of process `pid`, made at `stamp`
+  // for the file `target` of the same directory:
+  // ".<target>.<stamp>-<pid>-<attempt>.tmp", with a 16-digit hexadecimal
+  // digest in place of a target too long for a directory entry to hold.
+  static std::string TemporaryName(std::string_view target,
+                                   std::string_view stamp, pid_t pid,
+                                   int attempt);
 
   // Takes an exclusive lock on the file `path` names (links followed),
   // waiting for it. Locks the file itself and checks once locked that
@@ -208,6 +243,16 @@ class Env {
   // fstatat(2) of `name` in `dir_fd` (AT_FDCWD for a path).
   virtual bool StatAt(int dir_fd, const std::string& name, bool follow_links,
                       FileInfo* info, Error* error) = 0;
+  // open(2) of an existing file for writing: O_WRONLY | O_NONBLOCK |
+  // O_CLOEXEC | O_NOCTTY, no O_CREAT, no O_TRUNC; O_NONBLOCK is cleared
+  // once open, so only the open does not wait (ENXIO: a FIFO without a
+  // reader).
+  virtual bool OpenForWriting(const std::string& path, int* fd,
+                              Error* error) = 0;
+  // realpath(3): the absolute path of `path` without links, "." or "..";
+  // the entry must exist.
+  virtual bool RealPath(const std::string& path, std::string* resolved,
+                        Error* error) = 0;
   // One read(2) of at most `size` bytes; *got is 0 at the end of the file.
   virtual bool Read(int fd, char* buffer, std::size_t size, std::size_t* got,
                     Error* error) = 0;

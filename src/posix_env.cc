@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -103,6 +104,28 @@ bool PosixEnv::StatAt(int dir_fd, const std::string& name, bool follow_links,
     return SystemError(error, "stat", name);
   }
   FillInfo(st, info);
+  return true;
+}
+
+bool PosixEnv::OpenForWriting(const std::string& path, int* fd, Error* error) {
+  *fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (*fd < 0) return SystemError(error, "open", path);
+  const int flags = ::fcntl(*fd, F_GETFL);
+  if (flags < 0 || ::fcntl(*fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    SystemError(error, "fcntl", path);
+    ::close(*fd);
+    *fd = -1;
+    return false;
+  }
+  return true;
+}
+
+bool PosixEnv::RealPath(const std::string& path, std::string* resolved,
+                        Error* error) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return SystemError(error, "realpath", path);
+  resolved->assign(real);
+  std::free(real);
   return true;
 }
 

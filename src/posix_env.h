@@ -19,6 +19,9 @@ class PosixEnv : public Env {
   bool StatFd(int fd, FileInfo* info, Error* error) override;
   bool StatAt(int dir_fd, const std::string& name, bool follow_links,
               FileInfo* info, Error* error) override;
+  bool OpenForWriting(const std::string& path, int* fd, Error* error) override;
+  bool RealPath(const std::string& path, std::string* resolved,
+                Error* error) override;
   bool Read(int fd, char* buffer, std::size_t size, std::size_t* got,
             Error* error) override;
   bool ListDirectory(const std::string& path,

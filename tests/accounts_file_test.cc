@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -55,7 +56,7 @@ mode_t FileMode(const std::string& path) {
 }
 
 struct InvalidCase {
-  const char* name;
+  std::string name;
   std::string content;  // "HASH" stands for a well-formed hash
   int line;
   std::string what;
@@ -85,8 +86,89 @@ const std::string kNotUtf8 = "用户名不是有效的 UTF-8 文本";
 const std::string kSpaceOrControl = "用户名不能含有空白或控制字符";
 const std::string kSlash = "用户名不能含有 / 或 \\";
 const std::string kDots = "用户名不能是 . 或 ..";
-const std::string kFormat =
-    "用户名不能含有不可见的格式字符（如零宽空格、方向控制符、字节顺序标记）";
+const std::string kInvisible =
+    "用户名不能含有不可见的字符（如零宽空格、方向控制符、字节顺序标记、"
+    "变体选择符、填充符）：";
+const std::string kBlank = "用户名不能含有显示为空白的字符（如盲文空白）：";
+const std::string kNoGlyph = "用户名不能含有未分配或私用区的字符：";
+
+std::string Utf8(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+std::string CodePointName(char32_t c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+struct CodePointRange {
+  char32_t first;
+  char32_t last;
+};
+
+// Unicode 15's default ignorable code points and format characters (Cf),
+// range by range: none of them shows.
+constexpr CodePointRange kInvisibleRanges[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x115F, 0x1160},
+    {0x17B4, 0x17B5},   {0x180B, 0x180F},   {0x200B, 0x200F},
+    {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2065, 0x2065},
+    {0x2066, 0x2069},   {0x206A, 0x206F},   {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFF8},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0000}, {0xE0001, 0xE0001},
+    {0xE0020, 0xE007F}, {0xE0100, 0xE01EF}, {0xE01F0, 0xE0FFF},
+};
+
+// Characters of a visible category that show as an empty cell.
+constexpr char32_t kBlankLooking[] = {0x2800, 0x16FE4, 0x1D159};
+
+// Code points without an agreed glyph: private use areas, noncharacters and
+// an unassigned one, range by range.
+constexpr CodePointRange kNoGlyphRanges[] = {
+    {0xE000, 0xF8FF},     {0xF0000, 0xFFFFD}, {0x100000, 0x10FFFD},
+    {0xFDD0, 0xFDEF},     {0xFFFE, 0xFFFF},   {0x0378, 0x0379},
+    {0x10FFFE, 0x10FFFF},
+};
+
+// A case for each end of every range of characters the rule refuses.
+std::vector<InvalidCase> InvisibleCharacterCases() {
+  std::vector<InvalidCase> cases;
+  auto add = [&](char32_t c, const std::string& what) {
+    cases.push_back({"Refused" + CodePointName(c).substr(2),
+                     "张三" + Utf8(c) + "1 primary HASH\n", 1,
+                     what + CodePointName(c)});
+  };
+  for (const CodePointRange& range : kInvisibleRanges) {
+    add(range.first, kInvisible);
+    if (range.last != range.first) add(range.last, kInvisible);
+  }
+  for (char32_t c : kBlankLooking) add(c, kBlank);
+  for (const CodePointRange& range : kNoGlyphRanges) {
+    add(range.first, kNoGlyph);
+    add(range.last, kNoGlyph);
+  }
+  return cases;
+}
 const std::string kCostly =
     "密码散列要求的计算量超出上限（内存 m 至多 262144 KiB，遍数 t 至多 4），"
     "此散列为 m=";
@@ -97,7 +179,8 @@ const std::string kHashUnknown =
     "密码散列无法识别，应为 varneth-accounts 写入的 Argon2 散列";
 
 std::vector<InvalidCase> InvalidCases() {
-  return {
+  std::vector<InvalidCase> cases = InvisibleCharacterCases();
+  const std::vector<InvalidCase> others = {
       {"OneField", "张三1\n", 1, kFields + "1 个"},
       {"TwoFields", "张三1 primary\n", 1, kFields + "2 个"},
       {"FourFields", "张三1 primary HASH extra\n", 1, kFields + "4 个"},
@@ -120,18 +203,19 @@ std::vector<InvalidCase> InvalidCases() {
       {"NoBreakSpace", "a\xC2\xA0z primary HASH\n", 1, kSpaceOrControl},
       {"IdeographicSpace", "张\xE3\x80\x80三 primary HASH\n", 1,
        kSpaceOrControl},
-      {"ZeroWidthSpace", "张三\u200B1 primary HASH\n", 1, kFormat},
-      {"ZeroWidthJoiner", "ab\u200Dc primary HASH\n", 1, kFormat},
-      {"LeftToRightMark", "\u200E张三1 primary HASH\n", 1, kFormat},
-      {"RightToLeftOverride", "abc\u202E1 primary HASH\n", 1, kFormat},
-      {"DirectionIsolate", "a\u2067b\u2069 primary HASH\n", 1, kFormat},
-      {"WordJoiner", "a\u2060b primary HASH\n", 1, kFormat},
-      {"SoftHyphen", "zhang\u00ADsan primary HASH\n", 1, kFormat},
-      {"ArabicLetterMark", "a\u061Cb primary HASH\n", 1, kFormat},
-      {"TagCharacter", "a\U000E0041 primary HASH\n", 1, kFormat},
-      {"ByteOrderMarkInsideName", "张三\uFEFF1 primary HASH\n", 1, kFormat},
       {"ByteOrderMarkStartingALaterLine",
-       "张三1 primary HASH\n\uFEFF李四1 junior HASH\n", 2, kFormat},
+       "张三1 primary HASH\n\uFEFF李四1 junior HASH\n", 2,
+       kInvisible + "U+FEFF"},
+      {"LooksLikeAnEarlierName",
+       "张三1 primary HASH\n# l for 1\n张三l junior HASH\n", 3,
+       "用户名“张三l”与第 1 行的“张三1”字形相同或相近，容易混淆"},
+      {"CyrillicLetterLooksLikeLatin",
+       "admin senior HASH\n\u0430dmin senior HASH\n", 2,
+       "用户名“\u0430dmin”与第 1 行的“admin”字形相同或相近，容易混淆"},
+      {"DecomposedAccentLooksLikePrecomposed",
+       "Zhang\u00E9 primary HASH\nZhange\u0301 primary HASH\n", 2,
+       "用户名“Zhange\u0301”与第 1 行的“Zhang\u00E9”字形相同或相近，"
+       "容易混淆"},
       {"NameTooLongForADirectory", std::string(256, 'a') + " primary HASH\n", 1,
        "用户名太长：作为试卷目录名至多 255 字节，此名有 256 字节"},
       {"ChineseNameTooLongForADirectory",
@@ -183,6 +267,8 @@ std::vector<InvalidCase> InvalidCases() {
        "# header\n张三1 primary HASH\n李四1 junior HASH\n张三1 senior HASH\n",
        4, "用户名“张三1”重复：第 2 行已有此用户"},
   };
+  cases.insert(cases.end(), others.begin(), others.end());
+  return cases;
 }
 
 class InvalidLineTest : public ::testing::TestWithParam<InvalidCase> {};
@@ -445,6 +531,69 @@ TEST(AccountsFileTest, UsernameRulesMatchTheLoader) {
   EXPECT_EQ(reason, "用户名不能为空");
   EXPECT_FALSE(AccountsFile::IsValidUsername("a b", &reason));
   EXPECT_EQ(reason, kSpaceOrControl);
+}
+
+// The characters just outside the refused ranges show as themselves and
+// stay allowed, so the rule refuses no more than it says.
+TEST(AccountsFileTest, VisibleNeighboursOfRefusedCharactersAreAllowed) {
+  const char32_t visible[] = {
+      0x00AC,  0x00AE,  0x034E,  0x0350,  0x115E,  0x1161, 0x17B3, 0x17B6,
+      0x2027,  0x2030,  0x205E,  0x2070,  0x27FF,  0x2801, 0x3163, 0x3165,
+      0xF900,  0xFDCF,  0xFDF0,  0xFDFD,  0xFE10,  0xFF9F, 0xFFA1, 0xFFFC,
+      0x1D158, 0x1D15A, 0x1D172, 0x1D17B, 0x16FE3, 0x0377, 0x037A,
+  };
+  for (char32_t c : visible) {
+    std::string reason;
+    EXPECT_TRUE(AccountsFile::IsValidUsername("张三" + Utf8(c), &reason))
+        << CodePointName(c) << ": " << reason;
+  }
+}
+
+// The nine default accounts and names that differ in more than looks load
+// side by side: 张三1 and 张三2 differ in a digit, Teacher and teacher in case.
+TEST(AccountsFileTest, NamesThatOnlyResembleEachOtherLoadTogether) {
+  std::string setting;
+  for (const char* name :
+       {"张三1", "张三2", "张三3", "李四1", "李四2", "李四3", "王五1", "王五2",
+        "王五3", "Teacher", "teacher", "zhangsan4", "zhangsan5", "rn", "m1"}) {
+    setting += AccountLine(name, "junior") + "\n";
+  }
+  AccountsFile file("unused.conf");
+  ASSERT_TRUE(Parses(file, setting));
+  EXPECT_EQ(file.accounts_count(), 15u);
+}
+
+// A new account must not look like a held one: Add refuses it as the loader
+// would, and FindConfusable names the account it resembles.
+TEST(AccountsFileTest, AddRefusesALookAlikeAndFindConfusableNamesIt) {
+  AccountsFile file("unused.conf");
+  ASSERT_TRUE(
+      Parses(file, Expand("zhangsan1 primary HASH\nmary junior HASH\n")));
+  struct Case {
+    std::string name;
+    std::string resembles;  // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"zhangsanl", "zhangsan1"}, {"zhangsan1", "zhangsan1"}, {"rnary", "mary"},
+      {"m\u0430ry", "mary"},      {"zhangsan2", ""},          {"Mary", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AccountsFile::Account* other = file.FindConfusable(c.name);
+    EXPECT_EQ(other != nullptr ? other->username : "", c.resembles);
+    EXPECT_EQ(file.Add({c.name, "senior", Hash()}), c.resembles.empty());
+  }
+  EXPECT_EQ(file.accounts_count(), 4u);
+  // What was added can be read back.
+  std::string error;
+  AccountsFile reread("unused.conf");
+  EXPECT_TRUE(reread.Parse(file.Serialise(), &error)) << error;
+  // The default account 张三1 shares zhangsan1's directory: refused too.
+  EXPECT_FALSE(file.Add({"张三1", "primary", Hash()}));
+  // Removing an account frees its look-alikes.
+  ASSERT_TRUE(file.Remove("mary"));
+  EXPECT_EQ(file.FindConfusable("rnary"), nullptr);
+  EXPECT_TRUE(file.Add({"rnary", "junior", Hash()}));
 }
 
 }  // namespace

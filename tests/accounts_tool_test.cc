@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -493,6 +494,47 @@ TEST_F(AccountsToolTest, InitWhoseOutputCannotBeWrittenLeavesNoSetting) {
   }
 }
 
+// init takes back only the setting it wrote: an account added while init
+// waited to show the passwords (its output a full pipe) is kept when the
+// pipe's reader goes away, and init says why it left the setting.
+TEST_F(AccountsToolTest, InitKeepsASettingChangedWhileItWaitedOnItsOutput) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  // Fill the pipe, so that init's first write waits for a reader.
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+  const std::string block(4096, 'x');
+  while (write(ends[1], block.data(), block.size()) > 0) {
+  }
+  ASSERT_EQ(errno, EAGAIN);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, 0), 0);
+  StartedRun init = StartTool({"init"}, "", dir_.path(), path_, ends[1]);
+  close(ends[1]);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (access(path_.c_str(), F_OK) != 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    usleep(10000);
+  }
+  ASSERT_EQ(access(path_.c_str(), F_OK), 0) << "init wrote no setting";
+  usleep(200000);  // init goes on to its output and waits there
+
+  ProcessResult added = Run({"add", "bob", "senior"}, "password-bob\n");
+  EXPECT_EQ(added.exit_code, 0) << added.err;
+  close(ends[0]);  // the reader goes: init's output fails
+  std::string err;
+  EXPECT_EQ(Finish(init, &err), 141);
+  EXPECT_EQ(err, kPrefix + ("无法输出初始密码；账户设置文件 " + path_ +
+                            " 在此期间已被其他修改改动，未删除它；默认账户的"
+                            "初始密码无人看到，请用 varneth-accounts passwd "
+                            "用户名 为它们设置新密码\n"));
+  EXPECT_EQ(LevelAfterLogin("bob", "password-bob"), "senior");
+  AccountsFile setting(path_);
+  std::string error;
+  ASSERT_TRUE(setting.Load(&error)) << error;
+  EXPECT_EQ(setting.accounts_count(), 10u);
+  ExpectOnlyTheSettingWithMode(0600);
+}
+
 // A running varneth lets nobody in with credentials that varneth-accounts
 // has revoked since it started, and keeps its last valid accounts, saying
 // so once, when the setting is broken.
@@ -575,6 +617,29 @@ TEST_F(AccountsToolTest, TerminalEntryIsHiddenAndAskedTwice) {
   EXPECT_EQ(ReadFile(path_), before);
 }
 
+// A user name that begins with "-" is named after "--", which ends the
+// options: such an account is added, logs in, gets a new password and is
+// removed like any other, even one named as an option.
+TEST_F(AccountsToolTest, NamesAfterTheEndOfOptionsMayBeginWithADash) {
+  WriteSetting(FixtureSetting());
+  for (const std::string name : {"-bob", "-", "--", "-h", "--help"}) {
+    SCOPED_TRACE(name);
+    ProcessResult added = Run({"add", "--", name, "junior"}, "first-pw-1\n");
+    EXPECT_EQ(added.exit_code, 0) << added.err;
+    EXPECT_EQ(added.out, "已添加用户 " + name + "（junior，初中）\n");
+    EXPECT_EQ(LevelAfterLogin(name, "first-pw-1"), "junior");
+
+    ProcessResult changed = Run({"passwd", "--", name}, "second-pw-2\n");
+    EXPECT_EQ(changed.exit_code, 0) << changed.err;
+    EXPECT_EQ(LevelAfterLogin(name, "second-pw-2"), "junior");
+
+    ProcessResult removed = Run({"--", "remove", name});
+    EXPECT_EQ(removed.exit_code, 0) << removed.err;
+    EXPECT_EQ(LevelAfterLogin(name, "second-pw-2"), "no login");
+  }
+  EXPECT_EQ(ReadFile(path_), FixtureSetting());
+}
+
 TEST_F(AccountsToolTest, RemoveDeletesTheAccount) {
   WriteSetting(FixtureSetting());
   ProcessResult result = Run({"remove", "李四2"});
@@ -647,8 +712,21 @@ TEST_F(AccountsToolTest, RefusedRequestsChangeNothing) {
       {{"add", "赵\u200B六", "junior"},
        "pw-x\n",
        "",
-       "用户名无效：用户名不能含有不可见的格式字符（如零宽空格、方向控制符、"
-       "字节顺序标记）"},
+       "用户名无效：用户名不能含有不可见的字符（如零宽空格、方向控制符、"
+       "字节顺序标记、变体选择符、填充符）：U+200B"},
+      {{"add", "张三1\u3164", "junior"},
+       "pw-x\n",
+       "",
+       "用户名无效：用户名不能含有不可见的字符（如零宽空格、方向控制符、"
+       "字节顺序标记、变体选择符、填充符）：U+3164"},
+      {{"add", "张三1\u2800", "junior"},
+       "pw-x\n",
+       "",
+       "用户名无效：用户名不能含有显示为空白的字符（如盲文空白）：U+2800"},
+      {{"add", "张三l", "junior"},
+       "pw-x\n",
+       "",
+       "用户名 张三l 与已有用户 张三1 字形相同或相近，容易混淆，未作改动"},
       {{"add", "赵六", "junior"}, "a\n", "", too_short},
       {{"add", "赵六", "junior"}, "seven-7\n", "", too_short},
       // Five characters in fifteen bytes: characters count, not bytes.
@@ -731,6 +809,11 @@ TEST_F(AccountsToolTest, UsageErrorsExitTwoWithTheUsageText) {
       {{"--help", "init"}, "--help 的参数个数不对"},
       {{"-h", "list"}, "-h 的参数个数不对"},
       {{"--version", "list"}, "--version 的参数个数不对"},
+      {{"--"}, "缺少命令"},
+      {{"--", "--help"}, "未知命令：--help"},
+      {{"--", "-h"}, "未知命令：-h"},
+      {{"add", "--", "赵六"}, "add 的参数个数不对"},
+      {{"add", "--", "--", "赵六", "junior"}, "add 的参数个数不对"},
   };
   for (const Case& c : cases) {
     ProcessResult result = Run(c.args, "pw-x\n");

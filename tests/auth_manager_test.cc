@@ -1,7 +1,10 @@
 #include "auth_manager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -214,6 +217,59 @@ TEST_F(AuthManagerTest, UnknownNamesTakeAsLongAsKnownOnes) {
       << "known " << known << " s, unknown " << unknown << " s";
 }
 
+// The hash of `password` with the minimum limits, its "m=..,t=..,p=.."
+// part replaced by `limits`: a hash of the form libsodium parses that asks
+// for those limits, made without their cost.
+std::string HashAskingFor(const std::string& password,
+                          const std::string& limits) {
+  std::string hash = FixtureHash(password);
+  const size_t start = hash.find("$m=") + 1;
+  hash.replace(start, hash.find('$', start) - start, limits);
+  return hash;
+}
+
+// Unknown names are checked against a hash with the most common limits; a
+// tie goes to the costlier limits, wherever their lines stand in the file,
+// so that cheap lines can never make unknown names quick to refuse.
+TEST_F(AuthManagerTest, DecoyHashHasTheMostCommonLimitsTheCostliestOnATie) {
+  const std::string cheap = "m=8,t=1,p=1";
+  const std::string interactive = "m=65536,t=2,p=1";
+  const std::string more_passes = "m=8,t=4,p=1";
+  struct Case {
+    const char* what;
+    std::vector<std::string> limits;  // of the lines, in file order
+    std::string decoy_limits;
+  };
+  const std::vector<Case> cases = {
+      {"two cheap first",
+       {cheap, cheap, interactive, interactive},
+       interactive},
+      {"two cheap last", {interactive, interactive, cheap, cheap}, interactive},
+      {"interleaved", {cheap, interactive, cheap, interactive}, interactive},
+      {"cheap more common",
+       {interactive, cheap, cheap, cheap, interactive},
+       cheap},
+      {"same memory, more passes",
+       {cheap, more_passes, cheap, more_passes},
+       more_passes},
+      {"one each", {cheap, interactive, more_passes}, interactive},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string setting;
+    for (size_t i = 0; i < c.limits.size(); ++i) {
+      setting += "教师" + std::to_string(i) + " junior " +
+                 HashAskingFor("pw-" + std::to_string(i), c.limits[i]) + "\n";
+    }
+    ASSERT_TRUE(WriteFile(path_, setting));
+    AuthManager auth(path_);
+    ASSERT_TRUE(auth.loaded()) << auth.load_error();
+    EXPECT_NE(auth.decoy_hash().find("$" + c.decoy_limits + "$"),
+              std::string::npos)
+        << auth.decoy_hash();
+  }
+}
+
 // A running program sees every change of the setting at the next check: a
 // new password, a removed account. A change that makes the setting unusable
 // keeps the last valid table and is reported once.
@@ -271,6 +327,42 @@ TEST_F(AuthManagerTest, ReadsTheSettingAgainWhenItChanges) {
   EXPECT_TRUE(auth.IsValidUser("Teacher", "fixture-teacher"));
   EXPECT_TRUE(auth.IsValidUser("张三1", "fixture-primary-1"));
   EXPECT_FALSE(auth.TakeReloadError(&error));
+}
+
+// An edit in place that keeps the file's inode and size, such as a level
+// changed from junior to senior, is told by the modification time alone and
+// read at the next check.
+TEST_F(AuthManagerTest, ReadsAnEditOfTheSameSizeInPlace) {
+  AuthManager auth(path_);
+  ASSERT_TRUE(auth.loaded()) << auth.load_error();
+  std::string user_type;
+  ASSERT_TRUE(auth.Authenticate("Teacher", "fixture-teacher", &user_type));
+  EXPECT_EQ(user_type, "junior");
+
+  struct stat before;
+  ASSERT_EQ(stat(path_.c_str(), &before), 0);
+  std::string setting = ReadFile(path_);
+  const size_t line = setting.find("Teacher\tjunior");
+  ASSERT_NE(line, std::string::npos);
+  setting.replace(line, std::string("Teacher\tjunior").size(),
+                  "Teacher\tsenior");
+  // Written over the old bytes: the same inode, the same size.
+  const int fd = open(path_.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, setting.data(), setting.size(), 0),
+            static_cast<ssize_t>(setting.size()));
+  // A later modification time than before, whatever the clock's steps.
+  const struct timespec times[2] = {before.st_atim,
+                                    {before.st_mtim.tv_sec + 10, 0}};
+  ASSERT_EQ(futimens(fd, times), 0);
+  ASSERT_EQ(close(fd), 0);
+  struct stat after;
+  ASSERT_EQ(stat(path_.c_str(), &after), 0);
+  ASSERT_EQ(after.st_ino, before.st_ino);
+  ASSERT_EQ(after.st_size, before.st_size);
+
+  ASSERT_TRUE(auth.Authenticate("Teacher", "fixture-teacher", &user_type));
+  EXPECT_EQ(user_type, "senior");
 }
 
 }  // namespace

@@ -139,6 +139,13 @@ TEST_F(CompletionTest, OffersCommandsOptionsNamesAndFiles) {
        {"1", "2", "3", "4"}},
       {{"varneth-papers", "compose", "张三1", "表内乘法", "--seed", ""}, {}},
       {{"varneth-papers", "recipes", ""}, {}},
+      // "--" ends the options and takes no operand's place.
+      {{"varneth-accounts", "passwd", "--", ""}, {"张三1", "李四2"}},
+      {{"varneth-accounts", "add", "--", "-bob", ""},
+       {"primary", "junior", "senior"}},
+      {{"varneth-accounts", "remove", "--", "张三1", ""}, {}},
+      {{"varneth-papers", "check", "--", ""}, {"张三1", "李四2"}},
+      {{"varneth-papers", "answers", "--", "张三1", ""}, {"20261222_024024"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));

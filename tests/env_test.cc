@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <future>
 #include <string>
@@ -312,6 +314,98 @@ TEST(AtomicWriteTest, ModeIgnoringTheUmaskIsExact) {
   EXPECT_EQ(ModeOf("s"), 0600u);
 }
 
+struct ModeCase {
+  mode_t umask;
+  mode_t mode;
+  bool ignores_umask;
+  mode_t old_mode;  // 0: a new file; else the mode of the replaced file,
+                    // whose attributes are kept
+  mode_t expected;
+};
+
+// Umasks other than 0, where the umask makes a difference: an exact mode
+// stays exact, another loses the umask's bits, a replaced file keeps its
+// own mode. On both ways of making the temporary file.
+TEST(AtomicWriteTest, TheUmaskReducesOnlyModesThatAreNotExact) {
+  const ModeCase cases[] = {
+      {0277, 0600, true, 0, 0600},     {0077, 0640, true, 0, 0640},
+      {0277, 0644, false, 0, 0400},    {0022, 0666, false, 0, 0644},
+      {0277, 0666, false, 0640, 0640}, {0077, 0600, true, 0664, 0664},
+  };
+  for (bool unnamed : {true, false}) {
+    for (const ModeCase& c : cases) {
+      SCOPED_TRACE(testing::Message()
+                   << (unnamed ? "unnamed" : "named") << " umask 0" << std::oct
+                   << c.umask << " mode 0" << c.mode);
+      ScopedTempDir scratch;
+      if (c.old_mode != 0) {
+        ASSERT_TRUE(WriteFile("file", "old\n"));
+        ASSERT_EQ(::chmod("file", c.old_mode), 0);
+      }
+      FaultyEnv env;
+      if (!unnamed) env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+      Env::WriteOptions options;
+      options.replace = c.old_mode != 0;
+      options.keep_attributes = c.old_mode != 0;
+      options.mode = c.mode;
+      options.mode_ignores_umask = c.ignores_umask;
+      Env::Error error;
+      const mode_t previous = ::umask(c.umask);
+      const bool written =
+          env.WriteFileAtomically("file", "new\n", options, &error);
+      ::umask(previous);
+      ASSERT_TRUE(written) << error.message;
+      EXPECT_EQ(ModeOf("file"), c.expected);
+      EXPECT_EQ(ReadFile("file"), "new\n");
+    }
+  }
+}
+
+// Whatever stands at a temporary file's name before the write (a file, a
+// hard link to another file, a symbolic link) is left as it is: the write
+// takes the next name.
+TEST(AtomicWriteTest, NamedTemporaryNeverOpensWhatIsAlreadyThere) {
+  for (bool replace : {false, true}) {
+    SCOPED_TRACE(replace ? "replace" : "new");
+    ScopedTempDir scratch;
+    ASSERT_EQ(::mkdir("d", 0755), 0);
+    ASSERT_TRUE(WriteFile("precious", "precious\n"));
+    if (replace) {
+      ASSERT_TRUE(WriteFile("d/paper.txt", "old\n"));
+    }
+    constexpr std::time_t kNow = 1766398210;
+    FaultyEnv env;
+    env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+    env.FixClock(kNow);
+    std::string stamp;
+    ASSERT_TRUE(env.LocalStamp(kNow, &stamp));
+    auto temporary = [&](int attempt) {
+      return "d/" + Env::TemporaryName("paper.txt", stamp, ::getpid(), attempt);
+    };
+    ASSERT_TRUE(WriteFile(temporary(0), "planted\n"));
+    ASSERT_EQ(::link("precious", temporary(1).c_str()), 0);
+    ASSERT_EQ(::symlink("../precious", temporary(2).c_str()), 0);
+
+    Env::WriteOptions options;
+    options.replace = replace;
+    Env::Error error;
+    ASSERT_TRUE(
+        env.WriteFileAtomically("d/paper.txt", "paper\n", options, &error))
+        << error.message;
+    EXPECT_EQ(ReadFile("d/paper.txt"), "paper\n");
+    EXPECT_EQ(ReadFile(temporary(0)), "planted\n");
+    EXPECT_EQ(ReadFile("precious"), "precious\n");
+    struct stat link;
+    ASSERT_EQ(::lstat(temporary(2).c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    std::vector<std::string> expected = {temporary(0).substr(2),
+                                         temporary(1).substr(2),
+                                         temporary(2).substr(2), "paper.txt"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListDirectory("d"), expected);
+  }
+}
+
 // A pid that no process has: a child that has exited and been reaped.
 pid_t DeadProcessId() {
   const pid_t child = ::fork();
@@ -351,6 +445,108 @@ TEST(StaleTemporaryTest, NamedFallbackRemovesOnlyOldFilesOfDeadWriters) {
                                        "20240305_140711.txt"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(ListDirectory("."), expected);
+}
+
+TEST(TemporaryNameTest, NamesItsTargetOrADigestOfATooLongOne) {
+  EXPECT_EQ(Env::TemporaryName("accounts.conf", "20261222_101010", 4242, 3),
+            ".accounts.conf.20261222_101010-4242-3.tmp");
+  // Every name must fit in a directory entry, however long the target.
+  for (std::size_t length : {200u, 220u, 221u, 255u}) {
+    const std::string target(length, 'p');
+    const std::string name =
+        Env::TemporaryName(target, "20261222_101010", 2147483647, 99);
+    EXPECT_LE(name.size(), 255u) << length;
+    EXPECT_EQ(name.find(target) != std::string::npos, length <= 220) << length;
+  }
+  EXPECT_NE(Env::TemporaryName(std::string(230, 'a'), "s", 1, 0),
+            Env::TemporaryName(std::string(230, 'b'), "s", 1, 0));
+}
+
+struct PlantedTemporary {
+  std::string label;
+  std::string name;
+  bool kept;
+};
+
+// Every replace removes the temporary files its own target's killed
+// writers left, young or old; those of a living writer, of another target
+// and of the older unattributed form stay.
+TEST(StaleTemporaryTest, EveryReplaceRemovesItsTargetsAbandonedFiles) {
+  const std::string dead = std::to_string(DeadProcessId());
+  const std::string alive = std::to_string(::getppid());
+  const std::vector<PlantedTemporary> planted = {
+      {"dead writer", ".setting.20261222_101010-" + dead + "-0.tmp", false},
+      {"dead writer, second name",
+       ".setting.20261222_101010-" + dead + "-1.tmp", false},
+      {"living writer", ".setting.20261222_101010-" + alive + "-0.tmp", true},
+      {"other target", ".other.20261222_101010-" + dead + "-0.tmp", true},
+      {"unattributed", ".20261222_101010-" + dead + "-0.tmp", true},
+      {"not a temporary", ".setting.20261222_101010-" + dead + "-x.tmp", true},
+  };
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    ScopedTempDir scratch;
+    ASSERT_TRUE(WriteFile("setting", "old\n"));
+    std::vector<std::string> expected = {"setting"};
+    for (const PlantedTemporary& p : planted) {
+      ASSERT_TRUE(WriteFile(p.name, "old hashes\n"));
+      if (p.kept) expected.push_back(p.name);
+    }
+    std::sort(expected.begin(), expected.end());
+    FaultyEnv env;
+    if (!unnamed) env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+    Env::WriteOptions options;
+    options.replace = true;
+    Env::Error error;
+    ASSERT_TRUE(env.WriteFileAtomically("setting", "new\n", options, &error))
+        << error.message;
+    EXPECT_EQ(ReadFile("setting"), "new\n");
+    EXPECT_EQ(ListDirectory("."), expected);
+  }
+}
+
+// A writer killed at the moments its temporary files exist (just made and
+// empty; named and holding the new bytes beside a second name of the old
+// file): the next replace of the same target leaves nothing but it.
+TEST(StaleTemporaryTest, AKilledReplaceLeavesNothingAfterTheNextOne) {
+  struct Case {
+    std::string label;
+    bool unnamed;
+    Op killed_before;
+  };
+  const Case cases[] = {{"named, just made", false, Op::kWrite},
+                        {"named, about to publish", false, Op::kRename},
+                        {"unnamed, about to publish", true, Op::kRename}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScopedTempDir scratch;
+    ASSERT_TRUE(WriteFile("setting", "old\n"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      FaultyEnv env;
+      if (!c.unnamed) env.FailCall(Op::kCreateUnnamedFile, 0, EOPNOTSUPP);
+      env.BeforeCall(c.killed_before, 1, [] { ::kill(::getpid(), SIGKILL); });
+      Env::WriteOptions options;
+      options.replace = true;
+      Env::Error error;
+      env.WriteFileAtomically("setting", "killed\n", options, &error);
+      ::_exit(0);
+    }
+    int status;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_GT(ListDirectory(".").size(), 1u) << "nothing was left to remove";
+    EXPECT_EQ(ReadFile("setting"), "old\n");
+
+    Env::WriteOptions options;
+    options.replace = true;
+    Env::Error error;
+    ASSERT_TRUE(Env::Default()->WriteFileAtomically("setting", "new\n", options,
+                                                    &error))
+        << error.message;
+    EXPECT_EQ(ReadFile("setting"), "new\n");
+    EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"setting"});
+  }
 }
 
 TEST(ReadFileTest, ReadsOnlyRegularFilesAndNeverWaits) {
@@ -399,6 +595,107 @@ TEST(ReadFileTest, AReadErrorKeepsTheBytesReadBeforeIt) {
   whole.LimitReads(3);
   ASSERT_TRUE(whole.ReadFile("f", &content, &error));
   EXPECT_EQ(content, "0123456789abcdef");
+}
+
+// Reads everything from the FIFO `path` on a thread of its own.
+std::future<std::string> ReadFifo(const std::string& path) {
+  return std::async(std::launch::async, [path] {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string bytes;
+    char buffer[4096];
+    ssize_t n;
+    while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (fd >= 0) ::close(fd);
+    return bytes;
+  });
+}
+
+TEST(WriteIntoFileTest, WritesAFifoWithAReaderThroughAndLeavesItAFifo) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  ASSERT_EQ(::symlink("fifo", "link"), 0);
+  // More than a pipe holds, so the write waits for the reader.
+  const std::string bytes(1 << 20, 'p');
+  for (const char* path : {"fifo", "link"}) {
+    SCOPED_TRACE(path);
+    std::future<std::string> reader = ReadFifo("fifo");
+    Env::Error error;
+    // The reader may open after the writer's first try; the writer's open
+    // never waits, so try until the reader is there.
+    bool written = false;
+    for (int tries = 0; tries < 2000 && !written; ++tries) {
+      written = Env::Default()->WriteIntoFile(path, bytes, &error);
+      if (!written && error.number == ENXIO) ::usleep(1000);
+      if (!written && error.number != ENXIO) break;
+    }
+    if (!written) {
+      // Let the reader go, so that the failure does not hang the test.
+      const int fd = ::open("fifo", O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+    ASSERT_TRUE(written) << error.message;
+    EXPECT_EQ(reader.get(), bytes);
+  }
+  struct stat info;
+  ASSERT_EQ(::lstat("fifo", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST(WriteIntoFileTest, RefusesAtOnceWhatItMustNotWriteInto) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  ASSERT_TRUE(WriteFile("file", "kept\n"));
+  ASSERT_EQ(::mkdir("dir", 0755), 0);
+  struct Case {
+    std::string path;
+    Step step;
+    int number;
+  };
+  const Case cases[] = {
+      {"fifo", Step::kOpen, ENXIO},  // nobody reads it
+      {"file", Step::kNotStream, EEXIST},
+      {"dir", Step::kOpen, EISDIR},
+      {"missing", Step::kOpen, ENOENT},
+  };
+  for (const Case& c : cases) {
+    auto write = std::async(std::launch::async, [&] {
+      Env::Error error;
+      const bool ok = Env::Default()->WriteIntoFile(c.path, "new\n", &error);
+      return std::make_pair(ok, error);
+    });
+    ASSERT_EQ(write.wait_for(std::chrono::seconds(20)),
+              std::future_status::ready)
+        << c.path << " blocks";
+    auto [ok, error] = write.get();
+    EXPECT_FALSE(ok) << c.path;
+    EXPECT_EQ(error.step, c.step) << c.path;
+    EXPECT_EQ(error.number, c.number) << c.path;
+  }
+  EXPECT_EQ(ReadFile("file"), "kept\n");
+  EXPECT_EQ(ListDirectory("."),
+            (std::vector<std::string>{"dir", "fifo", "file"}));
+}
+
+TEST(WriteIntoFileTest, WritesDevicesMadeHereAndReportsAFullOne) {
+  if (!testing_support::RunningAsRoot()) {
+    GTEST_SKIP() << "making device nodes (mknod) needs root";
+  }
+  ScopedTempDir scratch;
+  ASSERT_EQ(::mknod("null", S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(::mknod("full", S_IFCHR | 0666, makedev(1, 7)), 0);
+  Env::Error error;
+  EXPECT_TRUE(Env::Default()->WriteIntoFile("null", "bytes\n", &error))
+      << error.message;
+  EXPECT_FALSE(Env::Default()->WriteIntoFile("full", "bytes\n", &error));
+  EXPECT_EQ(error.step, Step::kWrite);
+  EXPECT_EQ(error.number, ENOSPC);
+  for (const char* node : {"null", "full"}) {
+    struct stat info;
+    ASSERT_EQ(::lstat(node, &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << node;
+  }
 }
 
 // Records what a listing hands on.

@@ -56,13 +56,18 @@ void FaultyEnv::Record(std::string step) {
 
 bool FaultyEnv::OpenForReading(const std::string& path, int* fd, Error* error) {
   if (Injected(Op::kOpenForReading, error)) return false;
-  return target_->OpenForReading(path, fd, error);
+  return target()->OpenForReading(path, fd, error);
+}
+
+bool FaultyEnv::OpenForWriting(const std::string& path, int* fd, Error* error) {
+  if (Injected(Op::kOpenForWriting, error)) return false;
+  return target()->OpenForWriting(path, fd, error);
 }
 
 bool FaultyEnv::OpenDirectory(const std::string& path, int* dir_fd,
                               Error* error) {
   if (Injected(Op::kOpenDirectory, error)) return false;
-  if (!target_->OpenDirectory(path, dir_fd, error)) return false;
+  if (!target()->OpenDirectory(path, dir_fd, error)) return false;
   std::lock_guard<std::mutex> lock(mutex_);
   open_directories_[*dir_fd] = path;
   return true;
@@ -71,76 +76,69 @@ bool FaultyEnv::OpenDirectory(const std::string& path, int* dir_fd,
 bool FaultyEnv::OpenAtForReading(int dir_fd, const char* name,
                                  bool follow_links, int* fd, Error* error) {
   if (Injected(Op::kOpenForReading, error)) return false;
-  return target_->OpenAtForReading(dir_fd, name, follow_links, fd, error);
-}
-
-bool FaultyEnv::StatFd(int fd, FileInfo* info, Error* error) {
-  return target_->StatFd(fd, info, error);
+  return target()->OpenAtForReading(dir_fd, name, follow_links, fd, error);
 }
 
 bool FaultyEnv::StatAt(int dir_fd, const std::string& name, bool follow_links,
                        FileInfo* info, Error* error) {
-  return target_->StatAt(dir_fd, name, follow_links, info, error);
+  if (Injected(Op::kStat, error)) return false;
+  return target()->StatAt(dir_fd, name, follow_links, info, error);
 }
 
 bool FaultyEnv::Read(int fd, char* buffer, std::size_t size, std::size_t* got,
                      Error* error) {
   if (Injected(Op::kRead, error)) return false;
   if (read_limit_ != 0 && size > read_limit_) size = read_limit_;
-  return target_->Read(fd, buffer, size, got, error);
+  return target()->Read(fd, buffer, size, got, error);
 }
 
 bool FaultyEnv::ListDirectory(const std::string& path,
                               std::vector<DirectoryEntry>* entries,
                               Error* error) {
   if (Injected(Op::kList, error)) return false;
-  return target_->ListDirectory(path, entries, error);
+  return target()->ListDirectory(path, entries, error);
 }
 
 bool FaultyEnv::ListOpenDirectory(int dir_fd, ListingReceiver* receiver,
                                   Error* error) {
   if (Injected(Op::kList, error)) return false;
-  return target_->ListOpenDirectory(dir_fd, receiver, error);
+  return target()->ListOpenDirectory(dir_fd, receiver, error);
 }
 
 bool FaultyEnv::MakeDirectoryOnly(const std::string& path, mode_t mode,
                                   Error* error) {
   if (Injected(Op::kMakeDirectory, error)) return false;
-  return target_->MakeDirectoryOnly(path, mode, error);
-}
-
-bool FaultyEnv::RemoveDirectory(const std::string& path, Error* error) {
-  return target_->RemoveDirectory(path, error);
+  return target()->MakeDirectoryOnly(path, mode, error);
 }
 
 bool FaultyEnv::CreateUnnamedFile(int dir_fd, mode_t mode, int* fd,
                                   Error* error) {
   if (Injected(Op::kCreateUnnamedFile, error)) return false;
-  return target_->CreateUnnamedFile(dir_fd, mode, fd, error);
+  return target()->CreateUnnamedFile(dir_fd, mode, fd, error);
 }
 
 bool FaultyEnv::CreateNamedFile(int dir_fd, const std::string& name,
                                 mode_t mode, int* fd, Error* error) {
   if (Injected(Op::kCreateNamedFile, error)) return false;
-  return target_->CreateNamedFile(dir_fd, name, mode, fd, error);
+  return target()->CreateNamedFile(dir_fd, name, mode, fd, error);
 }
 
 bool FaultyEnv::SetAttributes(int fd, uid_t owner, gid_t group, mode_t mode,
                               Error* error) {
   if (Injected(Op::kSetAttributes, error)) return false;
-  return target_->SetAttributes(fd, owner, group, mode, error);
+  return target()->SetAttributes(fd, owner, group, mode, error);
 }
 
 bool FaultyEnv::Write(int fd, std::string_view data, Error* error) {
   if (Injected(Op::kWrite, error)) return false;
   Record("write");
-  return target_->Write(fd, data, error);
+  return target()->Write(fd, data, error);
 }
 
 bool FaultyEnv::SyncFile(int fd, Error* error) {
   if (Injected(Op::kSyncFile, error)) return false;
   Record("flush file");
-  return target_->SyncFile(fd, error);
+  return target()->SyncFile(fd, error);
 }
 
 bool FaultyEnv::SyncDirectory(int dir_fd, Error* error) {
@@ -152,13 +150,13 @@ bool FaultyEnv::SyncDirectory(int dir_fd, Error* error) {
     flushed_directories_.push_back(
         dir == open_directories_.end() ? "?" : dir->second);
   }
-  return target_->SyncDirectory(dir_fd, error);
+  return target()->SyncDirectory(dir_fd, error);
 }
 
 bool FaultyEnv::LinkUnnamedFile(int fd, int dir_fd, const std::string& name,
                                 Error* error) {
   if (Injected(Op::kLinkUnnamedFile, error)) return false;
-  if (!target_->LinkUnnamedFile(fd, dir_fd, name, error)) return false;
+  if (!target()->LinkUnnamedFile(fd, dir_fd, name, error)) return false;
   Record("publish " + name);
   return true;
 }
@@ -166,7 +164,7 @@ bool FaultyEnv::LinkUnnamedFile(int fd, int dir_fd, const std::string& name,
 bool FaultyEnv::Rename(int dir_fd, const std::string& from,
                        const std::string& to, Error* error) {
   if (Injected(Op::kRename, error)) return false;
-  if (!target_->Rename(dir_fd, from, to, error)) return false;
+  if (!target()->Rename(dir_fd, from, to, error)) return false;
   Record("publish " + to);
   return true;
 }
@@ -174,7 +172,7 @@ bool FaultyEnv::Rename(int dir_fd, const std::string& from,
 bool FaultyEnv::RenameNoReplace(int dir_fd, const std::string& from,
                                 const std::string& to, Error* error) {
   if (Injected(Op::kRenameNoReplace, error)) return false;
-  if (!target_->RenameNoReplace(dir_fd, from, to, error)) return false;
+  if (!target()->RenameNoReplace(dir_fd, from, to, error)) return false;
   Record("publish " + to);
   return true;
 }
@@ -182,24 +180,19 @@ bool FaultyEnv::RenameNoReplace(int dir_fd, const std::string& from,
 bool FaultyEnv::Link(int dir_fd, const std::string& from, const std::string& to,
                      Error* error) {
   if (Injected(Op::kLink, error)) return false;
-  if (!target_->Link(dir_fd, from, to, error)) return false;
+  if (!target()->Link(dir_fd, from, to, error)) return false;
   Record("publish " + to);
   return true;
 }
 
 bool FaultyEnv::Remove(int dir_fd, const std::string& name, Error* error) {
   if (Injected(Op::kRemove, error)) return false;
-  return target_->Remove(dir_fd, name, error);
-}
-
-bool FaultyEnv::ReadLink(const std::string& path, std::string* target,
-                         Error* error) {
-  return target_->ReadLink(path, target, error);
+  return target()->Remove(dir_fd, name, error);
 }
 
 bool FaultyEnv::LockExclusive(int fd, Error* error) {
   if (Injected(Op::kLockExclusive, error)) return false;
-  return target_->LockExclusive(fd, error);
+  return target()->LockExclusive(fd, error);
 }
 
 bool FaultyEnv::Close(int fd, Error* error) {
@@ -207,27 +200,9 @@ bool FaultyEnv::Close(int fd, Error* error) {
     std::lock_guard<std::mutex> lock(mutex_);
     open_directories_.erase(fd);
   }
-  return target_->Close(fd, error);
-}
-
-bool FaultyEnv::ProcessExists(pid_t pid) { return target_->ProcessExists(pid); }
-
-pid_t FaultyEnv::ProcessId() { return target_->ProcessId(); }
-
-int FaultyEnv::AvailableCores() { return target_->AvailableCores(); }
-
-bool FaultyEnv::UseOwnDescriptorTable(Error* error) {
-  return target_->UseOwnDescriptorTable(error);
+  return target()->Close(fd, error);
 }
 
 std::time_t FaultyEnv::NowSeconds() {
-  return fixed_now_ != -1 ? fixed_now_ : target_->NowSeconds();
-}
-
-bool FaultyEnv::LocalStamp(std::time_t when, std::string* stamp) {
-  return target_->LocalStamp(when, stamp);
-}
-
-std::uint64_t FaultyEnv::MonotonicNanoseconds() {
-  return target_->MonotonicNanoseconds();
+  return fixed_now_ != -1 ? fixed_now_ : target()->NowSeconds();
 }

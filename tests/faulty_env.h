@@ -8,19 +8,22 @@
 #include <utility>
 #include <vector>
 
-#include "env.h"
+#include "env_wrapper.h"
 
 // A file-system layer for tests: passes every primitive step on to a real
-// layer, except the calls it was told to fail, which fail with a chosen
-// errno without touching the disk. It also runs a chosen action just before
-// a chosen call (to take a name between check and publish, say) and records
-// the durable steps in the order they happen. Thread-safe.
-class FaultyEnv : public Env {
+// layer (as the EnvWrapper it is), except the calls it was told to fail,
+// which fail with a chosen errno without touching the disk. It also runs a
+// chosen action just before a chosen call (to take a name between check and
+// publish, say) and records the durable steps in the order they happen.
+// Thread-safe.
+class FaultyEnv : public EnvWrapper {
  public:
   // The primitive steps that can be failed or counted.
   enum class Op {
     kOpenForReading,  // OpenForReading and OpenAtForReading
+    kOpenForWriting,
     kOpenDirectory,
+    kStat,  // StatAt
     kRead,
     kList,  // ListDirectory and ListOpenDirectory
     kMakeDirectory,
@@ -38,7 +41,7 @@ class FaultyEnv : public Env {
     kLockExclusive,
   };
 
-  explicit FaultyEnv(Env* target = Env::Default()) : target_(target) {}
+  explicit FaultyEnv(Env* target = Env::Default()) : EnvWrapper(target) {}
 
   // Makes call number `nth` (from 1) of `op` fail with errno `number`;
   // `nth` 0 fails every call.
@@ -60,11 +63,11 @@ class FaultyEnv : public Env {
   std::vector<std::string> FlushedDirectories() const;
 
   bool OpenForReading(const std::string& path, int* fd, Error* error) override;
+  bool OpenForWriting(const std::string& path, int* fd, Error* error) override;
   bool OpenDirectory(const std::string& path, int* dir_fd,
                      Error* error) override;
   bool OpenAtForReading(int dir_fd, const char* name, bool follow_links,
                         int* fd, Error* error) override;
-  bool StatFd(int fd, FileInfo* info, Error* error) override;
   bool StatAt(int dir_fd, const std::string& name, bool follow_links,
               FileInfo* info, Error* error) override;
   bool Read(int fd, char* buffer, std::size_t size, std::size_t* got,
@@ -76,7 +79,6 @@ class FaultyEnv : public Env {
                          Error* error) override;
   bool MakeDirectoryOnly(const std::string& path, mode_t mode,
                          Error* error) override;
-  bool RemoveDirectory(const std::string& path, Error* error) override;
   bool CreateUnnamedFile(int dir_fd, mode_t mode, int* fd,
                          Error* error) override;
   bool CreateNamedFile(int dir_fd, const std::string& name, mode_t mode,
@@ -95,18 +97,10 @@ class FaultyEnv : public Env {
   bool Link(int dir_fd, const std::string& from, const std::string& to,
             Error* error) override;
   bool Remove(int dir_fd, const std::string& name, Error* error) override;
-  bool ReadLink(const std::string& path, std::string* target,
-                Error* error) override;
   bool LockExclusive(int fd, Error* error) override;
   bool Close(int fd, Error* error) override;
 
-  bool ProcessExists(pid_t pid) override;
-  pid_t ProcessId() override;
-  int AvailableCores() override;
-  bool UseOwnDescriptorTable(Error* error) override;
   std::time_t NowSeconds() override;
-  bool LocalStamp(std::time_t when, std::string* stamp) override;
-  std::uint64_t MonotonicNanoseconds() override;
 
  private:
   FaultyEnv(const FaultyEnv&) = delete;
@@ -117,7 +111,6 @@ class FaultyEnv : public Env {
   bool Injected(Op op, Error* error);
   void Record(std::string step);
 
-  Env* target_;
   std::size_t read_limit_ = 0;
   std::time_t fixed_now_ = -1;
   mutable std::mutex mutex_;

@@ -37,7 +37,7 @@ struct Case {
   std::vector<std::string> args;
   int exit_code;
   std::string out;
-  std::string err;  // a usage error's message; the usage text follows it
+  std::string err;  // a usage error's message; how to see the usage follows
 };
 
 class PapersAnswersToolTest : public testing::Test {
@@ -77,8 +77,6 @@ class PapersAnswersToolTest : public testing::Test {
       EXPECT_EQ(result.exit_code, c.exit_code);
     }
   }
-
-  std::string Usage() { return Run({"--help"}).out; }
 
   ScopedTempDir scratch_{false};
 };
@@ -171,7 +169,7 @@ TEST_F(PapersAnswersToolTest, UsageErrorsSayWhatIsWrongAndExit2) {
           {{"answers", "../exams"}, 2, "", "错误：无效的用户名: ../exams\n"},
           {{"index", "a b"}, 2, "", "错误：无效的用户名: a b\n"},
       },
-      Usage());
+      "用法见 varneth-papers --help\n");
 }
 
 TEST_F(PapersAnswersToolTest, UnwritableOutputIsReported) {

@@ -302,7 +302,7 @@ TEST_F(ComposeTest, VersionsThatWouldRepeatAreRefusedEvenWithRepeatsAllowed) {
 TEST_F(ComposeTest, RefusesWithTheWholeMessageAndSavesNothing) {
   ASSERT_TRUE(WriteFile("bad.toml", "[[section]]\ncount = 0\n"));
   ASSERT_TRUE(WriteFile("plain", "[[section]]\ncount = 1\n"));
-  const std::string see = "用 varneth-papers --help 查看用法。\n";
+  const std::string see = "用法见 varneth-papers --help\n";
   const std::string args_needed =
       "错误：compose 需要用户名和方案：varneth-papers compose 用户名 方案 "
       "[--versions N] [--seed S] [--allow-repeats]\n";
@@ -360,7 +360,11 @@ TEST_F(ComposeTest, RefusesWithTheWholeMessageAndSavesNothing) {
       {{"compose", "张三1", "missing.toml"},
        2,
        "错误：找不到方案文件 missing.toml\n"},
-      {{"recipes", "extra"}, 2, "错误：recipes 不需要参数\n" + see},
+      {{"recipes", "extra"}, 2, "错误：recipes 不带参数\n" + see},
+      // After "--" a user name may begin with "-".
+      {{"compose", "--", "-bob", "表内乘法"},
+       1,
+       "错误：账户设置 accounts.conf 中没有用户“-bob”，无法为其组卷\n"},
   };
   for (const Case& c : cases) {
     const ProcessResult result = Run(c.args);

@@ -2,9 +2,14 @@
 // the PDF goes, what is printed, the exit statuses, and that a failed print
 // leaves nothing behind.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -156,9 +161,6 @@ TEST_F(PapersPrintTest, MissingPapersExit1) {
 }
 
 TEST_F(PapersPrintTest, UsageErrorsSayWhatIsWrongAndExit2) {
-  const ProcessResult help =
-      RunProcess({VARNETH_PAPERS_BINARY, "--help"}, "", ".");
-  ASSERT_EQ(help.exit_code, 0);
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -191,7 +193,7 @@ TEST_F(PapersPrintTest, UsageErrorsSayWhatIsWrongAndExit2) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const ProcessResult result = Run(c.args);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.message + help.out);
+    EXPECT_EQ(result.err, c.message + "用法见 varneth-papers --help\n");
     EXPECT_EQ(result.exit_code, 2);
   }
   EXPECT_EQ(TeacherFiles().size(), 2u);
@@ -227,6 +229,231 @@ TEST_F(PapersPrintTest, UnwritableOutputExits3AndLeavesNothing) {
                  "", scratch_.path());
   EXPECT_EQ(full.err, "错误：无法写入标准输出\n");
   EXPECT_EQ(full.exit_code, 3);
+}
+
+TEST_F(PapersPrintTest, NeverReplacesAPaperOrTheAccountsSetting) {
+  const std::string paper = std::string("exams/wangwu1/") + kNewer + ".txt";
+  const std::string paper_text = ReadFile(paper);
+  ASSERT_TRUE(WriteFile("accounts.conf", "setting\n"));
+  std::filesystem::create_directories("conf");
+  ASSERT_TRUE(WriteFile("conf/varneth.conf", "other setting\n"));
+  ASSERT_EQ(::symlink(paper.c_str(), "week3.pdf"), 0);
+  const std::string hint = "用法见 varneth-papers --help\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"王五1", "-o", paper + "/"},
+       {},
+       "错误：输出文件名不能以 / 结尾（应为文件，而不是目录）: " + paper + "/"},
+      {{"王五1", "-o", "week3.pdf"},
+       {},
+       "错误：输出文件就是一份已保存的试卷，不能覆盖: week3.pdf"},
+      {{"王五1", "-o", "accounts.conf"},
+       {},
+       "错误：输出文件就是账户设置，不能覆盖: accounts.conf"},
+      {{"王五1", "--key", "-o", "./exams/../accounts.conf"},
+       {},
+       "错误：输出文件就是账户设置，不能覆盖: ./exams/../accounts.conf"},
+      {{"王五1", "-o", "conf/varneth.conf"},
+       {{"VARNETH_ACCOUNTS", "conf/varneth.conf"}},
+       "错误：输出文件就是账户设置，不能覆盖: conf/varneth.conf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult result = Run(c.args, c.env);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message + "\n" + hint);
+    EXPECT_EQ(result.exit_code, 2);
+  }
+  EXPECT_EQ(ReadFile(paper), paper_text);
+  EXPECT_EQ(ReadFile("accounts.conf"), "setting\n");
+  EXPECT_EQ(ReadFile("conf/varneth.conf"), "other setting\n");
+  EXPECT_EQ(TeacherFiles().size(), 2u);
+}
+
+// Reads the FIFO `path` on a thread of its own. The reader itself holds
+// the FIFO open for writing too until Take(), so that it ends even when no
+// program ever writes into the FIFO.
+class FifoReader {
+ public:
+  explicit FifoReader(const std::string& path)
+      : keeper_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bytes_ = std::async(std::launch::async, [fd] {
+      std::string bytes;
+      char buffer[4096];
+      ssize_t n;
+      while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (fd >= 0) ::close(fd);
+      return bytes;
+    });
+  }
+  ~FifoReader() { Take(); }
+
+  // Everything written into the FIFO until now and by writers still at it.
+  std::string Take() {
+    if (keeper_ >= 0) ::close(keeper_);
+    keeper_ = -1;
+    return bytes_.valid() ? bytes_.get() : "";
+  }
+
+ private:
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  int keeper_;
+  std::future<std::string> bytes_;
+};
+
+bool IsWholePdf(const std::string& bytes) {
+  return bytes.starts_with("%PDF-") && bytes.ends_with("%%EOF\n");
+}
+
+TEST_F(PapersPrintTest, WritesIntoAFifoThatIsReadAndLeavesItAFifo) {
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  FifoReader reader("fifo");
+  const ProcessResult result = Run({"王五1", "-o", "fifo"});
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "fifo\n");
+  EXPECT_TRUE(IsWholePdf(reader.Take()));
+  struct stat info;
+  ASSERT_EQ(::lstat("fifo", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(PapersPrintTest, AFifoNobodyReadsFailsAtOnce) {
+  ASSERT_EQ(::mkfifo("fifo", 0644), 0);
+  // Run under timeout(1), so that a print that waits fails instead of
+  // hanging the test.
+  const ProcessResult result =
+      RunProcess({"/usr/bin/timeout", "30", VARNETH_PAPERS_BINARY, "print",
+                  "王五1", "-o", "fifo"},
+                 "", scratch_.path());
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "错误：没有程序读取这个命名管道（或设备不可用），无法写入: fifo\n");
+  EXPECT_EQ(result.exit_code, 3);
+  struct stat info;
+  ASSERT_EQ(::lstat("fifo", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST_F(PapersPrintTest, WritesIntoDevicesAndLeavesThemDevices) {
+  if (!testing_support::RunningAsRoot()) {
+    GTEST_SKIP() << "making device nodes (mknod) needs root";
+  }
+  ASSERT_EQ(::mknod("null", S_IFCHR | 0666, makedev(1, 3)), 0);
+  ASSERT_EQ(::mknod("full", S_IFCHR | 0666, makedev(1, 7)), 0);
+  const ProcessResult written = Run({"王五1", "-o", "null"});
+  EXPECT_EQ(written.err, "");
+  EXPECT_EQ(written.out, "null\n");
+  EXPECT_EQ(written.exit_code, 0);
+  const ProcessResult full = Run({"王五1", "-o", "full"});
+  EXPECT_EQ(full.err, "错误：无法写入文件: full\n");
+  EXPECT_EQ(full.out, "");
+  EXPECT_EQ(full.exit_code, 3);
+  for (const char* node : {"null", "full"}) {
+    struct stat info;
+    ASSERT_EQ(::lstat(node, &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << node;
+  }
+}
+
+// Names that lead to standard output write the PDF there, as "-" does, and
+// print no path after it.
+TEST_F(PapersPrintTest, NamesOfStandardOutputWorkLikeDash) {
+  ASSERT_EQ(::symlink("/proc/self/fd/1", "out"), 0);
+  for (const char* name : {"/dev/stdout", "out"}) {
+    SCOPED_TRACE(name);
+    const ProcessResult result = Run({"王五1", "--key", "-o", name});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(IsWholePdf(result.out));
+  }
+  struct stat info;
+  ASSERT_EQ(::lstat("out", &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ListDirectory("."), (std::vector<std::string>{"exams", "out"}));
+
+  const ProcessResult full = RunProcess(
+      {"/bin/sh", "-c", "exec \"$0\" print 王五1 -o /dev/stdout >/dev/full",
+       VARNETH_PAPERS_BINARY},
+      "", scratch_.path());
+  EXPECT_EQ(full.err, "错误：无法写入标准输出\n");
+  EXPECT_EQ(full.exit_code, 3);
+}
+
+TEST_F(PapersPrintTest, PrintingAgainKeepsModeOwnerAndGroup) {
+  const bool root = testing_support::RunningAsRoot();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"王五1"},
+        std::vector<std::string>{"王五1", "--key"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ProcessResult first = Run(args);
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    const std::string pdf = first.out.substr(0, first.out.size() - 1);
+    ASSERT_EQ(::chmod(pdf.c_str(), 0600), 0);
+    if (root) {
+      ASSERT_EQ(::chown(pdf.c_str(), testing_support::UnprivilegedUid(),
+                        testing_support::UnprivilegedGid()),
+                0);
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(pdf.c_str(), &before), 0);
+    ASSERT_TRUE(WriteFile(pdf, "an old print"));
+    const ProcessResult again = Run(args);
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    EXPECT_TRUE(IsWholePdf(ReadFile(pdf)));
+    struct stat after;
+    ASSERT_EQ(::stat(pdf.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+  }
+}
+
+// "--" ends the options, so a user or paper that starts with "-" can be
+// named.
+TEST_F(PapersPrintTest, DoubleDashEndsTheOptions) {
+  std::filesystem::create_directories("exams/-bob");
+  ASSERT_TRUE(
+      WriteFile(std::string("exams/-bob/") + kOlder + ".txt",
+                ReadFile(std::string("exams/wangwu1/") + kOlder + ".txt")));
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--", "-bob"}, std::string("exams/-bob/") + kOlder + ".pdf\n"},
+      {{"--key", "--", "-bob", kOlder},
+       std::string("exams/-bob/") + kOlder + "-key.pdf\n"},
+      {{"-o", "--", "--", "-bob"}, "--\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult result = Run(c.args);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, c.out);
+  }
+  EXPECT_TRUE(IsWholePdf(ReadFile("--")));
+
+  const std::string hint = "用法见 varneth-papers --help\n";
+  const ProcessResult late = Run({"--", "王五1", "--key"});
+  EXPECT_EQ(late.err,
+            "错误：试卷应写作时间戳，如 20261222_024024 或 "
+            "20261222_024024.txt: --key\n" +
+                hint);
+  EXPECT_EQ(late.exit_code, 2);
+  const ProcessResult unknown = Run({"-bob"});
+  EXPECT_EQ(unknown.err, "错误：print 不认识的选项: -bob\n" + hint);
+  EXPECT_EQ(unknown.exit_code, 2);
 }
 
 // With fonts that have no Chinese glyphs, print refuses instead of setting

@@ -28,29 +28,36 @@ const std::string kUsage =
     "      varneth-papers compose 用户名 方案 [--versions N] [--seed S] "
     "[--allow-repeats]\n"
     "      varneth-papers recipes\n"
-    "      varneth-papers -h | --help | --version\n"
-    "读取当前目录下 exams 中该教师已保存的试卷；只有 print 与 compose "
-    "写文件。\n"
-    "  list   按读取顺序每行列出一道已保存的题目。\n"
-    "  check  若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
+    "      varneth-papers --help\n"
+    "      varneth-papers --version\n"
+    "读取当前目录下 exams 中该教师已保存的试卷，或按组卷方案出新的试卷。\n"
+    "  list       按读取顺序每行列出一道已保存的题目。\n"
+    "  check      若某道已保存的题目包含该题目或被其包含，输出“已存在”，"
     "退出状态 0；否则输出“不存在”，退出状态 1。\n"
-    "  index  每份试卷一行，由旧到新：时间戳、学段、题目数量，以制表符分隔。\n"
-    "  answers  按题号列出试卷中每道题的答案；试卷写作时间戳"
+    "  index      "
+    "每份试卷一行，由旧到新：时间戳、学段、题目数量，以制表符分隔。\n"
+    "  answers    按题号列出试卷中每道题的答案；试卷写作时间戳"
     "（如 20261222_024024，可带 .txt），省略时为最新的一份。\n"
-    "  print  把一份试卷排版为可打印的 A4 PDF，试卷的写法同上；--key "
+    "  print      把一份试卷排版为可打印的 A4 PDF，试卷的写法同上；--key "
     "打印参考答案；"
     "默认写到试卷旁的 exams/<目录>/<时间戳>.pdf 或 <时间戳>-key.pdf "
     "并输出其路径，"
     "-o 文件 写到该文件，-o - 写到标准输出。\n"
-    "  compose  按组卷方案（内置方案的名称或 .toml 文件）出题，存为该教师的"
+    "  compose    按组卷方案（内置方案的名称或 .toml 文件）出题，存为该教师的"
     "新试卷并逐行输出其路径；--versions N 出 A 起的 N 个版本（至多 4 个），"
     "版本之间没有相同的题；--seed S 用给定的种子重出同样的试卷；"
     "--allow-repeats 允许与已保存的试卷重复。\n"
-    "  recipes  每个内置方案一行：名称、学段、题目数量、练习内容，"
+    "  recipes    每个内置方案一行：名称、学段、题目数量、练习内容，"
     "以制表符分隔。\n"
-    "index、answers 与 print 找不到试卷时退出状态为 1，compose "
-    "找不到账户或新题不够时也为 1。\n"
-    "用法或方案错误时退出状态为 2，无法写入输出或试卷时为 3。\n";
+    "  --help     显示本说明（也可写作 -h）。\n"
+    "  --version  显示版本号。\n"
+    "以 - 开头的用户名写在 -- 之后，如 varneth-papers list -- -bob。\n"
+    "账户设置中没有该用户、当前目录下没有 exams 文件夹，"
+    "或 index、answers 与 print 找不到试卷时，退出状态为 1；"
+    "compose 的新题不够时也为 1。\n"
+    "用法错误或方案有误时退出状态为 2，无法写入输出或试卷时为 3。\n";
+// What every usage error ends with, after the line that says what is wrong.
+const std::string kUsageHint = "用法见 varneth-papers --help\n";
 
 std::string PaperText(const Questions& questions) {
   std::string text = "用户名: x (x)\n生成时间: 20240305_140709\n";
@@ -105,8 +112,9 @@ TEST_F(PapersToolTest, ListFollowsTheReadersOrderAcrossPapers) {
 }
 
 TEST_F(PapersToolTest, ListWithoutPapersPrintsNothing) {
-  for (const char* setup : {"none", "empty", "no-questions"}) {
+  for (const char* setup : {"no-teacher-directory", "empty", "no-questions"}) {
     SCOPED_TRACE(setup);
+    std::filesystem::create_directories("exams");
     if (std::string(setup) == "empty") {
       std::filesystem::create_directories("exams/t");
     }
@@ -177,31 +185,44 @@ TEST_F(PapersToolTest, CheckAnswersWithWordAndStatus) {
 }
 
 TEST_F(PapersToolTest, CheckWithoutPapersSaysNotFound) {
+  std::filesystem::create_directories("exams");
   const ProcessResult result = Run({"check", "t", ""});
   EXPECT_EQ(result.out, "不存在\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.exit_code, 1);
 }
 
-TEST_F(PapersToolTest, UsageErrorsPrintUsageAndExit2) {
+// A usage error says in one line what is wrong, then how to see the usage.
+TEST_F(PapersToolTest, UsageErrorsSayWhatIsWrongAndExit2) {
   WritePaper("exams/t", "a.txt", {"1 + 1 = ?"});
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"list"},
-      {"list", "t", "extra"},
-      {"check", "t"},
-      {"check", "t", "1 + 1 = ?", "extra"},
-      {"show", "t"},
-      {"LIST", "t"},
-      {"--help", "t"},
-      {"--version", "t"},
-      {"-V"},
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
   };
-  for (const auto& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    const ProcessResult result = Run(args);
+  const std::string list = "错误：list 需要一个用户名，不多不少\n";
+  const std::string check = "错误：check 需要一个用户名和一道题目\n";
+  const std::vector<Case> cases = {
+      {{}, "错误：缺少命令\n"},
+      {{"--"}, "错误：缺少命令\n"},
+      {{"list"}, list},
+      {{"list", "--"}, list},
+      {{"list", "t", "extra"}, list},
+      {{"list", "--", "t", "extra"}, list},
+      {{"check", "t"}, check},
+      {{"check", "t", "1 + 1 = ?", "extra"}, check},
+      {{"show", "t"}, "错误：未知命令: show\n"},
+      {{"LIST", "t"}, "错误：未知命令: LIST\n"},
+      {{"--", "--help"}, "错误：未知命令: --help\n"},
+      {{"--help", "t"}, "错误：--help 不带参数\n"},
+      {{"-h", "t"}, "错误：-h 不带参数\n"},
+      {{"--version", "t"}, "错误：--version 不带参数\n"},
+      {{"-V"}, "错误：未知命令: -V\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult result = Run(c.args);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, kUsage);
+    EXPECT_EQ(result.err, c.message + kUsageHint);
     EXPECT_EQ(result.exit_code, 2);
   }
 }
@@ -218,7 +239,7 @@ TEST_F(PapersToolTest, UserNamesThatNameOtherPathsAreRefused) {
       SCOPED_TRACE(testing::PrintToString(args));
       const ProcessResult result = Run(args);
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, "错误：无效的用户名: " + name + "\n" + kUsage);
+      EXPECT_EQ(result.err, "错误：无效的用户名: " + name + "\n" + kUsageHint);
       EXPECT_EQ(result.exit_code, 2);
     }
   }

@@ -21,6 +21,7 @@
 #include "difficulty_level.h"
 #include "file_manager.h"
 #include "paper_outline.h"
+#include "papers_usage.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ constexpr std::string_view kBadVersions =
     "错误：--versions 应为 1 到 4 之间的整数: ";
 constexpr std::string_view kBadSeed =
     "错误：--seed 应为 0 到 18446744073709551615 之间的整数: ";
-constexpr std::string_view kSeeUsage = "用 varneth-papers --help 查看用法。\n";
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
 // ---- Refusals and failures. ----
 constexpr std::string_view kErrorPrefix = "错误：";
@@ -94,7 +94,7 @@ ComposeOutcome UsageError(std::string_view message, std::string_view argument) {
   if (!argument.empty() || !message.ends_with('\n')) {
     err.append(argument).append("\n");
   }
-  return Refuse(kComposeUsage, err.append(kSeeUsage));
+  return Refuse(kComposeUsage, err.append(kPapersUsageHint));
 }
 
 bool ParseCount(std::string_view text, std::uint64_t max,
@@ -155,8 +155,12 @@ bool ParseRequest(const std::vector<std::string>& args, ComposeRequest* request,
                   ComposeOutcome* failure) {
   std::vector<std::string> positional;
   std::vector<std::string> seen;
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i].starts_with("-") && args[i] != "-") {
+    if (!options_ended && args[i] == "--") {
+      // The rest are operands: a user name may begin with "-".
+      options_ended = true;
+    } else if (!options_ended && args[i].starts_with("-") && args[i] != "-") {
       if (!ReadOption(args, &i, request, &seen, failure)) return false;
     } else {
       positional.push_back(args[i]);

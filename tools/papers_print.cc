@@ -1,7 +1,5 @@
 #include "papers_print.h"
 
-#include <sys/types.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -13,10 +11,11 @@
 #include "console_output.h"
 #include "env.h"
 #include "file_manager.h"
-#include "paper_format.h"
+#include "output_target.h"
 #include "paper_index.h"
 #include "paper_printer.h"
 #include "papers_answers.h"
+#include "papers_teacher.h"
 
 namespace {
 
@@ -24,10 +23,10 @@ constexpr int kExitDone = 0;
 constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = ConsoleOutput::kExitOutputFailed;
 
-constexpr std::string_view kToStandardOutput = "-";
+constexpr std::string_view kEndOfOptions = "--";
+constexpr std::string_view kExamsDir = "exams";
 constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
-constexpr mode_t kPdfMode = 0666;  // less the umask, as a new file gets
 
 constexpr std::string_view kNoUser = "错误：print 需要用户名\n";
 constexpr std::string_view kTooMany = "错误：print 多余的参数: ";
@@ -35,10 +34,7 @@ constexpr std::string_view kUnknownOption = "错误：print 不认识的选项: 
 constexpr std::string_view kNoOutputName =
     "错误：-o 后面需要输出文件名（- 表示标准输出）\n";
 constexpr std::string_view kOutputTwice = "错误：-o 只能给出一次\n";
-constexpr std::string_view kOutputIsPaper =
-    "错误：输出文件不能以 .txt 结尾，以免覆盖试卷: ";
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
-constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
 
 // What the command line asks for.
 struct PrintRequest {
@@ -72,9 +68,18 @@ int UsageError(std::string_view usage, std::string_view message,
 bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
                   PrintRequest* request, int* status) {
   std::vector<std::string> positional;
+  bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--key") {
+    if (options_ended || arg == "-" || !arg.starts_with('-')) {
+      if (positional.size() == 2) {
+        *status = UsageError(usage, kTooMany, arg);
+        return false;
+      }
+      positional.push_back(arg);
+    } else if (arg == kEndOfOptions) {
+      options_ended = true;
+    } else if (arg == "--key") {
       request->key = true;
     } else if (arg == "-o") {
       if (request->has_output) {
@@ -87,14 +92,9 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
       }
       request->has_output = true;
       request->output = args[++i];
-    } else if (arg.size() > 1 && arg[0] == '-') {
+    } else {
       *status = UsageError(usage, kUnknownOption, arg);
       return false;
-    } else if (positional.size() == 2) {
-      *status = UsageError(usage, kTooMany, arg);
-      return false;
-    } else {
-      positional.push_back(arg);
     }
   }
   if (positional.empty()) {
@@ -114,23 +114,7 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
     *status = UsageError(usage, kInvalidUsername, request->username);
     return false;
   }
-  if (request->has_output && request->output != kToStandardOutput &&
-      std::string_view(request->output).ends_with(PaperFormat::kPaperSuffix)) {
-    *status = UsageError(usage, kOutputIsPaper, request->output);
-    return false;
-  }
   return true;
-}
-
-// Writes `bytes` to `path` atomically, replacing an earlier file of that
-// name (a PDF is derived from its paper and may be made again). False, with
-// nothing left behind, on any failure.
-bool WriteAtomically(const std::string& path, std::string_view bytes) {
-  Env::WriteOptions options;
-  options.replace = true;
-  options.mode = kPdfMode;
-  Env::Error error;
-  return Env::Default()->WriteFileAtomically(path, bytes, options, &error);
 }
 
 // Writes `bytes` to standard output; the status says whether they went out.
@@ -139,15 +123,60 @@ int WriteToStandardOutput(std::string_view bytes) {
   return ConsoleOutput::Finish(kExitDone);
 }
 
+// Typesets the chosen paper, or with `key` its answer sheet, into *pdf.
+// False with *error when it cannot be made.
+bool Typeset(ChosenPaper chosen, bool key, std::string* pdf,
+             std::string* error) {
+  PrintedPaper paper;
+  paper.level_name = PaperIndex::LevelOf(chosen.questions);
+  paper.stamp = std::string(PaperIndex::StampOf(chosen.filename));
+  paper.questions = std::move(chosen.questions);
+  paper.answer_sheet = key;
+  if (key) {
+    for (const std::string& question : paper.questions) {
+      paper.answers.push_back(AnswerEvaluator::AnswerText(question));
+    }
+  }
+  PaperPrinter printer;
+  return printer.Print(paper, pdf, error);
+}
+
+// Writes `pdf` where `target` (chosen for `path`) says; a written file's
+// path is printed. Returns the exit status.
+int Deliver(OutputTarget& target, const std::string& path,
+            std::string_view pdf) {
+  if (target.kind() == OutputTarget::Kind::kStandardOutput) {
+    return WriteToStandardOutput(pdf);
+  }
+  std::string error;
+  if (!target.Write(pdf, &error)) {
+    Write(stderr, error + "\n");
+    return kExitNotWritten;
+  }
+  return WriteToStandardOutput(path + "\n");
+}
+
 }  // namespace
 
 int RunPrintCommand(const std::vector<std::string>& args,
-                    std::string_view usage) {
+                    std::string_view usage, Env* env) {
   PrintRequest request;
   int status = kExitUsage;
   if (!ParseRequest(args, usage, &request, &status)) return status;
+  // The name -o gives is checked before any work, so that a name that must
+  // not be written is refused as a usage error.
+  OutputTarget target(env, std::string(kExamsDir), AccountsFile::DefaultPath());
+  std::string error;
+  if (request.has_output && !target.Choose(request.output, &error)) {
+    return UsageError(usage, error + "\n");
+  }
+  std::string refusal;
+  if (!CheckTeacherKnown(request.username, &refusal)) {
+    Write(stderr, refusal);
+    return kExitNoSuchTeacher;
+  }
 
-  FileManager manager;
+  FileManager manager(env);
   ChosenPaper chosen;
   PaperCommandResult failure;
   if (!ChoosePaper(manager, request.username,
@@ -156,37 +185,22 @@ int RunPrintCommand(const std::vector<std::string>& args,
     Write(stderr, failure.err);
     return failure.status;
   }
-
-  const std::string stamp(PaperIndex::StampOf(chosen.filename));
-  PrintedPaper paper;
-  paper.level_name = PaperIndex::LevelOf(chosen.questions);
-  paper.stamp = stamp;
-  paper.questions = std::move(chosen.questions);
-  paper.answer_sheet = request.key;
-  if (request.key) {
-    for (const std::string& question : paper.questions) {
-      paper.answers.push_back(AnswerEvaluator::AnswerText(question));
-    }
-  }
-  std::string error;
-  std::string pdf;
-  PaperPrinter printer;
-  if (!printer.Print(paper, &pdf, &error)) {
-    Write(stderr, error + "\n");
-    return kExitNotWritten;
-  }
-
-  if (request.has_output && request.output == kToStandardOutput) {
-    return WriteToStandardOutput(pdf);
-  }
+  // Without -o the PDF goes beside its paper, under a name that the same
+  // checks keep from ever being a paper or the setting.
   const std::string path =
       request.has_output
           ? request.output
-          : manager.TeacherDirectory(request.username) + "/" + stamp +
+          : manager.TeacherDirectory(request.username) + "/" +
+                std::string(PaperIndex::StampOf(chosen.filename)) +
                 std::string(request.key ? kKeyPdfSuffix : kPdfSuffix);
-  if (!WriteAtomically(path, pdf)) {
-    Write(stderr, std::string(kNotWritten) + path + "\n");
+  if (!request.has_output && !target.Choose(path, &error)) {
+    Write(stderr, error + "\n");
     return kExitNotWritten;
   }
-  return WriteToStandardOutput(path + "\n");
+  std::string pdf;
+  if (!Typeset(std::move(chosen), request.key, &pdf, &error)) {
+    Write(stderr, error + "\n");
+    return kExitNotWritten;
+  }
+  return Deliver(target, path, pdf);
 }

@@ -5,20 +5,27 @@
 #include <string_view>
 #include <vector>
 
+#include "env.h"
+
 // The print command of varneth-papers:
 //   print USER [PAPER] [--key] [-o FILE]
 // typesets one saved paper of USER (PAPER is its time stamp, with or without
 // ".txt"; left out, the newest paper) as a PDF, the pupils' paper or with
 // --key the teacher's answer sheet. By default the PDF goes beside the paper
 // as exams/<dir>/<stamp>.pdf or <stamp>-key.pdf and its path is printed;
-// -o FILE writes it to FILE instead, -o - to standard output. A file is
-// written atomically: it holds the whole PDF or is left as it was.
+// -o FILE writes it to FILE instead (see OutputTarget: never a paper or the
+// accounts setting; a FIFO or device is written into), -o - to standard
+// output. A file is written atomically: it holds the whole PDF or is left as
+// it was, and a replaced one keeps its mode, owner and group. "--" ends the
+// options: every argument after it is USER or PAPER.
 //
-// `args` are the command's arguments after "print". Returns the exit status:
-// 0 written, 1 no such paper or no papers, 2 usage error (what was wrong,
-// then `usage`), 3 the PDF could not be made or written. Every message goes
-// to standard error, in Chinese.
+// `args` are the command's arguments after "print"; the disk is reached
+// through `env`. Returns the exit status:
+// 0 written, 1 no such paper or no papers (or no such teacher, see
+// CheckTeacherKnown), 2 usage error (what was wrong, then `usage`), 3 the
+// PDF could not be made or written. Every message goes to standard error,
+// in Chinese.
 int RunPrintCommand(const std::vector<std::string>& args,
-                    std::string_view usage);
+                    std::string_view usage, Env* env);
 
 #endif  // PAPERS_PRINT_H_

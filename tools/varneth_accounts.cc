@@ -53,11 +53,17 @@ constexpr std::string_view kTakenBack =
 constexpr std::string_view kNotTakenBack =
     "无法输出初始密码，也无法删除刚创建的账户设置文件 ";
 constexpr std::string_view kNotTakenBackAfter = "，请手工删除后重新运行 init";
+constexpr std::string_view kChangedSince = "无法输出初始密码；账户设置文件 ";
+constexpr std::string_view kChangedSinceAfter =
+    " 在此期间已被其他修改改动，未删除它；默认账户的初始密码无人看到，"
+    "请用 varneth-accounts passwd 用户名 为它们设置新密码";
 constexpr std::string_view kUser = "用户 ";
 constexpr std::string_view kExistsUnchanged = " 已存在，未作改动";
 constexpr std::string_view kUsername = "用户名 ";
-constexpr std::string_view kSameDirectoryAs = " 与已有用户 ";
+constexpr std::string_view kAndExistingUser = " 与已有用户 ";
 constexpr std::string_view kSameDirectoryAfter = " 的试卷目录相同，未作改动";
+constexpr std::string_view kLooksLikeAfter =
+    " 字形相同或相近，容易混淆，未作改动";
 constexpr std::string_view kNoSuchUser = "没有用户 ";
 constexpr std::string_view kBadUsername = "用户名无效：";
 constexpr std::string_view kBadCode = "难度代码无效：";
@@ -252,6 +258,47 @@ bool ChangeLocked(
          file.Save(true, error);
 }
 
+// Stores in *written what the setting that `file` has just saved looks like
+// on disk, taken under the setting's lock. False when it could not be looked
+// at or already holds other content (a change came first).
+bool LookAtWrittenSetting(const AccountsFile& file, Env::FileInfo* written) {
+  AccountsFile lock(file.path());
+  std::string error;
+  std::string content;
+  Env::Error failure;
+  return lock.Lock(&error) &&
+         Env::Default()->Stat(file.path(), /*follow_links=*/false, written,
+                              &failure) &&
+         written->type == Env::EntryType::kRegular &&
+         Env::Default()->ReadFile(file.path(), &content, &failure) &&
+         content == file.Serialise();
+}
+
+// Removes the setting at `path` that init wrote, while it is still that
+// file (`written`: same device, inode, size and modification time, looked at
+// under the lock); a setting that a change replaced or rewrote since, or
+// that could not be looked at (`written` null), stays. Returns the status of
+// a refused init, having said which happened.
+int TakeBack(const std::string& path, const Env::FileInfo* written) {
+  AccountsFile lock(path);
+  std::string error;
+  Env::FileInfo now;
+  Env::Error failure;
+  const bool unchanged =
+      written != nullptr && lock.Lock(&error) &&
+      Env::Default()->Stat(path, /*follow_links=*/false, &now, &failure) &&
+      now.type == Env::EntryType::kRegular && now.identity == written->identity;
+  if (!unchanged) {
+    return Refuse(std::string(kChangedSince) + path +
+                  std::string(kChangedSinceAfter));
+  }
+  if (!Env::Default()->RemoveFile(path, &failure)) {
+    return Refuse(std::string(kNotTakenBack) + path +
+                  std::string(kNotTakenBackAfter));
+  }
+  return Refuse(std::string(kTakenBack) + path);
+}
+
 int Init(const std::string& path, const Operands&) {
   std::string error;
   if (!AccountsFile::CheckAbsent(path, &error)) return Refuse(error);
@@ -273,6 +320,8 @@ int Init(const std::string& path, const Operands&) {
         {username, difficulty, DifficultyName(difficulty), password});
   }
   if (!file.Save(false, &error)) return Refuse(error);
+  Env::FileInfo written;
+  const bool still_written = LookAtWrittenSetting(file, &written);
   // SIGPIPE is ignored (ConsoleOutput::Start), so a closed pipe fails the
   // write instead of ending the program before it takes the setting back.
   std::cout << kCreated << path << kCreatedCount << std::size(kDefaultAccounts)
@@ -281,18 +330,13 @@ int Init(const std::string& path, const Operands&) {
   std::cout << kShownOnce;
   if (!ConsoleOutput::Flush()) {
     // Nobody saw the passwords: take the setting back so init can run again.
-    Env::Error failure;
-    if (!Env::Default()->RemoveFile(path, &failure)) {
-      return Refuse(std::string(kNotTakenBack) + path +
-                    std::string(kNotTakenBackAfter));
-    }
-    return Refuse(std::string(kTakenBack) + path);
+    return TakeBack(path, still_written ? &written : nullptr);
   }
   return kExitOk;
 }
 
-// Refuses `username` when it is taken, or when its teacher directory is
-// another account's.
+// Refuses `username` when it is taken, when its teacher directory is
+// another account's, or when it looks like another account's name.
 bool CheckNewName(const AccountsFile& file, const std::string& username,
                   std::string* error) {
   if (file.Find(username) != nullptr) {
@@ -300,8 +344,13 @@ bool CheckNewName(const AccountsFile& file, const std::string& username,
     return false;
   }
   if (const AccountsFile::Account* other = file.FindSameDirectory(username)) {
-    *error = std::string(kUsername) + username + std::string(kSameDirectoryAs) +
+    *error = std::string(kUsername) + username + std::string(kAndExistingUser) +
              other->username + std::string(kSameDirectoryAfter);
+    return false;
+  }
+  if (const AccountsFile::Account* other = file.FindConfusable(username)) {
+    *error = std::string(kUsername) + username + std::string(kAndExistingUser) +
+             other->username + std::string(kLooksLikeAfter);
     return false;
   }
   return true;
@@ -463,21 +512,33 @@ std::string Usage() {
       "否则读取第一行。密码至少 " +
       std::to_string(PasswordHash::kMinPasswordCharacters) +
       " 个字符，不能含有空白字符。\n"
+      "以 - 开头的用户名写在 -- 之后，如 varneth-accounts add -- -bob "
+      "senior。\n"
       "多个修改同时进行时依次生效，互不覆盖。\n"
       "退出状态：0 成功，1 请求被拒绝或失败，2 用法错误，"
       "3 无法写入标准输出。\n";
   return usage;
 }
 
+// The argument that ends the options: every argument after it is an
+// operand, so that a user name may begin with "-".
+constexpr std::string_view kEndOfOptions = "--";
+
 // The tool proper; main checks its output.
 int Run(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const auto end_of_options =
+      std::find(args.begin(), args.end(), kEndOfOptions);
+  // Before the command name, "--" leaves no option to be the command.
+  const bool no_options = end_of_options == args.begin();
+  if (end_of_options != args.end()) args.erase(end_of_options);
   if (args.empty()) return UsageError(std::string(kMissingCommand));
   const std::string& name = args[0];
   const std::string_view command_name =
       name == kShortHelp ? std::string_view("--help") : std::string_view(name);
   for (const Command& command : kCommands) {
     if (command_name != command.name) continue;
+    if (no_options && command.name.starts_with('-')) break;
     if (args.size() - 1 != command.operand_count) {
       return UsageError(name + std::string(kWrongOperandCount));
     }

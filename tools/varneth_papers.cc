@@ -1,25 +1,19 @@
 // varneth-papers: reads one teacher's saved papers from the command line, in
 // the working directory that holds "exams", and composes new ones from
 // recipes. Changes no saved paper: only print writes a file, the PDF it
-// makes, and compose, the new papers it saves.
+// makes, and compose the new papers it saves. Its commands, their dispatch
+// and its usage text all come from one table, kCommands.
 //
-//   varneth-papers list USER             every saved question, one per line
-//   varneth-papers check USER QUESTION   "已存在" (exit 0) or "不存在" (exit 1)
-//   varneth-papers index USER            each paper: time stamp, level, count
-//   varneth-papers answers USER [PAPER]  the answer to each question of a paper
-//   varneth-papers print USER [PAPER] [--key] [-o FILE]
-//                                        the paper, or its answer sheet, as PDF
-//   varneth-papers compose USER RECIPE [--versions N] [--seed S]
-//                  [--allow-repeats]     composes and saves papers of a recipe
-//   varneth-papers recipes               the built-in recipes
-//   varneth-papers -h | --help | --version
-//
-// Exit status 1 when index, answers or print finds no such paper or no
-// papers, 2 on a usage error, 3 when the output cannot be written, 141 when
-// the reader of standard output has gone (see ConsoleOutput).
+// Exit status 1 when the teacher has no account in the accounts setting,
+// when there is no "exams" folder, or when index, answers or print finds no
+// such paper or no papers; 2 on a usage error (one line saying what was
+// wrong, then how to see the usage text); 3 when the output cannot be
+// written, 141 when the reader of standard output has gone (see
+// ConsoleOutput).
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -33,6 +27,7 @@
 #include "paper_scanner.h"
 #include "papers_answers.h"
 #include "papers_compose.h"
+#include "papers_teacher.h"
 #include "papers_usage.h"
 
 namespace {
@@ -41,8 +36,15 @@ constexpr int kExitFound = 0;
 constexpr int kExitNotFound = 1;
 constexpr int kExitUsage = 2;
 
-constexpr std::string_view kUsage = kPapersUsage;
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
+constexpr std::string_view kMissingCommand = "错误：缺少命令\n";
+constexpr std::string_view kUnknownCommand = "错误：未知命令: ";
+constexpr std::string_view kListOperands =
+    "错误：list 需要一个用户名，不多不少\n";
+constexpr std::string_view kCheckOperands =
+    "错误：check 需要一个用户名和一道题目\n";
+constexpr std::string_view kError = "错误：";
+constexpr std::string_view kNoOperands = " 不带参数\n";
 constexpr std::string_view kExists = "已存在\n";
 constexpr char kPrintProgram[] = "varneth-papers-print";
 constexpr std::string_view kNoPrintProgram =
@@ -53,8 +55,11 @@ void Write(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-int UsageError() {
-  Write(stderr, kUsage);
+// Reports a usage error: `message`, the line that says what was wrong, then
+// how to see the usage text.
+int UsageError(std::string_view message) {
+  Write(stderr, message);
+  Write(stderr, kPapersUsageHint);
   return kExitUsage;
 }
 
@@ -127,11 +132,12 @@ int AnswerCommand(FileManager& manager, const std::vector<std::string>& args) {
   return Emit(result.out, result.status);
 }
 
-// Hands the print command to the print program, which lies beside this
-// program in a build tree and in VARNETH_PRINT_PROGRAM_DIR (relative to
-// this program's directory) once installed. Returns only when neither can
-// be started, with the exit status for a PDF that could not be made.
-int RunPrintProgram(char** argv) {
+// Hands the print command, with its arguments `args` (those after "print"),
+// to the print program, which lies beside this program in a build tree and
+// in VARNETH_PRINT_PROGRAM_DIR (relative to this program's directory) once
+// installed. Returns only when neither can be started, with the exit status
+// for a PDF that could not be made.
+int RunPrintProgram(const std::vector<std::string>& args) {
   std::string self;
   Env::Error error;
   if (Env::Default()->ReadLink("/proc/self/exe", &self, &error)) {
@@ -141,8 +147,8 @@ int RunPrintProgram(char** argv) {
           dir + VARNETH_PRINT_PROGRAM_DIR + "/" + kPrintProgram}) {
       // The program's own arguments are those after "print".
       std::vector<char*> print_argv = {const_cast<char*>(program.c_str())};
-      for (char** arg = argv + 2; *arg != nullptr; ++arg) {
-        print_argv.push_back(*arg);
+      for (const std::string& arg : args) {
+        print_argv.push_back(const_cast<char*>(arg.c_str()));
       }
       print_argv.push_back(nullptr);
       ::execv(program.c_str(), print_argv.data());
@@ -160,47 +166,212 @@ int Check(FileManager& manager, const std::string& username,
   return Emit(kDoesNotExist, kExitNotFound);
 }
 
+// ---- The commands. ----
+
+// What a command is handed: the arguments after its name, as given.
+struct Invocation {
+  std::vector<std::string> args;
+};
+
+// The operands among `args`: all of them, without the first "--", which
+// ends the options so that an operand (a user name) may begin with "-".
+std::vector<std::string> Operands(std::vector<std::string> args) {
+  const auto end_of_options = std::find(args.begin(), args.end(), "--");
+  if (end_of_options != args.end()) args.erase(end_of_options);
+  return args;
+}
+
+// Refuses a user name that no account can have (one that would lead outside
+// "exams", say) as a usage error, and a teacher whose papers cannot be
+// looked for; stores the exit status in *status then.
+bool CheckTeacher(const std::string& username, int* status) {
+  std::string reason;
+  if (!AccountsFile::IsValidUsername(username, &reason)) {
+    *status = UsageError(std::string(kInvalidUsername) + username + "\n");
+    return false;
+  }
+  std::string message;
+  if (!CheckTeacherKnown(username, &message)) {
+    Write(stderr, message);
+    *status = kExitNoSuchTeacher;
+    return false;
+  }
+  return true;
+}
+
+// Papers are read on every core the program may use, at most a few.
+FileManager ReadingManager() {
+  PaperScanner::Options reading;
+  reading.threads = 0;
+  return FileManager(Env::Default(), reading);
+}
+
+int ListCommand(const Invocation& invocation) {
+  const std::vector<std::string> operands = Operands(invocation.args);
+  if (operands.size() != 1) return UsageError(kListOperands);
+  int status;
+  if (!CheckTeacher(operands[0], &status)) return status;
+  FileManager manager = ReadingManager();
+  return List(manager, operands[0]);
+}
+
+int CheckCommand(const Invocation& invocation) {
+  const std::vector<std::string> operands = Operands(invocation.args);
+  if (operands.size() != 2) return UsageError(kCheckOperands);
+  int status;
+  if (!CheckTeacher(operands[0], &status)) return status;
+  FileManager manager = ReadingManager();
+  return Check(manager, operands[0], operands[1]);
+}
+
+// index and answers, whose arguments papers_answers checks.
+int AnswersCommand(const std::string& name, const Invocation& invocation) {
+  std::vector<std::string> args = Operands(invocation.args);
+  args.insert(args.begin(), name);
+  std::string message;
+  if (!CheckAnswerCommandArgs(args, &message)) return UsageError(message);
+  int status;
+  if (!CheckTeacher(args[1], &status)) return status;
+  FileManager manager = ReadingManager();
+  return AnswerCommand(manager, args);
+}
+
+int IndexCommand(const Invocation& invocation) {
+  return AnswersCommand("index", invocation);
+}
+
+int AnswersOfPaperCommand(const Invocation& invocation) {
+  return AnswersCommand("answers", invocation);
+}
+
+int PrintCommand(const Invocation& invocation) {
+  return RunPrintProgram(invocation.args);
+}
+
+int ComposeCommand(const Invocation& invocation) {
+  return RunComposeCommand(invocation.args);
+}
+
+int RecipesCommand(const Invocation& invocation) {
+  return RunRecipesCommand(invocation.args);
+}
+
+int HelpCommand(const Invocation&);
+
+int VersionCommand(const Invocation&) {
+  return Emit("varneth-papers " VARNETH_VERSION "\n", kExitFound);
+}
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;     // what follows the name in the usage text
+  std::string_view description;  // its line in the usage text
+  // Whether the command reads its arguments itself; otherwise it takes none.
+  bool takes_arguments;
+  int (*run)(const Invocation& invocation);
+};
+
+// The commands, in the order the usage text shows them. A new command is one
+// entry here.
+constexpr Command kCommands[] = {
+    {"list", "用户名", "按读取顺序每行列出一道已保存的题目。", true,
+     ListCommand},
+    {"check", "用户名 题目",
+     "若某道已保存的题目包含该题目或被其包含，输出“已存在”，退出状态 0；"
+     "否则输出“不存在”，退出状态 1。",
+     true, CheckCommand},
+    {"index", "用户名",
+     "每份试卷一行，由旧到新：时间戳、学段、题目数量，以制表符分隔。", true,
+     IndexCommand},
+    {"answers", "用户名 [试卷]",
+     "按题号列出试卷中每道题的答案；试卷写作时间戳（如 20261222_024024，"
+     "可带 .txt），省略时为最新的一份。",
+     true, AnswersOfPaperCommand},
+    {"print", "用户名 [试卷] [--key] [-o 文件]",
+     "把一份试卷排版为可打印的 A4 PDF，试卷的写法同上；--key 打印参考答案；"
+     "默认写到试卷旁的 exams/<目录>/<时间戳>.pdf 或 <时间戳>-key.pdf "
+     "并输出其路径，-o 文件 写到该文件，-o - 写到标准输出。",
+     true, PrintCommand},
+    {"compose", "用户名 方案 [--versions N] [--seed S] [--allow-repeats]",
+     "按组卷方案（内置方案的名称或 .toml 文件）出题，存为该教师的新试卷并"
+     "逐行输出其路径；--versions N 出 A 起的 N 个版本（至多 4 个），版本之间"
+     "没有相同的题；--seed S 用给定的种子重出同样的试卷；--allow-repeats "
+     "允许与已保存的试卷重复。",
+     true, ComposeCommand},
+    {"recipes", "",
+     "每个内置方案一行：名称、学段、题目数量、练习内容，以制表符分隔。", false,
+     RecipesCommand},
+    {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
+    {"--version", "", "显示版本号。", false, VersionCommand},
+};
+// Another name for --help.
+constexpr std::string_view kShortHelp = "-h";
+
+// The usage text, made from kCommands.
+std::string Usage() {
+  size_t name_width = 0;
+  for (const Command& command : kCommands) {
+    name_width = std::max(name_width, command.name.size());
+  }
+  std::string usage;
+  for (const Command& command : kCommands) {
+    usage += usage.empty() ? "用法: " : "      ";
+    usage += "varneth-papers ";
+    usage += command.name;
+    if (!command.synopsis.empty()) {
+      usage += ' ';
+      usage += command.synopsis;
+    }
+    usage += '\n';
+  }
+  usage +=
+      "读取当前目录下 exams 中该教师已保存的试卷，或按组卷方案出新的试卷。\n";
+  for (const Command& command : kCommands) {
+    usage += "  ";
+    usage += command.name;
+    usage.append(name_width + 2 - command.name.size(), ' ');
+    usage += command.description;
+    usage += '\n';
+  }
+  usage +=
+      "以 - 开头的用户名写在 -- 之后，如 varneth-papers list -- -bob。\n"
+      "账户设置中没有该用户、当前目录下没有 exams 文件夹，"
+      "或 index、answers 与 print 找不到试卷时，退出状态为 1；"
+      "compose 的新题不够时也为 1。\n"
+      "用法错误或方案有误时退出状态为 2，无法写入输出或试卷时为 3。\n";
+  return usage;
+}
+
+int HelpCommand(const Invocation&) { return Emit(Usage(), kExitFound); }
+
+// Runs the command that `argv` names. A "--" before the command's name ends
+// the options there: the name is then no option.
+int Dispatch(int argc, char** argv) {
+  int first = 1;
+  const bool no_options = argc > first && argv[first] == std::string_view("--");
+  if (no_options) ++first;
+  if (argc <= first) return UsageError(kMissingCommand);
+  const std::string_view given = argv[first];
+  const std::string_view name =
+      given == kShortHelp ? std::string_view("--help") : given;
+  for (const Command& command : kCommands) {
+    if (command.name != name || (no_options && name.starts_with('-'))) {
+      continue;
+    }
+    const Invocation invocation{
+        std::vector<std::string>(argv + first + 1, argv + argc)};
+    if (!command.takes_arguments && !invocation.args.empty()) {
+      return UsageError(std::string(kError) + std::string(given) +
+                        std::string(kNoOperands));
+    }
+    return command.run(invocation);
+  }
+  return UsageError(std::string(kUnknownCommand) + std::string(given) + "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitFound);
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    return Emit(kUsage, 0);
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    return Emit("varneth-papers " VARNETH_VERSION "\n", 0);
-  }
-  if (!args.empty() && args[0] == "print") return RunPrintProgram(argv);
-  if (!args.empty() && args[0] == "compose") {
-    return RunComposeCommand({args.begin() + 1, args.end()});
-  }
-  if (!args.empty() && args[0] == "recipes") {
-    return RunRecipesCommand({args.begin() + 1, args.end()});
-  }
-  const bool is_list = args.size() == 2 && args[0] == "list";
-  const bool is_check = args.size() == 3 && args[0] == "check";
-  const bool is_answer_command = !args.empty() && IsAnswerCommand(args[0]);
-  if (!is_list && !is_check && !is_answer_command) return UsageError();
-  std::string usage_message;
-  if (is_answer_command && !CheckAnswerCommandArgs(args, &usage_message)) {
-    Write(stderr, usage_message);
-    return UsageError();
-  }
-  // A name that no account can have (one that would lead outside "exams",
-  // say) is refused rather than looked up.
-  std::string reason;
-  if (!AccountsFile::IsValidUsername(args[1], &reason)) {
-    Write(stderr, kInvalidUsername);
-    Write(stderr, args[1]);
-    Write(stderr, "\n");
-    return UsageError();
-  }
-
-  // Papers are read on every core the program may use, at most a few.
-  PaperScanner::Options reading;
-  reading.threads = 0;
-  FileManager manager(Env::Default(), reading);
-  if (is_answer_command) return AnswerCommand(manager, args);
-  return is_list ? List(manager, args[1]) : Check(manager, args[1], args[2]);
+  return Dispatch(argc, argv);
 }

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "console_output.h"
+#include "env.h"
 #include "papers_print.h"
 #include "papers_usage.h"
 
 int main(int argc, char** argv) {
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(0);
   return RunPrintCommand(std::vector<std::string>(argv + 1, argv + argc),
-                         kPapersUsage);
+                         kPapersUsageHint, Env::Default());
 }
