@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the recipe reader as a recipe file, and checks
+// Feeds arbitrary bytes to the recipe reader as a recipe file (and the name
+// of the file, which gives a missing title), and checks
 // what every accepted recipe promises: its numbers within their bounds, its
 // ranges in order, at most 200 questions, and texts that a composed paper
 // carries unharmed: a paper composed with its title, school, grade and
@@ -86,10 +87,17 @@ void CheckTexts(const Recipe& recipe) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size > RecipeReader::kMaxFileBytes) return 0;
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  // Bytes before a first NUL are the file's name, which gives the title
+  // when the recipe gives none; the rest is the file.
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t nul = input.find('\0');
+  const std::string name =
+      nul == std::string::npos ? "fuzz" : input.substr(0, nul);
+  const std::string bytes =
+      nul == std::string::npos ? input : input.substr(nul + 1);
   Recipe recipe;
   std::string error;
-  if (!RecipeReader::Parse(bytes, "fuzz.toml", "fuzz", &recipe, nullptr,
+  if (!RecipeReader::Parse(bytes, "fuzz.toml", name, &recipe, nullptr,
                            &error)) {
     if (error.empty()) Fail("a refusal without a message");
     return 0;

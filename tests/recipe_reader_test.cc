@@ -307,6 +307,34 @@ TEST(RecipeReaderTest, RefusesEveryMistakeNamingFileLineAndKey) {
   }
 }
 
+TEST(RecipeReaderTest, ATitleTakenFromTheFileNameKeepsTheRules) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"周测", ""},
+      {"a\nb",
+       "方案文件 r.toml 第 1 行，title：未给出，而文件名不能用作标题："
+       "不能含有换行、制表符或其他控制字符"},
+      {std::string(30, '='),
+       "方案文件 r.toml 第 1 行，title：未给出，而文件名不能用作标题："
+       "不能含有连续的等号“==”"},
+      {std::string(41, 'x'),
+       "方案文件 r.toml 第 1 行，title：未给出，而文件名不能用作标题："
+       "至多 40 个字符，此处有 41 个"},
+  };
+  for (const auto& [name, message] : cases) {
+    Recipe recipe;
+    std::string error;
+    EXPECT_EQ(RecipeReader::Parse("[[section]]\ncount = 1\n", "r.toml", name,
+                                  &recipe, nullptr, &error),
+              message.empty())
+        << name;
+    EXPECT_EQ(error, message) << name;
+    // A title of its own makes any file name do.
+    EXPECT_TRUE(RecipeReader::Parse("title = \"t\"\n[[section]]\ncount = 1\n",
+                                    "r.toml", name, &recipe, nullptr, &error))
+        << error;
+  }
+}
+
 TEST(RecipeReaderTest, NamesOfRecipeFiles) {
   EXPECT_EQ(RecipeReader::NameOfPath("recipes/表内乘法.toml"), "表内乘法");
   EXPECT_EQ(RecipeReader::NameOfPath("a.toml"), "a");

@@ -55,6 +55,7 @@ constexpr std::string_view kDirection =
 constexpr std::string_view kEquals = "不能含有连续的等号“==”";
 constexpr std::string_view kPointsLike =
     "不能以“（每题…分，共…分）”的形式结尾，这是试卷的分值写法";
+constexpr std::string_view kNameAsTitle = "未给出，而文件名不能用作标题：";
 constexpr std::string_view kNoSections =
     "至少需要一节：每节以 [[section]] 开头，并给出 count";
 constexpr std::string_view kSectionsNotTables =
@@ -321,6 +322,13 @@ bool RecipeParse::Run(std::string_view bytes, const std::string& default_title,
   for (const auto& [key, node] : KeysInFileOrder(top)) {
     if (key == "section") continue;
     if (!ReadTop(key, *node, recipe, description)) return false;
+  }
+  // A title taken from the file's name is held to the same rules.
+  if (top.get("title") == nullptr) {
+    const std::string problem = TextProblem(default_title, kMaxTitle);
+    if (!problem.empty()) {
+      return Fail(1, "title", std::string(kNameAsTitle) + problem);
+    }
   }
   return ReadSections(top, recipe);
 }
