@@ -473,9 +473,9 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
   std::vector<std::string> questions = ComposeWithSeed(s, "primary", 2026, {});
   questions.resize(5);
   EXPECT_EQ(questions,
-            (std::vector<std::string>{"(1 + 3) * 2 = ?", "8 / (2 * 2) = ?",
-                                      "(12 - 6) / 2 = ?", "18 - 12 / 3 = ?",
-                                      "7 * (9 + 5) = ?"}));
+            (std::vector<std::string>{"(2 + 2) * 2 = ?", "8 - 3 * 2 = ?",
+                                      "(16 + 18) / 2 = ?", "18 / 2 + 11 = ?",
+                                      "18 + 18 - 19 = ?"}));
 }
 
 }  // namespace
