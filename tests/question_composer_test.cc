@@ -397,6 +397,37 @@ TEST(ExhaustionTest, RemainderSpaceCountedExactly) {
             Outcome::kComposed);
 }
 
+// Unknowns: "□ + b = s" and "a + □ = s" are one question when they swap
+// into each other, so the space is the pairs of a box value and a number.
+TEST(ExhaustionTest, UnknownSpaceCountsEachPlaceOfTheBoxOnce) {
+  RecipeSection s = Section({'+'}, {1, 5}, IntRange{0, 10});
+  s.form = QuestionForm::kUnknown;
+  std::set<std::string> space;
+  for (long x = 1; x <= 5; ++x) {
+    for (long b = 1; b <= 5; ++b) {
+      const std::string sum = std::to_string(x + b);
+      space.insert("□ + " + std::to_string(b) + " = " + sum);
+    }
+  }
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  EXPECT_EQ(Compose(s, 26, 2, &taken, &questions, &fresh_left),
+            Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, static_cast<long>(space.size()));
+  ASSERT_EQ(Compose(s, 25, 2, &taken, &questions, &fresh_left),
+            Outcome::kComposed);
+  std::set<std::string> keys;
+  for (const std::string& q : questions) {
+    keys.insert(QuestionComposer::SameQuestionKey(q));
+  }
+  std::set<std::string> space_keys;
+  for (const std::string& q : space) {
+    space_keys.insert(QuestionComposer::SameQuestionKey(q));
+  }
+  EXPECT_EQ(keys, space_keys);
+}
+
 struct KeyCase {
   std::string a;
   std::string b;
@@ -473,9 +504,9 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
   std::vector<std::string> questions = ComposeWithSeed(s, "primary", 2026, {});
   questions.resize(5);
   EXPECT_EQ(questions,
-            (std::vector<std::string>{"(1 + 3) * 2 = ?", "8 / (2 * 2) = ?",
-                                      "(12 - 6) / 2 = ?", "18 - 12 / 3 = ?",
-                                      "7 * (9 + 5) = ?"}));
+            (std::vector<std::string>{"(2 + 2) * 2 = ?", "8 - 3 * 2 = ?",
+                                      "(16 + 18) / 2 = ?", "18 / 2 + 11 = ?",
+                                      "18 + 18 - 19 = ?"}));
 }
 
 }  // namespace

@@ -24,7 +24,11 @@ FreeQuestionSource::FreeQuestionSource(const RecipeSection& section)
                                  section.brackets != BracketRule::kAll,
                                  section.brackets != BracketRule::kNone)),
       operands_(GroupByKind(OperandCatalog(section, false).all())),
-      divisors_(GroupByKind(OperandCatalog(section, true).all())) {}
+      divisors_(GroupByKind(OperandCatalog(section, true).all())) {
+  for (int i = 0; i < static_cast<int>(shapes_.size()); ++i) {
+    (shapes_[i].has_brackets() ? bracketed_ : plain_).push_back(i);
+  }
+}
 
 FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
     const std::vector<ComposedOperand>& operands) {
@@ -78,8 +82,13 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
     return false;
   }
   for (int attempt = 0; attempt < kDrawTries; ++attempt) {
+    // With brackets "some", half of the questions are drawn with them.
+    const std::vector<int>& kind = bracketed_.empty()           ? plain_
+                                   : plain_.empty()             ? bracketed_
+                                   : random->Uniform(0, 1) == 1 ? bracketed_
+                                                                : plain_;
     const QuestionShape& shape =
-        shapes_[random->Uniform(0, shapes_.size() - 1)];
+        shapes_[kind[random->Uniform(0, kind.size() - 1)]];
     std::vector<ComposedOperand> operands;
     for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
       const Groups& groups =

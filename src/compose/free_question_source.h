@@ -41,6 +41,9 @@ class FreeQuestionSource : public QuestionSource {
 
   const RecipeSection section_;
   std::vector<QuestionShape> shapes_;
+  // Shapes without and with brackets, by index into shapes_.
+  std::vector<int> plain_;
+  std::vector<int> bracketed_;
   Groups operands_;
   Groups divisors_;
 };

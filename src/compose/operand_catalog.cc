@@ -131,3 +131,12 @@ std::vector<ComposedOperand> OperandCatalog::WithValue(long value) const {
   }
   return operands;
 }
+
+long OperandCatalog::CountWithValue(long value) const {
+  long count = value >= plain_.min && value <= plain_.max ? 1 : 0;
+  for (const ComposedOperand& operand : special_whole_) {
+    long whole = 0;
+    if (operand.WholeValue(&whole) && whole == value) ++count;
+  }
+  return count;
+}

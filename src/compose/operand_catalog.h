@@ -36,6 +36,8 @@ class OperandCatalog {
   const IntSet& whole_values() const { return whole_values_; }
   // Every operand of this place whose value is `value`.
   std::vector<ComposedOperand> WithValue(long value) const;
+  // WithValue(value).size(), without building the list.
+  long CountWithValue(long value) const;
   // Every operand of this place, whole-valued or not, for questions whose
   // values need not be whole; a divisor from a divisor range is always a
   // whole number in it.

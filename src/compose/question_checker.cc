@@ -192,21 +192,58 @@ std::string Shape(const Tree& tree, int node) {
   return "[" + Shape(tree, n.left) + n.op + Shape(tree, n.right) + "]";
 }
 
-// Digits of a whole number from the ones up.
-std::string Digits(long n) {
-  std::string digits = std::to_string(n);
-  return std::string(digits.rbegin(), digits.rend());
-}
-
 bool CarriesOrBorrows(char op, long a, long b) {
-  const std::string da = Digits(a);
-  const std::string db = Digits(b);
-  for (std::size_t i = 0; i < std::max(da.size(), db.size()); ++i) {
-    const int x = i < da.size() ? da[i] - '0' : 0;
-    const int y = i < db.size() ? db[i] - '0' : 0;
+  for (; a > 0 || b > 0; a /= 10, b /= 10) {
+    const long x = a % 10;
+    const long y = b % 10;
     if (op == '+' ? x + y > 9 : x < y) return true;
   }
   return false;
+}
+
+// The two kinds of value a question is checked in: whole numbers (a long,
+// exact while no step overflows) where every value must be whole, mixed
+// values elsewhere.
+bool IsZero(long v) { return v == 0; }
+bool IsZero(const MixedValue& v) { return v.NearlyZero(); }
+bool Same(long a, long b) { return a == b; }
+bool Same(const MixedValue& a, const MixedValue& b) {
+  return MixedValue::NearlyEqual(a, b);
+}
+bool IsOne(long v) { return v == 1; }
+bool IsOne(const MixedValue& v) { return Same(v, MixedValue::Whole(1)); }
+std::optional<long> WholeOf(long v) { return v; }
+std::optional<long> WholeOf(const MixedValue& v) { return v.Whole(); }
+
+// False when the operand has no whole value.
+bool ValueOf(const Piece& piece, long* value) {
+  return piece.WholeValue(value);
+}
+bool ValueOf(const Piece& piece, MixedValue* value) {
+  *value = MixedValue::Of(piece);
+  return true;
+}
+
+// False when the step leaves the whole numbers or overflows.
+bool Apply(char op, long a, long b, long* value) {
+  switch (op) {
+    case '+':
+      return !__builtin_add_overflow(a, b, value);
+    case '-':
+      return !__builtin_sub_overflow(a, b, value);
+    case '*':
+      return !__builtin_mul_overflow(a, b, value);
+    case '/':
+      if (b == 0 || a % b != 0) return false;
+      *value = a / b;
+      return true;
+  }
+  return false;
+}
+bool Apply(char op, const MixedValue& a, const MixedValue& b,
+           MixedValue* value) {
+  *value = MixedValue::Join(op, a, b);
+  return true;
 }
 
 class Checker {
@@ -229,8 +266,12 @@ class Checker {
   bool CheckRemainder(std::string_view answer);
   bool CheckShape();
   bool CheckPiece(const Piece& piece, bool divisor);
-  bool Evaluate(int node, long box);
-  bool CheckStep(char op, const MixedValue& left, const MixedValue& right);
+  // Evaluates the subtree at `node` into (*values)[node], with `box` for
+  // the box, checking every step and operand on the way.
+  template <typename V>
+  bool Evaluate(int node, long box, std::vector<V>* values);
+  template <typename V>
+  bool CheckStep(char op, const V& left, const V& right);
   bool CheckUnknown(std::string_view answer);
   bool HoldsBox(int node, int box_piece, bool* unique);
 
@@ -243,7 +284,7 @@ class Checker {
   std::vector<Token> tokens_;
   Tree tree_;
   std::string right_side_;
-  std::vector<MixedValue> values_;
+  std::vector<long> whole_values_;
 };
 
 bool Checker::Run(std::string_view question, std::string_view answer) {
@@ -258,11 +299,22 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
   if (!CheckShape()) return false;
   if (section_.form == QuestionForm::kUnknown) return CheckUnknown(answer);
   if (right_side_ != "?") return Fail("右边不是 ?");
-  values_.resize(tree_.nodes.size());
-  if (!Evaluate(tree_.root, 0)) return false;
-  const std::string exact = values_[tree_.root].ExactText();
-  if (exact != answer)
+  for (const Piece& piece : pieces_) {
+    if (piece.kind == ComposedOperand::Kind::kBox) return Fail("多余的□");
+  }
+  std::string exact;
+  if (whole_) {
+    whole_values_.resize(tree_.nodes.size());
+    if (!Evaluate(tree_.root, 0, &whole_values_)) return false;
+    exact = std::to_string(whole_values_[tree_.root]);
+  } else {
+    std::vector<MixedValue> values(tree_.nodes.size());
+    if (!Evaluate(tree_.root, 0, &values)) return false;
+    exact = values[tree_.root].ExactText();
+  }
+  if (exact != answer) {
     return Fail("答案是 " + exact + " 而不是 " + std::string(answer));
+  }
   return true;
 }
 
@@ -272,8 +324,9 @@ bool Checker::CheckRemainder(std::string_view answer) {
     return Fail("不是一道有余数的除法");
   }
   for (int i = 0; i < 2; ++i) {
-    if (pieces_[i].kind != ComposedOperand::Kind::kNumber)
+    if (pieces_[i].kind != ComposedOperand::Kind::kNumber) {
       return Fail("运算数不是整数");
+    }
     if (!CheckPiece(pieces_[i], i == 1)) return false;
   }
   const long a = pieces_[0].n;
@@ -328,9 +381,9 @@ bool Checker::CheckPiece(const Piece& piece, bool divisor) {
   const IntRange& plain =
       divisor && section_.divisor ? *section_.divisor : section_.operand;
   switch (piece.kind) {
-    case Kind::kNumber:
     case Kind::kBox:
-      if (piece.kind == Kind::kBox) return true;  // checked with its value
+      return true;  // checked with its value
+    case Kind::kNumber:
       if (piece.n < plain.min || piece.n > plain.max) {
         return Fail("运算数 " + std::to_string(piece.n) + " 超出范围");
       }
@@ -363,28 +416,28 @@ bool Checker::CheckPiece(const Piece& piece, bool divisor) {
   return true;
 }
 
-bool Checker::CheckStep(char op, const MixedValue& left,
-                        const MixedValue& right) {
-  if (op == '/' && right.NearlyZero()) return Fail("除以0");
+template <typename V>
+bool Checker::CheckStep(char op, const V& left, const V& right) {
+  if (op == '/' && IsZero(right)) return Fail("除以0");
   if (!section_.trivial) {
-    const MixedValue one = MixedValue::Whole(1);
-    const bool zero = left.NearlyZero() || right.NearlyZero();
-    const bool unit = MixedValue::NearlyEqual(left, one) ||
-                      MixedValue::NearlyEqual(right, one);
-    const bool same = MixedValue::NearlyEqual(left, right);
-    const bool trivial =
-        (op == '+' && zero) || (op == '-' && (right.NearlyZero() || same)) ||
-        (op == '*' && (zero || unit)) ||
-        (op == '/' &&
-         (MixedValue::NearlyEqual(right, one) || same || left.NearlyZero()));
+    const bool zero = IsZero(left) || IsZero(right);
+    const bool unit = IsOne(left) || IsOne(right);
+    const bool same = Same(left, right);
+    const bool trivial = (op == '+' && zero) ||
+                         (op == '-' && (IsZero(right) || same)) ||
+                         (op == '*' && (zero || unit)) ||
+                         (op == '/' && (IsOne(right) || same || IsZero(left)));
     if (trivial) return Fail("有平凡的一步");
   }
-  if (op == '/' && section_.divisor && !right.WholeIn(*section_.divisor)) {
-    return Fail("除数超出除数范围");
+  if (op == '/' && section_.divisor) {
+    const std::optional<long> d = WholeOf(right);
+    if (!d || *d < section_.divisor->min || *d > section_.divisor->max) {
+      return Fail("除数超出除数范围");
+    }
   }
   if ((op == '+' || op == '-') && section_.carry != CarryRule::kAny) {
-    const std::optional<long> a = left.Whole();
-    const std::optional<long> b = right.Whole();
+    const std::optional<long> a = WholeOf(left);
+    const std::optional<long> b = WholeOf(right);
     if (!a || !b || *a < 0 || *b < 0 || (op == '-' && *a < *b)) {
       return Fail("进位无从判断");
     }
@@ -395,28 +448,40 @@ bool Checker::CheckStep(char op, const MixedValue& left,
   return true;
 }
 
-bool Checker::Evaluate(int node, long box) {
+template <typename V>
+bool Checker::Evaluate(int node, long box, std::vector<V>* values) {
   const Tree::Node& n = tree_.nodes[node];
   if (n.op == 0) {
     Piece piece = pieces_[n.piece];
     if (piece.kind == ComposedOperand::Kind::kTan && piece.n == 90) {
       return Fail("tan 90° 无意义");
     }
-    if (piece.kind == ComposedOperand::Kind::kBox) piece.n = box;
-    values_[node] = MixedValue::Of(piece);
+    if (piece.kind == ComposedOperand::Kind::kBox) {
+      piece = {ComposedOperand::Kind::kNumber, box};
+    }
+    if (!ValueOf(piece, &(*values)[node])) return Fail("运算数不是整数");
     return true;
   }
-  if (!Evaluate(n.left, box) || !Evaluate(n.right, box)) return false;
+  if (!Evaluate(n.left, box, values) || !Evaluate(n.right, box, values)) {
+    return false;
+  }
   const Tree::Node& r = tree_.nodes[n.right];
   const Tree::Node& l = tree_.nodes[n.left];
   if (l.op == 0 && !CheckPiece(pieces_[l.piece], false)) return false;
   if (r.op == 0 && !CheckPiece(pieces_[r.piece], n.op == '/')) return false;
-  const MixedValue& left = values_[n.left];
-  const MixedValue& right = values_[n.right];
+  const V& left = (*values)[n.left];
+  const V& right = (*values)[n.right];
   if (!CheckStep(n.op, left, right)) return false;
-  values_[node] = MixedValue::Join(n.op, left, right);
-  if (whole_ && !values_[node].WholeIn(results_)) {
+  V value;
+  if (!Apply(n.op, left, right, &value)) {
     return Fail("中间结果不是范围内的整数");
+  }
+  (*values)[node] = std::move(value);
+  if (whole_) {
+    const std::optional<long> whole = WholeOf((*values)[node]);
+    if (!whole || *whole < results_.min || *whole > results_.max) {
+      return Fail("中间结果不是范围内的整数");
+    }
   }
   return true;
 }
@@ -430,8 +495,8 @@ bool Checker::HoldsBox(int node, int box_piece, bool* unique) {
   const bool in_left = HoldsBox(n.left, box_piece, unique);
   const bool in_right = !in_left && HoldsBox(n.right, box_piece, unique);
   if (!in_left && !in_right) return false;
-  const MixedValue& other = values_[in_left ? n.right : n.left];
-  if ((n.op == '*' || (n.op == '/' && in_right)) && other.NearlyZero()) {
+  const long other = whole_values_[in_left ? n.right : n.left];
+  if ((n.op == '*' || (n.op == '/' && in_right)) && other == 0) {
     *unique = false;
   }
   return true;
@@ -455,12 +520,13 @@ bool Checker::CheckUnknown(std::string_view answer) {
     divisor |= n.op == '/' && tree_.nodes[n.right].op == 0 &&
                tree_.nodes[n.right].piece == box;
   }
-  if (!CheckPiece(Piece{ComposedOperand::Kind::kNumber, x}, divisor))
+  if (!CheckPiece(Piece{ComposedOperand::Kind::kNumber, x}, divisor)) {
     return false;
-  values_.resize(tree_.nodes.size());
-  if (!Evaluate(tree_.root, x)) return false;
-  const std::optional<long> whole = values_[tree_.root].Whole();
-  if (!whole || *whole != right_side) return Fail("□ 的值不是答案");
+  }
+  // The unknown form is always checked in whole numbers.
+  whole_values_.resize(tree_.nodes.size());
+  if (!Evaluate(tree_.root, x, &whole_values_)) return false;
+  if (whole_values_[tree_.root] != right_side) return Fail("□ 的值不是答案");
   bool unique = true;
   HoldsBox(tree_.root, box, &unique);
   if (!unique) return Fail("□ 的值不唯一");

@@ -150,21 +150,21 @@ class SectionDraw {
   std::vector<std::string>& questions() { return questions_; }
   const std::unordered_set<std::string>& keys() const { return keys_; }
 
-  // True when `question`'s key is neither taken nor drawn before.
-  bool Fresh(const ComposedQuestion& question) const {
-    const std::string key = QuestionComposer::SameQuestionKey(question.text);
+  // True when `key` is neither taken nor drawn before.
+  bool Fresh(const std::string& key) const {
     return !taken_.contains(key) && !keys_.contains(key);
   }
-  // Checks `question` and keeps it; false, with *error, when the check
-  // finds it breaks its rules.
-  bool Keep(const ComposedQuestion& question, std::string* error) {
+  // Checks `question`, whose key is `key`, and keeps it; false, with
+  // *error, when the check finds it breaks its rules.
+  bool Keep(const ComposedQuestion& question, std::string key,
+            std::string* error) {
     std::string problem;
     if (!QuestionChecker::Check(level_, section_, question.text,
                                 question.answer, &problem)) {
       *error = "组题自检失败：" + problem;
       return false;
     }
-    keys_.insert(QuestionComposer::SameQuestionKey(question.text));
+    keys_.insert(std::move(key));
     questions_.push_back(question.text);
     return true;
   }
@@ -209,6 +209,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
   std::vector<ComposedQuestion> fresh;
   while (static_cast<int>(draw.questions().size()) < count) {
     ComposedQuestion question;
+    std::string key;
     if (listed) {
       // Every listed question is fresh; too few of them is exhaustion.
       if (fresh.size() + draw.questions().size() <
@@ -218,10 +219,11 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
       const long pick = random->Uniform(0, fresh.size() - 1);
       question = std::move(fresh[pick]);
       fresh.erase(fresh.begin() + pick);
+      key = SameQuestionKey(question.text);
     } else if (!draw.source().Draw(random, &question, error)) {
       *error = name + "：" + *error;
       return Outcome::kInternalBug;
-    } else if (!draw.Fresh(question)) {
+    } else if (key = SameQuestionKey(question.text); !draw.Fresh(key)) {
       ++misses;
       if (misses >= kFreshTries && listable) {
         listed = draw.ListFresh(&fresh);
@@ -233,7 +235,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
       }
       continue;
     }
-    if (!draw.Keep(question, error)) {
+    if (!draw.Keep(question, std::move(key), error)) {
       *error = name + "：" + *error;
       return Outcome::kInternalBug;
     }

@@ -1,11 +1,18 @@
 #include "compose/reachable_values.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 // Random tries for a pair before all pairs are listed.
 constexpr int kPairTries = 24;
+// Listed pairs up to this many are drawn in proportion to the ways each
+// side can be made one level further down, so that a part with one way to
+// its value ("1 + 1" for 2) is not drawn as often as one with many.
+constexpr std::size_t kWeighedPairs = 64;
+// Work spent at most on counting the ways of one side.
+constexpr long kWaysBudget = 512;
 
 }  // namespace
 
@@ -17,8 +24,11 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
   sets_.resize(shape.nodes().size());
   members_.resize(shape.nodes().size());
   Build(shape.root(), cache);
-  for (std::size_t node = 0; node < sets_.size(); ++node) {
-    members_[node] = sets_[node]->Members();
+  // The side that fixes the other in a random try: the left of a sum or a
+  // difference, the divisor of a quotient. Products list their pairs.
+  for (const QuestionShape::Node& n : shape.nodes()) {
+    if (n.op == '+' || n.op == '-') members_[n.left] = sets_[n.left]->Members();
+    if (n.op == '/') members_[n.right] = sets_[n.right]->Members();
   }
 }
 
@@ -72,6 +82,20 @@ std::vector<ReachableValues::Pair> ReachableValues::PairsFor(
     });
     return pairs;
   }
+  if (n.op == '*' && value != 0) {
+    // The factors of the value, found up to its square root.
+    const long magnitude = std::abs(value);
+    for (long f = 1; f * f <= magnitude; ++f) {
+      --*budget;
+      if (magnitude % f != 0) continue;
+      consider(f, value / f);
+      consider(-f, value / -f);
+      if (f * f == magnitude) continue;
+      consider(magnitude / f, value / (magnitude / f));
+      consider(-(magnitude / f), value / -(magnitude / f));
+    }
+    return pairs;
+  }
   left.ForEach([&](long a) {
     --*budget;
     switch (n.op) {
@@ -106,9 +130,9 @@ bool ReachableValues::DrawNode(int node, long value, RecipeRandom* random,
     return true;
   }
   // A few random tries from the side that fixes the other, then all pairs.
-  const bool from_right = n.op == '/' || n.op == '*';
-  const std::vector<long>& drivers = members_[from_right ? n.right : n.left];
-  for (int attempt = 0; attempt < kPairTries && !drivers.empty(); ++attempt) {
+  const std::vector<long>& drivers = members_[n.op == '/' ? n.right : n.left];
+  const int tries = n.op == '*' ? 0 : kPairTries;
+  for (int attempt = 0; attempt < tries && !drivers.empty(); ++attempt) {
     const long d = drivers[random->Uniform(0, drivers.size() - 1)];
     long a = 0;
     long b = 0;
@@ -117,8 +141,8 @@ bool ReachableValues::DrawNode(int node, long value, RecipeRandom* random,
     } else if (n.op == '-') {
       a = d, b = d - value;
     } else {
-      if (d == 0 || (n.op == '*' && value % d != 0)) continue;
-      b = d, a = n.op == '*' ? value / d : value * d;
+      if (d == 0) continue;
+      b = d, a = value * d;
     }
     long joined = 0;
     if (sets_[n.left]->Contains(a) && sets_[n.right]->Contains(b) &&
@@ -130,9 +154,32 @@ bool ReachableValues::DrawNode(int node, long value, RecipeRandom* random,
   long budget = std::numeric_limits<long>::max();
   const std::vector<Pair> pairs = PairsFor(node, value, &budget);
   if (pairs.empty()) return false;
-  const Pair& pair = pairs[random->Uniform(0, pairs.size() - 1)];
+  const Pair& pair = pairs[DrawPair(node, pairs, random)];
   return DrawNode(n.left, pair.left, random, operands, values) &&
          DrawNode(n.right, pair.right, random, operands, values);
+}
+
+long ReachableValues::Ways(int node, long value) const {
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  if (n.op == 0) return CatalogOf(node).CountWithValue(value);
+  long budget = kWaysBudget;
+  return std::max<long>(1, PairsFor(node, value, &budget).size());
+}
+
+long ReachableValues::DrawPair(int node, const std::vector<Pair>& pairs,
+                               RecipeRandom* random) const {
+  if (pairs.size() > kWeighedPairs) return random->Uniform(0, pairs.size() - 1);
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  std::vector<long> weights;
+  long total = 0;
+  for (const Pair& pair : pairs) {
+    weights.push_back(Ways(n.left, pair.left) * Ways(n.right, pair.right));
+    total += weights.back();
+  }
+  long pick = random->Uniform(0, total - 1);
+  long index = 0;
+  while (pick >= weights[index]) pick -= weights[index++];
+  return index;
 }
 
 bool ReachableValues::Draw(long answer, RecipeRandom* random,

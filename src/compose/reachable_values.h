@@ -54,6 +54,13 @@ class ReachableValues {
   const IntSet& Build(int node, Cache* cache);
   // The pairs of child values node `node` joins into `value`.
   std::vector<Pair> PairsFor(int node, long value, long* budget) const;
+  // The ways node `node` can take `value` one level down: the operands of
+  // a leaf, the pairs of an inner node (at least 1; counted within a budget).
+  long Ways(int node, long value) const;
+  // The index of a pair of `pairs` (those of node `node`), drawn in
+  // proportion to the ways of their sides when they are few.
+  long DrawPair(int node, const std::vector<Pair>& pairs,
+                RecipeRandom* random) const;
   bool DrawNode(int node, long value, RecipeRandom* random,
                 std::vector<ComposedOperand>* operands,
                 std::vector<long>* values) const;

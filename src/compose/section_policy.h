@@ -12,7 +12,7 @@ class SectionPolicy {
  public:
   // Results at least this far from zero are never composed, so that the
   // values of a question can be listed in memory.
-  static constexpr long kMaxMagnitude = 1L << 20;
+  static constexpr long kMaxMagnitude = 1L << 17;
 
   // True when every intermediate result and the answer are whole numbers:
   // at primary level, whenever the section gives a result range, for the

@@ -1,7 +1,9 @@
 #include "compose/step_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -22,6 +24,34 @@ IntSet NonNegative(const IntSet& set) {
   IntSet kept(std::max(set.lo(), 0L), set.hi());
   set.ForEachIn(0, set.hi(), [&](long value) { kept.Insert(value); });
   return kept;
+}
+
+int DigitCount(long n) {
+  int digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+// Calls visit(b) for every b in [0, max] below 10^digits whose decimal
+// digit i is at most caps[i] (i from the ones up), in ascending order.
+template <typename Visit>
+void BoxFrom(const std::array<int, StepRules::kMaxDigits>& caps, int digit,
+             long prefix, long scale, long max, Visit& visit) {
+  if (digit < 0) {
+    visit(prefix);
+    return;
+  }
+  for (int d = 0; d <= caps[digit] && prefix + d * scale <= max; ++d) {
+    BoxFrom(caps, digit - 1, prefix + d * scale, scale / 10, max, visit);
+  }
+}
+
+template <typename Visit>
+void ForEachInBox(const std::array<int, StepRules::kMaxDigits>& caps,
+                  int digits, long max, Visit visit) {
+  long scale = 1;
+  for (int i = 1; i < digits; ++i) scale *= 10;
+  if (max >= 0) BoxFrom(caps, digits - 1, 0, scale, max, visit);
 }
 
 }  // namespace
@@ -109,16 +139,50 @@ IntSet StepRules::Combine(char op, const IntSet& left,
   return Results();
 }
 
-template <typename Joins>
-IntSet StepRules::PairwiseOf(const IntSet& left, const IntSet& right,
-                             Joins joins) const {
+IntSet StepRules::ColumnwiseOf(char op, const IntSet& left,
+                               const IntSet& right) const {
+  const IntSet lefts = NonNegative(left);
+  const IntSet rights = NonNegative(right);
   IntSet values = Results();
-  left.ForEach([&](long a) {
-    right.ForEach([&](long b) {
-      long value = 0;
-      if (joins(a, b, &value)) values.Insert(value);
+  if (lefts.empty() || rights.empty()) return values;
+  const int digits = DigitCount(rights.Max());
+  const bool all = carry_ == CarryRule::kAll;
+  // For "all": the right values still in play, as they are added (negated
+  // for a difference), and the differences, which never fall below 0.
+  IntSet rest = op == '+' ? rights : rights.Negated();
+  IntSet differences(std::max(results_.min, 0L), results_.max);
+  std::vector<long> boxed;
+  lefts.ForEach([&](long a) {
+    std::array<int, kMaxDigits> caps{};
+    long rest_of_a = a;
+    for (int i = 0; i < digits; ++i, rest_of_a /= 10) {
+      caps[i] =
+          static_cast<int>(op == '+' ? 9 - rest_of_a % 10 : rest_of_a % 10);
+    }
+    // Only right values that keep the value within the results count.
+    const long max_b =
+        op == '+' ? results_.max - a : a - std::max(results_.min, 0L);
+    boxed.clear();
+    ForEachInBox(caps, digits, max_b, [&](long b) {
+      if (rights.Contains(b)) boxed.push_back(b);
     });
+    if (!all) {
+      // The box holds no carry, and a - a, the one trivial difference left,
+      // gives 0.
+      for (long b : boxed) {
+        const long value = op == '+' ? a + b : a - b;
+        if (op == '-' && value == 0 && !trivial_) continue;
+        values.Insert(value);
+      }
+      return;
+    }
+    for (long b : boxed) rest.Erase(op == '+' ? b : -b);
+    (op == '+' ? values : differences).UnionShifted(rest, a);
+    for (long b : boxed) rest.Insert(op == '+' ? b : -b);
   });
+  if (op == '-' && all) {
+    differences.ForEach([&](long value) { values.Insert(value); });
+  }
   return values;
 }
 
@@ -128,9 +192,7 @@ IntSet StepRules::Add(IntSet left, IntSet right) const {
     right.Erase(0);
   }
   if (carry_ != CarryRule::kAny) {
-    return PairwiseOf(
-        NonNegative(left), NonNegative(right),
-        [&](long a, long b, long* value) { return Allows('+', a, b, value); });
+    return ColumnwiseOf('+', left, right);
   }
   IntSet values = Results();
   left.ForEach([&](long a) { values.UnionShifted(right, a); });
@@ -140,9 +202,7 @@ IntSet StepRules::Add(IntSet left, IntSet right) const {
 IntSet StepRules::Subtract(IntSet left, IntSet right) const {
   if (!trivial_) right.Erase(0);
   if (carry_ != CarryRule::kAny) {
-    return PairwiseOf(
-        NonNegative(left), NonNegative(right),
-        [&](long a, long b, long* value) { return Allows('-', a, b, value); });
+    return ColumnwiseOf('-', left, right);
   }
   IntSet values = Results();
   const IntSet negated = right.Negated();

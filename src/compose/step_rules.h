@@ -14,6 +14,9 @@
 // results. Holds copies of the section's rules only.
 class StepRules {
  public:
+  // Decimal digits of the largest value a step joins.
+  static constexpr int kMaxDigits = 20;
+
   StepRules(const RecipeSection& section, IntRange results);
 
   // True when `op` may join `left` and `right`; stores the value in *value.
@@ -35,10 +38,12 @@ class StepRules {
   IntSet Subtract(IntSet left, IntSet right) const;
   IntSet Multiply(IntSet left, IntSet right) const;
   IntSet Divide(IntSet left, IntSet right) const;
-  // The sums (or differences) over every pair, or only those a carry test
-  // `decides` when the carry rule is not any.
-  template <typename Joins>
-  IntSet PairwiseOf(const IntSet& left, const IntSet& right, Joins joins) const;
+  // The sums (op '+') or differences (op '-') under a carry rule other
+  // than any. For a left value a the right values that carry in no column
+  // form a box of digits (each at most 9 less a's digit for a sum, at most
+  // a's digit for a difference): "none" takes those, "all" every other
+  // right value at once by a shifted union.
+  IntSet ColumnwiseOf(char op, const IntSet& left, const IntSet& right) const;
   IntSet Results() const { return IntSet(results_.min, results_.max); }
 
   CarryRule carry_;

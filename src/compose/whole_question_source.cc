@@ -8,6 +8,11 @@ namespace {
 constexpr long kMaxWritten = 10000;
 // Draws of a shape and answer whose operands leave the box no place.
 constexpr int kBoxTries = 16;
+// Shapes whose values one source works out at most while drawing; past it
+// questions take the shapes found to fit so far. Working out the values of
+// a shape of wide ranges takes milliseconds, and sections with thousands of
+// shapes would otherwise take seconds.
+constexpr int kShapeBudget = 12;
 
 }  // namespace
 
@@ -23,7 +28,7 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
                                  section.brackets != BracketRule::kAll,
                                  section.brackets != BracketRule::kNone)) {
   for (int i = 0; i < static_cast<int>(shapes_.size()); ++i) {
-    (shapes_[i].has_brackets() ? bracketed_ : plain_).push_back(i);
+    (shapes_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
   }
   values_.resize(shapes_.size());
   answers_.resize(shapes_.size());
@@ -69,13 +74,21 @@ bool WholeQuestionSource::Feasible() {
   return false;
 }
 
-int WholeQuestionSource::DrawShape(std::vector<int>* candidates,
-                                   RecipeRandom* random) {
-  while (!candidates->empty()) {
-    const long pick = random->Uniform(0, candidates->size() - 1);
-    const int index = (*candidates)[pick];
-    if (!AnswersOf(index).empty()) return index;
-    candidates->erase(candidates->begin() + pick);
+int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
+  // Past the budget of shapes worked out, only those already known to fit.
+  if (worked_out_ >= kShapeBudget && !shapes->fitting.empty()) {
+    return shapes->fitting[random->Uniform(0, shapes->fitting.size() - 1)];
+  }
+  while (!shapes->untried.empty()) {
+    const long pick = random->Uniform(0, shapes->untried.size() - 1);
+    const int index = shapes->untried[pick];
+    const bool known = values_[index] != nullptr;
+    if (!known) ++worked_out_;
+    if (!AnswersOf(index).empty()) {
+      if (!known) shapes->fitting.push_back(index);
+      return index;
+    }
+    shapes->untried.erase(shapes->untried.begin() + pick);
   }
   return -1;
 }
@@ -132,13 +145,11 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                std::string* error) {
   for (int attempt = 0; attempt < kBoxTries; ++attempt) {
     // With brackets "some", half of the questions are drawn with them.
-    std::vector<int> plain = plain_;
-    std::vector<int> bracketed = bracketed_;
-    const bool with = bracketed.empty() ? false
-                      : plain.empty()   ? true
-                                        : random->Uniform(0, 1) == 1;
-    int index = DrawShape(with ? &bracketed : &plain, random);
-    if (index < 0) index = DrawShape(with ? &plain : &bracketed, random);
+    const bool with = bracketed_.untried.empty() ? false
+                      : plain_.untried.empty()   ? true
+                                                 : random->Uniform(0, 1) == 1;
+    int index = DrawShape(with ? &bracketed_ : &plain_, random);
+    if (index < 0) index = DrawShape(with ? &plain_ : &bracketed_, random);
     if (index < 0) {
       *error = "没有题型能满足规则";
       return false;

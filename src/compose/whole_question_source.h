@@ -32,9 +32,15 @@ class WholeQuestionSource : public QuestionSource {
   // The answers the shape may have: for the unknown form, only those
   // the right side can write.
   const std::vector<long>& AnswersOf(int index);
-  // Draws one shape that can meet the rules from `candidates`, dropping
-  // those found unable to; -1 when none is left.
-  int DrawShape(std::vector<int>* candidates, RecipeRandom* random);
+  // Shapes of one kind (with or without brackets), by index into shapes_:
+  // those not found unable to meet the rules, and those found able to.
+  struct Shapes {
+    std::vector<int> untried;
+    std::vector<int> fitting;
+  };
+  // Draws one shape that can meet the rules from *shapes, dropping those
+  // found unable to; -1 when none is left.
+  int DrawShape(Shapes* shapes, RecipeRandom* random);
   // The question of shape `index` with `operands` and node values
   // `values`; with the box in place `box` for the unknown form (-1: none).
   ComposedQuestion Compose(int index, std::vector<ComposedOperand> operands,
@@ -49,9 +55,9 @@ class WholeQuestionSource : public QuestionSource {
   OperandCatalog divisors_;
   StepRules rules_;
   std::vector<QuestionShape> shapes_;
-  // Shapes without and with brackets, by index into shapes_.
-  std::vector<int> plain_;
-  std::vector<int> bracketed_;
+  Shapes plain_;
+  Shapes bracketed_;
+  int worked_out_ = 0;  // shapes whose values DrawShape worked out
   std::vector<std::unique_ptr<ReachableValues>> values_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
