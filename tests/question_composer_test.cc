@@ -231,6 +231,34 @@ TEST(ComposedQuestionsTest, UseWhatTheSectionAllows) {
   }
 }
 
+// sin(90°) * 5 drills the sine of 90°; it is no trivial "* 1".
+TEST(ComposedQuestionsTest, AnglesOfValueZeroOrOneAreDrilled) {
+  RecipeSection s = Section({'*'}, {2, 9}, IntRange{0, 100});
+  s.angles = AngleRule::kSpecial;
+  RecipeRandom random(11);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = 0;
+  std::string error;
+  ASSERT_EQ(
+      QuestionComposer::ComposeSection("senior", s, 1, 60, &random, &taken,
+                                       &questions, &fresh_left, &error),
+      Outcome::kComposed)
+      << error;
+  int drilled = 0;
+  for (const std::string& q : questions) {
+    EXPECT_EQ(compose_oracle::Problems("senior", s, q), "") << q;
+    for (const char* unit : {"sin(0°)", "sin(90°)", "cos(0°)", "cos(90°)",
+                             "tan(0°)", "tan(45°)"}) {
+      if (q.find(unit) != std::string::npos) {
+        ++drilled;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(drilled, 0);
+}
+
 struct Infeasible {
   std::string name;
   std::string level;
@@ -428,6 +456,45 @@ TEST(ExhaustionTest, UnknownSpaceCountsEachPlaceOfTheBoxOnce) {
   EXPECT_EQ(keys, space_keys);
 }
 
+// A root whose value is 1 is what the question drills, not a trivial
+// "* 1": the space holds every pair of a plain number and a root, counted
+// here from the operands alone.
+TEST(ExhaustionTest, RootsOfTrivialValuesCountAsQuestions) {
+  RecipeSection s = Section({'*'}, {2, 3}, IntRange{0, 100});
+  s.roots = RootRule::kPerfect;
+  std::vector<std::pair<std::string, long>> operands = {{"2", 2}, {"3", 3}};
+  for (long k = 1; k <= 20; ++k) {
+    operands.push_back({"sqrt(" + std::to_string(k * k) + ")", k});
+  }
+  std::set<std::string> keys;
+  for (const auto& [a, va] : operands) {
+    for (const auto& [b, vb] : operands) {
+      if (va * vb <= 100) {
+        keys.insert(QuestionComposer::SameQuestionKey(a + " * " + b + " = ?"));
+      }
+    }
+  }
+  RecipeRandom random(4);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  std::string error;
+  EXPECT_EQ(
+      QuestionComposer::ComposeSection("junior", s, 1, 1000, &random, &taken,
+                                       &questions, &fresh_left, &error),
+      Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, static_cast<long>(keys.size()));
+  ASSERT_EQ(QuestionComposer::ComposeSection(
+                "junior", s, 1, static_cast<int>(keys.size()), &random, &taken,
+                &questions, &fresh_left, &error),
+            Outcome::kComposed)
+      << error;
+  EXPECT_EQ(std::set<std::string>(taken.begin(), taken.end()), keys);
+  for (const std::string& q : questions) {
+    EXPECT_EQ(compose_oracle::Problems("junior", s, q), "") << q;
+  }
+}
+
 struct KeyCase {
   std::string a;
   std::string b;
@@ -504,9 +571,9 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
   std::vector<std::string> questions = ComposeWithSeed(s, "primary", 2026, {});
   questions.resize(5);
   EXPECT_EQ(questions,
-            (std::vector<std::string>{"(2 + 2) * 2 = ?", "8 - 3 * 2 = ?",
-                                      "(16 + 18) / 2 = ?", "18 / 2 + 11 = ?",
-                                      "18 + 18 - 19 = ?"}));
+            (std::vector<std::string>{"(2 + 2) * 2 = ?", "13 - (1 + 4) = ?",
+                                      "(16 - 4) / 2 = ?", "14 - (10 - 6) = ?",
+                                      "8 / (2 * 2) = ?"}));
 }
 
 }  // namespace

@@ -45,6 +45,13 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
   return groups;
 }
 
+bool FreeQuestionSource::Special(const QuestionShape& shape,
+                                 const std::vector<ComposedOperand>& operands,
+                                 int node) {
+  const QuestionShape::Node& n = shape.nodes()[node];
+  return n.op == 0 && operands[n.leaf].kind != ComposedOperand::Kind::kNumber;
+}
+
 bool FreeQuestionSource::Accept(const QuestionShape& shape,
                                 const std::vector<ComposedOperand>& operands,
                                 ComposedQuestion* question) const {
@@ -58,7 +65,9 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     const MixedValue& a = values[n.left];
     const MixedValue& b = values[n.right];
     if (n.op == '/' && b.NearlyZero()) return false;
-    if (!section_.trivial && MixedValue::Trivial(n.op, a, b)) {
+    if (!section_.trivial &&
+        MixedValue::Trivial(n.op, a, b, Special(shape, operands, n.left),
+                            Special(shape, operands, n.right))) {
       return false;
     }
     if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {

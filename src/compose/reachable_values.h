@@ -47,9 +47,13 @@ class ReachableValues {
   bool Enumerate(long answer, long* budget, const Emit& emit) const;
 
  private:
+  // Two child values a node joins, with the choices of which side is a
+  // single root, square or angle that the rules allow: bit (l + 2 r) for
+  // l, r in {0: plain, 1: special}.
   struct Pair {
     long left;
     long right;
+    int kinds;
   };
   const IntSet& Build(int node, Cache* cache);
   // The pairs of child values node `node` joins into `value`.
@@ -61,11 +65,21 @@ class ReachableValues {
   // proportion to the ways of their sides when they are few.
   long DrawPair(int node, const std::vector<Pair>& pairs,
                 RecipeRandom* random) const;
-  bool DrawNode(int node, long value, RecipeRandom* random,
-                std::vector<ComposedOperand>* operands,
+  // The values a leaf can take as a root, square or angle; nullptr for an
+  // inner node.
+  const IntSet* SpecialOf(int node) const;
+  // The allowed choices of special sides (as in Pair) for node `node`
+  // joining a and b into `value`; 0 when the rules allow none.
+  int KindsFor(int node, long a, long b, long value) const;
+  // What a leaf must be when chosen plain or special; any for inner nodes.
+  OperandCatalog::Kinds KindOf(int node, bool special) const;
+  // The operands of that kind a leaf has for `value`; 1 for inner nodes.
+  long WaysOfKind(int node, long value, bool special) const;
+  bool DrawNode(int node, long value, OperandCatalog::Kinds kinds,
+                RecipeRandom* random, std::vector<ComposedOperand>* operands,
                 std::vector<long>* values) const;
-  bool EnumerateNode(int node, long value, long* budget,
-                     std::vector<ComposedOperand>* operands,
+  bool EnumerateNode(int node, long value, OperandCatalog::Kinds kinds,
+                     long* budget, std::vector<ComposedOperand>* operands,
                      std::vector<long>* values,
                      const std::function<bool()>& then) const;
   const OperandCatalog& CatalogOf(int node) const;
