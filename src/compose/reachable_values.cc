@@ -10,9 +10,9 @@ constexpr int kPairTries = 24;
 // Listed pairs up to this many are drawn in proportion to the ways each
 // side can be made one level further down, so that a part with one way to
 // its value ("1 + 1" for 2) is not drawn as often as one with many.
-constexpr std::size_t kWeighedPairs = 64;
+constexpr std::size_t kWeighedPairs = 32;
 // Work spent at most on counting the ways of one side.
-constexpr long kWaysBudget = 512;
+constexpr long kWaysBudget = 128;
 
 }  // namespace
 
@@ -98,7 +98,7 @@ std::vector<ReachableValues::Pair> ReachableValues::PairsFor(
   const IntSet& right = *sets_[n.right];
   std::vector<Pair> pairs;
   auto consider = [&](long a, long b) {
-    if (!right.Contains(b) || !left.Contains(a)) return;
+    if (*budget < 0 || !right.Contains(b) || !left.Contains(a)) return;
     const int kinds = KindsFor(node, a, b, value);
     if (kinds != 0) pairs.push_back({a, b, kinds});
   };

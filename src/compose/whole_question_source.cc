@@ -8,36 +8,47 @@ namespace {
 constexpr long kMaxWritten = 10000;
 // Draws of a shape and answer whose operands leave the box no place.
 constexpr int kBoxTries = 16;
-// Shapes whose values one source works out at most while drawing; past it
-// questions take the shapes found to fit so far. Working out the values of
-// a shape of wide ranges takes milliseconds, and sections with thousands of
-// shapes would otherwise take seconds.
-constexpr int kShapeBudget = 12;
+// Shapes whose values one source works out at most while drawing, one for
+// every kQuestionsPerShape questions asked for and within the bounds; past
+// it questions take the shapes found to fit so far. Working out the values
+// of a shape of wide ranges takes milliseconds, and sections with thousands
+// of shapes would otherwise take seconds.
+constexpr int kQuestionsPerShape = 2;
+constexpr int kMinShapeBudget = 4;
+constexpr int kMaxShapeBudget = 12;
 
 }  // namespace
 
 WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
-                                         IntRange results)
+                                         IntRange results, int questions)
     : section_(section),
       operands_(section, false),
       divisors_(section, true),
       rules_(section, results),
-      shapes_(QuestionShape::All(section.operators,
-                                 static_cast<int>(section.steps.min),
-                                 static_cast<int>(section.steps.max),
-                                 section.brackets != BracketRule::kAll,
-                                 section.brackets != BracketRule::kNone)) {
-  for (int i = 0; i < static_cast<int>(shapes_.size()); ++i) {
-    (shapes_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
+      specs_(QuestionShape::AllSpecs(section.operators,
+                                     static_cast<int>(section.steps.min),
+                                     static_cast<int>(section.steps.max),
+                                     section.brackets != BracketRule::kAll,
+                                     section.brackets != BracketRule::kNone)) {
+  shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
+                             kMaxShapeBudget);
+  shapes_.resize(specs_.size());
+  for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
+    (specs_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
   }
-  values_.resize(shapes_.size());
-  answers_.resize(shapes_.size());
+  values_.resize(specs_.size());
+  answers_.resize(specs_.size());
+}
+
+const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
+  if (!shapes_[index]) shapes_[index].emplace(specs_[index]);
+  return *shapes_[index];
 }
 
 const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
   if (!values_[index]) {
     values_[index] = std::make_unique<ReachableValues>(
-        shapes_[index], operands_, divisors_, rules_, &cache_);
+        ShapeOf(index), operands_, divisors_, rules_, &cache_);
     const IntSet& answers = values_[index]->answers();
     if (section_.form == QuestionForm::kUnknown) {
       answers.ForEachIn(0, kMaxWritten,
@@ -55,7 +66,7 @@ const std::vector<long>& WholeQuestionSource::AnswersOf(int index) {
 }
 
 bool WholeQuestionSource::Feasible() {
-  for (int i = 0; i < static_cast<int>(shapes_.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
     for (long answer : AnswersOf(i)) {
       if (section_.form != QuestionForm::kUnknown) return true;
       // An unknown needs a plain number whose value is the one solution:
@@ -76,7 +87,7 @@ bool WholeQuestionSource::Feasible() {
 
 int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   // Past the budget of shapes worked out, only those already known to fit.
-  if (worked_out_ >= kShapeBudget && !shapes->fitting.empty()) {
+  if (worked_out_ >= shape_budget_ && !shapes->fitting.empty()) {
     return shapes->fitting[random->Uniform(0, shapes->fitting.size() - 1)];
   }
   while (!shapes->untried.empty()) {
@@ -96,7 +107,7 @@ int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
 std::vector<int> WholeQuestionSource::BoxPlaces(
     int index, const std::vector<ComposedOperand>& operands,
     const std::vector<long>& values) const {
-  const QuestionShape& shape = shapes_[index];
+  const QuestionShape& shape = *shapes_[index];
   std::vector<int> places;
   for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
     if (operands[leaf].kind != ComposedOperand::Kind::kNumber) continue;
@@ -123,7 +134,7 @@ std::vector<int> WholeQuestionSource::BoxPlaces(
 ComposedQuestion WholeQuestionSource::Compose(
     int index, std::vector<ComposedOperand> operands,
     const std::vector<long>& values, int box) const {
-  const QuestionShape& shape = shapes_[index];
+  const QuestionShape& shape = *shapes_[index];
   const long answer = values[shape.root()];
   ComposedQuestion question;
   std::string right_side = "?";
@@ -179,7 +190,7 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
 
 bool WholeQuestionSource::ListAll(long budget,
                                   std::vector<ComposedQuestion>* questions) {
-  for (int index = 0; index < static_cast<int>(shapes_.size()); ++index) {
+  for (int index = 0; index < static_cast<int>(specs_.size()); ++index) {
     for (long answer : AnswersOf(index)) {
       const bool complete = ValuesOf(index).Enumerate(
           answer, &budget,

@@ -2,6 +2,7 @@
 #define COMPOSE_WHOLE_QUESTION_SOURCE_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,10 @@
 // The values of a shape are worked out the first time it is drawn.
 class WholeQuestionSource : public QuestionSource {
  public:
-  WholeQuestionSource(const RecipeSection& section, IntRange results);
+  // `questions`: how many questions the caller means to draw, which bounds
+  // the shapes worked out for them.
+  WholeQuestionSource(const RecipeSection& section, IntRange results,
+                      int questions);
 
   bool Feasible() override;
   bool Draw(RecipeRandom* random, ComposedQuestion* question,
@@ -27,12 +31,14 @@ class WholeQuestionSource : public QuestionSource {
   bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
 
  private:
+  // Shape `index`, built on first use.
+  const QuestionShape& ShapeOf(int index);
   // The values of shape `index`, worked out on first use.
   const ReachableValues& ValuesOf(int index);
   // The answers the shape may have: for the unknown form, only those
   // the right side can write.
   const std::vector<long>& AnswersOf(int index);
-  // Shapes of one kind (with or without brackets), by index into shapes_:
+  // Shapes of one kind (with or without brackets), by index into specs_:
   // those not found unable to meet the rules, and those found able to.
   struct Shapes {
     std::vector<int> untried;
@@ -54,10 +60,13 @@ class WholeQuestionSource : public QuestionSource {
   OperandCatalog operands_;
   OperandCatalog divisors_;
   StepRules rules_;
-  std::vector<QuestionShape> shapes_;
+  std::vector<QuestionShape::Spec> specs_;
+  // The shapes of specs_, built the first time they are drawn.
+  std::vector<std::optional<QuestionShape>> shapes_;
   Shapes plain_;
   Shapes bracketed_;
   int worked_out_ = 0;  // shapes whose values DrawShape worked out
+  int shape_budget_;    // shapes DrawShape works out at most
   std::vector<std::unique_ptr<ReachableValues>> values_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
