@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -257,6 +258,93 @@ TEST(ComposedQuestionsTest, AnglesOfValueZeroOrOneAreDrilled) {
     }
   }
   EXPECT_GT(drilled, 0);
+}
+
+std::string RangeText(const IntRange& r) {
+  return "[" + std::to_string(r.min) + ", " + std::to_string(r.max) + "]";
+}
+
+// Sections of random rules, small enough that every kind of outcome turns
+// up: whatever the mix, a composed question obeys every rule, a refusal
+// names its section, and the composer never reports its own check failing.
+TEST(ComposedQuestionsTest, RandomSectionsNeverBreakARule) {
+  std::mt19937 rules(20261222);
+  auto pick = [&](int n) {
+    return static_cast<int>(rules() % static_cast<unsigned>(n));
+  };
+  const char* const kLevels[] = {"primary", "junior", "senior"};
+  int composed = 0;
+  int refused = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string level = kLevels[pick(3)];
+    RecipeSection s;
+    s.heading = "随机";
+    s.count = 12;
+    s.form = static_cast<QuestionForm>(pick(3));
+    s.operators.clear();
+    for (char op : {'+', '-', '*', '/'}) {
+      if (pick(2) == 1) s.operators.push_back(op);
+    }
+    if (s.operators.empty()) s.operators.push_back("+-*/"[pick(4)]);
+    const long min_steps = 1 + pick(3);
+    s.steps = {min_steps, min_steps + pick(2)};
+    const long low = pick(3) == 0 ? 0 : pick(20);
+    s.operand = {low, low + pick(40)};
+    if (pick(3) == 0) {
+      const long dlow = 1 + pick(5);
+      s.divisor = IntRange{dlow, dlow + pick(10)};
+    }
+    if (level == "primary" || pick(2) == 0) {
+      const long rlow = pick(4) == 0 ? -pick(50) : pick(30);
+      s.result = IntRange{rlow, rlow + pick(400)};
+    }
+    s.carry = static_cast<CarryRule>(pick(3));
+    s.brackets = static_cast<BracketRule>(pick(3));
+    s.trivial = pick(2) == 1;
+    if (level != "primary") {
+      s.roots = static_cast<RootRule>(pick(3));
+      s.squares = pick(2) == 1;
+    }
+    if (level == "senior") s.angles = static_cast<AngleRule>(pick(3));
+    RecipeRandom random(round);
+    std::unordered_set<std::string> taken;
+    std::vector<std::string> questions;
+    long fresh_left = -1;
+    std::string error;
+    const Outcome outcome = QuestionComposer::ComposeSection(
+        level, s, 3, s.count, &random, &taken, &questions, &fresh_left, &error);
+    SCOPED_TRACE("round " + std::to_string(round) + " " + level + " form " +
+                 std::to_string(static_cast<int>(s.form)) + " ops " +
+                 std::string(s.operators.begin(), s.operators.end()) +
+                 " steps " + RangeText(s.steps) + " operand " +
+                 RangeText(s.operand) + " divisor " +
+                 (s.divisor ? RangeText(*s.divisor) : "-") + " result " +
+                 (s.result ? RangeText(*s.result) : "-") + " carry " +
+                 std::to_string(static_cast<int>(s.carry)) + " brackets " +
+                 std::to_string(static_cast<int>(s.brackets)) + " trivial " +
+                 std::to_string(s.trivial) + " roots " +
+                 std::to_string(static_cast<int>(s.roots)) + " squares " +
+                 std::to_string(s.squares) + " angles " +
+                 std::to_string(static_cast<int>(s.angles)) + ": " + error);
+    ASSERT_NE(outcome, Outcome::kInternalBug);
+    if (outcome == Outcome::kInfeasible) {
+      ++refused;
+      EXPECT_EQ(error.rfind("第3部分「随机」无法出题：", 0), 0u);
+      continue;
+    }
+    if (outcome == Outcome::kExhausted) {
+      EXPECT_LT(fresh_left, s.count);
+      EXPECT_GE(fresh_left, 0);
+      EXPECT_TRUE(questions.empty());
+      continue;
+    }
+    ++composed;
+    for (const std::string& q : questions) {
+      EXPECT_EQ(compose_oracle::Problems(level, s, q), "") << q;
+    }
+  }
+  EXPECT_GT(composed, 100);
+  EXPECT_GT(refused, 10);
 }
 
 struct Infeasible {

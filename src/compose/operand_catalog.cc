@@ -71,8 +71,10 @@ OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
   long hi = std::max(plain_.max, kMaxBase * kMaxBase);
   whole_values_ = IntSet(std::min(lo, 0L), hi);
   special_values_ = IntSet(0, kMaxBase * kMaxBase);
+  plain_values_ = IntSet(plain_.min, plain_.max);
   for (long n = plain_.min; n <= plain_.max; ++n) {
     Add({ComposedOperand::Kind::kNumber, n});
+    plain_values_.Insert(n);
   }
   AddSpecial(section);
 }

@@ -38,6 +38,8 @@ class OperandCatalog {
 
   // The whole values some operand of this place has.
   const IntSet& whole_values() const { return whole_values_; }
+  // The values of the plain numbers of this place.
+  const IntSet& plain_values() const { return plain_values_; }
   // The whole values some root, square or angle of this place has.
   const IntSet& special_values() const { return special_values_; }
   // Every operand of this place of `kinds` whose value is `value`.
@@ -62,6 +64,7 @@ class OperandCatalog {
   std::optional<IntRange> value_range_;  // a divisor range for every kind
   IntSet whole_values_;
   IntSet special_values_;
+  IntSet plain_values_;
   std::vector<ComposedOperand> special_whole_;  // non-plain, whole-valued
   std::vector<ComposedOperand> all_;
 };

@@ -230,6 +230,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
       if (misses >= kFreshTries && listable) {
         listed = draw.ListFresh(&fresh);
         listable = false;
+        if (!listed) draw.source().Widen();
       }
       if (misses >= kLargeSpaceTries) {
         *error = name + "：题目很多却抽不到新题";

@@ -19,8 +19,18 @@ constexpr long kWaysBudget = 128;
 ReachableValues::ReachableValues(const QuestionShape& shape,
                                  const OperandCatalog& operands,
                                  const OperandCatalog& divisors,
-                                 const StepRules& rules, Cache* cache)
-    : shape_(shape), operands_(operands), divisors_(divisors), rules_(rules) {
+                                 const StepRules& rules, int box, Cache* cache)
+    : shape_(shape),
+      operands_(operands),
+      divisors_(divisors),
+      rules_(rules),
+      box_(box) {
+  holds_box_.assign(shape.nodes().size(), false);
+  for (int node = 0; node <= shape.root(); ++node) {
+    const QuestionShape::Node& n = shape.nodes()[node];
+    holds_box_[node] =
+        n.op == 0 ? n.leaf == box : holds_box_[n.left] || holds_box_[n.right];
+  }
   sets_.resize(shape.nodes().size());
   members_.resize(shape.nodes().size());
   Build(shape.root(), cache);
@@ -36,14 +46,32 @@ const OperandCatalog& ReachableValues::CatalogOf(int node) const {
   return shape_.nodes()[node].divisor ? divisors_ : operands_;
 }
 
+std::string ReachableValues::Key(int node) const {
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  std::string mark = n.divisor ? "d" : "";
+  if (n.op == 0) return mark + (n.leaf == box_ ? "b" : "x");
+  return mark + "(" + Key(n.left) + n.op + Key(n.right) + ")";
+}
+
+bool ReachableValues::NonZeroFor(int node, int side) const {
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  if (!holds_box_[node] || n.op == 0) return false;
+  const bool box_right = holds_box_[n.right];
+  // x * 0 has every x for a solution, and so has 0 / x.
+  return (n.op == '*' && side == (box_right ? 0 : 1)) ||
+         (n.op == '/' && box_right && side == 0);
+}
+
 const IntSet& ReachableValues::Build(int node, Cache* cache) {
   const QuestionShape::Node& n = shape_.nodes()[node];
   if (n.op == 0) {
-    sets_[node] = std::make_shared<IntSet>(CatalogOf(node).whole_values());
+    sets_[node] = std::make_shared<IntSet>(
+        n.leaf == box_ ? CatalogOf(node).plain_values()
+                       : CatalogOf(node).whole_values());
     return *sets_[node];
   }
-  const std::string signature = shape_.Signature(node);
-  auto found = cache->find(signature);
+  const std::string key = Key(node);
+  auto found = cache->find(key);
   if (found != cache->end()) {
     // The children's values are needed for drawing all the same.
     Build(n.left, cache);
@@ -51,18 +79,21 @@ const IntSet& ReachableValues::Build(int node, Cache* cache) {
     sets_[node] = found->second;
     return *sets_[node];
   }
-  const IntSet& left = Build(n.left, cache);
-  const IntSet& right = Build(n.right, cache);
+  IntSet left = Build(n.left, cache);
+  IntSet right = Build(n.right, cache);
+  if (NonZeroFor(node, 0)) left.Erase(0);
+  if (NonZeroFor(node, 1)) right.Erase(0);
   auto values = std::make_shared<IntSet>(
       rules_.Combine(n.op, left, right, SpecialOf(n.left), SpecialOf(n.right)));
-  cache->emplace(signature, values);
+  cache->emplace(key, values);
   sets_[node] = values;
   return *values;
 }
 
 const IntSet* ReachableValues::SpecialOf(int node) const {
-  return shape_.nodes()[node].op == 0 ? &CatalogOf(node).special_values()
-                                      : nullptr;
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  return n.op == 0 && n.leaf != box_ ? &CatalogOf(node).special_values()
+                                     : nullptr;
 }
 
 int ReachableValues::KindsFor(int node, long a, long b, long value) const {
@@ -75,7 +106,9 @@ int ReachableValues::KindsFor(int node, long a, long b, long value) const {
     const long v = side == 0 ? a : b;
     const bool leaf = shape_.nodes()[child].op == 0;
     can[side][0] = !leaf || CatalogOf(child).PlainHas(v);
-    can[side][1] = leaf && CatalogOf(child).special_values().Contains(v);
+    can[side][1] = leaf && shape_.nodes()[child].leaf != box_ &&
+                   CatalogOf(child).special_values().Contains(v);
+    if (v == 0 && NonZeroFor(node, side)) return 0;
   }
   int kinds = 0;
   for (int combination = 0; combination < 4; ++combination) {

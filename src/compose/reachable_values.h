@@ -23,9 +23,12 @@ class ReachableValues {
   // The values of equal subtrees, shared between the shapes of a section.
   using Cache = std::map<std::string, std::shared_ptr<const IntSet>>;
 
+  // `box`: the operand that is the box of an unknown (-1: none). It is a
+  // plain number, and no step on its way to the answer multiplies it by 0
+  // or divides 0 by it, so that its value is the one solution.
   ReachableValues(const QuestionShape& shape, const OperandCatalog& operands,
                   const OperandCatalog& divisors, const StepRules& rules,
-                  Cache* cache);
+                  int box, Cache* cache);
 
   // The values of the whole question; empty when no question of the shape
   // obeys the rules.
@@ -56,6 +59,11 @@ class ReachableValues {
     int kinds;
   };
   const IntSet& Build(int node, Cache* cache);
+  // The cache key of the subtree at `node`: its shape, divisors and box.
+  std::string Key(int node) const;
+  // True when the box, on node `node`'s way to the answer, must not meet a
+  // value of 0 on side `side` (0 left, 1 right).
+  bool NonZeroFor(int node, int side) const;
   // The pairs of child values node `node` joins into `value`.
   std::vector<Pair> PairsFor(int node, long value, long* budget) const;
   // The ways node `node` can take `value` one level down: the operands of
@@ -88,6 +96,8 @@ class ReachableValues {
   const OperandCatalog& operands_;
   const OperandCatalog& divisors_;
   const StepRules& rules_;
+  const int box_;
+  std::vector<bool> holds_box_;  // per node: the box lies in its subtree
   std::vector<std::shared_ptr<const IntSet>> sets_;
   std::vector<std::vector<long>> members_;
 };

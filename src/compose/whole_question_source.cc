@@ -6,8 +6,6 @@ namespace {
 
 // The numbers a question's right side can write.
 constexpr long kMaxWritten = 10000;
-// Draws of a shape and answer whose operands leave the box no place.
-constexpr int kBoxTries = 16;
 // Shapes whose values one source works out at most while drawing, one for
 // every kQuestionsPerShape questions asked for and within the bounds; past
 // it questions take the shapes found to fit so far. Working out the values
@@ -32,6 +30,23 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
                                      section.brackets != BracketRule::kNone)) {
   shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
                              kMaxShapeBudget);
+  if (section.form == QuestionForm::kUnknown) {
+    // One candidate per place of the box.
+    for (const QuestionShape::Spec& spec : specs_) {
+      for (int box = 0; box <= static_cast<int>(spec.ops.size()); ++box) {
+        boxes_.push_back(box);
+      }
+    }
+    std::vector<QuestionShape::Spec> boxed;
+    for (const QuestionShape::Spec& spec : specs_) {
+      for (int box = 0; box <= static_cast<int>(spec.ops.size()); ++box) {
+        boxed.push_back(spec);
+      }
+    }
+    specs_ = std::move(boxed);
+  } else {
+    boxes_.assign(specs_.size(), -1);
+  }
   shapes_.resize(specs_.size());
   for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
     (specs_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
@@ -48,7 +63,7 @@ const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
 const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
   if (!values_[index]) {
     values_[index] = std::make_unique<ReachableValues>(
-        ShapeOf(index), operands_, divisors_, rules_, &cache_);
+        ShapeOf(index), operands_, divisors_, rules_, boxes_[index], &cache_);
     const IntSet& answers = values_[index]->answers();
     if (section_.form == QuestionForm::kUnknown) {
       answers.ForEachIn(0, kMaxWritten,
@@ -67,20 +82,7 @@ const std::vector<long>& WholeQuestionSource::AnswersOf(int index) {
 
 bool WholeQuestionSource::Feasible() {
   for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
-    for (long answer : AnswersOf(i)) {
-      if (section_.form != QuestionForm::kUnknown) return true;
-      // An unknown needs a plain number whose value is the one solution:
-      // the first question of each answer tells, or a short listing.
-      long budget = 20000;
-      bool found = false;
-      ValuesOf(i).Enumerate(answer, &budget,
-                            [&](const std::vector<ComposedOperand>& operands,
-                                const std::vector<long>& values) {
-                              found = !BoxPlaces(i, operands, values).empty();
-                              return !found;
-                            });
-      if (found) return true;
-    }
+    if (!AnswersOf(i).empty()) return true;
   }
   return false;
 }
@@ -104,36 +106,10 @@ int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   return -1;
 }
 
-std::vector<int> WholeQuestionSource::BoxPlaces(
-    int index, const std::vector<ComposedOperand>& operands,
-    const std::vector<long>& values) const {
-  const QuestionShape& shape = *shapes_[index];
-  std::vector<int> places;
-  for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
-    if (operands[leaf].kind != ComposedOperand::Kind::kNumber) continue;
-    // The box's value is the one solution unless a step on its way to the
-    // answer multiplies it by 0 or divides 0 by it.
-    bool unique = true;
-    int node = shape.LeafNode(leaf);
-    for (int parent = 0; parent < static_cast<int>(shape.nodes().size());
-         ++parent) {
-      const QuestionShape::Node& p = shape.nodes()[parent];
-      if (p.op == 0 || (p.left != node && p.right != node)) continue;
-      const long other = values[p.left == node ? p.right : p.left];
-      if (other == 0 && (p.op == '*' || (p.op == '/' && p.right == node))) {
-        unique = false;
-      }
-      node = parent;
-      parent = -1;  // the parent's parent lies further on; start again
-    }
-    if (unique) places.push_back(leaf);
-  }
-  return places;
-}
-
 ComposedQuestion WholeQuestionSource::Compose(
     int index, std::vector<ComposedOperand> operands,
-    const std::vector<long>& values, int box) const {
+    const std::vector<long>& values) const {
+  const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
   const long answer = values[shape.root()];
   ComposedQuestion question;
@@ -154,38 +130,30 @@ ComposedQuestion WholeQuestionSource::Compose(
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                std::string* error) {
-  for (int attempt = 0; attempt < kBoxTries; ++attempt) {
-    // With brackets "some", half of the questions are drawn with them.
-    const bool with = bracketed_.untried.empty() ? false
-                      : plain_.untried.empty()   ? true
-                                                 : random->Uniform(0, 1) == 1;
-    int index = DrawShape(with ? &bracketed_ : &plain_, random);
-    if (index < 0) index = DrawShape(with ? &plain_ : &bracketed_, random);
-    if (index < 0) {
-      *error = "没有题型能满足规则";
-      return false;
-    }
-    const std::vector<long>& answers = AnswersOf(index);
-    const long answer = answers[random->Uniform(0, answers.size() - 1)];
-    std::vector<ComposedOperand> operands;
-    std::vector<long> values;
-    if (!ValuesOf(index).Draw(answer, random, &operands, &values)) {
-      *error = "按已知的可达值取不到运算数";
-      return false;
-    }
-    if (section_.form != QuestionForm::kUnknown) {
-      *question = Compose(index, std::move(operands), values, -1);
-      return true;
-    }
-    const std::vector<int> places = BoxPlaces(index, operands, values);
-    if (!places.empty()) {
-      const int box = places[random->Uniform(0, places.size() - 1)];
-      *question = Compose(index, std::move(operands), values, box);
-      return true;
-    }
+  // With brackets "some", half of the questions are drawn with them.
+  const bool with = bracketed_.untried.empty() ? false
+                    : plain_.untried.empty()   ? true
+                                               : random->Uniform(0, 1) == 1;
+  int index = DrawShape(with ? &bracketed_ : &plain_, random);
+  if (index < 0) index = DrawShape(with ? &plain_ : &bracketed_, random);
+  if (index < 0) {
+    *error = "没有题型能满足规则";
+    return false;
   }
-  *error = "□ 无处可放";
-  return false;
+  const std::vector<long>& answers = AnswersOf(index);
+  const long answer = answers[random->Uniform(0, answers.size() - 1)];
+  std::vector<ComposedOperand> operands;
+  std::vector<long> values;
+  if (!ValuesOf(index).Draw(answer, random, &operands, &values)) {
+    *error = "按已知的可达值取不到运算数";
+    return false;
+  }
+  *question = Compose(index, std::move(operands), values);
+  return true;
+}
+
+void WholeQuestionSource::Widen() {
+  shape_budget_ = static_cast<int>(specs_.size());
 }
 
 bool WholeQuestionSource::ListAll(long budget,
@@ -196,14 +164,7 @@ bool WholeQuestionSource::ListAll(long budget,
           answer, &budget,
           [&](const std::vector<ComposedOperand>& operands,
               const std::vector<long>& values) {
-            if (section_.form != QuestionForm::kUnknown) {
-              questions->push_back(Compose(index, operands, values, -1));
-              return true;
-            }
-            // Every place of the box is a question of its own.
-            for (int box : BoxPlaces(index, operands, values)) {
-              questions->push_back(Compose(index, operands, values, box));
-            }
+            questions->push_back(Compose(index, operands, values));
             return true;
           });
       if (!complete) return false;

@@ -14,10 +14,11 @@
 #include "compose/step_rules.h"
 
 // The questions of a section whose every value is a whole number, in the
-// result or the unknown form: a shape is drawn among those that can meet
-// the rules (found exactly from the values each part can reach), then an
-// answer among the values the shape reaches, then the operands top-down.
-// The values of a shape are worked out the first time it is drawn.
+// result or the unknown form: a shape (for unknowns, a shape and the place
+// of the box) is drawn among those that can meet the rules (found exactly
+// from the values each part can reach), then an answer among the values the
+// shape reaches, then the operands top-down. The values of a shape are
+// worked out the first time it is drawn.
 class WholeQuestionSource : public QuestionSource {
  public:
   // `questions`: how many questions the caller means to draw, which bounds
@@ -29,6 +30,8 @@ class WholeQuestionSource : public QuestionSource {
   bool Draw(RecipeRandom* random, ComposedQuestion* question,
             std::string* error) override;
   bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
+  // Lifts the budget of shapes worked out.
+  void Widen() override;
 
  private:
   // Shape `index`, built on first use.
@@ -47,20 +50,18 @@ class WholeQuestionSource : public QuestionSource {
   // Draws one shape that can meet the rules from *shapes, dropping those
   // found unable to; -1 when none is left.
   int DrawShape(Shapes* shapes, RecipeRandom* random);
-  // The question of shape `index` with `operands` and node values
-  // `values`; with the box in place `box` for the unknown form (-1: none).
+  // The question of candidate `index` with `operands` and node values
+  // `values`, the box in its place for the unknown form.
   ComposedQuestion Compose(int index, std::vector<ComposedOperand> operands,
-                           const std::vector<long>& values, int box) const;
-  // The plain-number places of shape `index` the box may take.
-  std::vector<int> BoxPlaces(int index,
-                             const std::vector<ComposedOperand>& operands,
-                             const std::vector<long>& values) const;
+                           const std::vector<long>& values) const;
 
   const RecipeSection section_;
   OperandCatalog operands_;
   OperandCatalog divisors_;
   StepRules rules_;
+  // The candidates: shapes, for unknowns once per place of the box.
   std::vector<QuestionShape::Spec> specs_;
+  std::vector<int> boxes_;  // the box's place per candidate; -1: none
   // The shapes of specs_, built the first time they are drawn.
   std::vector<std::optional<QuestionShape>> shapes_;
   Shapes plain_;
