@@ -35,7 +35,7 @@ RecipeSection Section(std::vector<char> operators, IntRange operand,
   return s;
 }
 
-// Sections shaped like the built-in recipes of their names.
+// The sections of the built-in recipes of these names, rule for rule.
 const std::vector<Named>& Sections() {
   static const std::vector<Named>* const kSections = [] {
     auto* sections = new std::vector<Named>;
@@ -46,50 +46,51 @@ const std::vector<Named>& Sections() {
     };
     auto none = [](RecipeSection*) {};
     add("10以内加减法", "primary",
-        Section({'+', '-'}, {0, 10}, IntRange{0, 10}, 20), none);
+        Section({'+', '-'}, {1, 10}, IntRange{0, 10}, 30), none);
     add("20以内进位加法", "primary",
-        Section({'+'}, {2, 19}, IntRange{0, 20}, 30),
+        Section({'+'}, {1, 19}, IntRange{10, 20}, 20),
         [](RecipeSection* s) { s->carry = CarryRule::kAll; });
     add("20以内退位减法", "primary",
-        Section({'-'}, {1, 20}, IntRange{0, 20}, 30),
+        Section({'-'}, {2, 18}, IntRange{2, 9}, 30),
         [](RecipeSection* s) { s->carry = CarryRule::kAll; });
     add("100以内加减法（两步）", "primary",
-        Section({'+', '-'}, {1, 100}, IntRange{0, 100}, 50),
+        Section({'+', '-'}, {1, 99}, IntRange{0, 100}, 20),
         [](RecipeSection* s) {
           s->steps = {2, 2};
         });
-    add("表内乘法", "primary", Section({'*'}, {1, 9}, IntRange{1, 81}, 40),
-        [](RecipeSection* s) { s->trivial = true; });
-    add("表内除法", "primary", Section({'/'}, {1, 81}, IntRange{1, 9}, 40),
+    add("表内乘法", "primary", Section({'*'}, {2, 9}, IntRange{4, 81}, 30),
+        none);
+    add("表内除法", "primary", Section({'/'}, {4, 81}, IntRange{2, 9}, 30),
         [](RecipeSection* s) {
           s->divisor = IntRange{2, 9};
         });
-    add("有余数的除法", "primary", Section({'/'}, {1, 89}, IntRange{1, 9}, 40),
+    add("有余数的除法", "primary", Section({'/'}, {10, 89}, IntRange{1, 9}, 20),
         [](RecipeSection* s) {
           s->form = QuestionForm::kRemainder;
           s->divisor = IntRange{2, 9};
         });
     add("求未知数", "primary",
-        Section({'+', '-', '*', '/'}, {1, 20}, IntRange{0, 100}, 30),
+        Section({'+', '-'}, {1, 100}, IntRange{0, 100}, 20),
         [](RecipeSection* s) { s->form = QuestionForm::kUnknown; });
     add("四则混合运算（带括号）", "primary",
-        Section({'+', '-', '*', '/'}, {1, 50}, IntRange{0, 1000}, 30),
+        Section({'+', '-', '*', '/'}, {1, 100}, IntRange{0, 1000}, 15),
         [](RecipeSection* s) {
           s->steps = {2, 3};
+          s->divisor = IntRange{2, 20};
           s->brackets = BracketRule::kAll;
         });
     add("初中平方与平方根（完全平方数）", "junior",
-        Section({'+', '-', '*'}, {1, 20}, IntRange{-400, 400}, 30),
+        Section({'+', '-', '*'}, {1, 50}, IntRange{-500, 500}, 20),
         [](RecipeSection* s) {
           s->squares = true;
           s->roots = RootRule::kPerfect;
           s->steps = {1, 2};
         });
     add("初中二次根式化简", "junior",
-        Section({'*', '/'}, {1, 10}, std::nullopt, 30),
+        Section({'+', '-', '*', '/'}, {2, 100}, std::nullopt, 20),
         [](RecipeSection* s) { s->roots = RootRule::kAny; });
     add("高中特殊角三角函数", "senior",
-        Section({'+', '-', '*', '/'}, {1, 10}, std::nullopt, 30),
+        Section({'+', '-', '*'}, {1, 10}, std::nullopt, 20),
         [](RecipeSection* s) {
           s->angles = AngleRule::kSpecial;
           s->steps = {1, 2};

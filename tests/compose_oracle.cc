@@ -275,12 +275,21 @@ std::string Oracle::Evaluate(const std::vector<Item>& postfix, long box,
       return "divisor out of divisor range";
     }
     if (!s_.trivial) {
+      // Trivial parts are plain numbers or computed values; a single root,
+      // square or angle never is one.
+      auto plain = [&](const Val& v) {
+        return v.leaf < 0 || operands_[v.leaf].kind == "n" ||
+               operands_[v.leaf].kind == "box";
+      };
       const Val one = Rational(1);
-      if ((op == '+' && (Zero(a) || Zero(b))) ||
-          (op == '-' && (Zero(b) || Equal(a, b))) ||
-          (op == '*' &&
-           (Zero(a) || Zero(b) || Equal(a, one) || Equal(b, one))) ||
-          (op == '/' && (Equal(b, one) || Equal(a, b) || Zero(a)))) {
+      const bool a0 = plain(a) && Zero(a);
+      const bool b0 = plain(b) && Zero(b);
+      const bool a1 = plain(a) && Equal(a, one);
+      const bool b1 = plain(b) && Equal(b, one);
+      const bool same = plain(a) && plain(b) && Equal(a, b);
+      if ((op == '+' && (a0 || b0)) || (op == '-' && (b0 || same)) ||
+          (op == '*' && (a0 || b0 || a1 || b1)) ||
+          (op == '/' && (b1 || same || a0))) {
         return "trivial step";
       }
     }

@@ -238,7 +238,20 @@ TEST(QuestionCheckerTest, FreeValuesAreExactAndDefined) {
       QuestionChecker::Check("senior", s, "3 / tan(90°) = ?", "", &error));
   EXPECT_FALSE(
       QuestionChecker::Check("senior", s, "3 / (sin(20°) + 1) = ?", "", &error))
-      << "the operator + inside brackets that change nothing";
+      << "brackets the section does not allow";
+  // A root, square or angle of value 0 or 1 is no trivial part; a plain or
+  // computed one is.
+  EXPECT_TRUE(
+      QuestionChecker::Check("senior", s, "cos(90°) + 3 = ?", "3", &error))
+      << error;
+  EXPECT_TRUE(
+      QuestionChecker::Check("senior", s, "sqrt(4) / sqrt(4) = ?", "1", &error))
+      << error;
+  EXPECT_FALSE(
+      QuestionChecker::Check("senior", s, "sqrt(4) / 1 = ?", "2", &error));
+  EXPECT_EQ(error, "「sqrt(4) / 1 = ?」: 有平凡的一步");
+  EXPECT_FALSE(QuestionChecker::Check("senior", s, "4 / 4 = ?", "1", &error));
+  EXPECT_EQ(error, "「4 / 4 = ?」: 有平凡的一步");
   EXPECT_FALSE(
       QuestionChecker::Check("junior", s, "sin(30°) + 1 = ?", "3/2", &error));
   EXPECT_EQ(error, "「sin(30°) + 1 = ?」: 不许用的角");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -231,6 +232,121 @@ TEST(ComposedQuestionsTest, UseWhatTheSectionAllows) {
   }
 }
 
+// sin(90°) * 5 drills the sine of 90°; it is no trivial "* 1".
+TEST(ComposedQuestionsTest, AnglesOfValueZeroOrOneAreDrilled) {
+  RecipeSection s = Section({'*'}, {2, 9}, IntRange{0, 100});
+  s.angles = AngleRule::kSpecial;
+  RecipeRandom random(11);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = 0;
+  std::string error;
+  ASSERT_EQ(
+      QuestionComposer::ComposeSection("senior", s, 1, 60, &random, &taken,
+                                       &questions, &fresh_left, &error),
+      Outcome::kComposed)
+      << error;
+  int drilled = 0;
+  for (const std::string& q : questions) {
+    EXPECT_EQ(compose_oracle::Problems("senior", s, q), "") << q;
+    for (const char* unit : {"sin(0°)", "sin(90°)", "cos(0°)", "cos(90°)",
+                             "tan(0°)", "tan(45°)"}) {
+      if (q.find(unit) != std::string::npos) {
+        ++drilled;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(drilled, 0);
+}
+
+std::string RangeText(const IntRange& r) {
+  return "[" + std::to_string(r.min) + ", " + std::to_string(r.max) + "]";
+}
+
+// Sections of random rules, small enough that every kind of outcome turns
+// up: whatever the mix, a composed question obeys every rule, a refusal
+// names its section, and the composer never reports its own check failing.
+TEST(ComposedQuestionsTest, RandomSectionsNeverBreakARule) {
+  std::mt19937 rules(20261222);
+  auto pick = [&](int n) {
+    return static_cast<int>(rules() % static_cast<unsigned>(n));
+  };
+  const char* const kLevels[] = {"primary", "junior", "senior"};
+  int composed = 0;
+  int refused = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string level = kLevels[pick(3)];
+    RecipeSection s;
+    s.heading = "随机";
+    s.count = 12;
+    s.form = static_cast<QuestionForm>(pick(3));
+    s.operators.clear();
+    for (char op : {'+', '-', '*', '/'}) {
+      if (pick(2) == 1) s.operators.push_back(op);
+    }
+    if (s.operators.empty()) s.operators.push_back("+-*/"[pick(4)]);
+    const long min_steps = 1 + pick(3);
+    s.steps = {min_steps, min_steps + pick(2)};
+    const long low = pick(3) == 0 ? 0 : pick(20);
+    s.operand = {low, low + pick(40)};
+    if (pick(3) == 0) {
+      const long dlow = 1 + pick(5);
+      s.divisor = IntRange{dlow, dlow + pick(10)};
+    }
+    if (level == "primary" || pick(2) == 0) {
+      const long rlow = pick(4) == 0 ? -pick(50) : pick(30);
+      s.result = IntRange{rlow, rlow + pick(400)};
+    }
+    s.carry = static_cast<CarryRule>(pick(3));
+    s.brackets = static_cast<BracketRule>(pick(3));
+    s.trivial = pick(2) == 1;
+    if (level != "primary") {
+      s.roots = static_cast<RootRule>(pick(3));
+      s.squares = pick(2) == 1;
+    }
+    if (level == "senior") s.angles = static_cast<AngleRule>(pick(3));
+    RecipeRandom random(round);
+    std::unordered_set<std::string> taken;
+    std::vector<std::string> questions;
+    long fresh_left = -1;
+    std::string error;
+    const Outcome outcome = QuestionComposer::ComposeSection(
+        level, s, 3, s.count, &random, &taken, &questions, &fresh_left, &error);
+    SCOPED_TRACE("round " + std::to_string(round) + " " + level + " form " +
+                 std::to_string(static_cast<int>(s.form)) + " ops " +
+                 std::string(s.operators.begin(), s.operators.end()) +
+                 " steps " + RangeText(s.steps) + " operand " +
+                 RangeText(s.operand) + " divisor " +
+                 (s.divisor ? RangeText(*s.divisor) : "-") + " result " +
+                 (s.result ? RangeText(*s.result) : "-") + " carry " +
+                 std::to_string(static_cast<int>(s.carry)) + " brackets " +
+                 std::to_string(static_cast<int>(s.brackets)) + " trivial " +
+                 std::to_string(s.trivial) + " roots " +
+                 std::to_string(static_cast<int>(s.roots)) + " squares " +
+                 std::to_string(s.squares) + " angles " +
+                 std::to_string(static_cast<int>(s.angles)) + ": " + error);
+    ASSERT_NE(outcome, Outcome::kInternalBug);
+    if (outcome == Outcome::kInfeasible) {
+      ++refused;
+      EXPECT_EQ(error.rfind("第3部分「随机」无法出题：", 0), 0u);
+      continue;
+    }
+    if (outcome == Outcome::kExhausted) {
+      EXPECT_LT(fresh_left, s.count);
+      EXPECT_GE(fresh_left, 0);
+      EXPECT_TRUE(questions.empty());
+      continue;
+    }
+    ++composed;
+    for (const std::string& q : questions) {
+      EXPECT_EQ(compose_oracle::Problems(level, s, q), "") << q;
+    }
+  }
+  EXPECT_GT(composed, 100);
+  EXPECT_GT(refused, 10);
+}
+
 struct Infeasible {
   std::string name;
   std::string level;
@@ -428,6 +544,45 @@ TEST(ExhaustionTest, UnknownSpaceCountsEachPlaceOfTheBoxOnce) {
   EXPECT_EQ(keys, space_keys);
 }
 
+// A root whose value is 1 is what the question drills, not a trivial
+// "* 1": the space holds every pair of a plain number and a root, counted
+// here from the operands alone.
+TEST(ExhaustionTest, RootsOfTrivialValuesCountAsQuestions) {
+  RecipeSection s = Section({'*'}, {2, 3}, IntRange{0, 100});
+  s.roots = RootRule::kPerfect;
+  std::vector<std::pair<std::string, long>> operands = {{"2", 2}, {"3", 3}};
+  for (long k = 1; k <= 20; ++k) {
+    operands.push_back({"sqrt(" + std::to_string(k * k) + ")", k});
+  }
+  std::set<std::string> keys;
+  for (const auto& [a, va] : operands) {
+    for (const auto& [b, vb] : operands) {
+      if (va * vb <= 100) {
+        keys.insert(QuestionComposer::SameQuestionKey(a + " * " + b + " = ?"));
+      }
+    }
+  }
+  RecipeRandom random(4);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  std::string error;
+  EXPECT_EQ(
+      QuestionComposer::ComposeSection("junior", s, 1, 1000, &random, &taken,
+                                       &questions, &fresh_left, &error),
+      Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, static_cast<long>(keys.size()));
+  ASSERT_EQ(QuestionComposer::ComposeSection(
+                "junior", s, 1, static_cast<int>(keys.size()), &random, &taken,
+                &questions, &fresh_left, &error),
+            Outcome::kComposed)
+      << error;
+  EXPECT_EQ(std::set<std::string>(taken.begin(), taken.end()), keys);
+  for (const std::string& q : questions) {
+    EXPECT_EQ(compose_oracle::Problems("junior", s, q), "") << q;
+  }
+}
+
 struct KeyCase {
   std::string a;
   std::string b;
@@ -504,9 +659,9 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
   std::vector<std::string> questions = ComposeWithSeed(s, "primary", 2026, {});
   questions.resize(5);
   EXPECT_EQ(questions,
-            (std::vector<std::string>{"(2 + 2) * 2 = ?", "8 - 3 * 2 = ?",
-                                      "(16 + 18) / 2 = ?", "18 / 2 + 11 = ?",
-                                      "18 + 18 - 19 = ?"}));
+            (std::vector<std::string>{"(2 + 2) * 2 = ?", "13 - (1 + 4) = ?",
+                                      "(16 - 4) / 2 = ?", "14 - (10 - 6) = ?",
+                                      "8 / (2 * 2) = ?"}));
 }
 
 }  // namespace

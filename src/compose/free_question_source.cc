@@ -45,6 +45,13 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
   return groups;
 }
 
+bool FreeQuestionSource::Special(const QuestionShape& shape,
+                                 const std::vector<ComposedOperand>& operands,
+                                 int node) {
+  const QuestionShape::Node& n = shape.nodes()[node];
+  return n.op == 0 && operands[n.leaf].kind != ComposedOperand::Kind::kNumber;
+}
+
 bool FreeQuestionSource::Accept(const QuestionShape& shape,
                                 const std::vector<ComposedOperand>& operands,
                                 ComposedQuestion* question) const {
@@ -58,7 +65,9 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     const MixedValue& a = values[n.left];
     const MixedValue& b = values[n.right];
     if (n.op == '/' && b.NearlyZero()) return false;
-    if (!section_.trivial && MixedValue::Trivial(n.op, a, b)) {
+    if (!section_.trivial &&
+        MixedValue::Trivial(n.op, a, b, Special(shape, operands, n.left),
+                            Special(shape, operands, n.right))) {
       return false;
     }
     if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {
@@ -77,7 +86,7 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
 
 bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                               std::string* error) {
-  if (shapes_.empty() || operands_.empty() || divisors_.empty()) {
+  if (shapes_.empty() || operands_.empty()) {
     *error = "没有可用的运算数";
     return false;
   }
@@ -93,10 +102,14 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
     for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
       const Groups& groups =
           shape.nodes()[shape.LeafNode(leaf)].divisor ? divisors_ : operands_;
+      if (groups.empty()) break;
       const auto& group = groups[random->Uniform(0, groups.size() - 1)];
       operands.push_back(group[random->Uniform(0, group.size() - 1)]);
     }
-    if (Accept(shape, operands, question)) return true;
+    if (static_cast<int>(operands.size()) == shape.operand_count() &&
+        Accept(shape, operands, question)) {
+      return true;
+    }
   }
   *error = "抽取多次都不满足规则";
   return false;

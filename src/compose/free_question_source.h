@@ -29,6 +29,9 @@ class FreeQuestionSource : public QuestionSource {
   // The operands of one place grouped by kind, non-empty groups only.
   using Groups = std::vector<std::vector<ComposedOperand>>;
   static Groups GroupByKind(const std::vector<ComposedOperand>& operands);
+  // True when node `node` of `shape` is a single root, square or angle.
+  static bool Special(const QuestionShape& shape,
+                      const std::vector<ComposedOperand>& operands, int node);
   // True, with the question in *question, when `operands` in shape `shape`
   // obey the rules.
   bool Accept(const QuestionShape& shape,

@@ -127,18 +127,23 @@ bool MixedValue::NearlyZero() const {
   return exact_ ? value_.IsZero() : std::fabs(approx_) <= kNear;
 }
 
-bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b) {
+bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
+                         bool a_special, bool b_special) {
   const MixedValue one = Whole(1);
+  const bool a_zero = !a_special && a.NearlyZero();
+  const bool b_zero = !b_special && b.NearlyZero();
+  const bool a_one = !a_special && NearlyEqual(a, one);
+  const bool b_one = !b_special && NearlyEqual(b, one);
+  const bool same = !a_special && !b_special && NearlyEqual(a, b);
   switch (op) {
     case '+':
-      return a.NearlyZero() || b.NearlyZero();
+      return a_zero || b_zero;
     case '-':
-      return b.NearlyZero() || NearlyEqual(a, b);
+      return b_zero || same;
     case '*':
-      return a.NearlyZero() || b.NearlyZero() || NearlyEqual(a, one) ||
-             NearlyEqual(b, one);
+      return a_zero || b_zero || a_one || b_one;
     case '/':
-      return NearlyEqual(b, one) || NearlyEqual(a, b) || a.NearlyZero();
+      return b_one || same || a_zero;
   }
   return false;
 }

@@ -27,8 +27,10 @@ class MixedValue {
   // a op b, for op one of + - * /. REQUIRES: for "/", !b.NearlyZero().
   static MixedValue Join(char op, const MixedValue& a, const MixedValue& b);
   // True when `op` joining a and b is a trivial step: + 0, - 0, * 0, * 1,
-  // / 1, a - a, a / a, 0 / a.
-  static bool Trivial(char op, const MixedValue& a, const MixedValue& b);
+  // / 1, a - a, a / a, 0 / a, where a side that is a single root, square or
+  // angle (`a_special`, `b_special`) is never the trivial part.
+  static bool Trivial(char op, const MixedValue& a, const MixedValue& b,
+                      bool a_special, bool b_special);
   static bool NearlyEqual(const MixedValue& a, const MixedValue& b);
 
   bool exact() const { return exact_; }

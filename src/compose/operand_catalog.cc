@@ -70,8 +70,11 @@ OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
   long lo = plain_.min;
   long hi = std::max(plain_.max, kMaxBase * kMaxBase);
   whole_values_ = IntSet(std::min(lo, 0L), hi);
+  special_values_ = IntSet(0, kMaxBase * kMaxBase);
+  plain_values_ = IntSet(plain_.min, plain_.max);
   for (long n = plain_.min; n <= plain_.max; ++n) {
     Add({ComposedOperand::Kind::kNumber, n});
+    plain_values_.Insert(n);
   }
   AddSpecial(section);
 }
@@ -115,14 +118,17 @@ void OperandCatalog::Add(ComposedOperand operand) {
   whole_values_.Insert(value);
   if (operand.kind != ComposedOperand::Kind::kNumber) {
     special_whole_.push_back(operand);
+    special_values_.Insert(value);
   }
 }
 
-std::vector<ComposedOperand> OperandCatalog::WithValue(long value) const {
+std::vector<ComposedOperand> OperandCatalog::WithValue(long value,
+                                                       Kinds kinds) const {
   std::vector<ComposedOperand> operands;
-  if (value >= plain_.min && value <= plain_.max) {
+  if (kinds != Kinds::kSpecial && PlainHas(value)) {
     operands.push_back({ComposedOperand::Kind::kNumber, value});
   }
+  if (kinds == Kinds::kPlain) return operands;
   for (const ComposedOperand& operand : special_whole_) {
     long whole = 0;
     if (operand.WholeValue(&whole) && whole == value) {
@@ -132,8 +138,9 @@ std::vector<ComposedOperand> OperandCatalog::WithValue(long value) const {
   return operands;
 }
 
-long OperandCatalog::CountWithValue(long value) const {
-  long count = value >= plain_.min && value <= plain_.max ? 1 : 0;
+long OperandCatalog::CountWithValue(long value, Kinds kinds) const {
+  long count = kinds != Kinds::kSpecial && PlainHas(value) ? 1 : 0;
+  if (kinds == Kinds::kPlain) return count;
   for (const ComposedOperand& operand : special_whole_) {
     long whole = 0;
     if (operand.WholeValue(&whole) && whole == value) ++count;

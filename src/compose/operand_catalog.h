@@ -32,12 +32,25 @@ class OperandCatalog {
  public:
   OperandCatalog(const RecipeSection& section, bool divisor);
 
+  // Which operands of a value a place may take: any, only a plain number,
+  // only a root, square or angle.
+  enum class Kinds { kAny, kPlain, kSpecial };
+
   // The whole values some operand of this place has.
   const IntSet& whole_values() const { return whole_values_; }
-  // Every operand of this place whose value is `value`.
-  std::vector<ComposedOperand> WithValue(long value) const;
-  // WithValue(value).size(), without building the list.
-  long CountWithValue(long value) const;
+  // The values of the plain numbers of this place.
+  const IntSet& plain_values() const { return plain_values_; }
+  // The whole values some root, square or angle of this place has.
+  const IntSet& special_values() const { return special_values_; }
+  // Every operand of this place of `kinds` whose value is `value`.
+  std::vector<ComposedOperand> WithValue(long value,
+                                         Kinds kinds = Kinds::kAny) const;
+  // WithValue(value, kinds).size(), without building the list.
+  long CountWithValue(long value, Kinds kinds = Kinds::kAny) const;
+  // True when a plain number of this place has value `value`.
+  bool PlainHas(long value) const {
+    return value >= plain_.min && value <= plain_.max;
+  }
   // Every operand of this place, whole-valued or not, for questions whose
   // values need not be whole; a divisor from a divisor range is always a
   // whole number in it.
@@ -50,6 +63,8 @@ class OperandCatalog {
   IntRange plain_;
   std::optional<IntRange> value_range_;  // a divisor range for every kind
   IntSet whole_values_;
+  IntSet special_values_;
+  IntSet plain_values_;
   std::vector<ComposedOperand> special_whole_;  // non-plain, whole-valued
   std::vector<ComposedOperand> all_;
 };

@@ -271,7 +271,10 @@ class Checker {
   template <typename V>
   bool Evaluate(int node, long box, std::vector<V>* values);
   template <typename V>
-  bool CheckStep(char op, const V& left, const V& right);
+  bool CheckStep(char op, const V& left, const V& right, bool left_special,
+                 bool right_special);
+  // True when node `node` is a single root, square or angle.
+  bool IsSpecial(int node) const;
   bool CheckUnknown(std::string_view answer);
   bool HoldsBox(int node, int box_piece, bool* unique);
 
@@ -417,16 +420,21 @@ bool Checker::CheckPiece(const Piece& piece, bool divisor) {
 }
 
 template <typename V>
-bool Checker::CheckStep(char op, const V& left, const V& right) {
+bool Checker::CheckStep(char op, const V& left, const V& right,
+                        bool left_special, bool right_special) {
   if (op == '/' && IsZero(right)) return Fail("除以0");
   if (!section_.trivial) {
-    const bool zero = IsZero(left) || IsZero(right);
-    const bool unit = IsOne(left) || IsOne(right);
-    const bool same = Same(left, right);
-    const bool trivial = (op == '+' && zero) ||
-                         (op == '-' && (IsZero(right) || same)) ||
-                         (op == '*' && (zero || unit)) ||
-                         (op == '/' && (IsOne(right) || same || IsZero(left)));
+    // A root, square or angle is never the trivial part of a step.
+    const bool left_zero = !left_special && IsZero(left);
+    const bool right_zero = !right_special && IsZero(right);
+    const bool unit =
+        (!left_special && IsOne(left)) || (!right_special && IsOne(right));
+    const bool same = !left_special && !right_special && Same(left, right);
+    const bool trivial =
+        (op == '+' && (left_zero || right_zero)) ||
+        (op == '-' && (right_zero || same)) ||
+        (op == '*' && (left_zero || right_zero || unit)) ||
+        (op == '/' && ((!right_special && IsOne(right)) || same || left_zero));
     if (trivial) return Fail("有平凡的一步");
   }
   if (op == '/' && section_.divisor) {
@@ -446,6 +454,14 @@ bool Checker::CheckStep(char op, const V& left, const V& right) {
     }
   }
   return true;
+}
+
+bool Checker::IsSpecial(int node) const {
+  const Tree::Node& n = tree_.nodes[node];
+  if (n.op != 0) return false;
+  const ComposedOperand::Kind kind = pieces_[n.piece].kind;
+  return kind != ComposedOperand::Kind::kNumber &&
+         kind != ComposedOperand::Kind::kBox;
 }
 
 template <typename V>
@@ -471,7 +487,9 @@ bool Checker::Evaluate(int node, long box, std::vector<V>* values) {
   if (r.op == 0 && !CheckPiece(pieces_[r.piece], n.op == '/')) return false;
   const V& left = (*values)[n.left];
   const V& right = (*values)[n.right];
-  if (!CheckStep(n.op, left, right)) return false;
+  if (!CheckStep(n.op, left, right, IsSpecial(n.left), IsSpecial(n.right))) {
+    return false;
+  }
   V value;
   if (!Apply(n.op, left, right, &value)) {
     return Fail("中间结果不是范围内的整数");

@@ -20,20 +20,22 @@ constexpr int kFreshTries = 64;
 constexpr long kListBudget = 400000;
 constexpr int kLargeSpaceTries = 20000;
 
+// `questions`: how many the caller means to draw.
 std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
-                                          const RecipeSection& section) {
+                                          const RecipeSection& section,
+                                          int questions) {
   const IntRange results = SectionPolicy::Results(section);
   if (section.form == QuestionForm::kRemainder) {
     return std::make_unique<RemainderSource>(section, results);
   }
   if (SectionPolicy::WholeValues(level, section)) {
-    return std::make_unique<WholeQuestionSource>(section, results);
+    return std::make_unique<WholeQuestionSource>(section, results, questions);
   }
   return std::make_unique<FreeQuestionSource>(section);
 }
 
 bool Feasible(const std::string& level, const RecipeSection& section) {
-  return SourceFor(level, section)->Feasible();
+  return SourceFor(level, section, section.count)->Feasible();
 }
 
 std::string RangeText(const IntRange& range) {
@@ -139,12 +141,12 @@ namespace {
 // caller's until all are there.
 class SectionDraw {
  public:
-  SectionDraw(const std::string& level, const RecipeSection& section,
+  SectionDraw(const std::string& level, const RecipeSection& section, int count,
               const std::unordered_set<std::string>& taken)
       : level_(level),
         section_(section),
         taken_(taken),
-        source_(SourceFor(level, section)) {}
+        source_(SourceFor(level, section, count)) {}
 
   QuestionSource& source() { return *source_; }
   std::vector<std::string>& questions() { return questions_; }
@@ -197,7 +199,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     const std::string& level, const RecipeSection& section, int section_number,
     int count, RecipeRandom* random, std::unordered_set<std::string>* taken,
     std::vector<std::string>* questions, long* fresh_left, std::string* error) {
-  SectionDraw draw(level, section, *taken);
+  SectionDraw draw(level, section, count, *taken);
   if (!draw.source().Feasible()) {
     CheckFeasible(level, section, section_number, error);
     return Outcome::kInfeasible;
@@ -228,6 +230,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
       if (misses >= kFreshTries && listable) {
         listed = draw.ListFresh(&fresh);
         listable = false;
+        if (!listed) draw.source().Widen();
       }
       if (misses >= kLargeSpaceTries) {
         *error = name + "：题目很多却抽不到新题";

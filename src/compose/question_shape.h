@@ -22,7 +22,17 @@ class QuestionShape {
     bool divisor = false;
   };
 
+  // A shape before its tree is built: cheap to list by the thousand.
+  struct Spec {
+    std::vector<char> ops;
+    int open = -1;
+    int close = -1;
+    bool has_brackets() const { return open >= 0; }
+  };
+
   QuestionShape(std::vector<char> ops, int open, int close);
+  explicit QuestionShape(const Spec& spec)
+      : QuestionShape(spec.ops, spec.open, spec.close) {}
 
   const std::vector<char>& ops() const { return ops_; }
   int open() const { return open_; }
@@ -51,6 +61,10 @@ class QuestionShape {
   // Every shape with a number of operators in [min_steps, max_steps] drawn
   // from `operators`, without brackets (when `plain`) and with one pair
   // that matters (when `bracketed`).
+  static std::vector<Spec> AllSpecs(const std::vector<char>& operators,
+                                    int min_steps, int max_steps, bool plain,
+                                    bool bracketed);
+  // AllSpecs with their trees built.
   static std::vector<QuestionShape> All(const std::vector<char>& operators,
                                         int min_steps, int max_steps,
                                         bool plain, bool bracketed);

@@ -27,6 +27,11 @@ class QuestionSource {
   // when none can be drawn. REQUIRES: Feasible().
   virtual bool Draw(RecipeRandom* random, ComposedQuestion* question,
                     std::string* error) = 0;
+  // Called when draws keep meeting questions already taken and the
+  // questions are too many to list: lets later draws range over more of
+  // the questions, at some cost. Does nothing unless a source narrows its
+  // draws to save time.
+  virtual void Widen() {}
   // Appends every question to *questions, in a fixed order. False when they
   // are more than about `budget` (then *questions is unspecified).
   virtual bool ListAll(long budget,

@@ -23,9 +23,12 @@ class ReachableValues {
   // The values of equal subtrees, shared between the shapes of a section.
   using Cache = std::map<std::string, std::shared_ptr<const IntSet>>;
 
+  // `box`: the operand that is the box of an unknown (-1: none). It is a
+  // plain number, and no step on its way to the answer multiplies it by 0
+  // or divides 0 by it, so that its value is the one solution.
   ReachableValues(const QuestionShape& shape, const OperandCatalog& operands,
                   const OperandCatalog& divisors, const StepRules& rules,
-                  Cache* cache);
+                  int box, Cache* cache);
 
   // The values of the whole question; empty when no question of the shape
   // obeys the rules.
@@ -47,11 +50,20 @@ class ReachableValues {
   bool Enumerate(long answer, long* budget, const Emit& emit) const;
 
  private:
+  // Two child values a node joins, with the choices of which side is a
+  // single root, square or angle that the rules allow: bit (l + 2 r) for
+  // l, r in {0: plain, 1: special}.
   struct Pair {
     long left;
     long right;
+    int kinds;
   };
   const IntSet& Build(int node, Cache* cache);
+  // The cache key of the subtree at `node`: its shape, divisors and box.
+  std::string Key(int node) const;
+  // True when the box, on node `node`'s way to the answer, must not meet a
+  // value of 0 on side `side` (0 left, 1 right).
+  bool NonZeroFor(int node, int side) const;
   // The pairs of child values node `node` joins into `value`.
   std::vector<Pair> PairsFor(int node, long value, long* budget) const;
   // The ways node `node` can take `value` one level down: the operands of
@@ -61,11 +73,21 @@ class ReachableValues {
   // proportion to the ways of their sides when they are few.
   long DrawPair(int node, const std::vector<Pair>& pairs,
                 RecipeRandom* random) const;
-  bool DrawNode(int node, long value, RecipeRandom* random,
-                std::vector<ComposedOperand>* operands,
+  // The values a leaf can take as a root, square or angle; nullptr for an
+  // inner node.
+  const IntSet* SpecialOf(int node) const;
+  // The allowed choices of special sides (as in Pair) for node `node`
+  // joining a and b into `value`; 0 when the rules allow none.
+  int KindsFor(int node, long a, long b, long value) const;
+  // What a leaf must be when chosen plain or special; any for inner nodes.
+  OperandCatalog::Kinds KindOf(int node, bool special) const;
+  // The operands of that kind a leaf has for `value`; 1 for inner nodes.
+  long WaysOfKind(int node, long value, bool special) const;
+  bool DrawNode(int node, long value, OperandCatalog::Kinds kinds,
+                RecipeRandom* random, std::vector<ComposedOperand>* operands,
                 std::vector<long>* values) const;
-  bool EnumerateNode(int node, long value, long* budget,
-                     std::vector<ComposedOperand>* operands,
+  bool EnumerateNode(int node, long value, OperandCatalog::Kinds kinds,
+                     long* budget, std::vector<ComposedOperand>* operands,
                      std::vector<long>* values,
                      const std::function<bool()>& then) const;
   const OperandCatalog& CatalogOf(int node) const;
@@ -74,6 +96,8 @@ class ReachableValues {
   const OperandCatalog& operands_;
   const OperandCatalog& divisors_;
   const StepRules& rules_;
+  const int box_;
+  std::vector<bool> holds_box_;  // per node: the box lies in its subtree
   std::vector<std::shared_ptr<const IntSet>> sets_;
   std::vector<std::vector<long>> members_;
 };

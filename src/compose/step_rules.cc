@@ -15,11 +15,6 @@ long FloorDiv(long a, long b) {
 }
 long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
 
-// Sets that leave out zero, one or both.
-IntSet Without(IntSet set, long value) {
-  set.Erase(value);
-  return set;
-}
 IntSet NonNegative(const IntSet& set) {
   IntSet kept(std::max(set.lo(), 0L), set.hi());
   set.ForEachIn(0, set.hi(), [&](long value) { kept.Insert(value); });
@@ -76,14 +71,23 @@ bool StepRules::Borrows(long a, long b) {
   return false;
 }
 
-bool StepRules::Allows(char op, long left, long right, long* value) const {
+bool StepRules::Allows(char op, Side left_side, Side right_side,
+                       long* value) const {
+  const long left = left_side.value;
+  const long right = right_side.value;
+  // The trivial parts, as plain values only.
+  const bool left_zero = !left_side.special && left == 0;
+  const bool right_zero = !right_side.special && right == 0;
+  const bool left_one = !left_side.special && left == 1;
+  const bool right_one = !right_side.special && right == 1;
+  const bool same = !left_side.special && !right_side.special && left == right;
   constexpr long kLimit = std::numeric_limits<long>::max() / 4;
   if (left > kLimit || left < -kLimit || right > kLimit || right < -kLimit) {
     return false;
   }
   switch (op) {
     case '+':
-      if (!trivial_ && (left == 0 || right == 0)) return false;
+      if (!trivial_ && (left_zero || right_zero)) return false;
       if (carry_ != CarryRule::kAny &&
           (left < 0 || right < 0 ||
            Carries(left, right) != (carry_ == CarryRule::kAll))) {
@@ -92,7 +96,7 @@ bool StepRules::Allows(char op, long left, long right, long* value) const {
       *value = left + right;
       break;
     case '-':
-      if (!trivial_ && (right == 0 || left == right)) return false;
+      if (!trivial_ && (right_zero || same)) return false;
       if (carry_ != CarryRule::kAny &&
           (right < 0 || left < right ||
            Borrows(left, right) != (carry_ == CarryRule::kAll))) {
@@ -101,7 +105,7 @@ bool StepRules::Allows(char op, long left, long right, long* value) const {
       *value = left - right;
       break;
     case '*':
-      if (!trivial_ && (left == 0 || left == 1 || right == 0 || right == 1)) {
+      if (!trivial_ && (left_zero || left_one || right_zero || right_one)) {
         return false;
       }
       if (left != 0 && std::abs(right) > kLimit / std::abs(left)) return false;
@@ -109,9 +113,7 @@ bool StepRules::Allows(char op, long left, long right, long* value) const {
       break;
     case '/':
       if (right == 0 || left % right != 0) return false;
-      if (!trivial_ && (right == 1 || left == right || left == 0)) {
-        return false;
-      }
+      if (!trivial_ && (right_one || same || left_zero)) return false;
       if (divisor_ && (right < divisor_->min || right > divisor_->max)) {
         return false;
       }
@@ -123,26 +125,47 @@ bool StepRules::Allows(char op, long left, long right, long* value) const {
   return *value >= results_.min && *value <= results_.max;
 }
 
-IntSet StepRules::Combine(char op, const IntSet& left,
-                          const IntSet& right) const {
+IntSet StepRules::Combine(char op, const IntSet& left, const IntSet& right,
+                          const IntSet* left_special,
+                          const IntSet* right_special) const {
   if (left.empty() || right.empty()) return Results();
+  Sides sides{left, right, left_special, right_special};
   switch (op) {
     case '+':
-      return Add(left, right);
+      return Add(std::move(sides));
     case '-':
-      return Subtract(left, right);
+      return Subtract(std::move(sides));
     case '*':
-      return Multiply(left, right);
+      return Multiply(std::move(sides));
     case '/':
-      return Divide(left, right);
+      return Divide(std::move(sides));
   }
   return Results();
 }
 
-IntSet StepRules::ColumnwiseOf(char op, const IntSet& left,
-                               const IntSet& right) const {
-  const IntSet lefts = NonNegative(left);
-  const IntSet rights = NonNegative(right);
+void StepRules::Sides::DropPlain(IntSet* side, long value) const {
+  const IntSet* special = side == &left ? left_special : right_special;
+  if (special == nullptr || !special->Contains(value)) side->Erase(value);
+}
+
+bool StepRules::Sides::SameValueSpecial() const {
+  bool found = false;
+  for (const IntSet* special : {left_special, right_special}) {
+    if (special == nullptr) continue;
+    special->ForEach(
+        [&](long v) { found |= left.Contains(v) && right.Contains(v); });
+  }
+  return found;
+}
+
+IntSet StepRules::ColumnwiseOf(char op, const Sides& sides) const {
+  const IntSet lefts = NonNegative(sides.left);
+  const IntSet rights = NonNegative(sides.right);
+  // a - a is trivial unless a side can be a root, square or angle.
+  auto special = [&](long v) {
+    return (sides.left_special && sides.left_special->Contains(v)) ||
+           (sides.right_special && sides.right_special->Contains(v));
+  };
   IntSet values = Results();
   if (lefts.empty() || rights.empty()) return values;
   const int digits = DigitCount(rights.Max());
@@ -171,7 +194,7 @@ IntSet StepRules::ColumnwiseOf(char op, const IntSet& left,
       // gives 0.
       for (long b : boxed) {
         const long value = op == '+' ? a + b : a - b;
-        if (op == '-' && value == 0 && !trivial_) continue;
+        if (op == '-' && value == 0 && !trivial_ && !special(a)) continue;
         values.Insert(value);
       }
       return;
@@ -186,41 +209,40 @@ IntSet StepRules::ColumnwiseOf(char op, const IntSet& left,
   return values;
 }
 
-IntSet StepRules::Add(IntSet left, IntSet right) const {
+IntSet StepRules::Add(Sides sides) const {
   if (!trivial_) {
-    left.Erase(0);
-    right.Erase(0);
+    sides.DropPlain(&sides.left, 0);
+    sides.DropPlain(&sides.right, 0);
   }
-  if (carry_ != CarryRule::kAny) {
-    return ColumnwiseOf('+', left, right);
-  }
+  if (carry_ != CarryRule::kAny) return ColumnwiseOf('+', sides);
   IntSet values = Results();
-  left.ForEach([&](long a) { values.UnionShifted(right, a); });
+  sides.left.ForEach([&](long a) { values.UnionShifted(sides.right, a); });
   return values;
 }
 
-IntSet StepRules::Subtract(IntSet left, IntSet right) const {
-  if (!trivial_) right.Erase(0);
-  if (carry_ != CarryRule::kAny) {
-    return ColumnwiseOf('-', left, right);
-  }
+IntSet StepRules::Subtract(Sides sides) const {
+  if (!trivial_) sides.DropPlain(&sides.right, 0);
+  if (carry_ != CarryRule::kAny) return ColumnwiseOf('-', sides);
   IntSet values = Results();
-  const IntSet negated = right.Negated();
-  left.ForEach([&](long a) { values.UnionShifted(negated, a); });
-  // a - b is 0 only for a == b: trivial.
-  return trivial_ ? values : Without(values, 0);
+  const IntSet negated = sides.right.Negated();
+  sides.left.ForEach([&](long a) { values.UnionShifted(negated, a); });
+  // a - b is 0 only for a == b: trivial unless a side is a root, square or
+  // angle.
+  if (!trivial_ && !sides.SameValueSpecial()) values.Erase(0);
+  return values;
 }
 
-IntSet StepRules::Multiply(IntSet left, IntSet right) const {
+IntSet StepRules::Multiply(Sides sides) const {
   if (!trivial_) {
     for (long unit : {0L, 1L}) {
-      left.Erase(unit);
-      right.Erase(unit);
+      sides.DropPlain(&sides.left, unit);
+      sides.DropPlain(&sides.right, unit);
     }
   }
+  const IntSet& right = sides.right;
   IntSet values = Results();
   if (right.empty()) return values;
-  left.ForEach([&](long a) {
+  sides.left.ForEach([&](long a) {
     if (a == 0) {
       values.Insert(0);
       return;
@@ -233,18 +255,19 @@ IntSet StepRules::Multiply(IntSet left, IntSet right) const {
   return values;
 }
 
-IntSet StepRules::Divide(IntSet left, IntSet right) const {
-  right.Erase(0);
-  if (divisor_) right.KeepWithin(divisor_->min, divisor_->max);
+IntSet StepRules::Divide(Sides sides) const {
+  sides.right.Erase(0);
+  if (divisor_) sides.right.KeepWithin(divisor_->min, divisor_->max);
   if (!trivial_) {
-    right.Erase(1);
-    left.Erase(0);
+    sides.DropPlain(&sides.right, 1);
+    sides.DropPlain(&sides.left, 0);
   }
+  const IntSet& left = sides.left;
   IntSet values = Results();
   if (left.empty()) return values;
   const long left_min = left.Min();
   const long left_max = left.Max();
-  right.ForEach([&](long b) {
+  sides.right.ForEach([&](long b) {
     long lo = std::max(b > 0 ? CeilDiv(left_min, b) : CeilDiv(left_max, b),
                        results_.min);
     long hi = std::min(b > 0 ? FloorDiv(left_max, b) : FloorDiv(left_min, b),
@@ -253,6 +276,8 @@ IntSet StepRules::Divide(IntSet left, IntSet right) const {
       if (left.Contains(q * b)) values.Insert(q);
     }
   });
-  // a / a is the only way to 1.
-  return trivial_ ? values : Without(values, 1);
+  // a / a is the only way to 1: trivial unless a side is a root, square or
+  // angle.
+  if (!trivial_ && !sides.SameValueSpecial()) values.Erase(1);
+  return values;
 }

@@ -6,38 +6,64 @@ namespace {
 
 // The numbers a question's right side can write.
 constexpr long kMaxWritten = 10000;
-// Draws of a shape and answer whose operands leave the box no place.
-constexpr int kBoxTries = 16;
-// Shapes whose values one source works out at most while drawing; past it
-// questions take the shapes found to fit so far. Working out the values of
-// a shape of wide ranges takes milliseconds, and sections with thousands of
-// shapes would otherwise take seconds.
-constexpr int kShapeBudget = 12;
+// Shapes whose values one source works out at most while drawing, one for
+// every kQuestionsPerShape questions asked for and within the bounds; past
+// it questions take the shapes found to fit so far. Working out the values
+// of a shape of wide ranges takes milliseconds, and sections with thousands
+// of shapes would otherwise take seconds.
+constexpr int kQuestionsPerShape = 2;
+constexpr int kMinShapeBudget = 4;
+constexpr int kMaxShapeBudget = 12;
 
 }  // namespace
 
 WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
-                                         IntRange results)
+                                         IntRange results, int questions)
     : section_(section),
       operands_(section, false),
       divisors_(section, true),
       rules_(section, results),
-      shapes_(QuestionShape::All(section.operators,
-                                 static_cast<int>(section.steps.min),
-                                 static_cast<int>(section.steps.max),
-                                 section.brackets != BracketRule::kAll,
-                                 section.brackets != BracketRule::kNone)) {
-  for (int i = 0; i < static_cast<int>(shapes_.size()); ++i) {
-    (shapes_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
+      specs_(QuestionShape::AllSpecs(section.operators,
+                                     static_cast<int>(section.steps.min),
+                                     static_cast<int>(section.steps.max),
+                                     section.brackets != BracketRule::kAll,
+                                     section.brackets != BracketRule::kNone)) {
+  shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
+                             kMaxShapeBudget);
+  if (section.form == QuestionForm::kUnknown) {
+    // One candidate per place of the box.
+    for (const QuestionShape::Spec& spec : specs_) {
+      for (int box = 0; box <= static_cast<int>(spec.ops.size()); ++box) {
+        boxes_.push_back(box);
+      }
+    }
+    std::vector<QuestionShape::Spec> boxed;
+    for (const QuestionShape::Spec& spec : specs_) {
+      for (int box = 0; box <= static_cast<int>(spec.ops.size()); ++box) {
+        boxed.push_back(spec);
+      }
+    }
+    specs_ = std::move(boxed);
+  } else {
+    boxes_.assign(specs_.size(), -1);
   }
-  values_.resize(shapes_.size());
-  answers_.resize(shapes_.size());
+  shapes_.resize(specs_.size());
+  for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
+    (specs_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
+  }
+  values_.resize(specs_.size());
+  answers_.resize(specs_.size());
+}
+
+const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
+  if (!shapes_[index]) shapes_[index].emplace(specs_[index]);
+  return *shapes_[index];
 }
 
 const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
   if (!values_[index]) {
     values_[index] = std::make_unique<ReachableValues>(
-        shapes_[index], operands_, divisors_, rules_, &cache_);
+        ShapeOf(index), operands_, divisors_, rules_, boxes_[index], &cache_);
     const IntSet& answers = values_[index]->answers();
     if (section_.form == QuestionForm::kUnknown) {
       answers.ForEachIn(0, kMaxWritten,
@@ -55,28 +81,15 @@ const std::vector<long>& WholeQuestionSource::AnswersOf(int index) {
 }
 
 bool WholeQuestionSource::Feasible() {
-  for (int i = 0; i < static_cast<int>(shapes_.size()); ++i) {
-    for (long answer : AnswersOf(i)) {
-      if (section_.form != QuestionForm::kUnknown) return true;
-      // An unknown needs a plain number whose value is the one solution:
-      // the first question of each answer tells, or a short listing.
-      long budget = 20000;
-      bool found = false;
-      ValuesOf(i).Enumerate(answer, &budget,
-                            [&](const std::vector<ComposedOperand>& operands,
-                                const std::vector<long>& values) {
-                              found = !BoxPlaces(i, operands, values).empty();
-                              return !found;
-                            });
-      if (found) return true;
-    }
+  for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
+    if (!AnswersOf(i).empty()) return true;
   }
   return false;
 }
 
 int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   // Past the budget of shapes worked out, only those already known to fit.
-  if (worked_out_ >= kShapeBudget && !shapes->fitting.empty()) {
+  if (worked_out_ >= shape_budget_ && !shapes->fitting.empty()) {
     return shapes->fitting[random->Uniform(0, shapes->fitting.size() - 1)];
   }
   while (!shapes->untried.empty()) {
@@ -93,37 +106,11 @@ int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   return -1;
 }
 
-std::vector<int> WholeQuestionSource::BoxPlaces(
-    int index, const std::vector<ComposedOperand>& operands,
-    const std::vector<long>& values) const {
-  const QuestionShape& shape = shapes_[index];
-  std::vector<int> places;
-  for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
-    if (operands[leaf].kind != ComposedOperand::Kind::kNumber) continue;
-    // The box's value is the one solution unless a step on its way to the
-    // answer multiplies it by 0 or divides 0 by it.
-    bool unique = true;
-    int node = shape.LeafNode(leaf);
-    for (int parent = 0; parent < static_cast<int>(shape.nodes().size());
-         ++parent) {
-      const QuestionShape::Node& p = shape.nodes()[parent];
-      if (p.op == 0 || (p.left != node && p.right != node)) continue;
-      const long other = values[p.left == node ? p.right : p.left];
-      if (other == 0 && (p.op == '*' || (p.op == '/' && p.right == node))) {
-        unique = false;
-      }
-      node = parent;
-      parent = -1;  // the parent's parent lies further on; start again
-    }
-    if (unique) places.push_back(leaf);
-  }
-  return places;
-}
-
 ComposedQuestion WholeQuestionSource::Compose(
     int index, std::vector<ComposedOperand> operands,
-    const std::vector<long>& values, int box) const {
-  const QuestionShape& shape = shapes_[index];
+    const std::vector<long>& values) const {
+  const int box = boxes_[index];
+  const QuestionShape& shape = *shapes_[index];
   const long answer = values[shape.root()];
   ComposedQuestion question;
   std::string right_side = "?";
@@ -143,56 +130,41 @@ ComposedQuestion WholeQuestionSource::Compose(
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                std::string* error) {
-  for (int attempt = 0; attempt < kBoxTries; ++attempt) {
-    // With brackets "some", half of the questions are drawn with them.
-    const bool with = bracketed_.untried.empty() ? false
-                      : plain_.untried.empty()   ? true
-                                                 : random->Uniform(0, 1) == 1;
-    int index = DrawShape(with ? &bracketed_ : &plain_, random);
-    if (index < 0) index = DrawShape(with ? &plain_ : &bracketed_, random);
-    if (index < 0) {
-      *error = "没有题型能满足规则";
-      return false;
-    }
-    const std::vector<long>& answers = AnswersOf(index);
-    const long answer = answers[random->Uniform(0, answers.size() - 1)];
-    std::vector<ComposedOperand> operands;
-    std::vector<long> values;
-    if (!ValuesOf(index).Draw(answer, random, &operands, &values)) {
-      *error = "按已知的可达值取不到运算数";
-      return false;
-    }
-    if (section_.form != QuestionForm::kUnknown) {
-      *question = Compose(index, std::move(operands), values, -1);
-      return true;
-    }
-    const std::vector<int> places = BoxPlaces(index, operands, values);
-    if (!places.empty()) {
-      const int box = places[random->Uniform(0, places.size() - 1)];
-      *question = Compose(index, std::move(operands), values, box);
-      return true;
-    }
+  // With brackets "some", half of the questions are drawn with them.
+  const bool with = bracketed_.untried.empty() ? false
+                    : plain_.untried.empty()   ? true
+                                               : random->Uniform(0, 1) == 1;
+  int index = DrawShape(with ? &bracketed_ : &plain_, random);
+  if (index < 0) index = DrawShape(with ? &plain_ : &bracketed_, random);
+  if (index < 0) {
+    *error = "没有题型能满足规则";
+    return false;
   }
-  *error = "□ 无处可放";
-  return false;
+  const std::vector<long>& answers = AnswersOf(index);
+  const long answer = answers[random->Uniform(0, answers.size() - 1)];
+  std::vector<ComposedOperand> operands;
+  std::vector<long> values;
+  if (!ValuesOf(index).Draw(answer, random, &operands, &values)) {
+    *error = "按已知的可达值取不到运算数";
+    return false;
+  }
+  *question = Compose(index, std::move(operands), values);
+  return true;
+}
+
+void WholeQuestionSource::Widen() {
+  shape_budget_ = static_cast<int>(specs_.size());
 }
 
 bool WholeQuestionSource::ListAll(long budget,
                                   std::vector<ComposedQuestion>* questions) {
-  for (int index = 0; index < static_cast<int>(shapes_.size()); ++index) {
+  for (int index = 0; index < static_cast<int>(specs_.size()); ++index) {
     for (long answer : AnswersOf(index)) {
       const bool complete = ValuesOf(index).Enumerate(
           answer, &budget,
           [&](const std::vector<ComposedOperand>& operands,
               const std::vector<long>& values) {
-            if (section_.form != QuestionForm::kUnknown) {
-              questions->push_back(Compose(index, operands, values, -1));
-              return true;
-            }
-            // Every place of the box is a question of its own.
-            for (int box : BoxPlaces(index, operands, values)) {
-              questions->push_back(Compose(index, operands, values, box));
-            }
+            questions->push_back(Compose(index, operands, values));
             return true;
           });
       if (!complete) return false;
