@@ -28,8 +28,29 @@ namespace {
 constexpr int kQuestions = 30;
 constexpr char kTeacher[] = "bench";
 
+// Thirty questions of the composed papers' notation: brackets, the unknown
+// and remainder forms, zero operands and squares to 20.
+std::vector<std::string> ComposedQuestions() {
+  static const char* const kForms[] = {"(3 + 5) * 2 = ?",
+                                       "□ + 5 = 12",
+                                       "17 / 5 = ?……?",
+                                       "100 - (25 + 36) / 3 = ?",
+                                       "12 / (□ - 4) = 3",
+                                       "20^2 - sqrt(400) * 0 = ?",
+                                       "(sqrt(8) + 2) * sqrt(2) = ?",
+                                       "sin(0°) + cos(60°) * (3 + 1) = ?",
+                                       "9876 / 43 = ?……?",
+                                       "(sin(10°) + cos(10°)) * 100 = ?"};
+  std::vector<std::string> questions;
+  while (questions.size() < static_cast<std::size_t>(kQuestions)) {
+    questions.push_back(kForms[questions.size() % std::size(kForms)]);
+  }
+  return questions;
+}
+
 std::vector<std::string> LevelQuestions(int level) {
   constexpr std::uint32_t kSeed = 20261222;
+  if (level == 3) return ComposedQuestions();
   if (level == 0)
     return PrimaryGenerator(kSeed).GenerateQuestions(kQuestions, "");
   if (level == 1)
@@ -82,7 +103,8 @@ class InDirectory {
 };
 
 void SetLevelLabel(benchmark::State& state) {
-  static const char* const kLevels[] = {"primary", "junior", "senior"};
+  static const char* const kLevels[] = {"primary", "junior", "senior",
+                                        "composed"};
   state.SetLabel(kLevels[state.range(0)]);
 }
 
@@ -100,7 +122,7 @@ void BM_List(benchmark::State& state) {
   }
   SetLevelLabel(state);
 }
-BENCHMARK(BM_List)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_List)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_Answers(benchmark::State& state) {
   InDirectory in(static_cast<int>(state.range(0)));
@@ -116,6 +138,6 @@ void BM_Answers(benchmark::State& state) {
   }
   SetLevelLabel(state);
 }
-BENCHMARK(BM_Answers)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Answers)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "approximate_value.h"
+#include "exact_question.h"
 #include "exact_value.h"
 #include "question_grammar.h"
+#include "unknown_solver.h"
 #include "word_exact_sum.h"
 
 namespace {
@@ -23,69 +25,12 @@ namespace {
 constexpr std::string_view kUnreadableText = "无法计算";
 constexpr std::string_view kUndefinedText = "无意义";
 
-// ---- Exact values of operands. ----
-
-// a + b * sqrt(radicand), for the special angles.
-ExactValue Special(const mpq_class& a, const mpq_class& b, unsigned radicand) {
-  ExactValue value(a);
-  ExactValue root = ExactValue::Root(radicand);
-  root.MultiplyBy(ExactValue(b));
-  value.Add(root);
-  return value;
-}
-
-// The exact value of `operand`, or nothing for the sine, cosine or tangent
-// of an angle other than 30°, 45°, 60° and 90°. REQUIRES: not tan(90°).
-std::optional<ExactValue> ExactOperand(const Operand& operand) {
-  const unsigned n = operand.n;
-  switch (operand.kind) {
-    case OperandKind::kNumber:
-      return ExactValue(mpq_class(n));
-    case OperandKind::kSquare:
-      return ExactValue(mpq_class(n * n));
-    case OperandKind::kRoot:
-      return ExactValue::Root(n);
-    case OperandKind::kSin:
-    case OperandKind::kCos: {
-      // cos(n°) = sin((90 - n)°).
-      const unsigned sine_angle =
-          operand.kind == OperandKind::kSin ? n : 90 - n;
-      switch (sine_angle) {
-        case 0:
-          return ExactValue();
-        case 30:
-          return ExactValue(mpq_class(1, 2));
-        case 45:
-          return Special(0, mpq_class(1, 2), 2);
-        case 60:
-          return Special(0, mpq_class(1, 2), 3);
-        case 90:
-          return ExactValue(mpq_class(1));
-        default:
-          return std::nullopt;
-      }
-    }
-    case OperandKind::kTan:
-      switch (n) {
-        case 30:
-          return Special(0, mpq_class(1, 3), 3);
-        case 45:
-          return ExactValue(mpq_class(1));
-        case 60:
-          return Special(0, 1, 3);
-        default:
-          return std::nullopt;
-      }
-  }
-  return std::nullopt;
-}
-
 // ---- Fast path: machine words, checked, with GMP as fallback. ----
 
 using Wide = __int128;
 
 // The exact value of an operand as one word term.
-// REQUIRES: not tan(90°), not an angle other than 30°, 45°, 60° and 90°.
+// REQUIRES: a number, square, root or special angle, not zero, not tan(90°).
 WordTerm WordOperand(const Operand& operand) {
   const std::int64_t n = operand.n;
   switch (operand.kind) {
@@ -107,8 +52,6 @@ WordTerm WordOperand(const Operand& operand) {
     case OperandKind::kSin:
     case OperandKind::kCos:
       switch (operand.kind == OperandKind::kSin ? n : 90 - n) {
-        case 0:
-          return {0, 1, 1};
         case 30:
           return {1, 2, 1};
         case 45:
@@ -127,8 +70,64 @@ WordTerm WordOperand(const Operand& operand) {
         default:
           return {1, 1, 1};  // 45
       }
+    default:
+      return {};
   }
-  return {};
+}
+
+// Adds the value of `terms` to *sum, those marked in `zero` left out, with
+// `bracket` the terms of the bracket. False on overflow, or on a division by
+// a bracket of more than one term. REQUIRES: no zero divisor.
+bool AddWordTerms(const Terms& terms, const ZeroTerms& zero,
+                  const std::vector<WordTerm>& bracket, WordExactSum* sum) {
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (zero[i]) continue;
+    const SmallList<Factor>& factors = terms[i].factors;
+    // The first factor as it is, unless it is the bracket.
+    const bool bracket_first = factors[0].operand.kind == OperandKind::kBracket;
+    WordTerm product =
+        bracket_first ? WordTerm{1, 1, 1} : WordOperand(factors[0].operand);
+    const Factor* bracket_factor = nullptr;
+    for (std::size_t j = bracket_first ? 0 : 1; j < factors.size(); ++j) {
+      const Factor& f = factors[j];
+      if (f.operand.kind == OperandKind::kBracket) {
+        bracket_factor = &f;
+        continue;
+      }
+      const WordTerm factor = WordOperand(f.operand);
+      if (!(f.divide ? WordExactSum::Divide(&product, factor)
+                     : WordExactSum::Multiply(&product, factor))) {
+        return false;
+      }
+    }
+    if (bracket_factor == nullptr) {
+      if (!sum->Add(product, terms[i].negative)) return false;
+    } else if (bracket_factor->divide) {
+      if (bracket.size() != 1 || !WordExactSum::Divide(&product, bracket[0]) ||
+          !sum->Add(product, terms[i].negative)) {
+        return false;
+      }
+    } else {
+      for (WordTerm part : bracket) {
+        if (!WordExactSum::Multiply(&part, product) ||
+            !sum->Add(part, terms[i].negative)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// The terms of the question's bracket (none when it has none); false on
+// overflow. REQUIRES: no zero divisor, no angle that is not special.
+bool WordBracket(const Question& question, const ZeroMarks& zero,
+                 std::vector<WordTerm>* terms) {
+  if (!QuestionGrammar::NeedsBracket(question, &zero)) return true;
+  WordExactSum sum;
+  if (!AddWordTerms(question.bracket, zero.bracket, {}, &sum)) return false;
+  *terms = sum.Terms();
+  return true;
 }
 
 // ---- Answer text. ----
@@ -280,23 +279,23 @@ std::pair<std::string, bool> WordHundredths(
   return {hundredths.get_str(), false};
 }
 
+void FillWordTerms(const std::vector<WordTerm>& word_terms, Answer& answer);
+
 // The exact answer in machine words; false on overflow.
-bool FillWordExact(const Terms& terms, const ZeroTerms& zero, Answer& answer) {
+bool FillWordExact(const Question& question, const ZeroMarks& zero,
+                   Answer& answer) {
+  std::vector<WordTerm> bracket;
   WordExactSum sum;
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    if (zero[i]) continue;
-    WordTerm product = WordOperand(terms[i].factors[0].operand);
-    for (std::size_t j = 1; j < terms[i].factors.size(); ++j) {
-      const Factor& f = terms[i].factors[j];
-      const WordTerm factor = WordOperand(f.operand);
-      if (!(f.divide ? WordExactSum::Divide(&product, factor)
-                     : WordExactSum::Multiply(&product, factor))) {
-        return false;
-      }
-    }
-    if (!sum.Add(product, terms[i].negative)) return false;
+  if (!WordBracket(question, zero, &bracket) ||
+      !AddWordTerms(question.terms, zero.terms, bracket, &sum)) {
+    return false;
   }
-  const std::vector<WordTerm> word_terms = sum.Terms();
+  FillWordTerms(sum.Terms(), answer);
+  return true;
+}
+
+// Fills in the exact answer whose nonzero terms are `word_terms`.
+void FillWordTerms(const std::vector<WordTerm>& word_terms, Answer& answer) {
   for (const WordTerm& t : word_terms) {
     answer.terms.push_back(AnswerTerm{
         t.numerator < 0,
@@ -311,7 +310,150 @@ bool FillWordExact(const Terms& terms, const ZeroTerms& zero, Answer& answer) {
        word_terms[0].denominator == 1);
   const auto [hundredths, exact] = WordHundredths(word_terms);
   FinishExact(is_integer, DecimalText(hundredths), exact, answer);
+}
+
+// ---- The three forms. ----
+
+Answer Unreadable() {
+  Answer answer;
+  answer.text = kUnreadableText;
+  return answer;
+}
+
+Answer Undefined() {
+  Answer answer;
+  answer.kind = Answer::Kind::kUndefined;
+  answer.text = kUndefinedText;
+  return answer;
+}
+
+// What one pass over the terms of a question, or of its bracket, finds.
+struct TermScan {
+  bool undefined = false;    // a tan(90°) or a division by a zero operand
+  bool approximate = false;  // a term not marked zero holds another angle
+};
+
+// Marks in `zero` the terms that hold an operand that is zero, keeping the
+// marks already made; with `bracket_approximate` the bracket counts as
+// another angle.
+TermScan ScanTerms(const Terms& terms, bool bracket_approximate,
+                   ZeroTerms& zero) {
+  TermScan scan;
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    bool other_angle = false;
+    for (const Factor& f : terms[i].factors) {
+      const Operand& operand = f.operand;
+      if (QuestionGrammar::IsUndefined(operand)) scan.undefined = true;
+      if (QuestionGrammar::IsZero(operand)) {
+        scan.undefined = scan.undefined || f.divide;
+        zero[i] = true;
+      }
+      other_angle =
+          other_angle || QuestionGrammar::IsOtherAngle(operand) ||
+          (bracket_approximate && operand.kind == OperandKind::kBracket);
+    }
+    scan.approximate = scan.approximate || (other_angle && !zero[i]);
+  }
+  return scan;
+}
+
+// True when the bracket, whose terms need no approximation, is zero.
+// REQUIRES: zero.terms not yet marked.
+bool ExactBracketIsZero(const Question& question, const ZeroMarks& zero,
+                        bool fast) {
+  std::vector<WordTerm> terms;
+  if (fast && WordBracket(question, zero, &terms)) return terms.empty();
+  ExactValue value;
+  ExactQuestion::AddTerms(question.bracket, &zero.bracket, nullptr, nullptr,
+                          &value);
+  return value.IsZero();
+}
+
+// Marks the bracket's term zero when the bracket is exactly zero; false when
+// the bracket is a divisor and zero. REQUIRES: the bracket's terms scanned.
+bool CheckBracket(const Question& question, bool fast, bool bracket_approximate,
+                  ZeroMarks& zero) {
+  if (!question.has_bracket) return true;
+  const Factor* factor = nullptr;
+  const std::size_t term = QuestionGrammar::BracketTerm(question, &factor);
+  bool is_zero = false;
+  if (!bracket_approximate) {
+    is_zero = ExactBracketIsZero(question, zero, fast);
+  } else if (factor->divide) {
+    // Only a divisor needs it: another angle's value is never exact.
+    is_zero = ApproximateValue::BracketIsZero(question, zero, fast);
+  }
+  if (is_zero && factor->divide) return false;
+  if (is_zero) zero.terms[term] = true;
   return true;
+}
+
+Answer ResultAnswer(const Question& question, bool fast) {
+  // Undefined anywhere wins over everything; an exactly zero factor makes
+  // its term exactly zero, whatever else it holds.
+  ZeroMarks zero;
+  const TermScan inner = ScanTerms(question.bracket, false, zero.bracket);
+  if (inner.undefined) return Undefined();
+  if (!CheckBracket(question, fast, inner.approximate, zero)) {
+    return Undefined();
+  }
+  const TermScan outer =
+      ScanTerms(question.terms, inner.approximate, zero.terms);
+  if (outer.undefined) return Undefined();
+  Answer answer;
+  if (outer.approximate) {
+    answer.kind = Answer::Kind::kDecimalOnly;
+    const std::optional<Wide> quick =
+        fast ? ApproximateValue::QuickHundredths(question, zero) : std::nullopt;
+    answer.decimal =
+        quick ? DecimalText(*quick)
+              : DecimalText(ApproximateValue::Hundredths(question, zero));
+    answer.text = "≈ " + answer.decimal;
+    return answer;
+  }
+  if (fast && FillWordExact(question, zero, answer)) return answer;
+  ExactValue value;
+  ExactQuestion::Value(question, &zero, nullptr, &value);  // no zero divisor
+  FillExact(value, answer);
+  return answer;
+}
+
+// The box's one value; "无法计算" when it has none or several.
+Answer UnknownAnswer(const Question& question, bool fast) {
+  Answer answer;
+  if (fast) {
+    std::int64_t numerator = 0, denominator = 1;
+    switch (UnknownSolver::SolveInWords(question, &numerator, &denominator)) {
+      case UnknownSolver::Outcome::kSolved:
+        FillWordTerms(numerator == 0
+                          ? std::vector<WordTerm>{}
+                          : std::vector<WordTerm>{{numerator, denominator, 1}},
+                      answer);
+        return answer;
+      case UnknownSolver::Outcome::kNoSingleValue:
+        return Unreadable();
+      case UnknownSolver::Outcome::kTooLarge:
+        break;
+    }
+  }
+  ExactValue box;
+  if (!UnknownSolver::Solve(question, &box)) return Unreadable();
+  FillExact(box, answer);
+  return answer;
+}
+
+// "17 / 5 = ?……?": "3……2".
+Answer RemainderAnswer(const Question& question) {
+  const unsigned dividend = question.terms[0].factors[0].operand.n;
+  const unsigned divisor = question.terms[0].factors[1].operand.n;
+  if (divisor == 0) return Undefined();
+  Answer answer;
+  answer.kind = Answer::Kind::kRemainder;
+  answer.text = std::to_string(dividend / divisor);
+  answer.text += "……";
+  answer.text += std::to_string(dividend % divisor);
+  answer.exact_form = answer.text;
+  return answer;
 }
 
 }  // namespace
@@ -324,67 +466,18 @@ Answer AnswerEvaluator::EvaluateUnbounded(std::string_view question) {
   return Evaluate(question, false);
 }
 
-Answer AnswerEvaluator::Evaluate(std::string_view question, bool fast) {
-  Answer answer;
-  Terms terms;
-  if (!QuestionGrammar::Parse(question, &terms)) {
-    answer.text = kUnreadableText;
-    return answer;
+Answer AnswerEvaluator::Evaluate(std::string_view text, bool fast) {
+  Question question;
+  if (!QuestionGrammar::Parse(text, &question)) return Unreadable();
+  switch (question.form) {
+    case Question::Form::kRemainder:
+      return RemainderAnswer(question);
+    case Question::Form::kUnknown:
+      return UnknownAnswer(question, fast);
+    case Question::Form::kResult:
+      break;
   }
-  // Undefined anywhere wins over everything; an exactly zero factor makes
-  // its term exactly zero, whatever else it holds.
-  ZeroTerms zero{};
-  bool approximate = false;
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    bool has_other_angle = false;
-    for (const Factor& f : terms[i].factors) {
-      if (QuestionGrammar::IsUndefined(f.operand) ||
-          (f.divide && QuestionGrammar::IsZero(f.operand))) {
-        answer.kind = Answer::Kind::kUndefined;
-        answer.text = kUndefinedText;
-        return answer;
-      }
-      if (QuestionGrammar::IsZero(f.operand)) zero[i] = true;
-      if (QuestionGrammar::IsTrig(f.operand.kind) &&
-          !QuestionGrammar::IsSpecialAngle(f.operand.n)) {
-        has_other_angle = true;
-      }
-    }
-    approximate = approximate || (has_other_angle && !zero[i]);
-  }
-  if (approximate) {
-    answer.kind = Answer::Kind::kDecimalOnly;
-    const std::optional<Wide> quick =
-        fast ? ApproximateValue::QuickHundredths(terms, zero) : std::nullopt;
-    answer.decimal =
-        quick ? DecimalText(*quick)
-              : DecimalText(ApproximateValue::Hundredths(terms, zero));
-    answer.text = "≈ " + answer.decimal;
-    return answer;
-  }
-  if (fast && FillWordExact(terms, zero, answer)) return answer;
-
-  ExactValue sum;
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    if (zero[i]) continue;
-    ExactValue product = *ExactOperand(terms[i].factors[0].operand);
-    for (std::size_t j = 1; j < terms[i].factors.size(); ++j) {
-      const Factor& f = terms[i].factors[j];
-      const ExactValue factor = *ExactOperand(f.operand);
-      if (f.divide) {
-        product.DivideBy(factor);  // not zero: checked above
-      } else {
-        product.MultiplyBy(factor);
-      }
-    }
-    if (terms[i].negative) {
-      sum.Subtract(product);
-    } else {
-      sum.Add(product);
-    }
-  }
-  FillExact(sum, answer);
-  return answer;
+  return ResultAnswer(question, fast);
 }
 
 std::string AnswerEvaluator::AnswerText(std::string_view question) {

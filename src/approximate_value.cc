@@ -7,9 +7,13 @@
 #include <limits>
 #include <optional>
 
+#include "separation_bound.h"
+
 namespace {
 
 using Wide = __int128;
+
+// ---- MPFR values with a proven error bound. ----
 
 // An MPFR number that frees itself.
 struct Real {
@@ -20,118 +24,166 @@ struct Real {
   mpfr_t value;
 };
 
-// Sets `out` to the operand's value, correctly rounded. REQUIRES: defined.
-void ApproximateOperand(const Operand& operand, mpfr_t out) {
+// An approximation and a bound on its distance to the true value.
+struct Bounded {
+  explicit Bounded(mpfr_prec_t precision)
+      : approximation(precision), error(precision) {}
+  Real approximation;
+  Real error;
+};
+
+// error += |x| * 2^(1 - precision): one rounding to nearest of x.
+void AddRounding(const mpfr_t x, mpfr_prec_t precision, mpfr_t error) {
+  Real part(mpfr_get_prec(error));
+  mpfr_abs(part.value, x, MPFR_RNDU);
+  mpfr_mul_2si(part.value, part.value, 1 - precision, MPFR_RNDU);
+  mpfr_add(error, error, part.value, MPFR_RNDU);
+}
+
+// Sets `out` to the operand's value, correctly rounded, and its error.
+// REQUIRES: a number, square, root or angle, not tan(90°).
+void SetOperand(const Operand& operand, mpfr_prec_t precision, Bounded& out) {
+  mpfr_t& x = out.approximation.value;
+  int inexact = 0;
   switch (operand.kind) {
     case OperandKind::kNumber:
-      mpfr_set_ui(out, operand.n, MPFR_RNDN);
-      return;
+      inexact = mpfr_set_ui(x, operand.n, MPFR_RNDN);
+      break;
     case OperandKind::kSquare:
-      mpfr_set_ui(out, operand.n * operand.n, MPFR_RNDN);
-      return;
+      inexact = mpfr_set_ui(x, operand.n * operand.n, MPFR_RNDN);
+      break;
     case OperandKind::kRoot:
-      mpfr_sqrt_ui(out, operand.n, MPFR_RNDN);
-      return;
-    case OperandKind::kSin:
-    case OperandKind::kCos:
-    case OperandKind::kTan: {
+      inexact = mpfr_sqrt_ui(x, operand.n, MPFR_RNDN);
+      break;
+    default: {
       // The angle in units of a full turn of 360: sin(2 * pi * n / 360).
       Real angle(32);
       mpfr_set_ui(angle.value, operand.n, MPFR_RNDN);
       if (operand.kind == OperandKind::kSin) {
-        mpfr_sinu(out, angle.value, 360, MPFR_RNDN);
+        inexact = mpfr_sinu(x, angle.value, 360, MPFR_RNDN);
       } else if (operand.kind == OperandKind::kCos) {
-        mpfr_cosu(out, angle.value, 360, MPFR_RNDN);
+        inexact = mpfr_cosu(x, angle.value, 360, MPFR_RNDN);
       } else {
-        mpfr_tanu(out, angle.value, 360, MPFR_RNDN);
+        inexact = mpfr_tanu(x, angle.value, 360, MPFR_RNDN);
       }
-      return;
     }
   }
+  mpfr_set_zero(out.error.value, 1);
+  if (inexact != 0) AddRounding(x, precision, out.error.value);
 }
 
-// Sets `scaled` to about 100 times the question's value at `precision` bits
-// and `error` to a bound on the distance to the true value. Terms marked in
-// `zero` count as exactly 0. REQUIRES: no zero divisor, no tan(90°).
-//
-// Every operand and every operation is rounded once, to within a relative
-// 2^-precision: a term of at most 5 factors has at most 9 roundings, so it
-// lies within 10 * 2^-precision of its own magnitude; the sum of at most 5
-// terms adds at most 4 roundings of partial sums no larger than the sum S of
-// the terms' magnitudes, and scaling by 100 one more. So the error stays
-// below 100 * 15 * 2^-precision * (S + 1), and 2^(12 - precision) * (S + 1)
-// bounds it with room to spare.
-void ApproximateScaled(const Terms& terms, const ZeroTerms& zero,
-                       mpfr_prec_t precision, mpfr_t scaled, mpfr_t error) {
-  Real term(precision), factor(precision), magnitudes(precision);
-  mpfr_set_zero(scaled, 1);
-  mpfr_set_zero(magnitudes.value, 1);
+// acc *= factor.
+void MultiplyBounded(Bounded& acc, const Bounded& factor,
+                     mpfr_prec_t precision) {
+  // |xy - x'y'| <= |x'| e_y + |y'| e_x + e_x e_y, plus the rounding.
+  Real bound(precision), part(precision);
+  mpfr_abs(part.value, acc.approximation.value, MPFR_RNDU);
+  mpfr_mul(bound.value, part.value, factor.error.value, MPFR_RNDU);
+  mpfr_abs(part.value, factor.approximation.value, MPFR_RNDU);
+  mpfr_mul(part.value, part.value, acc.error.value, MPFR_RNDU);
+  mpfr_add(bound.value, bound.value, part.value, MPFR_RNDU);
+  mpfr_mul(part.value, acc.error.value, factor.error.value, MPFR_RNDU);
+  mpfr_add(acc.error.value, bound.value, part.value, MPFR_RNDU);
+  mpfr_mul(acc.approximation.value, acc.approximation.value,
+           factor.approximation.value, MPFR_RNDN);
+  AddRounding(acc.approximation.value, precision, acc.error.value);
+}
+
+// acc /= divisor. False when the divisor's approximation does not keep it
+// clear of zero.
+bool DivideBounded(Bounded& acc, const Bounded& divisor,
+                   mpfr_prec_t precision) {
+  // |x/y - x'/y'| <= (e_x |y'| + |x'| e_y) / ((|y'| - e_y) |y'|).
+  Real low(precision), numerator(precision), part(precision);
+  mpfr_abs(part.value, divisor.approximation.value, MPFR_RNDD);
+  mpfr_sub(low.value, part.value, divisor.error.value, MPFR_RNDD);
+  if (mpfr_sgn(low.value) <= 0) return false;
+  mpfr_mul(low.value, low.value, part.value, MPFR_RNDD);
+  mpfr_abs(part.value, divisor.approximation.value, MPFR_RNDU);
+  mpfr_mul(numerator.value, acc.error.value, part.value, MPFR_RNDU);
+  mpfr_abs(part.value, acc.approximation.value, MPFR_RNDU);
+  mpfr_mul(part.value, part.value, divisor.error.value, MPFR_RNDU);
+  mpfr_add(numerator.value, numerator.value, part.value, MPFR_RNDU);
+  mpfr_div(acc.error.value, numerator.value, low.value, MPFR_RNDU);
+  mpfr_div(acc.approximation.value, acc.approximation.value,
+           divisor.approximation.value, MPFR_RNDN);
+  AddRounding(acc.approximation.value, precision, acc.error.value);
+  return true;
+}
+
+// sum += term, or -= when `negative`.
+void AddBounded(Bounded& sum, const Bounded& term, bool negative,
+                mpfr_prec_t precision) {
+  mpfr_add(sum.error.value, sum.error.value, term.error.value, MPFR_RNDU);
+  if (negative) {
+    mpfr_sub(sum.approximation.value, sum.approximation.value,
+             term.approximation.value, MPFR_RNDN);
+  } else {
+    mpfr_add(sum.approximation.value, sum.approximation.value,
+             term.approximation.value, MPFR_RNDN);
+  }
+  AddRounding(sum.approximation.value, precision, sum.error.value);
+}
+
+// The value of `terms` in *out; `bracket` stands for a bracket factor. False
+// when a divisor is not kept clear of zero at this precision.
+bool EvaluateBounded(const Terms& terms, const ZeroTerms& zero,
+                     const Bounded* bracket, mpfr_prec_t precision,
+                     Bounded& out) {
+  mpfr_set_zero(out.approximation.value, 1);
+  mpfr_set_zero(out.error.value, 1);
+  Bounded term(precision), operand(precision);
   for (std::size_t i = 0; i < terms.size(); ++i) {
     if (zero[i]) continue;
-    mpfr_set_ui(term.value, 1, MPFR_RNDN);
+    mpfr_set_ui(term.approximation.value, 1, MPFR_RNDN);
+    mpfr_set_zero(term.error.value, 1);
     for (const Factor& f : terms[i].factors) {
-      ApproximateOperand(f.operand, factor.value);
-      if (f.divide) {
-        mpfr_div(term.value, term.value, factor.value, MPFR_RNDN);
-      } else {
-        mpfr_mul(term.value, term.value, factor.value, MPFR_RNDN);
+      const bool is_bracket = f.operand.kind == OperandKind::kBracket;
+      if (!is_bracket) SetOperand(f.operand, precision, operand);
+      const Bounded& factor = is_bracket ? *bracket : operand;
+      if (!f.divide) {
+        MultiplyBounded(term, factor, precision);
+      } else if (!DivideBounded(term, factor, precision)) {
+        return false;
       }
     }
-    if (terms[i].negative) {
-      mpfr_sub(scaled, scaled, term.value, MPFR_RNDN);
-    } else {
-      mpfr_add(scaled, scaled, term.value, MPFR_RNDN);
-    }
-    mpfr_abs(term.value, term.value, MPFR_RNDN);
-    mpfr_add(magnitudes.value, magnitudes.value, term.value, MPFR_RNDU);
+    AddBounded(out, term, terms[i].negative, precision);
   }
-  mpfr_mul_ui(scaled, scaled, 100, MPFR_RNDN);
-  mpfr_add_ui(error, magnitudes.value, 1, MPFR_RNDU);
-  mpfr_mul_2si(error, error, 12 - precision, MPFR_RNDU);
+  return true;
 }
 
-// Bits b such that a question value v and a rational t = (2m + 1) / 200
-// that differ, differ by at least 2^-b.
-//
-// Why this holds: v lies in the field L made from the 360th roots of unity
-// (degree 96) and the question's square roots (each at most doubles the
-// degree), so L has degree D <= 96 * 2^roots. For a whole number d such that
-// d * (v - t) is an algebraic integer, its norm, the product of its D
-// conjugates, is a whole number, so not below 1 when v != t. Hence
-// |v - t| >= 1 / (d^D * B^(D - 1)) where B bounds every conjugate of
-// v - t. Per operand: a whole number or square m times adds log2 m to B and
-// divided adds it to d; sqrt(N) adds log2 N to B, or divided (sqrt(N) / N)
-// to d; sin and cos are halves of algebraic integers (1 bit of d) of
-// magnitude at most 1; 1 / sin, 1 / cos, tan and 1 / tan of whole degrees
-// are quotients of algebraic integers 2 sin x, 2 cos x of the 48th-degree
-// real subfield, so d grows by at most 2^48 (the norm of the divisor), and
-// all their conjugates are bounded by 1 / sin(1°) < 2^6. The 200 of t adds 8
-// bits to d, and at most 5 terms plus t add 3 bits to B.
-long SeparationBits(const Terms& terms) {
-  long denominator_bits = 8;
-  long conjugate_bits = 4;
-  long degree = 96;
-  for (const Term& term : terms) {
-    for (const Factor& f : term.factors) {
-      const Operand& operand = f.operand;
-      const unsigned value = operand.kind == OperandKind::kSquare
-                                 ? operand.n * operand.n
-                                 : operand.n;
-      const long bits = static_cast<long>(mpz_sizeinbase(
-          mpz_class(static_cast<unsigned long>(value)).get_mpz_t(), 2));
-      if (operand.kind == OperandKind::kRoot) degree *= 2;
-      if (!QuestionGrammar::IsTrig(operand.kind)) {
-        (f.divide ? denominator_bits : conjugate_bits) += bits;
-      } else if (operand.kind == OperandKind::kTan || f.divide) {
-        denominator_bits += 48;
-        conjugate_bits += 6;
-      } else {
-        denominator_bits += 1;
-      }
-    }
+// 100 times the question's value in *scaled, with its error. False when a
+// divisor is not kept clear of zero at this precision.
+bool ScaledBounded(const Question& question, const ZeroMarks& zero,
+                   mpfr_prec_t precision, Bounded& scaled) {
+  Bounded bracket(precision);
+  if (QuestionGrammar::NeedsBracket(question, &zero) &&
+      !EvaluateBounded(question.bracket, zero.bracket, nullptr, precision,
+                       bracket)) {
+    return false;
   }
-  return degree * denominator_bits + (degree - 1) * conjugate_bits + 1;
+  if (!EvaluateBounded(question.terms, zero.terms, &bracket, precision,
+                       scaled)) {
+    return false;
+  }
+  mpfr_mul_ui(scaled.approximation.value, scaled.approximation.value, 100,
+              MPFR_RNDN);
+  mpfr_mul_ui(scaled.error.value, scaled.error.value, 100, MPFR_RNDU);
+  AddRounding(scaled.approximation.value, precision, scaled.error.value);
+  return true;
 }
+
+// ---- long double values with an error bound. ----
+
+// One rounding's relative error, with room for those of the bounds.
+long double LongUnit() {
+  return std::ldexp(1.0L, 2 - std::numeric_limits<long double>::digits);
+}
+
+struct LongBounded {
+  long double approximation = 0;
+  long double error = 0;
+};
 
 // sin, cos and tan of the whole degrees 0 to 90 as long doubles, each
 // correctly rounded (tan 90° left 0: never used). Built on first use.
@@ -159,30 +211,71 @@ const TrigTable& Trig() {
   return table;
 }
 
-// The operand's value as a long double, correctly rounded.
-long double LongOperand(const Operand& operand) {
+// The operand's value as a long double, correctly rounded, and its error.
+LongBounded LongOperand(const Operand& operand) {
   switch (operand.kind) {
     case OperandKind::kNumber:
-      return operand.n;
+      return {static_cast<long double>(operand.n), 0};
     case OperandKind::kSquare:
-      return operand.n * operand.n;
-    case OperandKind::kRoot:
-      return std::sqrt(static_cast<long double>(operand.n));
-    case OperandKind::kSin:
-      return Trig().sin[operand.n];
-    case OperandKind::kCos:
-      return Trig().cos[operand.n];
-    case OperandKind::kTan:
-      return Trig().tan[operand.n];
+      return {static_cast<long double>(operand.n * operand.n), 0};
+    default:
+      break;
   }
-  return 0;
+  long double x = 0;
+  if (operand.kind == OperandKind::kRoot) {
+    x = std::sqrt(static_cast<long double>(operand.n));
+  } else if (operand.kind == OperandKind::kSin) {
+    x = Trig().sin[operand.n];
+  } else if (operand.kind == OperandKind::kCos) {
+    x = Trig().cos[operand.n];
+  } else {
+    x = Trig().tan[operand.n];
+  }
+  return {x, std::fabs(x) * LongUnit()};
 }
 
-// The bound of ApproximateScaled for a sum of term magnitudes `magnitudes`
-// computed in long double.
-long double LongErrorBound(long double magnitudes) {
-  return std::ldexp(magnitudes + 1,
-                    12 - std::numeric_limits<long double>::digits);
+// The value of `terms`; nothing when a divisor is not kept well clear of
+// zero.
+std::optional<LongBounded> LongEvaluate(const Terms& terms,
+                                        const ZeroTerms& zero,
+                                        const LongBounded& bracket) {
+  const long double unit = LongUnit();
+  LongBounded sum;
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (zero[i]) continue;
+    LongBounded term{1, 0};
+    for (const Factor& f : terms[i].factors) {
+      const LongBounded y = f.operand.kind == OperandKind::kBracket
+                                ? bracket
+                                : LongOperand(f.operand);
+      const long double x = term.approximation;
+      if (f.divide) {
+        const long double magnitude = std::fabs(y.approximation);
+        if (!(y.error * 2 < magnitude)) return std::nullopt;
+        term.approximation = x / y.approximation;
+        term.error = (term.error * magnitude + std::fabs(x) * y.error) /
+                     ((magnitude - y.error) * magnitude);
+      } else {
+        term.approximation = x * y.approximation;
+        term.error = std::fabs(x) * y.error +
+                     std::fabs(y.approximation) * term.error +
+                     term.error * y.error;
+      }
+      term.error += std::fabs(term.approximation) * unit;
+    }
+    sum.approximation = terms[i].negative
+                            ? sum.approximation - term.approximation
+                            : sum.approximation + term.approximation;
+    sum.error += term.error + std::fabs(sum.approximation) * unit;
+  }
+  return sum;
+}
+
+// The bracket's value; {0, 0} when the question has none.
+std::optional<LongBounded> LongBracket(const Question& question,
+                                       const ZeroMarks& zero) {
+  if (!QuestionGrammar::NeedsBracket(question, &zero)) return LongBounded{};
+  return LongEvaluate(question.bracket, zero.bracket, {});
 }
 
 // The true value rounded half away from zero to a whole number, when
@@ -196,68 +289,102 @@ std::optional<Wide> DecideLong(long double scaled, long double error) {
   return static_cast<Wide>(below) + (scaled < half ? 0 : 1);
 }
 
+// The bound on the error of a long double sum, times 100, of terms of total
+// magnitude `magnitudes`, each with at most 9 roundings.
+long double LongErrorBound(long double magnitudes) {
+  return std::ldexp(magnitudes + 1,
+                    12 - std::numeric_limits<long double>::digits);
+}
+
 }  // namespace
 
-// 100 times the question's value, rounded half away from zero, for a
-// question with other angles. REQUIRES: no zero divisor, no tan(90°).
+// 100 times the question's value, rounded half away from zero.
 //
 // A close approximation decides the rounding unless it lies within its error
 // bound of a half-way point h. Then v is compared with h / 100 at a precision
 // past the separation bound: either they differ by more than the error, and
 // the side is known, or they are equal and v is a tie.
-mpz_class ApproximateValue::Hundredths(const Terms& terms,
-                                       const ZeroTerms& zero) {
-  constexpr mpfr_prec_t kFirstPrecision = 256;
-  Real scaled(kFirstPrecision), error(kFirstPrecision), half(kFirstPrecision),
-      distance(kFirstPrecision);
-  ApproximateScaled(terms, zero, kFirstPrecision, scaled.value, error.value);
-  mpfr_floor(half.value, scaled.value);
+mpz_class ApproximateValue::Hundredths(const Question& question,
+                                       const ZeroMarks& zero) {
+  mpfr_prec_t precision = 256;
   mpz_class below;
-  mpfr_get_z(below.get_mpz_t(), half.value, MPFR_RNDN);
-  mpfr_add_d(half.value, half.value, 0.5, MPFR_RNDN);  // exact: few bits
-  mpfr_sub(distance.value, scaled.value, half.value, MPFR_RNDN);
-  mpfr_abs(distance.value, distance.value, MPFR_RNDN);
-  if (mpfr_greater_p(distance.value, error.value)) {
-    return mpfr_less_p(scaled.value, half.value) ? below : below + 1;
+  for (;; precision *= 2) {
+    Bounded scaled(precision);
+    if (!ScaledBounded(question, zero, precision, scaled)) continue;
+    // A quarter at most, so that the half-way point found is the one near
+    // the true value.
+    if (mpfr_cmp_d(scaled.error.value, 0.25) >= 0) continue;
+    Real half(precision), distance(precision);
+    mpfr_floor(half.value, scaled.approximation.value);
+    mpfr_get_z(below.get_mpz_t(), half.value, MPFR_RNDN);
+    mpfr_add_d(half.value, half.value, 0.5, MPFR_RNDN);  // exact: few bits
+    mpfr_sub(distance.value, scaled.approximation.value, half.value, MPFR_RNDN);
+    mpfr_abs(distance.value, distance.value, MPFR_RNDN);
+    if (mpfr_greater_p(distance.value, scaled.error.value)) {
+      return mpfr_less_p(scaled.approximation.value, half.value) ? below
+                                                                 : below + 1;
+    }
+    break;
   }
 
-  const long separation = SeparationBits(terms);
-  for (mpfr_prec_t precision = separation + 128;; precision *= 2) {
-    Real fine(precision), fine_error(precision), fine_half(precision),
-        threshold(precision);
-    ApproximateScaled(terms, zero, precision, fine.value, fine_error.value);
+  const long separation =
+      SeparationBound::FromHalfWay(question, zero, 2 * below + 1);
+  for (precision = separation + 128;; precision *= 2) {
+    Bounded fine(precision);
+    if (!ScaledBounded(question, zero, precision, fine)) continue;
+    Real threshold(precision), fine_half(precision), gap(precision);
     mpfr_set_ui(threshold.value, 1, MPFR_RNDN);
     mpfr_mul_2si(threshold.value, threshold.value, -(separation + 1),
                  MPFR_RNDN);
-    // Needed: error < 2^-(separation + 1); true but for absurd magnitudes.
-    if (!mpfr_less_p(fine_error.value, threshold.value)) continue;
+    // Needed: error < 2^-(separation + 1).
+    if (!mpfr_less_p(fine.error.value, threshold.value)) continue;
     mpfr_set_z(fine_half.value, below.get_mpz_t(), MPFR_RNDN);
     mpfr_add_d(fine_half.value, fine_half.value, 0.5, MPFR_RNDN);
-    mpfr_sub(fine.value, fine.value, fine_half.value, MPFR_RNDN);
-    Real gap(precision);
-    mpfr_abs(gap.value, fine.value, MPFR_RNDN);
-    if (mpfr_lessequal_p(gap.value, threshold.value)) {
+    mpfr_sub(gap.value, fine.approximation.value, fine_half.value, MPFR_RNDN);
+    if (mpfr_cmpabs(gap.value, threshold.value) <= 0) {
       // |v - h / 100| < 2^-separation: equal, a tie; away from zero.
       return mpfr_sgn(fine_half.value) > 0 ? below + 1 : below;
     }
-    return mpfr_sgn(fine.value) < 0 ? below : below + 1;
+    return mpfr_sgn(gap.value) < 0 ? below : below + 1;
   }
 }
 
-std::optional<Wide> ApproximateValue::QuickHundredths(const Terms& terms,
-                                                      const ZeroTerms& zero) {
-  long double sum = 0, magnitudes = 0;
-  for (std::size_t i = 0; i < terms.size(); ++i) {
-    if (zero[i]) continue;
-    long double term = 1;
-    for (const Factor& f : terms[i].factors) {
-      const long double value = LongOperand(f.operand);
-      term = f.divide ? term / value : term * value;
+std::optional<Wide> ApproximateValue::QuickHundredths(const Question& question,
+                                                      const ZeroMarks& zero) {
+  const std::optional<LongBounded> bracket = LongBracket(question, zero);
+  if (!bracket) return std::nullopt;
+  const std::optional<LongBounded> value =
+      LongEvaluate(question.terms, zero.terms, *bracket);
+  if (!value) return std::nullopt;
+  const long double scaled = value->approximation * 100;
+  // Twice the bound: room for the roundings of the bound itself.
+  const long double error =
+      2 * (value->error * 100 + std::fabs(scaled) * LongUnit());
+  return DecideLong(scaled, error);
+}
+
+bool ApproximateValue::BracketIsZero(const Question& question,
+                                     const ZeroMarks& zero, bool quick) {
+  if (quick) {
+    const std::optional<LongBounded> bracket = LongBracket(question, zero);
+    if (bracket && std::fabs(bracket->approximation) > 2 * bracket->error) {
+      return false;
     }
-    sum = terms[i].negative ? sum - term : sum + term;
-    magnitudes += std::fabs(term);
   }
-  return Decide(sum * 100, magnitudes);
+  const long separation = SeparationBound::OfBracket(question, zero);
+  for (mpfr_prec_t precision = separation + 128;; precision *= 2) {
+    Bounded value(precision);
+    if (!EvaluateBounded(question.bracket, zero.bracket, nullptr, precision,
+                         value)) {
+      continue;
+    }
+    Real threshold(precision);
+    mpfr_set_ui(threshold.value, 1, MPFR_RNDN);
+    mpfr_mul_2si(threshold.value, threshold.value, -(separation + 1),
+                 MPFR_RNDN);
+    if (!mpfr_less_p(value.error.value, threshold.value)) continue;
+    return mpfr_cmpabs(value.approximation.value, threshold.value) < 0;
+  }
 }
 
 std::optional<Wide> ApproximateValue::Decide(long double scaled,

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -112,33 +114,83 @@ std::string Env::BaseOf(const std::string& path) {
 
 std::string Env::TemporaryName(std::string_view target, std::string_view stamp,
                                pid_t pid, int attempt) {
-  return "." + TargetTag(target) + "." + std::string(stamp) + "-" +
-         std::to_string(pid) + "-" + std::to_string(attempt) + kTempSuffix;
+  // Appended piece by piece: GCC 12 misreads "." + std::string at -O3 as an
+  // overlapping copy (-Wrestrict).
+  std::string name(".");
+  name.append(TargetTag(target)).append(".").append(stamp).append("-");
+  name.append(std::to_string(pid)).append("-");
+  name.append(std::to_string(attempt)).append(kTempSuffix);
+  return name;
 }
+
+namespace {
+
+// A file of more than `max_size` bytes: refused as too large.
+bool TooLarge(std::string_view name, std::size_t max_size, Env::Error* error) {
+  error->number = EFBIG;
+  error->message = std::string(name) + ": larger than " +
+                   std::to_string(max_size) + " bytes";
+  return Fail(error, Env::Step::kTooLarge);
+}
+
+// The most bytes a read of a file of at most `max_size` bytes holds at
+// once: some more than it takes (in whole 8-byte words, as /proc files
+// want their reads), so that a read going past `max_size` shows a file too
+// large.
+std::size_t ReadLimit(std::size_t max_size) {
+  return max_size > SIZE_MAX - kReadSlack ? SIZE_MAX : max_size + kReadSlack;
+}
+
+// Whether the open file `fd` is a regular file of at most `max_size` bytes
+// by its size; if not, fills *error as ReadFile reports a refused file.
+// Stores what fstat says in *info.
+bool CheckRegular(Env* env, int fd, const char* name, std::size_t max_size,
+                  Env::FileInfo* info, Env::Error* error) {
+  if (!env->StatFd(fd, info, error)) return Fail(error, Env::Step::kStat);
+  if (info->type == Env::EntryType::kRegular) {
+    return static_cast<std::uintmax_t>(info->identity.size) <= max_size ||
+           TooLarge(name, max_size, error);
+  }
+  const bool directory = info->type == Env::EntryType::kDirectory;
+  error->number = directory ? EISDIR : EINVAL;
+  error->message =
+      std::string(name) +
+      (directory ? ": is a directory, not a file" : ": not a regular file");
+  return Fail(error, Env::Step::kNotRegularFile);
+}
+
+// The size of a buffer of `size` bytes grown for a read, by doubling, to
+// `limit` at most.
+std::size_t Grown(std::size_t size, std::size_t limit) {
+  return size > limit / 2 ? limit : size * 2;
+}
+
+}  // namespace
 
 bool Env::ReadFile(const std::string& path, std::string* content,
                    Error* error) {
+  return ReadFile(path, SIZE_MAX, content, error);
+}
+
+bool Env::ReadFile(const std::string& path, std::size_t max_size,
+                   std::string* content, Error* error) {
   content->clear();
   int fd;
   if (!OpenForReading(path, &fd, error)) return Fail(error, Step::kOpen);
   FileInfo info;
   Error unused;
-  if (!StatFd(fd, &info, error)) {
+  if (!CheckRegular(this, fd, path.c_str(), max_size, &info, error)) {
     Close(fd, &unused);
-    return Fail(error, Step::kStat);
+    return false;
   }
-  if (info.type != EntryType::kRegular) {
-    Close(fd, &unused);
-    const bool directory = info.type == EntryType::kDirectory;
-    error->number = directory ? EISDIR : EINVAL;
-    error->message = path + (directory ? ": is a directory, not a file"
-                                       : ": not a regular file");
-    return Fail(error, Step::kNotRegularFile);
-  }
+  const std::size_t limit = ReadLimit(max_size);
   std::size_t filled = 0;
-  content->resize(static_cast<std::size_t>(info.identity.size) + kReadSlack);
+  content->resize(std::min(
+      static_cast<std::size_t>(info.identity.size) + kReadSlack, limit));
   for (;;) {
-    if (filled == content->size()) content->resize(content->size() * 2);
+    if (filled == content->size()) {
+      content->resize(Grown(content->size(), limit));
+    }
     std::size_t got;
     if (!Read(fd, content->data() + filled, content->size() - filled, &got,
               error)) {
@@ -149,32 +201,20 @@ bool Env::ReadFile(const std::string& path, std::string* content,
     }
     if (got == 0) break;
     filled += got;
+    if (filled > max_size) {
+      content->clear();
+      Close(fd, &unused);
+      return TooLarge(path, max_size, error);
+    }
   }
   content->resize(filled);
   Close(fd, &unused);
   return true;
 }
 
-namespace {
-
-// Whether the open file `fd` is a regular file; if not, fills *error as
-// ReadFile reports a refused file.
-bool CheckRegular(Env* env, int fd, const char* name, Env::Error* error) {
-  Env::FileInfo info;
-  if (!env->StatFd(fd, &info, error)) return Fail(error, Env::Step::kStat);
-  if (info.type == Env::EntryType::kRegular) return true;
-  const bool directory = info.type == Env::EntryType::kDirectory;
-  error->number = directory ? EISDIR : EINVAL;
-  error->message =
-      std::string(name) +
-      (directory ? ": is a directory, not a file" : ": not a regular file");
-  return Fail(error, Env::Step::kNotRegularFile);
-}
-
-}  // namespace
-
 bool Env::ReadFileAt(int dir_fd, const char* name, bool listed_regular,
-                     std::string* buffer, std::size_t* size, Error* error) {
+                     std::size_t max_size, std::string* buffer,
+                     std::size_t* size, Error* error) {
   *size = 0;
   int fd;
   if (!OpenAtForReading(dir_fd, name, /*follow_links=*/!listed_regular, &fd,
@@ -182,17 +222,20 @@ bool Env::ReadFileAt(int dir_fd, const char* name, bool listed_regular,
     return Fail(error, Step::kOpen);
   }
   Error unused;
+  FileInfo info;
   bool checked = false;
   if (!listed_regular) {
-    if (!CheckRegular(this, fd, name, error)) {
+    if (!CheckRegular(this, fd, name, max_size, &info, error)) {
       Close(fd, &unused);
       return false;
     }
     checked = true;
   }
-  if (buffer->empty()) buffer->resize(kReadSlack);
+  const std::size_t limit = ReadLimit(max_size);
+  if (buffer->empty()) buffer->resize(std::min(kReadSlack, limit));
   for (;;) {
-    const std::size_t room = buffer->size() - *size;
+    // A buffer kept from larger reads is filled no further than the limit.
+    const std::size_t room = std::min(buffer->size(), limit) - *size;
     std::size_t got;
     if (!Read(fd, buffer->data() + *size, room, &got, error)) {
       Close(fd, &unused);
@@ -200,18 +243,20 @@ bool Env::ReadFileAt(int dir_fd, const char* name, bool listed_regular,
       return Fail(error, Step::kRead);
     }
     *size += got;
-    if (got < room) break;
-    // The file fills the buffer: make sure it is one that ends before
-    // reading on, then make room for the rest.
-    if (!checked) {
-      if (!CheckRegular(this, fd, name, error)) {
-        Close(fd, &unused);
-        *size = 0;
-        return false;
-      }
+    bool fits = *size <= max_size || TooLarge(name, max_size, error);
+    if (fits && got < room) break;
+    // The file fills the buffer: make sure it is one that ends and is not
+    // too large before reading on, then make room for the rest.
+    if (fits && !checked) {
+      fits = CheckRegular(this, fd, name, max_size, &info, error);
       checked = true;
     }
-    buffer->resize(buffer->size() * 2);
+    if (!fits) {
+      Close(fd, &unused);
+      *size = 0;
+      return false;
+    }
+    buffer->resize(Grown(buffer->size(), limit));
   }
   Close(fd, &unused);
   return true;

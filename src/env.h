@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -34,6 +35,7 @@ class Env {
     kOpen,             // opening a file or directory
     kNotRegularFile,   // reading something that is not a regular file
     kRead,             // a read call
+    kTooLarge,         // reading a file larger than the reader takes
     kList,             // listing a directory
     kStat,             // asking about an entry
     kMakeDirectory,    // mkdir
@@ -50,8 +52,9 @@ class Env {
   };
 
   // What a failed operation reports. `number` is the errno of the failed
-  // system call (EISDIR or EINVAL for a refused non-regular file, EEXIST
-  // when a name that must not be replaced is taken); `message` names the
+  // system call (EISDIR or EINVAL for a refused non-regular file, EFBIG for
+  // a file larger than a read takes, EEXIST when a name that must not be
+  // replaced is taken); `message` names the
   // step, the path and the system's reason, for programs that print it.
   struct Error {
     Step step = Step::kNone;
@@ -141,20 +144,30 @@ class Env {
   // anything else) and never waited on. A read error returns false and
   // leaves the bytes read before it in *content.
   bool ReadFile(const std::string& path, std::string* content, Error* error);
+  // As ReadFile, for a file of at most `max_size` bytes: a larger one is
+  // refused (kTooLarge, EFBIG) with *content empty, whether its size says so
+  // or its reads go on past `max_size` (as those of a /proc file do), and
+  // *content never grows past `max_size` and a small slack (512 bytes).
+  bool ReadFile(const std::string& path, std::size_t max_size,
+                std::string* content, Error* error);
 
   // Reads the file `name` of the open directory `dir_fd` into the front of
   // *buffer, which the caller keeps from file to file: the size of *buffer
   // is the room a read may fill, and it only ever grows (doubling when a
-  // file fills it). On success *size holds the file's length.
+  // file fills it), to `max_size` and a small slack (512 bytes) at most. On
+  // success *size holds the file's length.
   // One read for a file shorter than the buffer: a short read is taken as
   // the end, for files that are published complete by a rename. Opens
   // without blocking. Unless `listed_regular` (the listing said it is a
   // regular file; a link is then not followed), the open file is checked
   // to be a regular file (kNotRegularFile as in ReadFile); a file too large
-  // for the buffer is checked in any case. A read error returns false with
-  // *size the bytes read before it.
+  // for the buffer is checked in any case. A file of more than `max_size`
+  // bytes, by its size or by what its reads give, is refused (kTooLarge,
+  // EFBIG, *size 0). A read error returns false with *size the bytes read
+  // before it.
   bool ReadFileAt(int dir_fd, const char* name, bool listed_regular,
-                  std::string* buffer, std::size_t* size, Error* error);
+                  std::size_t max_size, std::string* buffer, std::size_t* size,
+                  Error* error);
 
   // Makes directory `path` with `mode` (less the umask) and flushes its
   // parent directory, so the new entry survives a crash. When an entry of

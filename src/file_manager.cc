@@ -235,10 +235,25 @@ bool FileManager::RemovePaper(const std::string& paper_path) {
 
 namespace {
 
+// Keeps the papers a scan could not read whole, where asked to.
+class UnreadList {
+ public:
+  explicit UnreadList(std::vector<PaperScanner::UnreadPaper>* unread)
+      : unread_(unread) {}
+  void Add(const PaperScanner::UnreadPaper& paper) {
+    if (unread_ != nullptr) unread_->push_back(paper);
+  }
+
+ private:
+  std::vector<PaperScanner::UnreadPaper>* const unread_;  // may be null
+};
+
 // Takes questions until one contains `question` or is contained in it.
 class ContainmentSink : public PaperScanner::Sink {
  public:
-  explicit ContainmentSink(std::string_view question) : question_(question) {}
+  ContainmentSink(std::string_view question,
+                  std::vector<PaperScanner::UnreadPaper>* unread)
+      : question_(question), unread_(unread) {}
 
   bool Take(std::string_view block) override {
     return PaperScanner::ForEachQuestion(block, [this](std::string_view saved) {
@@ -246,19 +261,24 @@ class ContainmentSink : public PaperScanner::Sink {
              question_.find(saved) == std::string_view::npos;
     });
   }
+  void TakeUnread(const PaperScanner::UnreadPaper& paper) override {
+    unread_.Add(paper);
+  }
 
  private:
   ContainmentSink(const ContainmentSink&) = delete;
   ContainmentSink& operator=(const ContainmentSink&) = delete;
 
   const std::string_view question_;
+  UnreadList unread_;
 };
 
 // Keeps every question as a string of its own.
 class ListSink : public PaperScanner::Sink {
  public:
-  explicit ListSink(std::vector<std::string>* questions)
-      : questions_(questions) {}
+  ListSink(std::vector<std::string>* questions,
+           std::vector<PaperScanner::UnreadPaper>* unread)
+      : questions_(questions), unread_(unread) {}
 
   bool Take(std::string_view block) override {
     return PaperScanner::ForEachQuestion(block, [this](std::string_view text) {
@@ -266,13 +286,21 @@ class ListSink : public PaperScanner::Sink {
       return true;
     });
   }
+  void TakeUnread(const PaperScanner::UnreadPaper& paper) override {
+    unread_.Add(paper);
+  }
 
  private:
   ListSink(const ListSink&) = delete;
   ListSink& operator=(const ListSink&) = delete;
 
   std::vector<std::string>* const questions_;
+  UnreadList unread_;
 };
+
+// Whether a failed look at the teacher directory means there is none (no
+// entry, or a file on the way) rather than one that cannot be reached.
+bool IsMissing(int number) { return number == ENOENT || number == ENOTDIR; }
 
 }  // namespace
 
@@ -280,14 +308,26 @@ class ListSink : public PaperScanner::Sink {
 // is left unread could not change the answer.
 bool FileManager::IsQuestionExists(const std::string& username,
                                    const std::string& question) {
-  ContainmentSink sink(question);
+  return IsQuestionExists(username, question, nullptr);
+}
+
+bool FileManager::IsQuestionExists(
+    const std::string& username, const std::string& question,
+    std::vector<PaperScanner::UnreadPaper>* unread) {
+  ContainmentSink sink(question, unread);
   return !ScanQuestions(username, &sink);
 }
 
 std::vector<std::string> FileManager::LoadExistingQuestions(
     const std::string& username) {
+  return LoadExistingQuestions(username, nullptr);
+}
+
+std::vector<std::string> FileManager::LoadExistingQuestions(
+    const std::string& username,
+    std::vector<PaperScanner::UnreadPaper>* unread) {
   std::vector<std::string> questions;
-  ListSink sink(&questions);
+  ListSink sink(&questions, unread);
   ScanQuestions(username, &sink);
   return questions;
 }
@@ -299,7 +339,16 @@ std::string FileManager::TeacherDirectory(const std::string& username) {
 bool FileManager::ScanQuestions(const std::string& username,
                                 PaperScanner::Sink* sink) {
   const std::string dir_path = GetUserDirectoryPath(username);
-  if (!DirectoryExists(dir_path)) return true;
+  Env::FileInfo info;
+  Env::Error error;
+  if (!env_->Stat(dir_path, /*follow_links=*/true, &info, &error)) {
+    // A directory that is there but cannot be reached is told of.
+    if (!IsMissing(error.number)) {
+      sink->TakeUnread({"", Env::Step::kStat, error.number});
+    }
+    return true;
+  }
+  if (info.type != Env::EntryType::kDirectory) return true;
   PaperScanner scanner(env_, reading_);
   return scanner.Scan(dir_path, sink);
 }
@@ -309,7 +358,8 @@ void FileManager::ProcessQuestionFile(const std::string& dir_path,
                                       std::vector<std::string>& questions) {
   std::string paper;
   Env::Error error;
-  if (!env_->ReadFile(dir_path + kSeparator + filename, &paper, &error)) {
+  if (!env_->ReadFile(dir_path + kSeparator + filename,
+                      PaperScanner::kMaxPaperBytes, &paper, &error)) {
     paper.resize(PaperFormat::WholeLines(paper).size());
   }
   ExtractQuestionsFromFile(paper, questions);
@@ -348,28 +398,42 @@ std::vector<std::string> FileManager::ListPaperFiles(
 bool FileManager::LoadPaperQuestions(const std::string& username,
                                      const std::string& filename,
                                      std::vector<std::string>* questions) {
+  PaperScanner::UnreadPaper unread;
+  return LoadPaperQuestions(username, filename, questions, &unread);
+}
+
+bool FileManager::LoadPaperQuestions(const std::string& username,
+                                     const std::string& filename,
+                                     std::vector<std::string>* questions,
+                                     PaperScanner::UnreadPaper* unread) {
+  *unread = PaperScanner::UnreadPaper();
   std::string paper;
-  if (!ReadPaper(username, filename, &paper)) return false;
+  if (!ReadPaper(username, filename, &paper, unread)) return false;
   ExtractQuestionsFromFile(paper, *questions);
   return true;
 }
 
 bool FileManager::LoadPaperOutline(const std::string& username,
                                    const std::string& filename,
-                                   PaperOutline* outline) {
+                                   PaperOutline* outline,
+                                   PaperScanner::UnreadPaper* unread) {
+  *unread = PaperScanner::UnreadPaper();
   std::string paper;
-  if (!ReadPaper(username, filename, &paper)) return false;
+  if (!ReadPaper(username, filename, &paper, unread)) return false;
   *outline = PaperFormat::ReadOutline(paper);
   return true;
 }
 
 bool FileManager::ReadPaper(const std::string& username,
-                            const std::string& filename, std::string* paper) {
+                            const std::string& filename, std::string* paper,
+                            PaperScanner::UnreadPaper* unread) {
   Env::Error error;
   if (!env_->ReadFile(GetUserDirectoryPath(username) + kSeparator + filename,
-                      paper, &error)) {
-    // Nothing read: the file could not be opened, or is no regular file.
-    if (paper->empty()) return false;
+                      PaperScanner::kMaxPaperBytes, paper, &error)) {
+    *unread = {filename, error.step, error.number};
+    // Nothing read: the file could not be opened, is no regular file or is
+    // too large.
+    if (error.step != Env::Step::kRead) return false;
     paper->resize(PaperFormat::WholeLines(*paper).size());
   }
   return true;

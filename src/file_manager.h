@@ -50,15 +50,29 @@ class FileManager {
   bool RemovePaper(const std::string& paper_path);
 
   // True when a saved question of `username` contains `question` or is
-  // contained in it, compared as bytes.
+  // contained in it, compared as bytes. Files larger than a paper can be
+  // (PaperScanner::kMaxPaperBytes) and papers that cannot be read are
+  // skipped.
   bool IsQuestionExists(const std::string& username,
                         const std::string& question);
+  // As above, and appends to *unread the papers (and the teacher directory)
+  // that could not be read whole, in listing order, up to the match.
+  bool IsQuestionExists(const std::string& username,
+                        const std::string& question,
+                        std::vector<PaperScanner::UnreadPaper>* unread);
   // Every question of every paper in the teacher directory, file by file and
-  // line by line; empty when there is none.
+  // line by line; empty when there is none. Skips what IsQuestionExists
+  // skips.
   std::vector<std::string> LoadExistingQuestions(const std::string& username);
+  // As above, and appends to *unread the papers (and the teacher directory)
+  // that could not be read whole, in listing order.
+  std::vector<std::string> LoadExistingQuestions(
+      const std::string& username,
+      std::vector<PaperScanner::UnreadPaper>* unread);
   // Hands `sink` the questions LoadExistingQuestions returns, in the same
-  // order, as blocks while the papers are read (see PaperScanner::Sink).
-  // Returns false when the sink ended the scan.
+  // order, as blocks while the papers are read, and tells it of those that
+  // could not be read whole (see PaperScanner::Sink). Returns false when the
+  // sink ended the scan.
   bool ScanQuestions(const std::string& username, PaperScanner::Sink* sink);
 
   // The names of the entries of `username`'s teacher directory that end in
@@ -67,14 +81,25 @@ class FileManager {
   std::vector<std::string> ListPaperFiles(const std::string& username);
   // Appends the questions of the one paper file `filename` in `username`'s
   // teacher directory to *questions, read by the same rules as
-  // LoadExistingQuestions. False when the file cannot be opened.
+  // LoadExistingQuestions. False when the file cannot be opened, is no
+  // regular file or is larger than a paper can be.
   bool LoadPaperQuestions(const std::string& username,
                           const std::string& filename,
                           std::vector<std::string>* questions);
+  // As above; when the paper could not be read whole (or is no regular
+  // file) also stores why in *unread (its step kNone when it was read
+  // whole).
+  bool LoadPaperQuestions(const std::string& username,
+                          const std::string& filename,
+                          std::vector<std::string>* questions,
+                          PaperScanner::UnreadPaper* unread);
   // Stores the outline of the one paper file `filename` (see
-  // PaperFormat::ReadOutline); false when the file cannot be opened.
+  // PaperFormat::ReadOutline), read by the same rules as
+  // LoadPaperQuestions; false when the file cannot be opened. *unread says
+  // why it was not read whole (step kNone when it was).
   bool LoadPaperOutline(const std::string& username,
-                        const std::string& filename, PaperOutline* outline);
+                        const std::string& filename, PaperOutline* outline,
+                        PaperScanner::UnreadPaper* unread);
   // The teacher directory of `username`: "exams/" and its directory name,
   // where the paper files of ListPaperFiles lie.
   std::string TeacherDirectory(const std::string& username);
@@ -88,9 +113,10 @@ class FileManager {
                  const std::function<std::string(const std::string&)>& compose,
                  std::string* paper_path);
   // The whole lines of the paper file `filename`; false when nothing could
-  // be read.
+  // be read. *unread says why it was not read whole (step kNone when it
+  // was).
   bool ReadPaper(const std::string& username, const std::string& filename,
-                 std::string* paper);
+                 std::string* paper, PaperScanner::UnreadPaper* unread);
 
   void ProcessQuestionFile(const std::string& dir_path,
                            const std::string& filename,

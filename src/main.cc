@@ -16,6 +16,7 @@
 #include "difficulty_level.h"
 #include "file_manager.h"
 #include "line_reader.h"
+#include "out_of_memory.h"
 #include "question_generator.h"
 #include "session_manager.h"
 
@@ -360,6 +361,7 @@ int Run(int argc, char* argv[]) {
 // Output that cannot be written turns a success into a failure (see
 // ConsoleOutput).
 int main(int argc, char* argv[]) {
+  OutOfMemory::Install();
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(0);
   return ConsoleOutput::Finish(Run(argc, argv));
 }

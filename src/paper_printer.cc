@@ -4,133 +4,95 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "difficulty_level.h"
-#include "school_notation.h"
+#include "print/chinese_numeral.h"
+#include "print/page_flow.h"
+#include "print/page_style.h"
+#include "print/paper_header.h"
+#include "print/school_typography.h"
+#include "print/typesetter.h"
 
 namespace {
 
-// Page geometry, in points.
-constexpr double kPageWidth = 595.28;  // A4: 210 mm x 297 mm
-constexpr double kPageHeight = 841.89;
-constexpr double kMargin = 20.0 / 25.4 * 72.0;  // 20 mm on every side
-constexpr double kContentWidth = kPageWidth - 2 * kMargin;
-constexpr double kContentBottom = kPageHeight - kMargin;
+// The 密封线: the fields a pupil fills in, the dashed line and its words,
+// measured from the left edge of the page.
+constexpr double kSealFieldsLeft = 9 * kPointsPerMm;
+constexpr double kSealLine = 23 * kPointsPerMm;
+constexpr double kSealDash = 4;
+constexpr double kSealLineWidth = 0.6;
+constexpr double kSealSize = 10.5;
+constexpr std::string_view kSealWords = "密 封 线 内 不 要 答 题";
+constexpr std::string_view kSealFields =
+    "学校：__________    班级：__________    姓名：__________    "
+    "学号：__________";
 
-// The question column: the number right-aligned in a column of its own, the
-// text beside it, so that a long question wraps under its own first word.
-constexpr double kNumberWidth = 28.0;
-constexpr double kNumberGap = 6.0;
-constexpr double kTextLeft = kMargin + kNumberWidth + kNumberGap;
-constexpr double kTextWidth = kContentWidth - kNumberWidth - kNumberGap;
-
-// Vertical space below each question: room to work on the pupils' paper,
-// a little air on the answer sheet.
-constexpr double kPupilRowGap = 15.0;
-constexpr double kKeyRowGap = 9.0;
-constexpr double kHeaderGap = 10.0;      // between the header's lines
-constexpr double kHeaderRuleGap = 14.0;  // around the rule below the header
-constexpr double kFooterGap = 12.0;      // between questions and the footer
-constexpr double kRuleWidth = 0.6;
-
-// A superscript is set smaller and raised by this part of the body size.
-constexpr double kSuperscriptScale = 0.68;
-constexpr double kSuperscriptRise = 0.42;
-
-constexpr double kBodySize = 12.0;
-// How much narrower the blanks beside the full-width signs × ÷ (both sides)
-// and √ (before it) are set: about the side bearing the glyph brings.
-constexpr double kWideSignBearing = 1.5;
-constexpr double kRadicalBearing = 2.5;
-constexpr std::string_view kBodyFont = "Noto Serif CJK SC 12";
-// One weight for everything: a second weight would embed a second subset of
-// a CJK font, which costs about as much as all the rest of the paper.
-constexpr std::string_view kTitleFont = "Noto Serif CJK SC 20";
-constexpr std::string_view kInfoFont = "Noto Serif CJK SC 11";
-constexpr std::string_view kSmallFont = "Noto Serif CJK SC 10";
+constexpr double kFooterSize = 10;
+constexpr double kFooterGap = 12;  // between the body and the footer
+constexpr double kHeadSize = 13;   // section heads
+constexpr double kHeadGap = 4;     // below a section head
 
 // Characters of the fixed texts of every paper: the font must have them.
 constexpr std::string_view kChineseSample =
-    "练习班级姓名学号得分共题第页参考答案";
+    "练习班级姓名学号得分共题第页参考答案密封线";
 
 constexpr std::string_view kMissingFont =
     "错误：没有可用的中文字体（Noto Serif CJK SC），无法打印试卷。"
     "请安装软件包 fonts-noto-cjk（例如 apt-get install fonts-noto-cjk）。";
 constexpr std::string_view kCairoFailed = "错误：无法生成 PDF：";
+constexpr std::string_view kTooLong = "题太长，一页纸放不下，无法打印：";
+// How much of a question too long for a page its message quotes.
+constexpr std::size_t kQuotedChars = 40;
 
-constexpr std::string_view kInfoLine =
-    "班级：________  姓名：________  学号：________  得分：________";
-constexpr std::string_view kKeySuffix = "（参考答案）";
-constexpr std::string_view kEquals = " = ";
-constexpr std::string_view kApproximately =
-    "≈ ";  // opens a decimal-only answer
+constexpr std::string_view kBracketOpen = "（";
+constexpr std::string_view kBracketClose = "）";
+constexpr std::string_view kEmptyBracket = "（　　）";
 
-template <typename T, void (*Free)(T*)>
-struct FreeWith {
-  void operator()(T* p) const { Free(p); }
-};
-struct UnrefGObject {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-using SurfacePtr =
-    std::unique_ptr<cairo_surface_t,
-                    FreeWith<cairo_surface_t, cairo_surface_destroy>>;
-using CairoPtr = std::unique_ptr<cairo_t, FreeWith<cairo_t, cairo_destroy>>;
-using FontPtr = std::unique_ptr<
-    PangoFontDescription,
-    FreeWith<PangoFontDescription, pango_font_description_free>>;
-using LayoutPtr = std::unique_ptr<PangoLayout, UnrefGObject>;
-using ContextPtr = std::unique_ptr<PangoContext, UnrefGObject>;
-using LoadedFontPtr = std::unique_ptr<PangoFont, UnrefGObject>;
-using IterPtr =
-    std::unique_ptr<PangoLayoutIter,
-                    FreeWith<PangoLayoutIter, pango_layout_iter_free>>;
-using AttrListPtr =
-    std::unique_ptr<PangoAttrList,
-                    FreeWith<PangoAttrList, pango_attr_list_unref>>;
-
-double ToPoints(int pango_units) {
-  return static_cast<double>(pango_units) / PANGO_SCALE;
+// "错误：第4题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) * …", the
+// question quoted up to kQuotedChars characters.
+std::string TooLongMessage(int number, const std::string& question) {
+  std::string quoted = ValidUtf8(question);
+  const char* end = quoted.c_str();
+  std::size_t chars = 0;
+  while (*end != '\0' && chars < kQuotedChars) {
+    end = g_utf8_next_char(end);
+    ++chars;
+  }
+  const bool cut = *end != '\0';
+  quoted.resize(static_cast<std::size_t>(end - quoted.c_str()));
+  if (cut) quoted += "…";
+  return "错误：第" + std::to_string(number) + std::string(kTooLong) + quoted;
 }
 
-FontPtr Font(std::string_view description) {
-  return FontPtr(
-      pango_font_description_from_string(std::string(description).c_str()));
-}
-
-std::string TitleOf(const PrintedPaper& paper) {
-  std::string title = paper.level_name;
-  // Only a level's own name goes into the title.
-  if (FindLevelByName(title) == nullptr) title.clear();
-  title += "数学练习";
-  if (paper.answer_sheet) title += kKeySuffix;
-  return title;
+// False when `question` has more characters that show than a frame of
+// `width` x `height` points could hold, however narrow: glyphs at least
+// 2 points wide, lines at least `size` high. Such a question is refused
+// before it is typeset, as Pango lays out one paragraph in time that grows
+// with the square of its attributes; every question it is given is thus of
+// bounded length.
+bool MightFit(std::string_view question, double width, double height,
+              double size) {
+  constexpr double kNarrowestGlyph = 2.0;
+  const auto most =
+      static_cast<std::size_t>((width / kNarrowestGlyph) * (height / size));
+  std::size_t shown = 0;
+  for (char c : question) {
+    // Count each character by its first byte; blanks may be set narrower.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != ' ') ++shown;
+  }
+  return shown <= most;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "2026年12月22日" for the time stamp 20261222_024024; empty for a stamp
-// that does not start with eight digits.
-std::string DateOf(std::string_view stamp) {
-  if (stamp.size() < 8) return "";
-  for (std::size_t i = 0; i < 8; ++i) {
-    if (!IsDigit(stamp[i])) return "";
-  }
-  auto without_zero = [](std::string_view two) {
-    return std::string(two[0] == '0' ? two.substr(1) : two);
-  };
-  return std::string(stamp.substr(0, 4)) + "年" +
-         without_zero(stamp.substr(4, 2)) + "月" +
-         without_zero(stamp.substr(6, 2)) + "日";
-}
-
-// "2026-12-22T02:40:24" for the same stamp, the creation date in the PDF, so
-// that printing one paper twice gives the same file; empty when malformed.
+// "2026-12-22T02:40:24" for the stamp 20261222_024024; empty when
+// malformed.
 std::string IsoDateOf(std::string_view stamp) {
   if (stamp.size() != 15 || stamp[8] != '_') return "";
   for (std::size_t i = 0; i < 15; ++i) {
@@ -139,24 +101,6 @@ std::string IsoDateOf(std::string_view stamp) {
   const std::string s(stamp);
   return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2) + "T" +
          s.substr(9, 2) + ":" + s.substr(11, 2) + ":" + s.substr(13, 2);
-}
-
-// Papers are Simplified Chinese: fonts are chosen, and fall back, for that
-// language and its forms of the characters.
-PangoLanguage* ChineseLanguage() { return pango_language_from_string("zh-cn"); }
-
-// `text` with every byte sequence that is not UTF-8 replaced by U+FFFD, as
-// Pango takes only valid UTF-8 (a paper file edited by hand may hold any
-// bytes).
-std::string ValidUtf8(const std::string& text) {
-  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-    return text;
-  }
-  gchar* valid =
-      g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result(valid);
-  g_free(valid);
-  return result;
 }
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data,
@@ -170,246 +114,365 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data,
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Where the radical sign's ink lies in the body font, relative to the sign's
-// logical box and the baseline: the bar over a radicand continues the sign's
-// top stroke.
-struct RadicalGeometry {
-  double ink_right = 0;  // from the left of the logical box
-  double ink_top = 0;    // height of the ink's top above the baseline
-  double stroke = 0;     // thickness of the bar
-};
+using SurfacePtr =
+    std::unique_ptr<cairo_surface_t,
+                    FreeWith<cairo_surface_t, cairo_surface_destroy>>;
+using CairoPtr = std::unique_ptr<cairo_t, FreeWith<cairo_t, cairo_destroy>>;
+using FontPtr = std::unique_ptr<
+    PangoFontDescription,
+    FreeWith<PangoFontDescription, pango_font_description_free>>;
+using LoadedFontPtr = std::unique_ptr<PangoFont, UnrefGObject>;
 
-// One question as laid out: its number and its text, the byte ranges of the
-// text that stand under a radical bar, and its height.
-struct QuestionBlock {
-  LayoutPtr number;
-  LayoutPtr text;
-  std::vector<std::pair<int, int>> radicands;
+// One row of the body: a section head, or questions side by side.
+struct BodyRow {
+  LayoutPtr head;
+  struct Cell {
+    LayoutPtr number;
+    std::unique_ptr<TextBlock> text;
+    double x = 0;  // from the frame's left edge
+  };
+  std::vector<Cell> cells;
   double height = 0;
-  int page = 0;
+  int first_number = 0;  // of its first question
+  const std::string* first_text = nullptr;
 };
 
-class Typesetter {
+// Lays out a whole paper, flows it into pages and draws them.
+class PaperLayouter {
  public:
-  // Every layout shares one Pango context, and with it the fonts it has
-  // loaded and its caches.
-  explicit Typesetter(cairo_t* cr)
-      : cr_(cr), context_(pango_cairo_create_context(cr)) {
-    pango_context_set_language(context_.get(), ChineseLanguage());
-  }
+  PaperLayouter(const LaidOutPaper& paper, cairo_t* cr)
+      : paper_(paper),
+        style_(LayoutStyleOf(paper)),
+        geometry_(PageGeometryOf(paper, style_)),
+        typesetter_(cr),
+        header_(typesetter_, paper, geometry_.ContentWidth()) {}
 
-  LayoutPtr Layout(std::string_view font, std::string_view text,
-                   PangoAlignment alignment, double width) {
-    LayoutPtr layout(pango_layout_new(context_.get()));
-    FontPtr description = Font(font);
-    pango_layout_set_font_description(layout.get(), description.get());
-    pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
-    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_alignment(layout.get(), alignment);
-    pango_layout_set_text(layout.get(), text.data(),
-                          static_cast<int>(text.size()));
-    return layout;
-  }
+  const std::string& title() const { return header_.title(); }
 
-  static double Height(PangoLayout* layout) {
-    int width = 0;
-    int height = 0;
-    pango_layout_get_size(layout, &width, &height);
-    return ToPoints(height);
-  }
-
-  void Show(PangoLayout* layout, double x, double y) {
-    cairo_move_to(cr_, x, y);
-    pango_cairo_show_layout(cr_, layout);
-  }
-
-  void Rule(double x0, double x1, double y, double width) {
-    cairo_set_line_width(cr_, width);
-    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-    cairo_move_to(cr_, x0, y);
-    cairo_line_to(cr_, x1, y);
-    cairo_stroke(cr_);
-  }
-
-  RadicalGeometry MeasureRadical() {
-    LayoutPtr sign = Layout(kBodyFont, "√", PANGO_ALIGN_LEFT, kTextWidth);
-    PangoRectangle ink;
-    PangoRectangle logical;
-    pango_layout_get_extents(sign.get(), &ink, &logical);
-    const int baseline = pango_layout_get_baseline(sign.get());
-    RadicalGeometry geometry;
-    geometry.ink_right = ToPoints(ink.x + ink.width - logical.x);
-    geometry.ink_top = ToPoints(baseline - ink.y);
-    geometry.stroke = 0.055 * kBodySize;
-    return geometry;
-  }
-
-  QuestionBlock Question(int number, const std::string& question,
-                         const std::string* answer) {
-    QuestionBlock block;
-    block.number = Layout(kBodyFont, std::to_string(number) + ".",
-                          PANGO_ALIGN_RIGHT, kNumberWidth);
-    std::string text;
-    AttrListPtr attributes(pango_attr_list_new());
-    AppendRuns(SchoolNotation::FromQuestion(ValidUtf8(question)), text,
-               attributes.get(), block.radicands);
-    // An answer that is only a decimal ("≈ 0.17") follows the question as
-    // "≈ 0.17" itself, not as "= ≈ 0.17".
-    const bool approximate_only =
-        answer != nullptr && answer->starts_with(kApproximately);
-    text += approximate_only ? " " : kEquals;
-    if (answer != nullptr) {
-      AppendRuns(SchoolNotation::FromAnswer(ValidUtf8(*answer)), text,
-                 attributes.get(), block.radicands);
-    }
-    TightenAroundWideSigns(text, attributes.get());
-    KeepSignsWithWhatFollows(text, attributes.get());
-    block.text = Layout(kBodyFont, text, PANGO_ALIGN_LEFT, kTextWidth);
-    pango_layout_set_attributes(block.text.get(), attributes.get());
-    block.height = Height(block.text.get());
-    return block;
-  }
-
-  // Draws `block` with its top at `y`, with a bar over every radicand.
-  void ShowQuestion(const QuestionBlock& block, const RadicalGeometry& radical,
-                    double y) {
-    Show(block.number.get(), kMargin, y);
-    // A text that opens with the radical sign starts by its side bearing
-    // further left, so that it stands as close to its number as any other.
-    const double left =
-        std::string_view(pango_layout_get_text(block.text.get()))
-                .starts_with("√")
-            ? kTextLeft - kRadicalBearing
-            : kTextLeft;
-    Show(block.text.get(), left, y);
-    PangoLayout* layout = block.text.get();
-    const char* text = pango_layout_get_text(layout);
-    for (const auto& [start, end] : block.radicands) {
-      // The sign "√" (3 bytes) stands right before its radicand.
-      const int sign_index = start - 3;
-      const int last_index =
-          static_cast<int>(g_utf8_prev_char(text + end) - text);
-      PangoRectangle sign;
-      PangoRectangle last;
-      pango_layout_index_to_pos(layout, sign_index, &sign);
-      pango_layout_index_to_pos(layout, last_index, &last);
-      const double baseline = y + BaselineAt(layout, sign_index);
-      const double bar_y = baseline - radical.ink_top + radical.stroke / 2;
-      const double x0 =
-          left + ToPoints(sign.x) + radical.ink_right - radical.stroke / 2;
-      const double x1 = left + ToPoints(last.x + last.width);
-      Rule(x0, x1, bar_y, radical.stroke);
-    }
-  }
+  // Lays out the body and gives every row its place; false with a message
+  // when a question cannot fit a page.
+  bool Paginate(std::string* error);
+  void DrawPage(int page);
+  int page_count() const { return page_count_; }
 
  private:
-  static void AppendRuns(const std::vector<NotationRun>& runs,
-                         std::string& text, PangoAttrList* attributes,
-                         std::vector<std::pair<int, int>>& radicands) {
-    for (const NotationRun& run : runs) {
-      const auto start = static_cast<guint>(text.size());
-      text += run.text;
-      const auto end = static_cast<guint>(text.size());
-      if (run.style == NotationRun::Style::kSuperscript) {
-        PangoAttribute* scale = pango_attr_scale_new(kSuperscriptScale);
-        PangoAttribute* rise = pango_attr_rise_new(
-            static_cast<int>(kSuperscriptRise * kBodySize * PANGO_SCALE));
-        for (PangoAttribute* attribute : {scale, rise}) {
-          attribute->start_index = start;
-          attribute->end_index = end;
-          pango_attr_list_insert(attributes, attribute);
-        }
-      } else if (run.style == NotationRun::Style::kRadicand && end > start) {
-        radicands.emplace_back(static_cast<int>(start), static_cast<int>(end));
-      }
-    }
+  double FooterHeight();
+  double FrameHeight(int page) {
+    return geometry_.page_height - 2 * kMargin - header_.Height(page) -
+           FooterHeight() - kFooterGap;
   }
+  void AddHead(const LaidOutSection& section, int numeral);
+  // How many columns questions get whose widest text is `widest_text`.
+  int ColumnsFor(double widest_text) const;
+  void AddSection(const LaidOutSection& section, int numeral);
+  RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition);
+  void AddBlank(RichText& text, const QuestionPiece& piece);
+  void DrawSeal();
+  void DrawRow(const BodyRow& row, double x, double y);
+  std::string Footer(int page) const;
 
-  // The signs × ÷ and √ of the font are full-width glyphs that bring their
-  // own side bearings; the blanks beside them are narrowed so that they stand
-  // about as far from their neighbours as + and − do.
-  static void TightenAroundWideSigns(const std::string& text,
-                                     PangoAttrList* attributes) {
-    auto tighten = [&](std::size_t blank, double by) {
-      PangoAttribute* spacing =
-          pango_attr_letter_spacing_new(static_cast<int>(-by * PANGO_SCALE));
-      spacing->start_index = static_cast<guint>(blank);
-      spacing->end_index = static_cast<guint>(blank + 1);
-      pango_attr_list_insert(attributes, spacing);
-    };
-    for (std::string_view sign : {"×", "÷"}) {
-      for (std::size_t at = text.find(sign); at != std::string::npos;
-           at = text.find(sign, at + 1)) {
-        if (at > 0 && text[at - 1] == ' ') tighten(at - 1, kWideSignBearing);
-        const std::size_t after = at + sign.size();
-        if (after < text.size() && text[after] == ' ') {
-          tighten(after, kWideSignBearing);
-        }
-      }
-    }
-    for (std::size_t at = text.find("√"); at != std::string::npos;
-         at = text.find("√", at + 1)) {
-      if (at > 0 && text[at - 1] == ' ') tighten(at - 1, kRadicalBearing);
-    }
-  }
-
-  // A long line never breaks between a sign and what follows it, so that
-  // "≈ 8.68" or "− 45√93" stays together; it breaks before the sign instead.
-  static void KeepSignsWithWhatFollows(const std::string& text,
-                                       PangoAttrList* attributes) {
-    for (std::string_view sign : {"=", "≈", "+", "−", "×", "÷"}) {
-      for (std::size_t at = text.find(sign); at != std::string::npos;
-           at = text.find(sign, at + 1)) {
-        std::size_t end = at + sign.size();
-        if (end >= text.size() || text[end] != ' ') continue;
-        ++end;  // the blank, then the whole character after it
-        if (end < text.size()) {
-          end = static_cast<std::size_t>(g_utf8_next_char(text.c_str() + end) -
-                                         text.c_str());
-        }
-        PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
-        keep->start_index = static_cast<guint>(at);
-        keep->end_index = static_cast<guint>(end);
-        pango_attr_list_insert(attributes, keep);
-      }
-    }
-  }
-
-  // The baseline of the line that holds byte `index`, from the layout's top.
-  static double BaselineAt(PangoLayout* layout, int index) {
-    int line = 0;
-    int x = 0;
-    pango_layout_index_to_line_x(layout, index, FALSE, &line, &x);
-    IterPtr iter(pango_layout_get_iter(layout));
-    for (int i = 0; i < line && pango_layout_iter_next_line(iter.get()); ++i) {
-    }
-    return ToPoints(pango_layout_iter_get_baseline(iter.get()));
-  }
-
-  cairo_t* cr_;
-  ContextPtr context_;
+  const LaidOutPaper& paper_;
+  const LayoutStyle style_;
+  const PageGeometry geometry_;
+  Typesetter typesetter_;
+  PaperHeader header_;
+  double number_width_ = 0;
+  double footer_height_ = -1;
+  std::vector<BodyRow> rows_;
+  std::vector<PageFlow::Place> places_;
+  int page_count_ = 1;
 };
 
-// The header of the first page, laid out; Show draws it and gives its height.
-struct Header {
-  LayoutPtr title;
-  LayoutPtr info;
-  LayoutPtr date;
-
-  double Height() const {
-    return Typesetter::Height(title.get()) + kHeaderGap +
-           Typesetter::Height(info.get()) + kHeaderGap +
-           Typesetter::Height(date.get()) + 2 * kHeaderRuleGap;
+double PaperLayouter::FooterHeight() {
+  if (footer_height_ < 0) {
+    footer_height_ = Typesetter::Height(typesetter_
+                                            .Layout(Footer(0), kFooterSize,
+                                                    PANGO_ALIGN_CENTER,
+                                                    geometry_.ContentWidth())
+                                            .get());
   }
-};
+  return footer_height_;
+}
+
+std::string PaperLayouter::Footer(int page) const {
+  const std::string at = std::to_string(page + 1);
+  const std::string of = std::to_string(page_count_);
+  if (style_.footer_in_brackets) return "第 " + at + " 页（共 " + of + " 页）";
+  return "第 " + at + " 页 / 共 " + of + " 页";
+}
+
+void PaperLayouter::AddBlank(RichText& text, const QuestionPiece& piece) {
+  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+  const Ink ink = teacher ? kRedInk : kBlackInk;
+  const bool primary = paper_.level_name == "小学";
+  const std::vector<AnswerPart> terms =
+      SchoolTypography::AnswerParts(piece.answer, primary);
+  if (piece.kind == QuestionPiece::Kind::kLineBlank) {
+    if (piece.answer.empty()) {
+      text.AddPlain(style_.line_blank, kBlackInk);
+    } else {
+      text.AddParts(terms, ink, teacher && !style_.line_blank.empty());
+    }
+    return;
+  }
+  if (piece.answer.empty()) {
+    text.AddPlain(kEmptyBracket, kBlackInk);
+    return;
+  }
+  text.AddPlain(kBracketOpen, kBlackInk);
+  text.AddParts(terms, ink);
+  text.AddPlain(kBracketClose, kBlackInk);
+}
+
+RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
+                                     PrintEdition edition) {
+  RichText text = typesetter_.Text(style_.size);
+  const std::string valid = ValidUtf8(question.text);
+  const std::string answer = edition == PrintEdition::kPupil
+                                 ? std::string()
+                                 : ValidUtf8(question.answer);
+  for (const QuestionPiece& piece :
+       SchoolTypography::Pieces(valid, question.form, answer)) {
+    if (piece.kind == QuestionPiece::Kind::kText) {
+      text.AddRuns(piece.runs, kBlackInk);
+    } else {
+      AddBlank(text, piece);
+    }
+  }
+  return text;
+}
+
+void PaperLayouter::AddHead(const LaidOutSection& section, int numeral) {
+  std::string head = ChineseNumeral(numeral) + "、" + section.heading;
+  if (section.points > 0) {
+    head += "（每题" + std::to_string(section.points) + "分，共" +
+            std::to_string(section.points *
+                           static_cast<int>(section.questions.size())) +
+            "分）";
+  }
+  BodyRow row;
+  row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
+                                geometry_.FrameWidth());
+  row.height = Typesetter::Height(row.head.get()) + kHeadGap;
+  rows_.push_back(std::move(row));
+}
+
+int PaperLayouter::ColumnsFor(double widest_text) const {
+  const double cell = number_width_ + style_.number_gap + widest_text;
+  const int columns =
+      static_cast<int>((geometry_.FrameWidth() + style_.column_gap) /
+                       (cell + style_.column_gap));
+  return std::clamp(columns, style_.min_columns, style_.max_columns);
+}
+
+void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
+  if (!section.heading.empty()) AddHead(section, numeral);
+  if (section.questions.empty()) return;
+  // The teacher's edition is set in the columns and rows of the pupils'
+  // paper, so that both pages match; a row grows only where an answer is
+  // taller than its line (a stacked fraction).
+  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+  std::vector<RichText> texts;
+  std::vector<RichText> pupil_texts;
+  double widest = 0;
+  for (const LaidOutQuestion& question : section.questions) {
+    texts.push_back(QuestionText(question, paper_.edition));
+    if (teacher) {
+      pupil_texts.push_back(QuestionText(question, PrintEdition::kPupil));
+    }
+    if (style_.max_columns > 1) {
+      widest = std::max(widest,
+                        (teacher ? pupil_texts : texts).back().NaturalWidth());
+    }
+  }
+  const int columns = ColumnsFor(widest);
+  const double column_width =
+      (geometry_.FrameWidth() - style_.column_gap * (columns - 1)) / columns;
+  const double text_width = column_width - number_width_ - style_.number_gap;
+  const bool room = style_.work_space && paper_.edition != PrintEdition::kKey;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const LaidOutQuestion& question = section.questions[i];
+    const int column = static_cast<int>(i % static_cast<std::size_t>(columns));
+    if (column == 0) {
+      rows_.emplace_back();
+      rows_.back().first_number = question.number;
+      rows_.back().first_text = &question.text;
+    }
+    BodyRow::Cell cell;
+    cell.x = column * (column_width + style_.column_gap);
+    double height = 0;
+    if (style_.numbered) {
+      cell.number =
+          typesetter_.Layout(std::to_string(question.number) + ".", style_.size,
+                             PANGO_ALIGN_RIGHT, number_width_);
+      height = Typesetter::Height(cell.number.get());
+    }
+    cell.text = texts[i].Build(text_width);
+    if (cell.text != nullptr) height = std::max(height, cell.text->height);
+    if (teacher) {
+      const std::unique_ptr<TextBlock> pupil = pupil_texts[i].Build(text_width);
+      if (pupil != nullptr) height = std::max(height, pupil->height);
+    }
+    if (room) height += WorkSpaceOf(section, question);
+    rows_.back().height = std::max(rows_.back().height, height);
+    rows_.back().cells.push_back(std::move(cell));
+  }
+}
+
+bool PaperLayouter::Paginate(std::string* error) {
+  const double text_width = geometry_.FrameWidth();
+  const double page_room = FrameHeight(1);
+  for (const LaidOutSection& section : paper_.sections) {
+    for (const LaidOutQuestion& question : section.questions) {
+      if (!MightFit(question.text, text_width, page_room, style_.size)) {
+        *error = TooLongMessage(question.number, question.text);
+        return false;
+      }
+    }
+  }
+  number_width_ = style_.fixed_number_width;
+  if (number_width_ == 0 && style_.numbered) {
+    int largest = 1;
+    for (const LaidOutSection& section : paper_.sections) {
+      for (const LaidOutQuestion& question : section.questions) {
+        largest = std::max(largest, question.number);
+      }
+    }
+    number_width_ =
+        Typesetter::Width(typesetter_
+                              .Layout(std::to_string(largest) + ".",
+                                      style_.size, PANGO_ALIGN_LEFT, -1)
+                              .get());
+  }
+  int numeral = 0;
+  for (const LaidOutSection& section : paper_.sections) {
+    AddSection(section, section.heading.empty() ? numeral : ++numeral);
+  }
+  std::vector<PageFlow::Row> flow;
+  flow.reserve(rows_.size());
+  for (const BodyRow& row : rows_) {
+    flow.push_back({row.height, row.head != nullptr});
+  }
+  PageFlow::Frames frames;
+  frames.per_page = geometry_.frames;
+  frames.first_page_height = FrameHeight(0);
+  frames.later_page_height = FrameHeight(1);
+  const double gap = paper_.edition == PrintEdition::kKey ? style_.key_row_gap
+                                                          : style_.row_gap;
+  std::size_t too_tall = 0;
+  if (!PageFlow::Flow(flow, frames, gap, &places_, &page_count_, &too_tall)) {
+    const BodyRow& row = rows_[too_tall];
+    *error = TooLongMessage(row.first_number,
+                            row.first_text != nullptr ? *row.first_text : "");
+    return false;
+  }
+  return true;
+}
+
+void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
+  if (row.head != nullptr) {
+    typesetter_.Show(row.head.get(), x, y);
+    return;
+  }
+  for (const BodyRow::Cell& cell : row.cells) {
+    // The number stands on the baseline of the text's first line, which a
+    // stacked fraction lowers.
+    if (cell.number != nullptr) {
+      double number_y = y;
+      if (cell.text != nullptr) {
+        number_y += static_cast<double>(
+                        pango_layout_get_baseline(cell.text->layout.get()) -
+                        pango_layout_get_baseline(cell.number.get())) /
+                    PANGO_SCALE;
+      }
+      typesetter_.Show(cell.number.get(), x + cell.x, number_y);
+    }
+    if (cell.text != nullptr) {
+      typesetter_.Draw(*cell.text,
+                       x + cell.x + number_width_ + style_.number_gap, y);
+    }
+  }
+}
+
+// Along the left edge: the pupil's fields, then the dashed line broken by
+// its words, all turned to read from the bottom up.
+void PaperLayouter::DrawSeal() {
+  const double top = kMargin;
+  const double bottom = geometry_.page_height - kMargin;
+  const double middle = (top + bottom) / 2;
+  LayoutPtr fields =
+      typesetter_.Layout(kSealFields, kSealSize, PANGO_ALIGN_LEFT, -1);
+  typesetter_.ShowTurned(fields.get(), kSealFieldsLeft,
+                         middle + Typesetter::Width(fields.get()) / 2);
+  LayoutPtr words =
+      typesetter_.Layout(kSealWords, kSealSize, PANGO_ALIGN_LEFT, -1);
+  const double words_length = Typesetter::Width(words.get());
+  const double words_depth = Typesetter::Height(words.get());
+  typesetter_.ShowTurned(words.get(), kSealLine - words_depth / 2,
+                         middle + words_length / 2);
+  constexpr double kWordsClearance = 6;
+  typesetter_.DashedRule(kSealLine, top, kSealLine,
+                         middle - words_length / 2 - kWordsClearance,
+                         kSealLineWidth, kSealDash);
+  typesetter_.DashedRule(kSealLine, middle + words_length / 2 + kWordsClearance,
+                         kSealLine, bottom, kSealLineWidth, kSealDash);
+}
+
+void PaperLayouter::DrawPage(int page) {
+  header_.Draw(typesetter_, page, geometry_.left, kMargin);
+  if (style_.seal && page % 2 == 0 && paper_.edition != PrintEdition::kKey) {
+    DrawSeal();
+  }
+  const double body_top = kMargin + header_.Height(page);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (places_[i].page != page) continue;
+    DrawRow(rows_[i], geometry_.FrameLeft(places_[i].frame),
+            body_top + places_[i].y);
+  }
+  LayoutPtr footer = typesetter_.Layout(
+      Footer(page), kFooterSize, PANGO_ALIGN_CENTER, geometry_.ContentWidth());
+  typesetter_.Show(footer.get(), geometry_.left,
+                   geometry_.page_height - kMargin - FooterHeight());
+}
+
+// The title, the creator and, from the paper's stamp, the creation date, so
+// that printing one paper twice gives the same file.
+void SetMetadata(cairo_surface_t* surface, const std::string& title,
+                 std::string_view stamp) {
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                 title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                 "Varneth");
+  const std::string created = IsoDateOf(stamp);
+  if (!created.empty()) {
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
+                                   created.c_str());
+  }
+}
+
+// Ends the document, which writes out the rest of the PDF; false with a
+// message when Cairo failed at any step.
+bool Finish(cairo_surface_t* surface, std::string* error) {
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    *error = std::string(kCairoFailed) + cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 bool PaperPrinter::CheckFont(std::string* error) const {
   PangoFontMap* font_map = pango_cairo_font_map_get_default();
   ContextPtr context(pango_font_map_create_context(font_map));
-  pango_context_set_language(context.get(), ChineseLanguage());
-  FontPtr description = Font(kBodyFont);
+  pango_context_set_language(context.get(),
+                             pango_language_from_string("zh-cn"));
+  FontPtr description(pango_font_description_new());
+  pango_font_description_set_family(description.get(),
+                                    std::string(kFontFamily).c_str());
+  pango_font_description_set_size(description.get(), 12 * PANGO_SCALE);
   LoadedFontPtr font(
       pango_font_map_load_font(font_map, context.get(), description.get()));
   bool covered = font != nullptr;
@@ -422,107 +485,27 @@ bool PaperPrinter::CheckFont(std::string* error) const {
   return covered;
 }
 
-bool PaperPrinter::Print(const PrintedPaper& paper, std::string* pdf,
+bool PaperPrinter::Print(const LaidOutPaper& paper, std::string* pdf,
                          std::string* error) const {
   pdf->clear();
   if (!CheckFont(error)) return false;
 
   std::string bytes;
+  const PageGeometry page = PageGeometryOf(paper, LayoutStyleOf(paper));
   SurfacePtr surface(cairo_pdf_surface_create_for_stream(
-      AppendToString, &bytes, kPageWidth, kPageHeight));
-  const std::string title = TitleOf(paper);
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE,
-                                 title.c_str());
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR,
-                                 "Varneth");
-  const std::string created = IsoDateOf(paper.stamp);
-  if (!created.empty()) {
-    cairo_pdf_surface_set_metadata(
-        surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, created.c_str());
-  }
+      AppendToString, &bytes, page.page_width, page.page_height));
   CairoPtr cr(cairo_create(surface.get()));
-  cairo_set_source_rgb(cr.get(), 0, 0, 0);
-  Typesetter typesetter(cr.get());
-
-  // First pass: lay everything out and give every question its page.
-  Header header;
-  header.title =
-      typesetter.Layout(kTitleFont, title, PANGO_ALIGN_CENTER, kContentWidth);
-  header.info = typesetter.Layout(kInfoFont, kInfoLine, PANGO_ALIGN_CENTER,
-                                  kContentWidth);
-  std::string date_line = DateOf(paper.stamp);
-  if (!date_line.empty()) date_line += "    ";
-  date_line += "共" + std::to_string(paper.questions.size()) + "题";
-  header.date = typesetter.Layout(kBodyFont, date_line, PANGO_ALIGN_CENTER,
-                                  kContentWidth);
-  const double footer_height =
-      Typesetter::Height(typesetter
-                             .Layout(kSmallFont, "第 1 页 / 共 1 页",
-                                     PANGO_ALIGN_CENTER, kContentWidth)
-                             .get());
-  const double questions_bottom = kContentBottom - footer_height - kFooterGap;
-  const double row_gap = paper.answer_sheet ? kKeyRowGap : kPupilRowGap;
-
-  std::vector<QuestionBlock> blocks;
-  blocks.reserve(paper.questions.size());
-  double y = kMargin + header.Height();
-  int page = 0;
-  for (std::size_t i = 0; i < paper.questions.size(); ++i) {
-    const std::string* answer = paper.answer_sheet && i < paper.answers.size()
-                                    ? &paper.answers[i]
-                                    : nullptr;
-    blocks.push_back(typesetter.Question(static_cast<int>(i + 1),
-                                         paper.questions[i], answer));
-    QuestionBlock& block = blocks.back();
-    if (y + block.height > questions_bottom && y > kMargin) {
-      ++page;
-      y = kMargin;
+  {
+    PaperLayouter layouter(paper, cr.get());  // lays out the header
+    if (!layouter.Paginate(error)) return false;
+    SetMetadata(surface.get(), layouter.title(), paper.stamp);
+    for (int p = 0; p < layouter.page_count(); ++p) {
+      layouter.DrawPage(p);
+      cairo_show_page(cr.get());
     }
-    block.page = page;
-    y += block.height + row_gap;
-  }
-  const int page_count = page + 1;
-
-  // Second pass: draw page by page.
-  const RadicalGeometry radical = typesetter.MeasureRadical();
-  std::size_t next = 0;
-  for (int p = 0; p < page_count; ++p) {
-    // Only a question taller than a page could reach past the bottom margin;
-    // the clip cuts it there.
-    cairo_reset_clip(cr.get());
-    cairo_rectangle(cr.get(), kMargin, kMargin, kContentWidth,
-                    kContentBottom - kMargin);
-    cairo_clip(cr.get());
-    y = kMargin;
-    if (p == 0) {
-      typesetter.Show(header.title.get(), kMargin, y);
-      y += Typesetter::Height(header.title.get()) + kHeaderGap;
-      typesetter.Show(header.info.get(), kMargin, y);
-      y += Typesetter::Height(header.info.get()) + kHeaderGap;
-      typesetter.Show(header.date.get(), kMargin, y);
-      y += Typesetter::Height(header.date.get()) + kHeaderRuleGap;
-      typesetter.Rule(kMargin, kMargin + kContentWidth, y, kRuleWidth);
-      y += kHeaderRuleGap;
-    }
-    for (; next < blocks.size() && blocks[next].page == p; ++next) {
-      typesetter.ShowQuestion(blocks[next], radical, y);
-      y += blocks[next].height + row_gap;
-    }
-    const std::string footer = "第 " + std::to_string(p + 1) + " 页 / 共 " +
-                               std::to_string(page_count) + " 页";
-    typesetter.Show(
-        typesetter.Layout(kSmallFont, footer, PANGO_ALIGN_CENTER, kContentWidth)
-            .get(),
-        kMargin, kContentBottom - footer_height);
-    cairo_show_page(cr.get());
   }
   cr.reset();
-  cairo_surface_finish(surface.get());
-  const cairo_status_t status = cairo_surface_status(surface.get());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    *error = std::string(kCairoFailed) + cairo_status_to_string(status);
-    return false;
-  }
+  if (!Finish(surface.get(), error)) return false;
   *pdf = std::move(bytes);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "paper_scanner.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -23,6 +24,10 @@ namespace {
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
 // How many batches may wait, read but not yet handed on, per thread.
 constexpr std::size_t kBatchesAheadPerThread = 4;
+// The questions a reading thread gathers from one batch before it hands
+// them over as a part of the batch: far more than a batch of papers as the
+// program writes them holds, so that only very large papers make parts.
+constexpr std::size_t kPartBytes = 256 * 1024;
 
 // Whether a listed entry is taken for a paper: its name ends in ".txt" and
 // the listing does not call it a directory or another kind of non-file
@@ -72,13 +77,23 @@ class PaperNames {
   std::size_t size_ = 0;
 };
 
-// Questions gathered for a sink, each followed by "\n". Its bytes only
-// grow, so a block kept from paper to paper rarely allocates.
+// Questions gathered for a sink, each followed by "\n", with the papers
+// among them that could not be read whole. Its bytes only grow, so a block
+// kept from paper to paper rarely allocates.
 struct Block {
   std::string bytes;
   std::size_t used = 0;
+  // Each unread paper with the bytes used before it was met.
+  std::vector<std::pair<std::size_t, PaperScanner::UnreadPaper>> unread;
 
-  std::string_view View() const { return {bytes.data(), used}; }
+  std::string_view View(std::size_t from, std::size_t to) const {
+    return {bytes.data() + from, to - from};
+  }
+  bool empty() const { return used == 0 && unread.empty(); }
+  void Clear() {
+    used = 0;
+    unread.clear();
+  }
   // Room for `more` bytes after the used ones.
   char* Room(std::size_t more) {
     if (bytes.size() - used < more) {
@@ -86,17 +101,47 @@ struct Block {
     }
     return bytes.data() + used;
   }
+  void AddUnread(std::string_view name, const Env::Error& error) {
+    unread.emplace_back(used, PaperScanner::UnreadPaper{
+                                  std::string(name), error.step, error.number});
+  }
+
+  // Hands the questions and the unread papers on to `sink` in order; false
+  // when the sink ended the scan.
+  bool HandOn(PaperScanner::Sink* sink) const {
+    std::size_t from = 0;
+    for (const auto& [at, paper] : unread) {
+      if (at > from && !sink->Take(View(from, at))) return false;
+      from = at;
+      sink->TakeUnread(paper);
+    }
+    return from == used || sink->Take(View(from, used));
+  }
 };
 
+// Whether a failed read is that of a paper which is there and could not be
+// read: a paper removed meanwhile (or a link that leads nowhere) and an
+// entry that is no regular file are no papers.
+bool IsUnreadPaper(const Env::Error& error) {
+  if (error.step == Env::Step::kNotRegularFile) return false;
+  return !(error.step == Env::Step::kOpen && error.number == ENOENT);
+}
+
 // Reads the paper `name` of the directory `dir_fd` into *buffer and
-// appends its questions to *block. `listed_regular`: the listing called it
-// a regular file.
+// appends its questions to *block, or notes it there as unread.
+// `listed_regular`: the listing called it a regular file.
 void ScanPaper(Env* env, int dir_fd, const char* name, bool listed_regular,
                std::string* buffer, Block* block) {
   std::size_t size;
   Env::Error error;
-  if (!env->ReadFileAt(dir_fd, name, listed_regular, buffer, &size, &error)) {
-    if (error.step != Env::Step::kRead) return;
+  const bool read =
+      env->ReadFileAt(dir_fd, name, listed_regular,
+                      PaperScanner::kMaxPaperBytes, buffer, &size, &error);
+  if (!read) {
+    if (error.step != Env::Step::kRead) {
+      if (IsUnreadPaper(error)) block->AddUnread(name, error);
+      return;
+    }
     size =
         PaperFormat::WholeLines(std::string_view(buffer->data(), size)).size();
   }
@@ -105,6 +150,7 @@ void ScanPaper(Env* env, int dir_fd, const char* name, bool listed_regular,
   char* const out = PaperFormat::CopyQuestions(
       std::string_view(buffer->data(), size), buffer->size() - size, start);
   block->used += static_cast<std::size_t>(out - start);
+  if (!read) block->AddUnread(name, error);
 }
 
 // One thread: the papers read in the order they come, each as the listing
@@ -129,12 +175,12 @@ class InOrderScan : public Env::ListingReceiver {
   // Reads one paper; false once the sink has ended the scan.
   bool Take(const char* name, bool listed_regular) {
     ScanPaper(env_, dir_fd_, name, listed_regular, &buffer_, &block_);
-    if (block_.used != 0 && block_.used >= block_bytes_) {
-      if (!sink_->Take(block_.View())) {
+    if (!block_.empty() && block_.used >= block_bytes_) {
+      if (!block_.HandOn(sink_)) {
         ended_ = true;
         return false;
       }
-      block_.used = 0;
+      block_.Clear();
     }
     return true;
   }
@@ -142,7 +188,7 @@ class InOrderScan : public Env::ListingReceiver {
   // Hands on what is left; false when the sink ended the scan.
   bool Finish() {
     if (ended_) return false;
-    return block_.used == 0 || sink_->Take(block_.View());
+    return block_.empty() || block_.HandOn(sink_);
   }
 
  private:
@@ -167,9 +213,13 @@ class InOrderScan : public Env::ListingReceiver {
 // caller's thread hands the finished blocks on in batch order, between
 // listing steps and after the listing. Workers stay at most `window_`
 // batches ahead of what has been handed on, and stop claiming once the
-// sink has ended the scan. No thread starts before the listing has named
-// `threshold` papers: a shorter listing, or one for which no thread could
-// be started, is read on the caller's thread alone.
+// sink has ended the scan. A batch whose questions grow past kPartBytes
+// (papers near the largest a paper may be) is handed over in parts: its
+// worker hands over what it has and goes on only once its batch is the one
+// being handed on, and then at most one part ahead, so the memory a scan
+// holds does not grow with the size of the papers. No thread starts before the
+// listing has named `threshold` papers: a shorter listing, or one for which no
+// thread could be started, is read on the caller's thread alone.
 class ParallelScan : public Env::ListingReceiver {
  public:
   ParallelScan(Env* env, int dir_fd, PaperScanner::Sink* sink, int threads,
@@ -225,6 +275,9 @@ class ParallelScan : public Env::ListingReceiver {
 
   struct Batch {
     PaperNames papers;  // not changed once published
+    // Parts handed over before the batch was done, to be handed on before
+    // `block`.
+    std::deque<Block> parts;
     Block block;
     bool done = false;
   };
@@ -285,20 +338,32 @@ class ParallelScan : public Env::ListingReceiver {
         // The block handed on last is kept for a worker to fill again.
         if (!spent_.bytes.empty()) spare_blocks_.push_back(std::move(spent_));
         if (handed_on_ == batches_.size()) return true;
-        if (!batches_[handed_on_].done) {
+        Batch& next = batches_[handed_on_];
+        if (!next.done && next.parts.empty()) {
           if (!wait) return true;
           caller_waiting_ = true;
-          block_done_.wait(lock, [&] { return batches_[handed_on_].done; });
+          block_done_.wait(lock,
+                           [&] { return next.done || !next.parts.empty(); });
           caller_waiting_ = false;
         }
-        block = std::move(batches_[handed_on_].block);
-        ++handed_on_;
-        // Only workers held back by the window wait for this.
-        window_opened = next_batch_ + 1 == handed_on_ + window_ &&
-                        next_batch_ < batches_.size();
+        if (!next.parts.empty()) {
+          // Its worker may wait for room for its next part.
+          block = std::move(next.parts.front());
+          next.parts.pop_front();
+          window_opened = true;
+        } else {
+          block = std::move(next.block);
+          ++handed_on_;
+          // Only workers held back by the window wait for this, and a
+          // worker that waits for its batch's turn to go on with it.
+          window_opened = (next_batch_ + 1 == handed_on_ + window_ &&
+                           next_batch_ < batches_.size()) ||
+                          (handed_on_ < batches_.size() &&
+                           !batches_[handed_on_].parts.empty());
+        }
       }
       if (window_opened) work_changed_.notify_all();
-      if (block.used != 0 && !sink_->Take(block.View())) {
+      if (!block.empty() && !block.HandOn(sink_)) {
         {
           std::lock_guard<std::mutex> lock(mutex_);
           stopped_ = true;
@@ -338,12 +403,12 @@ class ParallelScan : public Env::ListingReceiver {
         if (!spare_blocks_.empty()) {
           block = std::move(spare_blocks_.back());
           spare_blocks_.pop_back();
-          block.used = 0;
+          block.Clear();
         }
       }
       batch->papers.ForEach([&](const char* name, bool regular) {
         ScanPaper(env_, dir_fd_, name, regular, &buffer, &block);
-        return true;
+        return block.used < kPartBytes || HandOverPart(k, batch, &block);
       });
       bool wanted;
       {
@@ -355,6 +420,26 @@ class ParallelScan : public Env::ListingReceiver {
       }
       if (wanted) block_done_.notify_one();
     }
+  }
+
+  // Hands the questions of batch `k` gathered so far over as a part, and
+  // takes a fresh *block; waits until the batch is the one being handed on
+  // and its parts before are all but one handed on. False once the scan
+  // has stopped.
+  bool HandOverPart(std::size_t k, Batch* batch, Block* block) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    batch->parts.push_back(std::move(*block));
+    *block = Block();
+    if (!spare_blocks_.empty()) {
+      *block = std::move(spare_blocks_.back());
+      spare_blocks_.pop_back();
+      block->Clear();
+    }
+    if (caller_waiting_ && k == handed_on_) block_done_.notify_one();
+    work_changed_.wait(lock, [&] {
+      return stopped_ || (k == handed_on_ && batch->parts.size() <= 1);
+    });
+    return !stopped_;
   }
 
   Env* const env_;
@@ -399,20 +484,30 @@ int PaperScanner::ThreadsFor() const {
 bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
   int dir_fd;
   Env::Error error;
-  if (!env_->OpenDirectory(teacher_dir, &dir_fd, &error)) return true;
+  if (!env_->OpenDirectory(teacher_dir, &dir_fd, &error)) {
+    // A missing directory, or a file in its place, holds no papers.
+    if (error.number != ENOENT && error.number != ENOTDIR) {
+      sink->TakeUnread({"", Env::Step::kOpen, error.number});
+    }
+    return true;
+  }
   // A listing that fails part way still gives the entries before the
   // failure.
+  bool listed;
   bool complete = true;
   const int threads = ThreadsFor();
   if (threads <= 1) {
     InOrderScan scan(env_, dir_fd, sink);
-    env_->ListOpenDirectory(dir_fd, &scan, &error);
+    listed = env_->ListOpenDirectory(dir_fd, &scan, &error);
     complete = scan.Finish();
   } else {
     ParallelScan scan(env_, dir_fd, sink, threads, options_.parallel_threshold,
                       options_.batch_papers);
-    env_->ListOpenDirectory(dir_fd, &scan, &error);
+    listed = env_->ListOpenDirectory(dir_fd, &scan, &error);
     complete = scan.Finish();
+  }
+  if (complete && !listed) {
+    sink->TakeUnread({"", Env::Step::kList, error.number});
   }
   env_->Close(dir_fd, &error);
   return complete;

@@ -35,15 +35,14 @@ std::size_t DigitsAt(std::string_view text) {
 
 // When `text` starts with `name` and "(", and a ")" closes it, stores what
 // stands between the parentheses in `inner`, and returns the length up to and
-// including the ")"; else 0.
+// including the ")"; else 0. `close` is where the first ")" of `text` is
+// (npos: none), found once by the caller for every call at the same place.
 std::size_t CallAt(std::string_view text, std::string_view name,
-                   std::string_view& inner) {
+                   std::size_t close, std::string_view& inner) {
   if (!text.starts_with(name) || text.size() <= name.size() ||
-      text[name.size()] != '(') {
+      text[name.size()] != '(' || close == std::string_view::npos) {
     return 0;
   }
-  const std::size_t close = text.find(')', name.size() + 1);
-  if (close == std::string_view::npos) return 0;
   inner = text.substr(name.size() + 1, close - name.size() - 1);
   return close + 1;
 }
@@ -51,11 +50,17 @@ std::size_t CallAt(std::string_view text, std::string_view name,
 void AppendQuestion(std::vector<NotationRun>& runs, std::string_view text) {
   static constexpr std::array<std::string_view, 3> kTrigFunctions = {
       "sin", "cos", "tan"};
+  // The first ")" at or after i: looked for again only once i has passed
+  // it, so that a text of many unclosed "sqrt(" is read in linear time.
+  std::size_t close = text.find(')');
   std::size_t i = 0;
   while (i < text.size()) {
+    if (close != std::string_view::npos && close < i) close = text.find(')', i);
+    const std::size_t close_here =
+        close == std::string_view::npos ? close : close - i;
     const std::string_view rest = text.substr(i);
     std::string_view inner;
-    if (const std::size_t n = CallAt(rest, kRootName, inner)) {
+    if (const std::size_t n = CallAt(rest, kRootName, close_here, inner)) {
       Append(runs, Style::kPlain, kRadicalSign);
       Append(runs, Style::kRadicand, inner);
       i += n;
@@ -63,7 +68,7 @@ void AppendQuestion(std::vector<NotationRun>& runs, std::string_view text) {
     }
     bool was_trig = false;
     for (std::string_view name : kTrigFunctions) {
-      if (const std::size_t n = CallAt(rest, name, inner)) {
+      if (const std::size_t n = CallAt(rest, name, close_here, inner)) {
         Append(runs, Style::kPlain, name);
         Append(runs, Style::kPlain, " ");
         AppendQuestion(runs, inner);

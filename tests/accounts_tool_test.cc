@@ -27,6 +27,8 @@
 
 namespace {
 
+using testing_support::CachedFixtureHash;
+using testing_support::FixtureAccount;
 using testing_support::FixtureHash;
 using testing_support::ListDirectory;
 using testing_support::ProcessResult;
@@ -41,12 +43,6 @@ constexpr char kAlphabet[] =
 // What crypto_pwhash_str writes with the interactive limits.
 constexpr char kInteractivePrefix[] = "$argon2id$v=19$m=65536,t=2,p=1$";
 
-struct FixtureAccount {
-  std::string username;
-  std::string code;
-  std::string password;
-};
-
 const std::vector<FixtureAccount>& FixtureAccounts() {
   static const std::vector<FixtureAccount> kAccounts = {
       {"张三1", "primary", "fixture-zhang-1"},
@@ -57,10 +53,8 @@ const std::vector<FixtureAccount>& FixtureAccounts() {
 }
 
 std::string AccountLine(const FixtureAccount& account) {
-  static std::map<std::string, std::string> hashes;
-  std::string& hash = hashes[account.password];
-  if (hash.empty()) hash = FixtureHash(account.password);
-  return account.username + " " + account.code + " " + hash + "\n";
+  return account.username + " " + account.code + " " +
+         CachedFixtureHash(account.password) + "\n";
 }
 
 // Comments, a blank line and the three fixture accounts, in one form.

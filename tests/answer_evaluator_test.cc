@@ -153,6 +153,156 @@ TEST(AnswerEvaluatorTest, LargeValuesAndNegativeFirstTerms) {
   });
 }
 
+TEST(AnswerEvaluatorTest, ZeroLargeNumbersSquaresAndAnglesToTheirEnds) {
+  ExpectAnswers({
+      {"0 + 1 = ?", "1"},
+      {"101 + 2 = ?", "103"},
+      {"10000 * 10000 * 10000 * 10000 * 10000 = ?", "100000000000000000000"},
+      {"1 - 10000 * 10000 * 10000 * 10000 = ?", "-9999999999999999"},
+      {"1 / 10000 / 3 = ?", "1/30000 ≈ 0.00"},
+      {"11^2 = ?", "121"},
+      {"20^2 - 1 = ?", "399"},
+      {"sqrt(101) = ?", "√101 ≈ 10.05"},
+      {"sqrt(10000) / sqrt(9800) = ?", "5√2/7 ≈ 1.01"},
+      {"sqrt(0) = ?", "0"},
+      {"sin(0°) = ?", "0"},
+      {"cos(0°) = ?", "1"},
+      {"tan(0°) = ?", "0"},
+      {"cos(0°) * sin(60°) = ?", "√3/2 ≈ 0.87"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, EveryZeroOperandDividesToNothingAndZeroesItsTerm) {
+  ExpectAnswers({
+      {"7 / 0 = ?", "无意义"},
+      {"7 / sqrt(0) = ?", "无意义"},
+      {"7 / sin(0°) = ?", "无意义"},
+      {"7 / tan(0°) = ?", "无意义"},
+      {"0 / 0 = ?", "无意义"},
+      {"0 * tan(90°) = ?", "无意义"},
+      {"0 / 7 = ?", "0"},
+      {"0 * sin(10°) + 1 = ?", "1"},
+      {"sqrt(0) * tan(89°) - 3 = ?", "-3"},
+      {"tan(0°) / sin(1°) + sin(30°) = ?", "1/2 = 0.50"},
+      {"sin(0°) + sin(1°) = ?", "≈ 0.02"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, BracketsAreEvaluatedFirstAndExactly) {
+  ExpectAnswers({
+      {"(1 + 2) * 3 = ?", "9"},
+      {"(3 + 5) * 2 = ?", "16"},
+      {"2 * (3 + 4) = ?", "14"},
+      {"10 - (2 + 3) = ?", "5"},
+      {"10 - (2 - 3) = ?", "11"},
+      {"100 / (2 * 5) = ?", "10"},
+      {"100 / (20 / 4) = ?", "20"},
+      {"36 / (2 + 4) / 3 = ?", "2"},
+      {"1 + (2 + 3) * 4 - 5 = ?", "16"},
+      {"(1 + 2 + 3 + 4 + 5) = ?", "15"},
+      {"(2 * 3) + 4 = ?", "10"},
+      {"7 / (2 + 4) = ?", "7/6 ≈ 1.17"},
+      {"(10000 + 10000) * 10000 * 10000 * 10000 = ?", "20000000000000000"},
+      {"(10000 - 1) * 10000 * 10000 / 3 = ?", "333300000000"},
+      {"10000 * 10000 * 10000 * (10000 - 1) = ?", "9999000000000000"},
+      {"(10000 - 1) * 10000 * 10000 * 10000 * 10000 = ?", "无法计算"},
+      // Roots in and around the bracket.
+      {"2 * (1 + sqrt(2)) = ?", "2 + 2√2 ≈ 4.83"},
+      {"(sqrt(8) - sqrt(2)) * sqrt(2) = ?", "2"},
+      {"6 / (1 + sqrt(2)) = ?", "-6 + 6√2 ≈ 2.49"},
+      {"sqrt(3) / (sqrt(12) - sqrt(3)) = ?", "1"},
+      {"(sin(45°) + cos(45°)) * sqrt(2) = ?", "2"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, ZeroBracketsAndOtherAnglesInBrackets) {
+  ExpectAnswers({
+      {"12 / (3 - 3) = ?", "无意义"},
+      {"12 / (sqrt(8) - 2 * sqrt(2)) = ?", "无意义"},
+      {"0 * 5 / (4 - 2 * 2) = ?", "无意义"},
+      // An exactly zero bracket zeroes its term, as a zero operand does.
+      {"(3 - 3) * sin(10°) + 2 = ?", "2"},
+      {"(sin(10°) + 1) * 0 + 2 = ?", "2"},
+      // Exactly zero, but through other angles: only a decimal.
+      {"(sin(10°) - cos(80°)) * 2 + 1 = ?", "≈ 1.00"},
+      // sin 10° = cos 80°: no value, which no approximation alone can tell.
+      {"1 / (sin(10°) - cos(80°)) = ?", "无意义"},
+      {"5 + 1 / (tan(20°) * cos(20°) - sin(20°)) = ?", "无意义"},
+      {"1 / (sin(10°) - cos(81°)) = ?", "≈ 58.09"},
+      // Small but not zero: sin 1° - tan 1° is about -0.0000027, and
+      // sin² 1° - tan² 1° about -0.000000093.
+      {"1 / (sin(1°) - tan(1°)) = ?", "≈ -376153.25"},
+      {"1 / (sin(1°) * sin(1°) - tan(1°) * tan(1°)) = ?", "≈ -10775723.17"},
+      {"(sin(10°) + cos(10°)) * 100 = ?", "≈ 115.85"},
+      // Ties through a bracket: exactly 1/8 and -1/8.
+      {"(tan(20°) * cos(20°) - sin(20°) + 1) / 8 = ?", "≈ 0.13"},
+      {"(sin(20°) - tan(20°) * cos(20°) - 1) / 8 = ?", "≈ -0.13"},
+      // Ties that long double arithmetic puts on the wrong side: only a
+      // true bound on its error sends them on to be settled.
+      {"1 / 8 - (tan(10°) * cos(10°) - sin(10°)) = ?", "≈ 0.13"},
+      {"tan(5°) * cos(5°) / sin(5°) * 3 / 8 = ?", "≈ 0.38"},
+      {"tan(6°) * cos(6°) / sin(6°) * 7 / 8 = ?", "≈ 0.88"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, TheBoxTakesItsOneValue) {
+  ExpectAnswers({
+      {"□ + 5 = 12", "7"},
+      {"12 - □ = 5", "7"},
+      {"□ - 5 = 0", "5"},
+      {"□ / 4 = 3", "12"},
+      {"3 * □ = 12", "4"},
+      {"12 / □ = 3", "4"},
+      {"□ = 5", "5"},
+      {"□ + 10 = 3", "-7"},
+      {"□ + 5 = -3", "-8"},
+      {"□ * 2 = 7", "7/2 = 3.50"},
+      {"2 * □ + 3 * 4 = 20", "4"},
+      {"20 - 3 * □ / 2 = 8", "8"},
+      {"(□ + 3) * 2 = 10", "2"},
+      {"20 - (□ + 3) = 10", "7"},
+      {"12 / (□ - 4) = 3", "8"},
+      {"100 / (50 - □ * 2) = 4", "25/2 = 12.50"},
+      {"□ * sqrt(2) = 4", "2√2 ≈ 2.83"},
+      {"□ + sin(30°) = 1", "1/2 = 0.50"},
+      {"□ * 20^2 = 2", "1/200 ≈ 0.01"},
+      // Beyond machine words, on the way or in the answer: still exact.
+      {"□ * 10000 * 10000 * 10000 * 10000 = 5", "1/2000000000000000 ≈ 0.00"},
+      {"□ / 10000 / 10000 / 10000 / 10000 = 999999999999999999",
+       "9999999999999999990000000000000000"},
+      {"(□ - 10000 * 10000 * 10000) * 10000 = 0", "1000000000000"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, ABoxWithoutOneValueCannotBeCalculated) {
+  ExpectAnswers({
+      {"□ * 0 = 0", "无法计算"},  // every value
+      {"□ * 0 = 5", "无法计算"},  // none
+      {"0 / □ = 0", "无法计算"},  // every value but zero
+      {"5 / □ = 0", "无法计算"},
+      {"□ / 0 = 3", "无法计算"},
+      {"□ * 0 + 3 + 0 = 3", "无法计算"},
+      {"(□ - 3) * (1 - 1) = 0", "无法计算"},
+      {"□ + tan(90°) = 3", "无法计算"},
+      {"□ + sin(10°) = 3", "无法计算"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, RemainderFormGivesQuotientAndRemainder) {
+  ExpectAnswers({
+      {"17 / 5 = ?……?", "3……2"},
+      {"4 / 5 = ?……?", "0……4"},
+      {"15 / 5 = ?……?", "3……0"},
+      {"0 / 9 = ?……?", "0……0"},
+      {"10000 / 7 = ?……?", "1428……4"},
+      {"17 / 0 = ?……?", "无意义"},
+  });
+  const Answer answer = AnswerEvaluator::Evaluate("17 / 5 = ?……?");
+  EXPECT_EQ(answer.kind, Answer::Kind::kRemainder);
+  EXPECT_EQ(answer.exact_form, "3……2");
+  EXPECT_TRUE(answer.terms.empty());
+}
+
 TEST(AnswerEvaluatorTest, TrailingQuestionMarkIsOptional) {
   ExpectAnswers({
       {"43 + sqrt(42)", "43 + √42 ≈ 49.48"},
@@ -177,27 +327,62 @@ TEST(AnswerEvaluatorTest, TextsOutsideTheGrammarCannotBeCalculated) {
       "1 % 2 = ?",
       "1 + 2 = ?\r",
       "1 + 2 + 3 + 4 + 5 + 6 = ?",
-      "0 + 1 = ?",
       "01 + 2 = ?",
-      "101 + 2 = ?",
       "-1 + 2 = ?",
       "1.5 + 2 = ?",
       "99999999999999999999 = ?",
-      "11^2 = ?",
       "0^2 = ?",
+      "21^2 = ?",
+      "10001 + 2 = ?",
+      "sqrt(10001) = ?",
+      "tan(100°) = ?",
+      "((1 + 2)) * 3 = ?",
+      "(1 + 2 = ?",
+      "1 + 2) = ?",
+      "(1) + 2 = ?",
+      "1 + (2) = ?",
+      "(1 + 2) * (3 + 4) = ?",
+      "(1 + (2 + 3)) = ?",
+      "( 1 + 2) = ?",
+      "(1 + 2 ) = ?",
+      "() + 1 = ?",
+      "sqrt((4)) = ?",
       "2^3 = ?",
-      "sqrt(0) = ?",
-      "sqrt(101) = ?",
       "sqrt 4 = ?",
       "sqrt(4 = ?",
-      "sin(0°) = ?",
       "sin(91°) = ?",
       "sin(30) = ?",
       "sin(30°",
       "SIN(30°) = ?",
       "sec(30°) = ?",
-      "(1 + 2) * 3 = ?",
       "1 + 2 = ? = ?",
+      // The unknown form: one box, a whole number on the right.
+      "□ + 5 = ?",
+      "□ + 5",
+      "□ + □ = 5",
+      "3 + 5 = 8",
+      "□ + 5 = 012",
+      "□ + 5 = -0",
+      "□ + 5 = ",
+      "□ + 5 = 1.5",
+      "□ + 5 = 1/2",
+      "□ + 5 = 1234567890123456789",
+      "□ + 5 = 12 = 12",
+      "□ = ?",
+      "sqrt(□) = 2",
+      "□^2 = 4",
+      "sin(□°) = 1",
+      // The remainder form: two whole numbers, one division.
+      "17 * 5 = ?……?",
+      "17 / 5 / 2 = ?……?",
+      "17 + 5 = ?……?",
+      "sqrt(16) / 5 = ?……?",
+      "17 / 5^2 = ?……?",
+      "(17 / 5) = ?……?",
+      "□ / 5 = ?……?",
+      "17 / 5 = ?……",
+      "17 / 5 = ?…?",
+      "17 = ?……?",
       std::string("1 + 2\0 = ?", 10),
       "\xE9\xA2\x98: 1 + 2 = ?",
       "\xFF\xFE",

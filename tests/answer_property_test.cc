@@ -15,7 +15,10 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <cctype>
+#include <deque>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,7 +105,10 @@ bool OperandValue(const std::string& token, mpfr_t out,
     if ((name == "sin" && angle == 90) || (name == "tan" && angle == 45)) {
       *rational = mpq_class(1);
     }
-    if (name == "cos" && angle == 90) *rational = mpq_class(0);
+    if ((name == "cos" && angle == 90) || (name != "cos" && angle == 0)) {
+      *rational = mpq_class(0);
+    }
+    if (name == "cos" && angle == 0) *rational = mpq_class(1);
     return true;
   }
   const unsigned n = Digits(token, 0);
@@ -115,53 +121,124 @@ bool OperandValue(const std::string& token, mpfr_t out,
 // and, when every operand is rational, its exact rational value.
 struct Reference {
   bool undefined = false;
+  bool needs_decimal = false;  // a term not exactly zero has another angle
   Real value;
   std::optional<mpq_class> rational;
 };
+
+// One operand or bracket of a question, evaluated.
+struct Item {
+  std::string op;  // the operator before it: "+" for the first
+  Real value;
+  std::optional<mpq_class> rational;
+  bool other_angle = false;  // holds an angle whose values are not exact
+  bool zero = false;         // exactly zero
+};
+
+bool IsOtherAngleToken(const std::string& token) {
+  const std::string name = token.substr(0, 3);
+  if (name != "sin" && name != "cos" && name != "tan") return false;
+  const unsigned angle = Digits(token, 4);
+  return angle != 0 && angle != 30 && angle != 45 && angle != 60 && angle != 90;
+}
+
+bool IsNearZero(const mpfr_t x) {
+  return mpfr_zero_p(x) || mpfr_get_exp(x) < -kCloseBits;
+}
+
+// Sums the products of `items` with * and / first, into *out; false on a
+// division by zero. A term with an exactly zero factor adds nothing exact
+// and needs no decimal.
+bool EvaluateItems(std::deque<Item>& items, Item* out) {
+  Real sum, term;
+  mpq_class exact_sum = 0, exact_term = 0;
+  bool all_rational = true, term_negative = false, term_zero = false,
+       term_other = false, other = false;
+  mpfr_set_zero(sum.v, 1);
+  const auto end_term = [&] {
+    (term_negative ? mpfr_sub : mpfr_add)(sum.v, sum.v, term.v, MPFR_RNDN);
+    if (all_rational) exact_sum += term_negative ? -exact_term : exact_term;
+    other = other || (term_other && !term_zero);
+  };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    Item& item = items[i];
+    all_rational = all_rational && item.rational.has_value();
+    if (item.op == "*" || item.op == "/") {
+      if (item.op == "/" && IsNearZero(item.value.v)) return false;
+      (item.op == "*" ? mpfr_mul : mpfr_div)(term.v, term.v, item.value.v,
+                                             MPFR_RNDN);
+      if (all_rational) {
+        exact_term = item.op == "*" ? mpq_class(exact_term * *item.rational)
+                                    : mpq_class(exact_term / *item.rational);
+      }
+    } else {
+      if (i != 0) end_term();
+      term_negative = item.op == "-";
+      term_zero = false;
+      term_other = false;
+      mpfr_set(term.v, item.value.v, MPFR_RNDN);
+      if (item.rational) exact_term = *item.rational;
+    }
+    term_zero = term_zero || item.zero;
+    term_other = term_other || item.other_angle;
+  }
+  end_term();
+  mpfr_set(out->value.v, sum.v, MPFR_RNDN);
+  out->rational.reset();
+  if (all_rational) out->rational = exact_sum;
+  out->other_angle = other;
+  out->zero = !other && IsNearZero(sum.v);
+  return true;
+}
+
+// Counts the brackets a token opens (+) or closes (-) beyond its own.
+int BracketBalance(const std::string& token) {
+  int balance = 0;
+  for (const char c : token) balance += c == '(' ? 1 : c == ')' ? -1 : 0;
+  return balance;
+}
 
 void Evaluate(const std::string& question, Reference* ref) {
   std::string_view text = question;
   text.remove_suffix(4);  // " = ?"
   const std::vector<std::string> tokens = Split(text);
-  Real sum, term, operand;
-  mpq_class exact_sum = 0, exact_term = 0;
-  bool all_rational = true, term_negative = false;
-  mpfr_set_zero(sum.v, 1);
+  std::deque<Item> items, inner;
+  bool in_bracket = false;
+  std::string bracket_op;
   for (std::size_t i = 0; i < tokens.size(); i += 2) {
-    const std::string op = i == 0 ? "+" : tokens[i - 1];
-    std::optional<mpq_class> rational;
-    if (!OperandValue(tokens[i], operand.v, &rational)) {
+    std::string token = tokens[i];
+    const int balance = BracketBalance(token);
+    const bool opens = balance > 0, closes = balance < 0;
+    if (opens) token.erase(0, 1);
+    if (closes) token.pop_back();
+    std::deque<Item>& target = in_bracket || opens ? inner : items;
+    Item& item = target.emplace_back();
+    item.op = i == 0 || opens ? "+" : tokens[i - 1];
+    if (opens) bracket_op = i == 0 ? "+" : tokens[i - 1];
+    if (!OperandValue(token, item.value.v, &item.rational)) {
       ref->undefined = true;
       return;
     }
-    all_rational = all_rational && rational.has_value();
-    if (op == "*" || op == "/") {
-      if (op == "/" &&
-          (mpfr_zero_p(operand.v) || mpfr_get_exp(operand.v) < -kCloseBits)) {
+    item.zero = item.rational && *item.rational == 0;
+    item.other_angle = IsOtherAngleToken(token);
+    in_bracket = (in_bracket || opens) && !closes;
+    if (closes) {
+      Item& bracket = items.emplace_back();
+      bracket.op = bracket_op;
+      if (!EvaluateItems(inner, &bracket)) {
         ref->undefined = true;
         return;
       }
-      (op == "*" ? mpfr_mul : mpfr_div)(term.v, term.v, operand.v, MPFR_RNDN);
-      if (all_rational) {
-        exact_term = op == "*" ? mpq_class(exact_term * *rational)
-                               : mpq_class(exact_term / *rational);
-      }
-      continue;
     }
-    if (i != 0) {
-      (term_negative ? mpfr_sub : mpfr_add)(sum.v, sum.v, term.v, MPFR_RNDN);
-      if (all_rational) exact_sum += term_negative ? -exact_term : exact_term;
-    }
-    term_negative = op == "-";
-    mpfr_set(term.v, operand.v, MPFR_RNDN);
-    if (rational) exact_term = *rational;
   }
-  (term_negative ? mpfr_sub : mpfr_add)(sum.v, sum.v, term.v, MPFR_RNDN);
-  if (all_rational) {
-    exact_sum += term_negative ? -exact_term : exact_term;
-    ref->rational = exact_sum;
+  Item whole;
+  if (!EvaluateItems(items, &whole)) {
+    ref->undefined = true;
+    return;
   }
-  mpfr_set(ref->value.v, sum.v, MPFR_RNDN);
+  mpfr_set(ref->value.v, whole.value.v, MPFR_RNDN);
+  ref->rational = whole.rational;
+  ref->needs_decimal = whole.other_angle;
 }
 
 // "-12.34" for -1234.
@@ -202,27 +279,21 @@ void ExactFormValue(const std::string& form, mpfr_t out) {
       mpfr_set_str(value.v, numerator.c_str(), 10, MPFR_RNDN);
     }
     if (root != std::string::npos) {
-      mpfr_sqrt_ui(part.v, Digits(term, root + root_sign.size()), MPFR_RNDN);
+      const std::size_t from = root + root_sign.size();
+      mpfr_set_str(part.v, term.substr(from, slash - from).c_str(), 10,
+                   MPFR_RNDN);
+      mpfr_sqrt(part.v, part.v, MPFR_RNDN);
       mpfr_mul(value.v, value.v, part.v, MPFR_RNDN);
     }
     if (slash != std::string::npos) {
-      mpfr_div_ui(value.v, value.v, Digits(term, slash + 1), MPFR_RNDN);
+      mpfr_set_str(part.v, term.substr(slash + 1).c_str(), 10, MPFR_RNDN);
+      mpfr_div(value.v, value.v, part.v, MPFR_RNDN);
     }
     (negative ? mpfr_sub : mpfr_add)(out, out, value.v, MPFR_RNDN);
     if (end == std::string::npos) return;
     negative = end == minus;
     rest.erase(0, end + 3);
   }
-}
-
-bool HasOtherAngle(const std::string& question) {
-  for (const std::string& token : Split(question)) {
-    const std::string name = token.substr(0, 3);
-    if (name != "sin" && name != "cos" && name != "tan") continue;
-    const unsigned angle = Digits(token, 4);
-    if (angle != 30 && angle != 45 && angle != 60 && angle != 90) return true;
-  }
-  return false;
 }
 
 struct Tally {
@@ -288,13 +359,11 @@ void CheckQuestion(const std::string& question, Tally& tally) {
   const bool is_whole = IsClose(scaled.v, nearest.v);
   ++tally.checked;
 
+  EXPECT_EQ(answer.starts_with("≈ "), ref.needs_decimal);
   if (answer.starts_with("≈ ")) {
     EXPECT_EQ(answer.substr(4), Decimal(expected));
-    EXPECT_TRUE(HasOtherAngle(question));
     return;
   }
-  EXPECT_FALSE(HasOtherAngle(question) &&
-               question.find("cos(90°)") == std::string::npos);
   const std::size_t equals = answer.find(" = ");
   const std::size_t about = answer.find(" ≈ ");
   const std::size_t split = std::min(equals, about);
@@ -344,6 +413,158 @@ TEST(AnswerPropertyTest, JuniorQuestionsAgreeWithIndependentEvaluation) {
 
 TEST(AnswerPropertyTest, SeniorQuestionsAgreeWithIndependentEvaluation) {
   ExpectFewUnchecked(CheckLevel<SeniorGenerator>(3000, 300));
+}
+
+// Random questions of the composed notation from a seed: every operand kind
+// to the ends of its range, the zero operands, the special and (when
+// `other_angles`) other angles, and one bracket in about half of them.
+class NotationQuestions {
+ public:
+  NotationQuestions(std::uint32_t seed, bool other_angles)
+      : rng_(seed), other_angles_(other_angles) {}
+
+  // A result-form question, with " = ?".
+  std::string Next() {
+    const unsigned count = Pick(1, 5);
+    const bool bracket = count >= 2 && Pick(0, 1) == 1;
+    const unsigned open = bracket ? Pick(0, count - 2) : count;
+    const unsigned close = bracket ? Pick(open + 1, count - 1) : count;
+    static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
+    std::string text;
+    for (unsigned i = 0; i < count; ++i) {
+      if (i != 0) text += kOperators[Pick(0, 3)];
+      if (i == open) text += '(';
+      text += NextOperand();
+      if (i == close) text += ')';
+    }
+    return text + " = ?";
+  }
+
+  unsigned Pick(unsigned low, unsigned high) {
+    return std::uniform_int_distribution<unsigned>(low, high)(rng_);
+  }
+
+ private:
+  unsigned Number() {
+    static const unsigned kEnds[] = {0, 1,  2,  3,   4,    5,
+                                     8, 10, 12, 100, 9999, 10000};
+    const unsigned way = Pick(0, 2);
+    if (way == 0) return kEnds[Pick(0, std::size(kEnds) - 1)];
+    return way == 1 ? Pick(0, 20) : Pick(0, 10000);
+  }
+
+  std::string NextOperand() {
+    const unsigned kind = Pick(0, 9);
+    if (kind <= 3) return std::to_string(Number());
+    if (kind == 4) return std::to_string(Pick(1, 20)) + "^2";
+    if (kind <= 6) return "sqrt(" + std::to_string(Number()) + ")";
+    static const char* const kNames[] = {"sin(", "cos(", "tan("};
+    static const unsigned kSpecial[] = {0, 30, 45, 60, 90};
+    const unsigned angle =
+        other_angles_ && Pick(0, 1) == 1 ? Pick(0, 90) : kSpecial[Pick(0, 4)];
+    return kNames[Pick(0, 2)] + std::to_string(angle) + "°)";
+  }
+
+  std::mt19937 rng_;
+  bool other_angles_;
+};
+
+TEST(AnswerPropertyTest, ComposedNotationAgreesWithIndependentEvaluation) {
+  for (const bool other_angles : {false, true}) {
+    SCOPED_TRACE(other_angles ? "with other angles" : "special angles only");
+    NotationQuestions questions(other_angles ? 4000 : 5000, other_angles);
+    Tally tally;
+    for (int i = 0; i < 20000 && !testing::Test::HasFatalFailure(); ++i) {
+      CheckQuestion(questions.Next(), tally);
+    }
+    ExpectFewUnchecked(tally);
+  }
+}
+
+// The text of `question` with its operand at `offset` (a whole number of
+// `length` bytes) replaced by `replacement`.
+std::string Replaced(const std::string& question, std::size_t offset,
+                     std::size_t length, const std::string& replacement) {
+  return question.substr(0, offset) + replacement +
+         question.substr(offset + length);
+}
+
+// True when the reference gives `question` the whole value `result`.
+bool HasValue(const std::string& question, const mpz_class& result) {
+  Reference ref;
+  Evaluate(question, &ref);
+  return !ref.undefined && ref.rational && *ref.rational == result;
+}
+
+// Turns whole-valued questions without other angles into the unknown form by
+// boxing one plain number: the number must come back as the answer, unless
+// a second value fits as well, and then the answer is "无法计算".
+TEST(AnswerPropertyTest, TheBoxGetsBackTheNumberItReplaced) {
+  NotationQuestions questions(6000, false);
+  int unique = 0, several = 0;
+  for (int i = 0; i < 20000 && !testing::Test::HasFatalFailure(); ++i) {
+    const std::string question = questions.Next();
+    Reference ref;
+    Evaluate(question, &ref);
+    if (ref.undefined || !ref.rational || ref.rational->get_den() != 1) {
+      continue;
+    }
+    // The first operand that is a plain number: at the start of the text,
+    // after a blank or after a bracket that opens there.
+    const auto starts_operand = [&](std::size_t at) {
+      const std::size_t start = at > 0 && question[at - 1] == '(' ? at - 1 : at;
+      return start == 0 || question[start - 1] == ' ';
+    };
+    std::size_t offset = 0;
+    while (offset < question.size() &&
+           !(std::isdigit(static_cast<unsigned char>(question[offset])) &&
+             starts_operand(offset))) {
+      ++offset;
+    }
+    std::size_t length = 0;
+    while (std::isdigit(static_cast<unsigned char>(question[offset + length])))
+      ++length;
+    if (offset == question.size() || question[offset + length] == '^') {
+      continue;
+    }
+    const unsigned number = Digits(question, offset);
+    const mpz_class result = ref.rational->get_num();
+    std::string boxed = Replaced(question, offset, length, "□");
+    boxed.replace(boxed.size() - 1, 1, result.get_str());
+    SCOPED_TRACE(boxed);
+    const Answer answer = AnswerEvaluator::Evaluate(boxed);
+    EXPECT_EQ(answer.text, AnswerEvaluator::EvaluateUnbounded(boxed).text);
+    const bool another_fits =
+        HasValue(Replaced(question, offset, length, std::to_string(number + 1)),
+                 result) ||
+        HasValue(Replaced(question, offset, length, std::to_string(number + 2)),
+                 result);
+    if (another_fits) {
+      ++several;
+      EXPECT_EQ(answer.text, "无法计算");
+    } else {
+      ++unique;
+      EXPECT_EQ(answer.text, std::to_string(number));
+    }
+  }
+  std::printf("%d boxes with one value, %d with several\n", unique, several);
+  EXPECT_GT(unique, 1000);
+  EXPECT_GT(several, 10);
+}
+
+TEST(AnswerPropertyTest, RemaindersAgreeWithWholeNumberDivision) {
+  NotationQuestions draw(7000, false);
+  for (int i = 0; i < 5000; ++i) {
+    const unsigned dividend = draw.Pick(0, 10000);
+    const unsigned divisor =
+        draw.Pick(0, 3) == 0 ? draw.Pick(1, 12) : draw.Pick(1, 10000);
+    const std::string question =
+        std::to_string(dividend) + " / " + std::to_string(divisor) + " = ?……?";
+    EXPECT_EQ(AnswerEvaluator::AnswerText(question),
+              std::to_string(dividend / divisor) + "……" +
+                  std::to_string(dividend % divisor))
+        << question;
+  }
 }
 
 }  // namespace

@@ -17,18 +17,13 @@
 
 namespace {
 
+using testing_support::FixtureAccount;
 using testing_support::FixtureHash;
 using testing_support::ReadFile;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 
 constexpr char kUntouched[] = "untouched";
-
-struct FixtureAccount {
-  std::string username;
-  std::string code;
-  std::string password;
-};
 
 // One account per level, with passwords that are hashed at run time.
 const std::vector<FixtureAccount>& FixtureAccounts() {

@@ -106,15 +106,9 @@ const Account kWang = {"王五3", "senior", kSeniorName, "wangwu3",
                        "fixture-ww3"};
 const Account* const kAccounts[] = {&kZhang, &kLi, &kWang};
 
-const std::string& HashOf(const Account& account) {
-  static std::map<std::string, std::string> hashes;
-  auto [it, inserted] = hashes.try_emplace(account.user);
-  if (inserted) it->second = FixtureHash(account.password);
-  return it->second;
-}
-
 std::string AccountLine(const Account& account) {
-  return account.user + " " + account.code + " " + HashOf(account) + "\n";
+  return account.user + " " + account.code + " " +
+         testing_support::CachedFixtureHash(account.password) + "\n";
 }
 
 std::string FixtureSetting() {
@@ -131,31 +125,6 @@ std::string Login(const Account& account) {
 // Expected output from a successful login up to the first prompt after it.
 std::string LoggedIn(const Account& account) {
   return LoginSucceeded(account.level) + Menu(account.user, account.level);
-}
-
-// ---- The grammar of each level's questions. ----
-
-const std::map<std::string, std::regex>& LevelGrammars() {
-  static const std::map<std::string, std::regex> grammars = [] {
-    const std::string number = "(100|[1-9][0-9]?)";
-    const std::string op = " [-+*/] ";
-    const std::string special = "(sqrt\\(" + number + "\\)|(10|[1-9])\\^2)";
-    const std::string trig = "((sin|cos|tan)\\((90|[1-8][0-9]|[1-9])°\\))";
-    // Junior and senior: the first level term is the first or the second
-    // operand; 1 to 5 operands in all.
-    auto with_term = [&](const std::string& term) {
-      const std::string any = "(" + number + "|" + term + ")";
-      return "^(" + term + "(" + op + any + "){0,4}|" + number + op + term +
-             "(" + op + any + "){0,3}) = \\?$";
-    };
-    return std::map<std::string, std::regex>{
-        {kPrimaryName,
-         std::regex("^" + number + "(" + op + number + "){1,4} = \\?$")},
-        {kJuniorName, std::regex(with_term(special))},
-        {kSeniorName, std::regex(with_term(trig))},
-    };
-  }();
-  return grammars;
 }
 
 // ---- Papers written during a run. ----
@@ -230,8 +199,7 @@ class PaperLedger {
                            std::string(30, '=') + "\n\n";
     for (size_t k = 0; k < questions.size(); ++k) {
       expected += "第" + std::to_string(k + 1) + "题: " + questions[k] + "\n\n";
-      EXPECT_TRUE(
-          std::regex_match(questions[k], LevelGrammars().at(paper.level)))
+      EXPECT_TRUE(testing_support::IsLevelQuestion(paper.level, questions[k]))
           << "not a " << paper.level << " question: " << questions[k];
     }
     EXPECT_EQ(content, expected);
@@ -641,7 +609,7 @@ class BadSettingTest : public ConsoleTest,
 TEST_P(BadSettingTest, RefusesToStartNamingFileAndLine) {
   std::string bad_line = GetParam().bad_line;
   if (const size_t at = bad_line.find("HASH"); at != std::string::npos) {
-    bad_line.replace(at, 4, HashOf(kLi));
+    bad_line.replace(at, 4, testing_support::CachedFixtureHash(kLi.password));
   }
   WriteSetting("# fixture accounts\n" + AccountLine(kZhang) + bad_line +
                AccountLine(kWang));
@@ -687,8 +655,10 @@ TEST_F(ConsoleTest, UnreadableSettingRefusesToStart) {
 TEST_F(ConsoleTest, SettingWithCommentsBlankLinesAndTabsLoads) {
   WriteSetting("# Varneth accounts\n\n   # indented comment\n" +
                AccountLine(kZhang) + "\n\t\n" + kLi.user + "\t" + kLi.code +
-               "\t\t" + HashOf(kLi) + "\n  " + kWang.user + "  " + kWang.code +
-               " " + HashOf(kWang) + "  \n# end\n");
+               "\t\t" + testing_support::CachedFixtureHash(kLi.password) +
+               "\n  " + kWang.user + "  " + kWang.code + " " +
+               testing_support::CachedFixtureHash(kWang.password) +
+               "  \n# end\n");
 
   const ProcessResult result = Run(Login(kZhang) + "-1\n" + Login(kLi) +
                                    "-1\n" + Login(kWang) + "-1\nquit\n");

@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <future>
 #include <string>
@@ -33,6 +35,9 @@ using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 using Op = FaultyEnv::Op;
 using Step = Env::Step;
+
+// A size limit that no file reaches.
+constexpr std::size_t kNoLimit = SIZE_MAX;
 
 // The durable steps with the publishing of temporary names left out.
 std::vector<std::string> FinalSteps(const FaultyEnv& env) {
@@ -766,18 +771,22 @@ TEST(ReadFileAtTest, OneBufferForSmallAndLargeFiles) {
   std::string buffer(16, '\0');
   std::size_t size;
   // A file shorter than the buffer takes one read.
-  ASSERT_TRUE(env.ReadFileAt(dir_fd, "small", true, &buffer, &size, &error));
+  ASSERT_TRUE(
+      env.ReadFileAt(dir_fd, "small", true, kNoLimit, &buffer, &size, &error));
   EXPECT_EQ(buffer.substr(0, size), "abc");
   EXPECT_EQ(env.Calls(Op::kRead), 1);
   EXPECT_EQ(buffer.size(), 16u);
   // One that fills it is read whole, and the buffer stays grown.
-  ASSERT_TRUE(env.ReadFileAt(dir_fd, "exact", true, &buffer, &size, &error));
+  ASSERT_TRUE(
+      env.ReadFileAt(dir_fd, "exact", true, kNoLimit, &buffer, &size, &error));
   EXPECT_EQ(buffer.substr(0, size), std::string(16, 'e'));
-  ASSERT_TRUE(env.ReadFileAt(dir_fd, "large", false, &buffer, &size, &error));
+  ASSERT_TRUE(
+      env.ReadFileAt(dir_fd, "large", false, kNoLimit, &buffer, &size, &error));
   EXPECT_EQ(buffer.substr(0, size), large);
   const std::size_t grown = buffer.size();
   EXPECT_GE(grown, large.size());
-  ASSERT_TRUE(env.ReadFileAt(dir_fd, "small", true, &buffer, &size, &error));
+  ASSERT_TRUE(
+      env.ReadFileAt(dir_fd, "small", true, kNoLimit, &buffer, &size, &error));
   EXPECT_EQ(buffer.substr(0, size), "abc");
   EXPECT_EQ(buffer.size(), grown);
   env.Close(dir_fd, &error);
@@ -814,8 +823,8 @@ TEST(ReadFileAtTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
       std::string buffer;
       std::size_t size;
       Env::Error e;
-      const bool ok =
-          env->ReadFileAt(dir_fd, c.name, c.listed_regular, &buffer, &size, &e);
+      const bool ok = env->ReadFileAt(dir_fd, c.name, c.listed_regular,
+                                      kNoLimit, &buffer, &size, &e);
       return std::make_pair(ok, e);
     });
     ASSERT_EQ(read.wait_for(std::chrono::seconds(20)),
@@ -826,6 +835,99 @@ TEST(ReadFileAtTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
     EXPECT_EQ(e.step, c.step) << c.name;
     EXPECT_EQ(e.number, c.number) << c.name;
   }
+  env->Close(dir_fd, &error);
+}
+
+// Files larger than a read takes: refused by their size where it says so,
+// and by what their reads give where it does not (a /proc file of size 0
+// that yields bytes without end), without the buffer growing past the
+// limit, listed as regular files or not, whole or by path.
+TEST(ReadLimitTest, FilesLargerThanTheLimitAreRefusedWithoutGrowing) {
+  ScopedTempDir scratch;
+  constexpr std::size_t kLimit = 4096;
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  ASSERT_TRUE(WriteFile("d/exact", std::string(kLimit, 'e')));
+  ASSERT_TRUE(WriteFile("d/over", std::string(kLimit + 1, 'o')));
+  ASSERT_TRUE(WriteFile("d/sparse", ""));
+  ASSERT_EQ(truncate("d/sparse", off_t{1} << 30), 0);
+  ASSERT_EQ(symlink("/proc/self/pagemap", "d/endless"), 0);
+  struct Case {
+    const char* name;
+    bool fits;
+  };
+  for (const Case& c : std::vector<Case>{{"exact", true},
+                                         {"over", false},
+                                         {"sparse", false},
+                                         {"endless", false}}) {
+    for (bool listed_regular : {true, false}) {
+      // A link is never listed as a regular file.
+      if (listed_regular && std::string(c.name) == "endless") continue;
+      SCOPED_TRACE(std::string(c.name) +
+                   (listed_regular ? ", listed regular" : ", not listed"));
+      // A reader that ignored the limit would be stopped by a failed read
+      // long before it could take the machine's memory.
+      FaultyEnv env;
+      env.FailCall(Op::kRead, 12, EIO);
+      int dir_fd;
+      Env::Error error;
+      ASSERT_TRUE(env.OpenDirectory("d", &dir_fd, &error));
+      std::string buffer(512, '\0');
+      std::size_t size = 99;
+      const bool ok = env.ReadFileAt(dir_fd, c.name, listed_regular, kLimit,
+                                     &buffer, &size, &error);
+      env.Close(dir_fd, &error);
+      EXPECT_EQ(ok, c.fits);
+      EXPECT_LE(buffer.size(), kLimit + 512);
+      // A sparse file's size tells at once; the endless one reads the
+      // limit's worth.
+      EXPECT_LE(env.Calls(Op::kRead), 5);
+      if (c.fits) {
+        EXPECT_EQ(size, kLimit);
+        EXPECT_EQ(buffer.substr(0, size), std::string(kLimit, 'e'));
+      } else {
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(error.step, Step::kTooLarge);
+        EXPECT_EQ(error.number, EFBIG);
+      }
+    }
+    std::string content;
+    Env::Error error;
+    FaultyEnv env;
+    env.FailCall(Op::kRead, 12, EIO);
+    const bool ok =
+        env.ReadFile(std::string("d/") + c.name, kLimit, &content, &error);
+    EXPECT_EQ(ok, c.fits) << c.name;
+    EXPECT_LE(content.capacity(), 2 * (kLimit + 512)) << c.name;
+    if (c.fits) {
+      EXPECT_EQ(content, std::string(kLimit, 'e'));
+    } else {
+      EXPECT_EQ(content, "") << c.name;
+      EXPECT_EQ(error.step, Step::kTooLarge) << c.name;
+      EXPECT_EQ(error.number, EFBIG) << c.name;
+    }
+  }
+}
+
+// A buffer kept from earlier, larger reads is filled only to the limit, so
+// a file between the limit and the buffer's size is still refused.
+TEST(ReadLimitTest, ALargerBufferIsFilledOnlyToTheLimit) {
+  ScopedTempDir scratch;
+  ASSERT_EQ(mkdir("d", 0755), 0);
+  ASSERT_TRUE(WriteFile("d/paper", std::string(10000, 'x')));
+  ASSERT_TRUE(WriteFile("d/small", "abc"));
+  Env* env = Env::Default();
+  int dir_fd;
+  Env::Error error;
+  ASSERT_TRUE(env->OpenDirectory("d", &dir_fd, &error));
+  std::string buffer(65536, '\0');
+  std::size_t size;
+  EXPECT_FALSE(
+      env->ReadFileAt(dir_fd, "paper", true, 4096, &buffer, &size, &error));
+  EXPECT_EQ(error.step, Step::kTooLarge);
+  EXPECT_TRUE(
+      env->ReadFileAt(dir_fd, "small", true, 4096, &buffer, &size, &error));
+  EXPECT_EQ(buffer.substr(0, size), "abc");
+  EXPECT_EQ(buffer.size(), 65536u);
   env->Close(dir_fd, &error);
 }
 

@@ -203,6 +203,15 @@ bool FaultyEnv::Close(int fd, Error* error) {
   return target()->Close(fd, error);
 }
 
+int FaultyEnv::AvailableCores() {
+  return cores_ != 0 ? cores_ : target()->AvailableCores();
+}
+
+bool FaultyEnv::UseOwnDescriptorTable(Error* error) {
+  if (Injected(Op::kUseOwnDescriptorTable, error)) return false;
+  return target()->UseOwnDescriptorTable(error);
+}
+
 std::time_t FaultyEnv::NowSeconds() {
   return fixed_now_ != -1 ? fixed_now_ : target()->NowSeconds();
 }

@@ -39,6 +39,7 @@ class FaultyEnv : public EnvWrapper {
     kLink,
     kRemove,
     kLockExclusive,
+    kUseOwnDescriptorTable,  // called once by every reading thread
   };
 
   explicit FaultyEnv(Env* target = Env::Default()) : EnvWrapper(target) {}
@@ -52,6 +53,8 @@ class FaultyEnv : public EnvWrapper {
   void FixClock(std::time_t when) { fixed_now_ = when; }
   // Lets each read return at most `bytes` bytes.
   void LimitReads(std::size_t bytes) { read_limit_ = bytes; }
+  // Makes AvailableCores() report `cores` (0: what the real layer says).
+  void ReportCores(int cores) { cores_ = cores; }
 
   // How often `op` was called (failed calls included).
   int Calls(Op op) const;
@@ -99,6 +102,8 @@ class FaultyEnv : public EnvWrapper {
   bool Remove(int dir_fd, const std::string& name, Error* error) override;
   bool LockExclusive(int fd, Error* error) override;
   bool Close(int fd, Error* error) override;
+  int AvailableCores() override;
+  bool UseOwnDescriptorTable(Error* error) override;
 
   std::time_t NowSeconds() override;
 
@@ -113,6 +118,7 @@ class FaultyEnv : public EnvWrapper {
 
   std::size_t read_limit_ = 0;
   std::time_t fixed_now_ = -1;
+  int cores_ = 0;
   mutable std::mutex mutex_;
   std::map<Op, int> calls_;
   std::map<std::pair<Op, int>, int> failures_;

@@ -5,14 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +34,7 @@ namespace {
 
 using namespace std::string_literals;
 using testing_support::ListDirectory;
+using testing_support::PaperText;
 using testing_support::ReadFile;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
@@ -38,17 +42,6 @@ using Questions = std::vector<std::string>;
 
 constexpr char kTeacher[] = "teacher";
 constexpr char kTeacherDir[] = "exams/teacher";
-
-// A paper of `questions` exactly as the paper store writes it.
-std::string PaperText(const Questions& questions) {
-  std::string text = "用户名: teacher (teacher)\n生成时间: 20240305_140709\n";
-  text += "题目数量: " + std::to_string(questions.size()) + "\n";
-  text += "==============================\n\n";
-  for (std::size_t i = 0; i < questions.size(); ++i) {
-    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + "\n\n";
-  }
-  return text;
-}
 
 // Every "\n" of `text` turned into "\r\n".
 std::string WithCrLf(const std::string& text) {
@@ -101,6 +94,14 @@ PaperScanner::Options Parallel(int threads = 3, std::size_t batch_papers = 1) {
   options.parallel_threshold = 1;
   options.batch_papers = batch_papers;
   return options;
+}
+
+// A question that no other question "<j> = ?" contains or is contained in.
+std::string TaggedQuestion(int i) {
+  std::string question = "<";
+  question += std::to_string(i);
+  question += "> = ?";
+  return question;
 }
 
 // ---- Crafted teacher directories. ----
@@ -346,8 +347,7 @@ TEST(ReaderTest, ReadErrorKeepsTheWholeLinesBeforeIt) {
   MakeDirectories(kTeacherDir);
   // Larger than a read buffer, so that it takes a second read, which fails.
   Questions questions;
-  for (int i = 0; i < 4000; ++i)
-    questions.push_back(std::to_string(i) + " = ?");
+  for (int i = 0; i < 4000; ++i) questions.push_back(TaggedQuestion(i));
   const std::string paper = PaperText(questions);
   ASSERT_GT(paper.size(), 64u * 1024);
   ASSERT_TRUE(WriteFile("exams/teacher/big.txt", paper));
@@ -355,7 +355,12 @@ TEST(ReaderTest, ReadErrorKeepsTheWholeLinesBeforeIt) {
   FaultyEnv env;
   env.FailCall(FaultyEnv::Op::kRead, 2, EIO);
   FileManager manager(&env);
-  const Questions loaded = manager.LoadExistingQuestions(kTeacher);
+  std::vector<PaperScanner::UnreadPaper> unread;
+  const Questions loaded = manager.LoadExistingQuestions(kTeacher, &unread);
+  ASSERT_EQ(unread.size(), 1u);
+  EXPECT_EQ(unread[0].name, "big.txt");
+  EXPECT_EQ(unread[0].step, Env::Step::kRead);
+  EXPECT_EQ(unread[0].number, EIO);
   // The first read filled the buffer; the lines it holds whole are kept.
   const std::string first_read = paper.substr(0, 64 * 1024);
   const std::size_t whole = first_read.rfind('\n') + 1;
@@ -365,8 +370,10 @@ TEST(ReaderTest, ReadErrorKeepsTheWholeLinesBeforeIt) {
   ASSERT_LT(expected.size(), questions.size());
   EXPECT_EQ(loaded, expected);
   EXPECT_EQ(env.Calls(FaultyEnv::Op::kRead), 2);
-  // Read again without the failure: the whole paper.
-  EXPECT_EQ(manager.LoadExistingQuestions(kTeacher), questions);
+  // Read again without the failure: the whole paper, nothing unread.
+  unread.clear();
+  EXPECT_EQ(manager.LoadExistingQuestions(kTeacher, &unread), questions);
+  EXPECT_TRUE(unread.empty());
 }
 
 // A FIFO or a link to one in a paper's place is skipped, never waited on,
@@ -537,6 +544,329 @@ TEST(ParallelReaderTest, FailedOpensAreSkipped) {
   FileManager manager(&env, Parallel());
   EXPECT_EQ(manager.LoadExistingQuestions(kTeacher), Questions());
   EXPECT_EQ(env.Calls(FaultyEnv::Op::kOpenForReading), 50);
+}
+
+// ---- Files that are not what a paper is. ----
+
+// What a scan hands its sink, in order: "Q <question>" for each question,
+// "U <name> <step> <errno>" for each paper it could not read whole.
+class RecordingSink : public PaperScanner::Sink {
+ public:
+  bool Take(std::string_view block) override {
+    return PaperScanner::ForEachQuestion(block, [this](std::string_view q) {
+      events.push_back("Q " + std::string(q));
+      return true;
+    });
+  }
+  void TakeUnread(const PaperScanner::UnreadPaper& paper) override {
+    events.push_back(UnreadEvent(paper.name, paper.step, paper.number));
+  }
+  static std::string UnreadEvent(const std::string& name, Env::Step step,
+                                 int number) {
+    return "U " + name + " " + std::to_string(static_cast<int>(step)) + " " +
+           std::to_string(number);
+  }
+
+  std::vector<std::string> events;
+};
+
+// The ways of reading a directory that must all give the same: one thread,
+// the pool in batches of several sizes, and one thread per core.
+std::vector<PaperScanner::Options> EveryWayOfReading() {
+  PaperScanner::Options automatic;
+  automatic.threads = 0;
+  return {PaperScanner::Options(), Parallel(2, 1), Parallel(3, 4),
+          Parallel(8, 64), automatic};
+}
+
+std::string OptionsName(const PaperScanner::Options& options) {
+  return std::to_string(options.threads) + " threads, batches of " +
+         std::to_string(options.batch_papers);
+}
+
+// The names in `dir` in the order the system lists them.
+std::vector<std::string> ListingOrder(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Files larger than a paper can be, by their size or by what their reads
+// give, are skipped unread and told to the sink at their place in the
+// listing; entries that are no papers (a FIFO, a directory, a link that
+// leads nowhere) are not told of. Every way of reading tells the same, in
+// the same order, and the list and the check skip the same.
+TEST(UnreadPaperTest, FilesTooLargeAreToldInListingOrder) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  std::map<std::string, std::string> unread_events;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = std::to_string(i) + ".txt";
+    const std::string path = std::string(kTeacherDir) + "/" + name;
+    ASSERT_TRUE(WriteFile(path, PaperText({std::to_string(i) + " + 1 = ?"})));
+  }
+  const auto told = [](const std::string& name) {
+    return RecordingSink::UnreadEvent(name, Env::Step::kTooLarge, EFBIG);
+  };
+  // A sparse file far larger than memory, one just over the limit whose
+  // bytes are all questions, and a link to a /proc file of size 0 whose
+  // reads never end.
+  // Where the address space cannot be bounded (AddressSanitizer) the files
+  // stay small enough for a reader that ignored the limit.
+  const bool bounded = !testing_support::kAddressSanitizer;
+  ASSERT_EQ(truncate("exams/teacher/40.txt", off_t{1} << (bounded ? 36 : 26)),
+            0);
+  unread_events["40.txt"] = told("40.txt");
+  // Up to the limit a paper is read whatever its size.
+  Questions many;
+  std::size_t size = 0;
+  while (size < PaperScanner::kMaxPaperBytes) {
+    many.push_back(std::to_string(many.size()) + " * 3 = ?");
+    size += ("第" + std::to_string(many.size()) + "题: " + many.back() + "\n\n")
+                .size();
+  }
+  while (PaperText(many).size() > PaperScanner::kMaxPaperBytes) {
+    many.pop_back();
+  }
+  ASSERT_TRUE(WriteFile("exams/teacher/151.txt", PaperText(many)));
+  many.push_back("x / 7 = ?");
+  ASSERT_GT(PaperText(many).size(), PaperScanner::kMaxPaperBytes);
+  ASSERT_TRUE(WriteFile("exams/teacher/150.txt", PaperText(many)));
+  unread_events["150.txt"] = told("150.txt");
+  std::filesystem::remove("exams/teacher/260.txt");
+  std::filesystem::create_symlink("/proc/self/pagemap",
+                                  "exams/teacher/260.txt");
+  unread_events["260.txt"] = told("260.txt");
+  ASSERT_EQ(mkfifo("exams/teacher/fifo.txt", 0644), 0);
+  MakeDirectories("exams/teacher/dir.txt");
+  std::filesystem::create_symlink("missing", "exams/teacher/dead.txt");
+
+  const std::set<std::string> no_papers = {"fifo.txt", "dir.txt", "dead.txt"};
+  std::vector<std::string> expected;
+  for (const std::string& name : ListingOrder(kTeacherDir)) {
+    auto unread = unread_events.find(name);
+    if (unread != unread_events.end()) {
+      expected.push_back(unread->second);
+      continue;
+    }
+    if (no_papers.count(name) != 0) continue;
+    Questions questions;
+    PaperFormat::AppendQuestions(
+        ReadFile(std::string(kTeacherDir) + "/" + name), &questions);
+    for (const std::string& q : questions) expected.push_back("Q " + q);
+  }
+
+  std::vector<std::string> expected_names;
+  for (const std::string& name : ListingOrder(kTeacherDir)) {
+    if (unread_events.count(name) != 0) expected_names.push_back(name);
+  }
+  const int status = testing_support::RunWithBoundedAddressSpace(
+      bounded ? std::size_t{1} << 30 : 0, [&] {
+        for (const PaperScanner::Options& options : EveryWayOfReading()) {
+          PaperScanner scanner(Env::Default(), options);
+          RecordingSink sink;
+          if (!scanner.Scan(kTeacherDir, &sink)) return 1;
+          if (sink.events != expected) {
+            fprintf(stderr, "%s: %zu events\n", OptionsName(options).c_str(),
+                    sink.events.size());
+            return 2;
+          }
+          FileManager manager(Env::Default(), options);
+          std::vector<PaperScanner::UnreadPaper> unread;
+          const Questions loaded =
+              manager.LoadExistingQuestions(kTeacher, &unread);
+          std::vector<std::string> names;
+          for (const auto& paper : unread) names.push_back(paper.name);
+          if (names != expected_names) return 3;
+          if (loaded != manager.LoadExistingQuestions(kTeacher)) return 4;
+          if (manager.IsQuestionExists(kTeacher, "x / 7 = ?")) return 5;
+          if (!manager.IsQuestionExists(kTeacher, "299 + 1 = ?")) return 6;
+          if (!manager.IsQuestionExists(kTeacher, "1 * 3 = ?")) return 7;
+        }
+        return 0;
+      });
+  EXPECT_EQ(status, 0);
+}
+
+// A paper nobody may read, and a teacher directory nobody may open, are
+// told of as unread (the papers around them still read) by every way of
+// reading; the check tells those it met before its match.
+TEST(UnreadPaperTest, UnreadablePapersAndDirectoriesAreTold) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  MakeDirectories("exams/closed");
+  ASSERT_TRUE(WriteFile("exams/closed/a.txt", PaperText({"1 + 1 = ?"})));
+  std::set<std::string> locked;
+  for (int i = 0; i < 200; ++i) {
+    const std::string name = std::to_string(i) + ".txt";
+    const std::string path = std::string(kTeacherDir) + "/" + name;
+    ASSERT_TRUE(WriteFile(path, PaperText({TaggedQuestion(i)})));
+    if (i % 37 == 5) {
+      ASSERT_EQ(chmod(path.c_str(), 0), 0);
+      locked.insert(name);
+    }
+  }
+  ASSERT_EQ(chmod("exams/closed", 0), 0);
+  ASSERT_TRUE(testing_support::GiveToUnprivilegedUser(scratch.path()));
+
+  const int status = testing_support::RunUnprivileged([&locked] {
+    if (std::ifstream("exams/teacher/5.txt").is_open()) return 10;
+    std::vector<std::string> expected;
+    std::vector<std::string> locked_before_match;
+    std::string match;  // the first readable paper listed after a locked one
+    for (const std::string& name : ListingOrder(kTeacherDir)) {
+      const std::string number = name.substr(0, name.size() - 4);
+      if (locked.count(name) != 0) {
+        expected.push_back(
+            RecordingSink::UnreadEvent(name, Env::Step::kOpen, EACCES));
+        if (match.empty()) locked_before_match.push_back(name);
+        continue;
+      }
+      if (match.empty() && !locked_before_match.empty()) match = number;
+      expected.push_back("Q <" + number + "> = ?");
+    }
+    for (const PaperScanner::Options& options : EveryWayOfReading()) {
+      PaperScanner scanner(Env::Default(), options);
+      RecordingSink sink;
+      scanner.Scan(kTeacherDir, &sink);
+      if (sink.events != expected) return 1;
+
+      FileManager manager(Env::Default(), options);
+      std::vector<PaperScanner::UnreadPaper> unread;
+      if (!manager.IsQuestionExists(kTeacher, "<" + match + ">", &unread)) {
+        return 2;
+      }
+      std::vector<std::string> names;
+      for (const auto& paper : unread) names.push_back(paper.name);
+      if (names != locked_before_match) return 3;
+      unread.clear();
+      if (!manager.LoadExistingQuestions("closed", &unread).empty()) return 4;
+      if (unread.size() != 1 || !unread[0].name.empty() ||
+          unread[0].number != EACCES) {
+        return 5;
+      }
+      unread.clear();
+      if (manager.IsQuestionExists("closed", "1 + 1 = ?", &unread)) return 6;
+      if (unread.size() != 1) return 7;
+    }
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+// Memory stays flat whatever the directory holds: in an address space far
+// smaller than its files, every way of reading gives the papers' questions
+// and skips the rest.
+TEST(UnreadPaperTest, LargeFilesLeaveMemoryFlat) {
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory needs an unbounded "
+                    "address space";
+  }
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  Questions questions;
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "exams/teacher/" + std::to_string(i) + ".txt";
+    switch (i % 100) {
+      case 10:  // far larger than the address space
+        ASSERT_TRUE(WriteFile(name, ""));
+        ASSERT_EQ(truncate(name.c_str(), off_t{4} << 30), 0);
+        break;
+      case 50:  // within it, but larger than half of it
+        ASSERT_TRUE(WriteFile(name, ""));
+        ASSERT_EQ(truncate(name.c_str(), off_t{300} << 20), 0);
+        break;
+      case 90:
+        std::filesystem::create_symlink("/proc/self/pagemap", name);
+        break;
+      default:
+        ASSERT_TRUE(WriteFile(name, PaperText({TaggedQuestion(i)})));
+        questions.push_back(TaggedQuestion(i));
+    }
+  }
+  const int status = testing_support::RunWithBoundedAddressSpace(
+      std::size_t{512} << 20, [&questions] {
+        for (const PaperScanner::Options& options : EveryWayOfReading()) {
+          FileManager manager(Env::Default(), options);
+          Questions loaded = manager.LoadExistingQuestions(kTeacher);
+          std::sort(loaded.begin(), loaded.end());
+          Questions expected = questions;
+          std::sort(expected.begin(), expected.end());
+          if (loaded != expected) return 1;
+          if (manager.IsQuestionExists(kTeacher, "<10>")) return 2;
+        }
+        return 0;
+      });
+  EXPECT_EQ(status, 0) << "128 + 6 is an abort, as by an escaped bad_alloc";
+}
+
+// One thread per core the program may run on, but never more than
+// kMaxThreads however many cores there are; one core reads alone.
+TEST(ParallelReaderTest, ThreadsAreCappedWhateverTheCores) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_TRUE(WriteFile("exams/teacher/" + std::to_string(i) + ".txt",
+                          PaperText({std::to_string(i) + " + 1 = ?"})));
+  }
+  const Questions loaded = FileManager().LoadExistingQuestions(kTeacher);
+  ASSERT_EQ(loaded.size(), 400u);
+  PaperScanner::Options automatic;
+  automatic.threads = 0;
+  struct Case {
+    int cores;
+    int threads;
+  };
+  for (const Case& c : {Case{64, PaperScanner::kMaxThreads}, Case{9, 8},
+                        Case{8, 8}, Case{3, 3}, Case{1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.cores) + " cores");
+    FaultyEnv env;
+    env.ReportCores(c.cores);
+    FileManager manager(&env, automatic);
+    EXPECT_EQ(manager.LoadExistingQuestions(kTeacher), loaded);
+    EXPECT_EQ(env.Calls(FaultyEnv::Op::kUseOwnDescriptorTable), c.threads);
+  }
+}
+
+// Papers whose questions fill more than a part of a batch are handed over
+// in parts: every way of reading gives what one thread gives, in order, with
+// the unread papers among them in their places, and a sink that ends the
+// scan part way gets nothing after it and does not hang the scan.
+TEST(ParallelReaderTest, LargePapersComeInPartsInListingOrder) {
+  ScopedTempDir scratch;
+  MakeDirectories(kTeacherDir);
+  for (int i = 0; i < 160; ++i) {
+    const std::string name = "exams/teacher/" + std::to_string(i) + ".txt";
+    Questions questions;
+    const int count = i % 3 == 0 ? 25000 : 2;  // some of ~700 KB
+    for (int k = 0; k < count; ++k) {
+      questions.push_back(std::to_string(i) + " - " + std::to_string(k) +
+                          " = ?");
+    }
+    ASSERT_TRUE(WriteFile(name, PaperText(questions)));
+    if (i % 17 == 4) {
+      ASSERT_EQ(truncate(name.c_str(), off_t{2} << 20), 0);
+    }
+  }
+  PaperScanner one_thread(Env::Default(), PaperScanner::Options());
+  RecordingSink expected;
+  ASSERT_TRUE(one_thread.Scan(kTeacherDir, &expected));
+  ASSERT_GT(expected.events.size(), 1000000u);
+  for (const PaperScanner::Options& options :
+       {Parallel(2, 1), Parallel(3, 4), Parallel(8, 64), Parallel(8, 5)}) {
+    SCOPED_TRACE(OptionsName(options));
+    PaperScanner scanner(Env::Default(), options);
+    RecordingSink sink;
+    EXPECT_TRUE(scanner.Scan(kTeacherDir, &sink));
+    EXPECT_TRUE(sink.events == expected.events);
+    for (int stop_at : {1, 5, 40}) {
+      StoppingSink stopping(stop_at, 0);
+      EXPECT_FALSE(scanner.Scan(kTeacherDir, &stopping));
+      EXPECT_EQ(stopping.taken(), stop_at);
+    }
+  }
 }
 
 // Each call reads the directory as it stands; nothing is kept between calls.

@@ -17,6 +17,7 @@
 #include "primary_generator.h"
 #include "question_generator.h"
 #include "senior_generator.h"
+#include "test_support.h"
 
 namespace {
 
@@ -143,98 +144,11 @@ std::string ReplaySenior(Replay& replay) {
   return ReplayWithSpecialTerms(replay, ReplayTrig);
 }
 
-// ---------------------------------------------------------------------------
-// A strict parser of question texts. Forms: "plain", "sqrt", "^2", "sin",
-// "cos", "tan". Anything outside the grammar, including stray blanks, bytes
-// other than those of the forms, or a missing " = ?", fails to parse.
-
-struct Operand {
-  std::string form;
-  int number = 0;
-};
-
-struct ParsedQuestion {
-  std::vector<Operand> operands;
-  std::vector<std::string> operators;
-};
-
-// Decimal, no sign, no leading zero, at most three digits.
-std::optional<int> ParseNumber(std::string_view text) {
-  if (text.empty() || text.size() > 3 || text[0] == '0') return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-// The number between `prefix` and `suffix` when `text` is exactly that.
-std::optional<int> ParseWrapped(std::string_view text, std::string_view prefix,
-                                std::string_view suffix) {
-  if (text.size() < prefix.size() + suffix.size() ||
-      !text.starts_with(prefix) || !text.ends_with(suffix)) {
-    return std::nullopt;
-  }
-  return ParseNumber(
-      text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()));
-}
-
-std::optional<Operand> ParseOperand(std::string_view text) {
-  struct Shape {
-    const char* form;
-    const char* prefix;
-    const char* suffix;
-  };
-  static const Shape kShapes[] = {
-      {"plain", "", ""},
-      {"sqrt", "sqrt(", ")"},
-      {"^2", "", "^2"},
-      {"sin", "sin(", "\xC2\xB0)"},
-      {"cos", "cos(", "\xC2\xB0)"},
-      {"tan", "tan(", "\xC2\xB0)"},
-  };
-  for (const Shape& shape : kShapes) {
-    if (auto number = ParseWrapped(text, shape.prefix, shape.suffix)) {
-      return Operand{shape.form, *number};
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<ParsedQuestion> ParseQuestion(std::string_view text) {
-  constexpr std::string_view kEnd = " = ?";
-  if (!text.ends_with(kEnd)) return std::nullopt;
-  std::string_view body = text.substr(0, text.size() - kEnd.size());
-  std::vector<std::string_view> tokens;
-  for (std::size_t start = 0;;) {
-    const std::size_t blank = body.find(' ', start);
-    tokens.push_back(body.substr(start, blank - start));
-    if (blank == std::string_view::npos) break;
-    start = blank + 1;
-  }
-  if (tokens.size() % 2 == 0) return std::nullopt;
-  static const std::set<std::string_view> kOperators = {"+", "-", "*", "/"};
-  ParsedQuestion parsed;
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (i % 2 == 1) {
-      if (!kOperators.contains(tokens[i])) return std::nullopt;
-      parsed.operators.emplace_back(tokens[i]);
-      continue;
-    }
-    std::optional<Operand> operand = ParseOperand(tokens[i]);
-    if (!operand) return std::nullopt;
-    parsed.operands.push_back(*operand);
-  }
-  return parsed;
-}
-
-bool HasForm(const ParsedQuestion& parsed, const std::set<std::string>& forms) {
-  for (const Operand& operand : parsed.operands) {
-    if (forms.contains(operand.form)) return true;
-  }
-  return false;
-}
+// The strict parser of question texts shared by the tests.
+using Operand = testing_support::QuestionOperand;
+using testing_support::HasForm;
+using testing_support::ParsedQuestion;
+using testing_support::ParseQuestion;
 
 // ---------------------------------------------------------------------------
 // The table of levels.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,26 @@ const std::vector<std::string> kQuestions = {
     "7^2 - 10^2 = ?",
 };
 
+// A paper as the console saves it: one untitled section of `questions`,
+// each with the answer of the same index (the pupils' paper: none).
+LaidOutPaper ListPaper(const std::vector<std::string>& questions,
+                       const std::vector<std::string>& answers = {}) {
+  LaidOutPaper paper;
+  paper.level_name = "高中";
+  paper.stamp = "20261222_024024";
+  paper.date = "2026年12月22日";
+  paper.edition = answers.empty() ? PrintEdition::kPupil : PrintEdition::kKey;
+  paper.sections.emplace_back();
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    LaidOutQuestion question;
+    question.number = static_cast<int>(i + 1);
+    question.text = questions[i];
+    question.answer = i < answers.size() ? answers[i] : "";
+    paper.sections[0].questions.push_back(question);
+  }
+  return paper;
+}
+
 std::vector<std::string> Repeat(const std::vector<std::string>& questions,
                                 std::size_t count) {
   std::vector<std::string> repeated;
@@ -43,7 +64,7 @@ std::vector<std::string> Repeat(const std::vector<std::string>& questions,
 class PaperPrinterTest : public testing::Test {
  protected:
   // Prints `paper` into pdf_path_; fails the test when printing fails.
-  void Print(const PrintedPaper& paper) {
+  void Print(const LaidOutPaper& paper) {
     std::string pdf;
     std::string error;
     ASSERT_TRUE(printer_.Print(paper, &pdf, &error)) << error;
@@ -52,14 +73,15 @@ class PaperPrinterTest : public testing::Test {
     ASSERT_TRUE(WriteFile(pdf_path_, pdf));
   }
 
-  PrintedPaper Paper(std::size_t count, bool answer_sheet = false,
-                     const std::string& answer = "43 + √42 ≈ 49.48") {
-    PrintedPaper paper;
-    paper.level_name = "高中";
-    paper.stamp = "20261222_024024";
-    paper.questions = Repeat(kQuestions, count);
-    paper.answer_sheet = answer_sheet;
-    if (answer_sheet) paper.answers.assign(count, answer);
+  static LaidOutPaper Paper(std::size_t count, bool answer_sheet = false,
+                            const std::string& answer = "43 + √42 ≈ 49.48") {
+    LaidOutPaper paper = ListPaper(Repeat(kQuestions, count));
+    if (answer_sheet) {
+      paper.edition = PrintEdition::kKey;
+      for (LaidOutQuestion& question : paper.sections[0].questions) {
+        question.answer = answer;
+      }
+    }
     return paper;
   }
 
@@ -97,9 +119,9 @@ TEST_F(PaperPrinterTest, ThirtyQuestionsFillTwoA4PagesWithTheFontEmbedded) {
 }
 
 TEST_F(PaperPrinterTest, ReadsInOrderInSchoolNotation) {
-  PrintedPaper paper = Paper(3);
+  LaidOutPaper paper = Paper(3);
   paper.level_name = "初中";
-  paper.stamp = "20260305_140709";
+  paper.date = "2026年3月5日";
   Print(paper);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
@@ -128,7 +150,7 @@ TEST_F(PaperPrinterTest, TitleFollowsTheLevelAndMarksTheAnswerSheet) {
                         Case{"高中", false, "高中数学练习\n"},
                         Case{"小学", true, "小学数学练习（参考答案）\n"},
                         Case{"高中", true, "高中数学练习（参考答案）\n"}}) {
-    PrintedPaper paper = Paper(2, c.answer_sheet);
+    LaidOutPaper paper = Paper(2, c.answer_sheet);
     paper.level_name = c.level;
     Print(paper);
     const std::string text = pdf_check::Text(pdf_path_);
@@ -145,9 +167,10 @@ TEST_F(PaperPrinterTest, TitleFollowsTheLevelAndMarksTheAnswerSheet) {
 }
 
 TEST_F(PaperPrinterTest, AnswerSheetSetsEachAnswerAfterItsQuestion) {
-  PrintedPaper paper = Paper(4, true);
-  paper.questions[2] = "sin(1°) - 3 = ?";
-  paper.answers = {"-25√3 + 12√42 ≈ 34.47", "58", "≈ -2.98", "无意义"};
+  std::vector<std::string> questions = Repeat(kQuestions, 4);
+  questions[2] = "sin(1°) - 3 = ?";
+  const LaidOutPaper paper = ListPaper(
+      questions, {"-25√3 + 12√42 ≈ 34.47", "58", "≈ -2.98", "无意义"});
   Print(paper);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
@@ -167,7 +190,7 @@ TEST_F(PaperPrinterTest, AnswerSheetSetsEachAnswerAfterItsQuestion) {
 // follow one another in number order, and each page has its own footer.
 TEST_F(PaperPrinterTest, LongAnswerSheetSpansPagesWithoutSplittingAQuestion) {
   const std::string answer = "-73/76 + 2√3/3 - 45√93 ≈ -432.77";
-  PrintedPaper paper = Paper(30, true, answer);
+  const LaidOutPaper paper = Paper(30, true, answer);
   Print(paper);
   const int pages = pdf_check::PageCount(pdf_path_);
   ASSERT_GE(pages, 2);
@@ -201,18 +224,29 @@ TEST_F(PaperPrinterTest, LongAnswerSheetSpansPagesWithoutSplittingAQuestion) {
   EXPECT_EQ(next_number, 31);
 }
 
-// Renders every page of pdf_path_ and checks that each shows ink and none
-// in the 15 mm band at its edges.
+// Renders every page of pdf_path and checks that each shows ink and none
+// in the 20 mm band at its edges, and that the ink of the paper reaches
+// that band on every side (within kMarginSlackMm): margins wider than
+// promised fail as narrower ones do.
+constexpr double kMarginMm = 20;
+constexpr double kMarginSlackMm = 3;
+
 void ExpectInkOnlyInsideTheMargins(const std::string& pdf_path) {
   const int pages = pdf_check::PageCount(pdf_path);
   ASSERT_GE(pages, 1);
+  const int margin = static_cast<int>(kMarginMm * kPointsPerMm);
+  const int slack = static_cast<int>(kMarginSlackMm * kPointsPerMm);
+  // The ink's extremes over all pages: left, top, right, bottom.
+  int left = 1 << 20;
+  int top = 1 << 20;
+  int right = -1;
+  int bottom = -1;
+  pdf_check::GreyPage grey;
   for (int page = 1; page <= pages; ++page) {
-    pdf_check::GreyPage grey;
     ASSERT_TRUE(pdf_check::Render(pdf_path, page, &grey)) << page;
     // 595.28 x 841.89 points, rounded up or down to whole pixels.
     ASSERT_NEAR(grey.width, 595, 1);
     ASSERT_NEAR(grey.height, 842, 1);
-    const int margin = static_cast<int>(15 * kPointsPerMm);
     int ink = 0;
     int ink_outside = 0;
     for (int y = 0; y < grey.height; ++y) {
@@ -221,6 +255,10 @@ void ExpectInkOnlyInsideTheMargins(const std::string& pdf_path) {
           continue;
         }
         ++ink;
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
         if (x < margin || y < margin || x >= grey.width - margin ||
             y >= grey.height - margin) {
           ++ink_outside;
@@ -230,6 +268,10 @@ void ExpectInkOnlyInsideTheMargins(const std::string& pdf_path) {
     EXPECT_GT(ink, 100) << "page " << page << " looks empty";
     EXPECT_EQ(ink_outside, 0) << "page " << page;
   }
+  EXPECT_LE(left, margin + slack);
+  EXPECT_LE(top, margin + slack);
+  EXPECT_GE(right, grey.width - margin - slack);
+  EXPECT_GE(bottom, grey.height - margin - slack);
 }
 
 TEST_F(PaperPrinterTest, PagesRenderWithNothingInTheMargins) {
@@ -242,18 +284,17 @@ TEST_F(PaperPrinterTest, PagesRenderWithNothingInTheMargins) {
 }
 
 // A paper file edited by hand may hold any line: bytes that are not UTF-8,
-// an unclosed root, an empty question, one far longer than a page. They
-// print as written (bad bytes as U+FFFD), and still nothing reaches into the
-// margins.
+// an unclosed root, an empty question, one of many lines. They print as
+// written (bad bytes as U+FFFD), a long one wrapped, and still nothing
+// reaches into the margins.
 TEST_F(PaperPrinterTest, LinesOutsideTheGrammarPrintWithinThePage) {
-  std::string huge;
-  for (int i = 0; i < 1500; ++i) huge += "sqrt(99) * ";
-  PrintedPaper paper = Paper(0, true);
-  paper.questions = {
-      "1 + \xff\xfe"
-      "2 = ?",
-      "sqrt(\xe2\x88 = ?", "", huge + "1 = ?", "3 * 3 = ?"};
-  paper.answers = {"\xc3", "无法计算", "无法计算", "无法计算", "9"};
+  std::string long_question;
+  for (int i = 0; i < 150; ++i) long_question += "sqrt(99) * ";
+  const LaidOutPaper paper =
+      ListPaper({"1 + \xff\xfe"
+                 "2 = ?",
+                 "sqrt(\xe2\x88 = ?", "", long_question + "1 = ?", "3 * 3 = ?"},
+                {"\xc3", "无法计算", "无法计算", "无法计算", "9"});
   Print(paper);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
@@ -264,7 +305,34 @@ TEST_F(PaperPrinterTest, LinesOutsideTheGrammarPrintWithinThePage) {
       &missing))
       << "missing " << missing << " in\n"
       << text;
+  // Every one of the 150 roots is printed, none cut off.
+  std::size_t roots = 0;
+  for (std::size_t at = text.find("√99"); at != std::string::npos;
+       at = text.find("√99", at + 1)) {
+    ++roots;
+  }
+  EXPECT_EQ(roots, 150u);
   ExpectInkOnlyInsideTheMargins(pdf_path_);
+}
+
+// A question taller than a page is refused, naming it, rather than cut.
+TEST_F(PaperPrinterTest, QuestionTallerThanAPageIsRefused) {
+  std::string huge;
+  for (int i = 0; i < 1500; ++i) huge += "sqrt(99) * ";
+  for (bool answer_sheet : {false, true}) {
+    std::vector<std::string> questions = Repeat(kQuestions, 3);
+    questions.insert(questions.begin() + 1, huge + "1 = ?");
+    const LaidOutPaper paper =
+        answer_sheet ? ListPaper(questions, std::vector<std::string>(4, "9"))
+                     : ListPaper(questions);
+    std::string pdf = "stale";
+    std::string error;
+    EXPECT_FALSE(printer_.Print(paper, &pdf, &error));
+    EXPECT_EQ(pdf, "");
+    EXPECT_EQ(error,
+              "错误：第2题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) "
+              "* sqrt(99) * sqrt(99…");
+  }
 }
 
 TEST_F(PaperPrinterTest, SamePaperPrintsTheSameBytes) {

@@ -3,8 +3,12 @@
 // and exit status per case.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -22,15 +26,8 @@ using Questions = std::vector<std::string>;
 // Windows.
 std::string PaperText(const Questions& questions,
                       const std::string& line_end = "\n") {
-  std::string text =
-      "用户名: 张三1 (zhangsan1)" + line_end + "生成时间: 20261222_024024" +
-      line_end + "题目数量: " + std::to_string(questions.size()) + line_end +
-      "==============================" + line_end + line_end;
-  for (std::size_t i = 0; i < questions.size(); ++i) {
-    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + line_end +
-            line_end;
-  }
-  return text;
+  return testing_support::PaperText(
+      questions, {"张三1 (zhangsan1)", "20261222_024024", line_end});
 }
 
 struct Case {
@@ -138,6 +135,79 @@ TEST_F(PapersAnswersToolTest, MissingPapersExit1) {
           {{"index", "王五1"}, 1, "", "错误：该教师还没有保存的试卷: 王五1\n"},
       },
       "");
+}
+
+// A file named like a paper but larger than a paper can be (sparse, so it
+// costs no disk), and a FIFO named like one, are left out of the index and
+// refused by answers and print, each time named on standard error, with
+// exit 4.
+TEST_F(PapersAnswersToolTest, APaperTooLargeIsNamedAndExits4) {
+  const std::string big =
+      scratch_.path() + "/exams/zhangsan1/20261224_000000.txt";
+  ASSERT_TRUE(WriteFile(big, ""));
+  ASSERT_EQ(truncate(big.c_str(), off_t{256} << 20), 0);
+  const std::string fifo =
+      scratch_.path() + "/exams/zhangsan1/20261220_000000.txt";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const std::string too_large =
+      "文件大于 1 MiB，不是试卷，已跳过: exams/zhangsan1/20261224_000000.txt\n";
+  const std::string not_a_file =
+      "不是普通文件，无法读取: exams/zhangsan1/20261220_000000.txt\n";
+  ExpectCases(
+      {
+          {{"index", "张三1"},
+           4,
+           "20261221_080000\t小学\t2\n"
+           "20261222_024024\t初中\t3\n"
+           "20261223_101010\t高中\t4\n",
+           "警告：" + not_a_file + "警告：" + too_large},
+          {{"answers", "张三1", "20261220_000000"},
+           4,
+           "",
+           "错误：" + not_a_file},
+          {{"answers", "张三1"}, 4, "", "错误：" + too_large},
+          {{"answers", "张三1", "20261224_000000"},
+           4,
+           "",
+           "错误：" + too_large},
+          {{"answers", "张三1", "20261222_024024"}, 0, kJuniorAnswers, ""},
+          {{"print", "张三1", "-o", "-"}, 4, "", "错误：" + too_large},
+      },
+      "");
+}
+
+// A paper nobody may read (the tests drop to another user where they run
+// as root) is named with the reason, with exit 4.
+TEST_F(PapersAnswersToolTest, AnUnreadablePaperIsNamedAndExits4) {
+  const std::string locked =
+      scratch_.path() + "/exams/zhangsan1/20261221_080000.txt";
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  ASSERT_TRUE(testing_support::GiveToUnprivilegedUser(scratch_.path()));
+  const std::string unreadable =
+      "无法读取试卷: exams/zhangsan1/20261221_080000.txt（没有读取权限）\n";
+  const int status = testing_support::RunUnprivileged([&] {
+    if (std::ifstream(locked).is_open()) return 10;
+    const std::vector<Case> cases = {
+        {{"index", "张三1"},
+         4,
+         "20261222_024024\t初中\t3\n20261223_101010\t高中\t4\n",
+         "警告：" + unreadable},
+        {{"answers", "张三1", "20261221_080000"}, 4, "", "错误：" + unreadable},
+        {{"answers", "张三1"}, 0, kSeniorAnswers, ""},
+    };
+    int failed = 0;
+    for (const Case& c : cases) {
+      const ProcessResult result = Run(c.args);
+      if (result.out != c.out || result.err != c.err ||
+          result.exit_code != c.exit_code) {
+        fprintf(stderr, "%s: exit %d, out [%s], err [%s]\n", c.args[0].c_str(),
+                result.exit_code, result.out.c_str(), result.err.c_str());
+        ++failed;
+      }
+    }
+    return failed;
+  });
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(PapersAnswersToolTest, UsageErrorsSayWhatIsWrongAndExit2) {

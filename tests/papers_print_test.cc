@@ -31,12 +31,8 @@ constexpr char kOlder[] = "20261221_090000";
 constexpr char kNewer[] = "20261222_024024";
 
 void WritePaper(const std::string& stamp, const Questions& questions) {
-  std::string text = "用户名: 王五1 (wangwu1)\n生成时间: " + stamp + "\n";
-  text += "题目数量: " + std::to_string(questions.size()) + "\n";
-  text += "==============================\n\n";
-  for (std::size_t i = 0; i < questions.size(); ++i) {
-    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + "\n\n";
-  }
+  const std::string text =
+      testing_support::PaperText(questions, {"王五1 (wangwu1)", stamp});
   std::filesystem::create_directories("exams/wangwu1");
   ASSERT_TRUE(WriteFile("exams/wangwu1/" + stamp + ".txt", text));
 }

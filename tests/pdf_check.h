@@ -28,6 +28,30 @@ struct GreyPage {
 // grey image.
 bool Render(const std::string& pdf_path, int page, GreyPage* grey);
 
+// A colour page rendered at 72 dots per inch, three bytes (red, green,
+// blue) per point.
+struct ColourPage {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;  // row by row
+};
+// Renders page `page` in colour with pdftoppm; false when it fails.
+bool RenderColour(const std::string& pdf_path, int page, ColourPage* colour);
+
+// One word as pdftotext -bbox places it, in points from the page's top left
+// corner (its box is the font's, for the word's whole line height).
+struct Word {
+  int page = 0;  // from 1
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 0;
+  double y1 = 0;
+  std::string text;
+};
+// Every word of every page of `pdf_path`, page by page in reading order;
+// empty when pdftotext fails.
+std::vector<Word> Words(const std::string& pdf_path);
+
 // True when `needles` occur in `haystack` one after the other, in this
 // order; else false, naming the first one missing in `missing`.
 bool InOrder(const std::string& haystack,

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sodium.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,12 @@ std::string CurrentDirectory() {
   args.push_back(nullptr);
   execv(args[0], args.data());
   _exit(127);
+}
+
+// Bounds the address space of this process (RLIMIT_AS) to `bytes`.
+bool LimitAddressSpace(std::size_t bytes) {
+  const rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+  return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 void SetNonBlocking(int fd) {
@@ -122,6 +129,15 @@ ConsoleCapture::~ConsoleCapture() {
 ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::string& input, const std::string& cwd,
                          const std::map<std::string, std::string>& env) {
+  return RunBoundedProcess(argv, input, cwd, 0, nullptr, env);
+}
+
+ProcessResult RunBoundedProcess(const std::vector<std::string>& argv,
+                                const std::string& input,
+                                const std::string& cwd,
+                                std::size_t address_space_bytes,
+                                long* max_rss_kib,
+                                const std::map<std::string, std::string>& env) {
   ProcessResult result;
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
@@ -131,6 +147,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   pid_t pid = fork();
   if (pid < 0) return result;
   if (pid == 0) {
+    if (address_space_bytes != 0 && !LimitAddressSpace(address_space_bytes)) {
+      _exit(127);
+    }
     ExecChild(argv, cwd, env, in_pipe[0], out_pipe[1], err_pipe[1]);
   }
   close(in_pipe[0]);
@@ -180,11 +199,29 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
   }
   if (in_fd >= 0) close(in_fd);
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
+  if (max_rss_kib != nullptr) *max_rss_kib = usage.ru_maxrss;
   result.exit_code =
       WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+int RunWithBoundedAddressSpace(std::size_t address_space_bytes,
+                               const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    if (address_space_bytes != 0 && !LimitAddressSpace(address_space_bytes)) {
+      _exit(127);
+    }
+    _exit(body());
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 Dialogue::Dialogue(const std::vector<std::string>& argv, const std::string& cwd,
@@ -295,6 +332,16 @@ int RunUnprivileged(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool GiveToUnprivilegedUser(const std::string& dir) {
+  if (geteuid() != 0) return true;
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(dir, ec)) {
+    if (lchown(entry.path().c_str(), kNobodyId, kNobodyId) != 0) return false;
+  }
+  return !ec && lchown(dir.c_str(), kNobodyId, kNobodyId) == 0;
+}
+
 std::string FixtureHash(const std::string& password) {
   if (sodium_init() < 0) throw std::runtime_error("sodium_init failed");
   char hash[crypto_pwhash_STRBYTES];
@@ -304,6 +351,147 @@ std::string FixtureHash(const std::string& password) {
     throw std::runtime_error("crypto_pwhash_str failed");
   }
   return hash;
+}
+
+const std::string& CachedFixtureHash(const std::string& password) {
+  static std::map<std::string, std::string> hashes;
+  auto [it, inserted] = hashes.try_emplace(password);
+  if (inserted) it->second = FixtureHash(password);
+  return it->second;
+}
+
+std::string PaperText(const std::vector<std::string>& questions,
+                      const PaperHeader& header) {
+  const std::string& end = header.line_end;
+  std::string text = "用户名: " + header.user + end +
+                     "生成时间: " + header.stamp + end +
+                     "题目数量: " + std::to_string(questions.size()) + end +
+                     "==============================" + end + end;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    text += "第" + std::to_string(i + 1) + "题: " + questions[i] + end + end;
+  }
+  return text;
+}
+
+namespace {
+
+// Decimal, no sign, no leading zero, at most three digits.
+std::optional<int> ParseNumber(std::string_view text) {
+  if (text.empty() || text.size() > 3 || text[0] == '0') return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The number between `prefix` and `suffix` when `text` is exactly that.
+std::optional<int> ParseWrapped(std::string_view text, std::string_view prefix,
+                                std::string_view suffix) {
+  if (text.size() < prefix.size() + suffix.size() ||
+      !text.starts_with(prefix) || !text.ends_with(suffix)) {
+    return std::nullopt;
+  }
+  return ParseNumber(
+      text.substr(prefix.size(), text.size() - prefix.size() - suffix.size()));
+}
+
+std::optional<QuestionOperand> ParseOperand(std::string_view text) {
+  struct Shape {
+    const char* form;
+    const char* prefix;
+    const char* suffix;
+  };
+  static const Shape kShapes[] = {
+      {"plain", "", ""},
+      {"sqrt", "sqrt(", ")"},
+      {"^2", "", "^2"},
+      {"sin", "sin(", "\xC2\xB0)"},
+      {"cos", "cos(", "\xC2\xB0)"},
+      {"tan", "tan(", "\xC2\xB0)"},
+  };
+  for (const Shape& shape : kShapes) {
+    if (auto number = ParseWrapped(text, shape.prefix, shape.suffix)) {
+      return QuestionOperand{shape.form, *number};
+    }
+  }
+  return std::nullopt;
+}
+
+// The largest number of each form a level may write.
+struct LevelForms {
+  const char* level;
+  int min_operands;
+  std::map<std::string, int> forms;
+};
+
+const LevelForms* FormsOf(const std::string& level) {
+  static const LevelForms kLevels[] = {
+      {"小学", 2, {{"plain", 100}}},
+      {"初中", 1, {{"plain", 100}, {"sqrt", 100}, {"^2", 10}}},
+      {"高中", 1, {{"plain", 100}, {"sin", 90}, {"cos", 90}, {"tan", 90}}},
+  };
+  for (const LevelForms& forms : kLevels) {
+    if (level == forms.level) return &forms;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<ParsedQuestion> ParseQuestion(std::string_view text) {
+  constexpr std::string_view kEnd = " = ?";
+  if (!text.ends_with(kEnd)) return std::nullopt;
+  std::string_view body = text.substr(0, text.size() - kEnd.size());
+  std::vector<std::string_view> tokens;
+  for (std::size_t start = 0;;) {
+    const std::size_t blank = body.find(' ', start);
+    tokens.push_back(body.substr(start, blank - start));
+    if (blank == std::string_view::npos) break;
+    start = blank + 1;
+  }
+  if (tokens.size() % 2 == 0) return std::nullopt;
+  static const std::set<std::string_view> kOperators = {"+", "-", "*", "/"};
+  ParsedQuestion parsed;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (i % 2 == 1) {
+      if (!kOperators.contains(tokens[i])) return std::nullopt;
+      parsed.operators.emplace_back(tokens[i]);
+      continue;
+    }
+    std::optional<QuestionOperand> operand = ParseOperand(tokens[i]);
+    if (!operand) return std::nullopt;
+    parsed.operands.push_back(*operand);
+  }
+  return parsed;
+}
+
+bool HasForm(const ParsedQuestion& parsed, const std::set<std::string>& forms) {
+  for (const QuestionOperand& operand : parsed.operands) {
+    if (forms.contains(operand.form)) return true;
+  }
+  return false;
+}
+
+bool IsLevelQuestion(const std::string& level, std::string_view text) {
+  const LevelForms* forms = FormsOf(level);
+  const std::optional<ParsedQuestion> parsed = ParseQuestion(text);
+  if (forms == nullptr || !parsed) return false;
+  const std::vector<QuestionOperand>& operands = parsed->operands;
+  const int count = static_cast<int>(operands.size());
+  if (count < forms->min_operands || count > 5) return false;
+  for (const QuestionOperand& operand : operands) {
+    const auto form = forms->forms.find(operand.form);
+    if (form == forms->forms.end() || operand.number < 1 ||
+        operand.number > form->second) {
+      return false;
+    }
+  }
+  if (forms->forms.size() == 1) return true;
+  // The level's own term comes first, or second after a plain number.
+  return operands[0].form != "plain" ||
+         (count >= 2 && operands[1].form != "plain");
 }
 
 }  // namespace testing_support

@@ -1,11 +1,15 @@
 #ifndef TEST_SUPPORT_H_
 #define TEST_SUPPORT_H_
 
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Helpers shared by the test programs: scratch directories, whole-file reads
@@ -70,6 +74,38 @@ ProcessResult RunProcess(const std::vector<std::string>& argv,
                          const std::string& input, const std::string& cwd,
                          const std::map<std::string, std::string>& env = {});
 
+// As RunProcess, with the program's address space bounded to
+// `address_space_bytes` (RLIMIT_AS; 0: unbounded), so that a program that
+// grows without end fails instead of taking the machine's memory. Stores in
+// *max_rss_kib (unless null) the most memory the process held resident, in
+// KiB, as wait4 reports it (a forked copy of the test counts too, so it is
+// at least what the test process holds itself).
+ProcessResult RunBoundedProcess(
+    const std::vector<std::string>& argv, const std::string& input,
+    const std::string& cwd, std::size_t address_space_bytes, long* max_rss_kib,
+    const std::map<std::string, std::string>& env = {});
+
+// Runs `body` in a child process whose address space is bounded to
+// `address_space_bytes` (0: unbounded). Returns the child's exit status (body's
+// result), 128 + the signal that ended it, or -1 when it could not run.
+int RunWithBoundedAddressSpace(std::size_t address_space_bytes,
+                               const std::function<int()>& body);
+
+// True in a build with AddressSanitizer, whose shadow memory neither a
+// bounded address space nor a resident-memory bound can take.
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 // A program run as a dialogue: lines are sent one at a time, each after
 // the output the test waits for. Kills the program if it is still running
 // on destruction.
@@ -116,6 +152,10 @@ bool RunningAsRoot();
 // "nobody" user and group. Returns the child's exit status (body's result),
 // or -1 when it could not run or died. Use for permission tests.
 int RunUnprivileged(const std::function<int()>& body);
+// Where the tests run as root, makes `dir` and everything in it the user's
+// that RunUnprivileged drops to, so that it can work there. False when that
+// fails.
+bool GiveToUnprivilegedUser(const std::string& dir);
 // The uid and gid that RunUnprivileged drops to.
 unsigned UnprivilegedUid();
 unsigned UnprivilegedGid();
@@ -123,6 +163,55 @@ unsigned UnprivilegedGid();
 // An Argon2id hash of `password` made with libsodium's minimum limits, for
 // fixture account settings (fast to make and to check).
 std::string FixtureHash(const std::string& password);
+// FixtureHash(password), made once per password for the whole test program.
+const std::string& CachedFixtureHash(const std::string& password);
+
+// An account of a fixture setting, with its password in the clear.
+struct FixtureAccount {
+  std::string username;
+  std::string code;  // primary, junior or senior
+  std::string password;
+};
+
+// The header of a paper file written by a test: what follows "用户名: " and
+// "生成时间: ", and the line end ("\r\n" for a paper written on Windows).
+struct PaperHeader {
+  std::string user = "teacher (teacher)";
+  std::string stamp = "20240305_140709";
+  std::string line_end = "\n";
+};
+
+// A paper of `questions` exactly as the paper store writes it.
+std::string PaperText(const std::vector<std::string>& questions,
+                      const PaperHeader& header = {});
+
+// One operand of a question as the console's generators write it: its form
+// ("plain", "sqrt", "^2", "sin", "cos" or "tan") and its number.
+struct QuestionOperand {
+  std::string form;
+  int number = 0;
+};
+
+struct ParsedQuestion {
+  std::vector<QuestionOperand> operands;
+  std::vector<std::string> operators;
+};
+
+// A strict parse of a question of the console's generators: numbers of one
+// to three digits without leading zero in each form, joined by " + ", " - ",
+// " * " or " / ", ending in " = ?". Anything else (stray blanks, other bytes,
+// no " = ?") gives nothing.
+std::optional<ParsedQuestion> ParseQuestion(std::string_view text);
+
+// True when an operand of `parsed` has one of `forms`.
+bool HasForm(const ParsedQuestion& parsed, const std::set<std::string>& forms);
+
+// True when `text` is a question of the level named `level` ("小学", "初中"
+// or "高中"): 2 to 5 numbers 1 to 100 at primary level; at junior and senior
+// level 1 to 5 operands, numbers 1 to 100, roots of 1 to 100 and squares of
+// 1 to 10 (junior) or angles of 1 to 90 degrees (senior), the first operand,
+// or the second after a plain first one, of the level's own forms.
+bool IsLevelQuestion(const std::string& level, std::string_view text);
 
 }  // namespace testing_support
 

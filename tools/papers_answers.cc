@@ -1,6 +1,7 @@
 #include "papers_answers.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,35 @@ constexpr std::string_view kBadPaper =
     "错误：试卷应写作时间戳，如 20261222_024024 或 20261222_024024.txt: ";
 constexpr std::string_view kNoPapers = "错误：该教师还没有保存的试卷: ";
 constexpr std::string_view kNoSuchPaper = "错误：没有这份试卷: ";
-constexpr std::string_view kUnreadablePaper = "错误：无法读取试卷: ";
+constexpr std::string_view kWarning = "警告：";
+constexpr std::string_view kError = "错误：";
+constexpr std::string_view kTooLarge = "文件大于 1 MiB，不是试卷，已跳过: ";
+constexpr std::string_view kNotAFile = "不是普通文件，无法读取: ";
+constexpr std::string_view kPartlyRead = "试卷未能读完: ";
+constexpr std::string_view kUnreadable = "无法读取试卷: ";
+constexpr std::string_view kUnreadableDirectory = "无法读取教师目录: ";
+static_assert(PaperScanner::kMaxPaperBytes == 1024 * 1024,
+              "the message says 1 MiB");
+
+// Why a file could not be read, from its errno.
+std::string Reason(int number) {
+  switch (number) {
+    case EACCES:
+    case EPERM:
+      return "没有读取权限";
+    case EIO:
+      return "读写出错";
+    case ELOOP:
+      return "是符号链接";
+    case EMFILE:
+    case ENFILE:
+      return "打开的文件过多";
+    case ENOMEM:
+      return "内存不足";
+    default:
+      return "错误码 " + std::to_string(number);
+  }
+}
 
 void AddLine(std::string& out, std::string_view a, std::string_view b) {
   out += a;
@@ -47,11 +76,16 @@ PaperCommandResult Index(FileManager& manager, const std::string& username) {
     result.status = kExitNoPaper;
     return result;
   }
+  const std::string teacher_dir = manager.TeacherDirectory(username);
   for (const std::string& name : names) {
     PaperOutline outline;
     const std::string_view stamp = PaperIndex::StampOf(name);
-    if (!manager.LoadPaperOutline(username, name, &outline)) {
-      AddLine(result.err, kUnreadablePaper, stamp);
+    PaperScanner::UnreadPaper unread;
+    manager.LoadPaperOutline(username, name, &outline, &unread);
+    // A paper read in part would be counted wrong: it has no line.
+    if (unread.step != Env::Step::kNone) {
+      result.err += UnreadPaperWarning(teacher_dir, unread);
+      result.status = kExitUnreadPaper;
       continue;
     }
     result.out += stamp;
@@ -107,14 +141,45 @@ bool ChoosePaper(FileManager& manager, const std::string& username,
     }
   }
   std::vector<std::string> questions;
-  if (!manager.LoadPaperQuestions(username, name, &questions)) {
-    AddLine(failure->err, kUnreadablePaper, PaperIndex::StampOf(name));
-    failure->status = kExitNoPaper;
+  PaperScanner::UnreadPaper unread;
+  manager.LoadPaperQuestions(username, name, &questions, &unread);
+  if (unread.step != Env::Step::kNone) {
+    AddLine(failure->err, kError,
+            UnreadPaperText(manager.TeacherDirectory(username), unread));
+    failure->status = kExitUnreadPaper;
     return false;
   }
   chosen->filename = std::move(name);
   chosen->questions = std::move(questions);
   return true;
+}
+
+std::string UnreadPaperText(const std::string& teacher_dir,
+                            const PaperScanner::UnreadPaper& paper) {
+  if (paper.name.empty()) {
+    return std::string(kUnreadableDirectory) + teacher_dir + "（" +
+           Reason(paper.number) + "）";
+  }
+  const std::string path = teacher_dir + "/" + paper.name;
+  switch (paper.step) {
+    case Env::Step::kTooLarge:
+      return std::string(kTooLarge) + path;
+    case Env::Step::kNotRegularFile:
+      return std::string(kNotAFile) + path;
+    case Env::Step::kRead:
+      return std::string(kPartlyRead) + path + "（" + Reason(paper.number) +
+             "）";
+    default:
+      return std::string(kUnreadable) + path + "（" + Reason(paper.number) +
+             "）";
+  }
+}
+
+std::string UnreadPaperWarning(const std::string& teacher_dir,
+                               const PaperScanner::UnreadPaper& paper) {
+  std::string line;
+  AddLine(line, kWarning, UnreadPaperText(teacher_dir, paper));
+  return line;
 }
 
 bool IsAnswerCommand(std::string_view command) {

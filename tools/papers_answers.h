@@ -16,9 +16,15 @@
 #include <vector>
 
 #include "file_manager.h"
+#include "paper_scanner.h"
+
+// The exit status of a command that could not read every paper it needed
+// (one too large to be a paper, or unreadable): what it printed is
+// incomplete.
+inline constexpr int kExitUnreadPaper = 4;
 
 // What a command wants printed, and its exit status: 0 done, 1 no such paper
-// or no papers.
+// or no papers, kExitUnreadPaper a paper it needed could not be read.
 struct PaperCommandResult {
   int status = 0;
   std::string out;  // for standard output
@@ -36,12 +42,23 @@ struct ChosenPaper {
 bool CheckPaperArgument(const std::string& paper, std::string* message);
 
 // Stores in *chosen the paper of `username` that `paper` names (nullptr: the
-// newest) and its questions. False when there is no such paper, no paper at
-// all or it cannot be read, with the message and exit status 1 in *failure.
+// newest) and its questions. False when there is no such paper or no paper
+// at all, with the message and exit status 1 in *failure; false when it
+// cannot be read whole, with the message and kExitUnreadPaper.
 // REQUIRES: `paper` is null or passes CheckPaperArgument.
 bool ChoosePaper(FileManager& manager, const std::string& username,
                  const std::string* paper, ChosenPaper* chosen,
                  PaperCommandResult* failure);
+
+// What names a paper of `teacher_dir` (or the directory itself) that could
+// not be read whole, and why, in Chinese without a line feed: the text of
+// the warning or error line a command prints about it.
+std::string UnreadPaperText(const std::string& teacher_dir,
+                            const PaperScanner::UnreadPaper& paper);
+// The warning line (ending in a line feed) of a command that goes on past
+// such a paper: "警告：" and UnreadPaperText.
+std::string UnreadPaperWarning(const std::string& teacher_dir,
+                               const PaperScanner::UnreadPaper& paper);
 
 // True when `command` is "index" or "answers".
 bool IsAnswerCommand(std::string_view command);

@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "accounts_file.h"
-#include "answer_evaluator.h"
 #include "console_output.h"
 #include "env.h"
 #include "file_manager.h"
@@ -16,6 +14,7 @@
 #include "paper_printer.h"
 #include "papers_answers.h"
 #include "papers_teacher.h"
+#include "print_choices.h"
 
 namespace {
 
@@ -25,8 +24,6 @@ constexpr int kExitNotWritten = ConsoleOutput::kExitOutputFailed;
 
 constexpr std::string_view kEndOfOptions = "--";
 constexpr std::string_view kExamsDir = "exams";
-constexpr std::string_view kPdfSuffix = ".pdf";
-constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
 
 constexpr std::string_view kNoUser = "错误：print 需要用户名\n";
 constexpr std::string_view kTooMany = "错误：print 多余的参数: ";
@@ -42,6 +39,7 @@ struct PrintRequest {
   bool has_paper = false;  // without it, the newest paper
   std::string paper;
   bool key = false;
+  PrintChoices choices;  // layout, paper size, date, teacher's edition
   bool has_output = false;
   std::string output;  // with has_output: a path, or "-" for standard output
 };
@@ -68,6 +66,7 @@ int UsageError(std::string_view usage, std::string_view message,
 bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
                   PrintRequest* request, int* status) {
   std::vector<std::string> positional;
+  std::string choice_error;
   bool options_ended = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -92,6 +91,12 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
       }
       request->has_output = true;
       request->output = args[++i];
+    } else if (const int taken = TakePrintChoice(args, &i, &request->choices,
+                                                 &choice_error)) {
+      if (taken < 0) {
+        *status = UsageError(usage, choice_error);
+        return false;
+      }
     } else {
       *status = UsageError(usage, kUnknownOption, arg);
       return false;
@@ -114,6 +119,12 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
     *status = UsageError(usage, kInvalidUsername, request->username);
     return false;
   }
+  if (!CheckPrintChoices(request->key,
+                         request->has_output ? &request->output : nullptr,
+                         request->choices, &choice_error)) {
+    *status = UsageError(usage, choice_error);
+    return false;
+  }
   return true;
 }
 
@@ -123,20 +134,22 @@ int WriteToStandardOutput(std::string_view bytes) {
   return ConsoleOutput::Finish(kExitDone);
 }
 
-// Typesets the chosen paper, or with `key` its answer sheet, into *pdf.
-// False with *error when it cannot be made.
-bool Typeset(ChosenPaper chosen, bool key, std::string* pdf,
-             std::string* error) {
-  PrintedPaper paper;
-  paper.level_name = PaperIndex::LevelOf(chosen.questions);
-  paper.stamp = std::string(PaperIndex::StampOf(chosen.filename));
-  paper.questions = std::move(chosen.questions);
-  paper.answer_sheet = key;
-  if (key) {
-    for (const std::string& question : paper.questions) {
-      paper.answers.push_back(AnswerEvaluator::AnswerText(question));
-    }
+// Typesets `chosen`, a paper in `teacher_dir`, in the edition and layout
+// `request` asks for into *pdf. False with *error when it cannot be made.
+bool Typeset(Env* env, const std::string& teacher_dir,
+             const ChosenPaper& chosen, const PrintRequest& request,
+             std::string* pdf, std::string* error) {
+  // The header and section lines of a composed paper; a paper that cannot
+  // be read again prints as its questions alone.
+  std::string paper_file;
+  Env::Error read_error;
+  if (!env->ReadFile(teacher_dir + "/" + chosen.filename, &paper_file,
+                     &read_error)) {
+    paper_file.clear();
   }
+  const LaidOutPaper paper =
+      LayOutPaper(std::string(PaperIndex::StampOf(chosen.filename)),
+                  chosen.questions, paper_file, request.key, request.choices);
   PaperPrinter printer;
   return printer.Print(paper, pdf, error);
 }
@@ -192,13 +205,14 @@ int RunPrintCommand(const std::vector<std::string>& args,
           ? request.output
           : manager.TeacherDirectory(request.username) + "/" +
                 std::string(PaperIndex::StampOf(chosen.filename)) +
-                std::string(request.key ? kKeyPdfSuffix : kPdfSuffix);
+                std::string(PdfSuffixOf(request.key, request.choices));
   if (!request.has_output && !target.Choose(path, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }
   std::string pdf;
-  if (!Typeset(std::move(chosen), request.key, &pdf, &error)) {
+  if (!Typeset(env, manager.TeacherDirectory(request.username), chosen, request,
+               &pdf, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }

@@ -24,6 +24,7 @@
 #include "default_accounts.h"
 #include "difficulty_level.h"
 #include "env.h"
+#include "out_of_memory.h"
 #include "password_hash.h"
 
 namespace {
@@ -554,6 +555,7 @@ int Run(int argc, char** argv) {
 // Output that cannot be written turns a success into a failure (see
 // ConsoleOutput).
 int main(int argc, char** argv) {
+  OutOfMemory::Install();
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitOk);
   return ConsoleOutput::Finish(Run(argc, argv));
 }

@@ -8,8 +8,9 @@
 // when there is no "exams" folder, or when index, answers or print finds no
 // such paper or no papers; 2 on a usage error (one line saying what was
 // wrong, then how to see the usage text); 3 when the output cannot be
-// written, 141 when the reader of standard output has gone (see
-// ConsoleOutput).
+// written; 4 when a paper could not be read (what was printed leaves it out;
+// check finds in the papers it can read); 141 when the reader of standard
+// output has gone (see ConsoleOutput).
 
 #include <unistd.h>
 
@@ -18,12 +19,14 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "accounts_file.h"
 #include "console_output.h"
 #include "env.h"
 #include "file_manager.h"
+#include "out_of_memory.h"
 #include "paper_scanner.h"
 #include "papers_answers.h"
 #include "papers_compose.h"
@@ -71,10 +74,14 @@ int Emit(std::string_view text, int status) {
 }
 
 // Gathers the questions into large writes to standard output; after a
-// failed write it ends the scan.
+// failed write it ends the scan. Names each paper of `teacher_dir` it could
+// not read on standard error as it comes.
 class OutputSink : public PaperScanner::Sink {
  public:
-  explicit OutputSink(Env* env) : env_(env) { pending_.reserve(kWriteBytes); }
+  OutputSink(Env* env, std::string teacher_dir)
+      : env_(env), teacher_dir_(std::move(teacher_dir)) {
+    pending_.reserve(kWriteBytes);
+  }
 
   bool Take(std::string_view block) override {
     if (pending_.size() + block.size() > kWriteBytes && !Flush()) return false;
@@ -85,6 +92,14 @@ class OutputSink : public PaperScanner::Sink {
 
   // Blocks this large are written as they come.
   std::size_t BlockBytes() const override { return kWriteBytes; }
+
+  void TakeUnread(const PaperScanner::UnreadPaper& paper) override {
+    Write(stderr, UnreadPaperWarning(teacher_dir_, paper));
+    any_unread_ = true;
+  }
+
+  // Whether a paper could not be read whole.
+  bool any_unread() const { return any_unread_; }
 
   // The errno of the failed write, once one failed.
   int error_number() const { return error_number_; }
@@ -112,17 +127,22 @@ class OutputSink : public PaperScanner::Sink {
   }
 
   Env* const env_;
+  const std::string teacher_dir_;
   std::string pending_;
   bool failed_ = false;
   int error_number_ = 0;
+  bool any_unread_ = false;
 };
 
+// Every question of the papers it can read; kExitUnreadPaper when a paper
+// could not be read whole.
 int List(FileManager& manager, const std::string& username) {
-  OutputSink sink(Env::Default());
+  OutputSink sink(Env::Default(), manager.TeacherDirectory(username));
   if (!manager.ScanQuestions(username, &sink) || !sink.Flush()) {
     ConsoleOutput::RecordFailure(sink.error_number());
   }
-  return ConsoleOutput::Finish(kExitFound);
+  return ConsoleOutput::Finish(sink.any_unread() ? kExitUnreadPaper
+                                                 : kExitFound);
 }
 
 // Runs the answer command `args` and writes what it composed.
@@ -158,12 +178,19 @@ int RunPrintProgram(const std::vector<std::string>& args) {
   return ConsoleOutput::kExitOutputFailed;
 }
 
+// Found in a paper it could read: kExitFound. Otherwise kExitNotFound, or
+// kExitUnreadPaper when a paper could not be read whole, as it might hold
+// the question.
 int Check(FileManager& manager, const std::string& username,
           const std::string& question) {
-  if (manager.IsQuestionExists(username, question)) {
-    return Emit(kExists, kExitFound);
+  std::vector<PaperScanner::UnreadPaper> unread;
+  const bool found = manager.IsQuestionExists(username, question, &unread);
+  const std::string teacher_dir = manager.TeacherDirectory(username);
+  for (const PaperScanner::UnreadPaper& paper : unread) {
+    Write(stderr, UnreadPaperWarning(teacher_dir, paper));
   }
-  return Emit(kDoesNotExist, kExitNotFound);
+  if (found) return Emit(kExists, kExitFound);
+  return Emit(kDoesNotExist, unread.empty() ? kExitNotFound : kExitUnreadPaper);
 }
 
 // ---- The commands. ----
@@ -287,10 +314,15 @@ constexpr Command kCommands[] = {
      "按题号列出试卷中每道题的答案；试卷写作时间戳（如 20261222_024024，"
      "可带 .txt），省略时为最新的一份。",
      true, AnswersOfPaperCommand},
-    {"print", "用户名 [试卷] [--key] [-o 文件]",
-     "把一份试卷排版为可打印的 A4 PDF，试卷的写法同上；--key 打印参考答案；"
-     "默认写到试卷旁的 exams/<目录>/<时间戳>.pdf 或 <时间戳>-key.pdf "
-     "并输出其路径，-o 文件 写到该文件，-o - 写到标准输出。",
+    {"print",
+     "用户名 [试卷] [--key | --teacher] [--layout drill|exam] "
+     "[--paper A4|A3] [--date 日期] [-o 文件]",
+     "把一份试卷排版为可打印的 PDF，试卷的写法同上；--key 打印参考答案，"
+     "--teacher 打印教师版（答案以红色填在空里）；--layout drill 为口算卡，"
+     "exam 为试卷；--paper A3 为横向两栏的 A3；--date 2027-01-08 "
+     "印上指定的日期；默认写到试卷旁的 exams/<目录>/<时间戳>.pdf、"
+     "<时间戳>-key.pdf 或 <时间戳>-teacher.pdf 并输出其路径，"
+     "-o 文件 写到该文件，-o - 写到标准输出。",
      true, PrintCommand},
     {"compose", "用户名 方案 [--versions N] [--seed S] [--allow-repeats]",
      "按组卷方案（内置方案的名称或 .toml 文件）出题，存为该教师的新试卷并"
@@ -338,7 +370,8 @@ std::string Usage() {
       "账户设置中没有该用户、当前目录下没有 exams 文件夹，"
       "或 index、answers 与 print 找不到试卷时，退出状态为 1；"
       "compose 的新题不够时也为 1。\n"
-      "用法错误或方案有误时退出状态为 2，无法写入输出或试卷时为 3。\n";
+      "用法错误或方案有误时退出状态为 2，无法写入输出或试卷时为 3；"
+      "有试卷无法读取（或大于 1 MiB）时在标准错误上指出，退出状态为 4。\n";
   return usage;
 }
 
@@ -372,6 +405,7 @@ int Dispatch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OutOfMemory::Install();
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitFound);
   return Dispatch(argc, argv);
 }

@@ -8,10 +8,12 @@
 
 #include "console_output.h"
 #include "env.h"
+#include "out_of_memory.h"
 #include "papers_print.h"
 #include "papers_usage.h"
 
 int main(int argc, char** argv) {
+  OutOfMemory::Install();
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(0);
   return RunPrintCommand(std::vector<std::string>(argv + 1, argv + argc),
                          kPapersUsageHint, Env::Default());

@@ -1,0 +1,397 @@
+#include "print/docx_document.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "difficulty_level.h"
+#include "print/chinese_numeral.h"
+#include "print/omml_writer.h"
+#include "print/school_typography.h"
+#include "print/typesetter.h"
+#include "print/xml_writer.h"
+
+namespace {
+
+constexpr char kWordNamespace[] =
+    "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr char kMathNamespace[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/math";
+constexpr char kRelationshipsNamespace[] =
+    "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+constexpr std::string_view kLevelTitle = "数学练习";
+constexpr std::string_view kKeySuffix = "（参考答案）";
+constexpr std::string_view kTeacherSuffix = "（教师版）";
+constexpr std::string_view kInfoLine =
+    "班级：________  姓名：________  学号：________  得分：________";
+constexpr std::string_view kDrillNameLine =
+    "姓名____ 班级____ 日期____ 用时____ 对题____道";
+constexpr std::string_view kLineBlank = "____";
+constexpr std::string_view kWideLineBlank = "________";
+constexpr std::string_view kBracketOpen = "（";
+constexpr std::string_view kBracketClose = "）";
+constexpr std::string_view kEmptyBracket = "（　　）";
+constexpr char kAnswerRed[] = "C00000";
+
+// Page set-up in twentieths of a point.
+constexpr int kA4Short = 11906, kA4Long = 16838;
+constexpr int kA3Long = 23811;
+constexpr int kMargin = 1134;    // 20 mm
+constexpr int kColumnGap = 720;  // between an A3 page's two columns
+constexpr double kTwipsPerMm = 1440 / 25.4;
+constexpr int kExamSpaceMm = 15;  // under questions of two or more operators
+
+int FullMarks(const LaidOutPaper& paper) {
+  int marks = 0;
+  for (const LaidOutSection& section : paper.sections) {
+    marks += section.points * static_cast<int>(section.questions.size());
+  }
+  return marks;
+}
+
+std::string TitleOf(const LaidOutPaper& paper) {
+  std::string title = paper.title;
+  if (title.empty()) {
+    if (FindLevelByName(paper.level_name) != nullptr) title = paper.level_name;
+    title += kLevelTitle;
+  }
+  const int marks = FullMarks(paper);
+  if (paper.layout == PaperLayout::kExam && marks > 0 &&
+      paper.edition != PrintEdition::kKey) {
+    title += "（满分" + std::to_string(marks) + "分）";
+  }
+  if (paper.edition == PrintEdition::kKey) title += kKeySuffix;
+  if (paper.edition == PrintEdition::kTeacher) title += kTeacherSuffix;
+  return title;
+}
+
+std::string FactsOf(const LaidOutPaper& paper) {
+  std::vector<std::string> parts;
+  if (!paper.school.empty()) parts.push_back("学校：" + paper.school);
+  if (!paper.grade.empty()) parts.push_back("年级：" + paper.grade);
+  if (paper.minutes) {
+    parts.push_back("限时：" + std::to_string(*paper.minutes) + "分钟");
+  }
+  if (!paper.date.empty()) parts.push_back(paper.date);
+  std::size_t count = 0;
+  for (const LaidOutSection& section : paper.sections) {
+    count += section.questions.size();
+  }
+  parts.push_back("共" + std::to_string(count) + "题");
+  std::string facts;
+  for (const std::string& part : parts) {
+    if (!facts.empty()) facts += "    ";
+    facts += part;
+  }
+  return facts;
+}
+
+// "一、口算（每题1分，共20分）".
+std::string SectionHead(const LaidOutSection& section, int numeral) {
+  std::string head = ChineseNumeral(numeral) + "、" + section.heading;
+  if (section.points > 0) {
+    head += "（每题" + std::to_string(section.points) + "分，共" +
+            std::to_string(section.points *
+                           static_cast<int>(section.questions.size())) +
+            "分）";
+  }
+  return head;
+}
+
+// <w:r> with `text`.
+void TextRun(XmlWriter& xml, std::string_view text) {
+  if (text.empty()) return;
+  xml.Start("w:r");
+  xml.Start("w:t");
+  xml.Attribute("xml:space", "preserve");
+  xml.Text(ValidUtf8(text));
+  xml.End();
+  xml.End();
+}
+
+// A paragraph of one line of text in `style` (empty: Normal), centred when
+// `centred`.
+void TextParagraph(XmlWriter& xml, std::string_view text, const char* style,
+                   bool centred) {
+  xml.Start("w:p");
+  xml.Start("w:pPr");
+  if (style != nullptr) xml.Empty("w:pStyle", "w:val", style);
+  if (centred) xml.Empty("w:jc", "w:val", "center");
+  xml.End();
+  TextRun(xml, text);
+  xml.End();
+}
+
+// Writes one piece of a question: its text as an equation, a blank as text,
+// an answer in its blank in red on the teacher's edition.
+class QuestionWriter {
+ public:
+  QuestionWriter(XmlWriter& xml, const LaidOutPaper& paper)
+      : xml_(xml),
+        teacher_(paper.edition == PrintEdition::kTeacher),
+        mixed_numbers_(paper.level_name == "小学"),
+        line_blank_(paper.layout == PaperLayout::kExam ? kWideLineBlank
+                                                       : kLineBlank),
+        answers_(paper.edition != PrintEdition::kPupil) {}
+
+  void Write(const LaidOutQuestion& question) {
+    const std::string text = ValidUtf8(question.text);
+    const std::string answer =
+        answers_ ? ValidUtf8(question.answer) : std::string();
+    for (const QuestionPiece& piece :
+         SchoolTypography::Pieces(text, question.form, answer)) {
+      if (piece.kind == QuestionPiece::Kind::kText) {
+        MathThenText(piece.runs);
+      } else {
+        Blank(piece);
+      }
+    }
+  }
+
+ private:
+  // The runs as an equation, but for a closing " = ", which goes after it as
+  // text: an equation that ends in its relation is not a whole one, and
+  // editors mark it as an error.
+  void MathThenText(std::vector<NotationRun> runs) {
+    std::string tail;
+    if (!runs.empty() && runs.back().style == NotationRun::Style::kPlain) {
+      std::string& text = runs.back().text;
+      const std::size_t kept = text.find_last_not_of(" =");
+      const std::size_t cut = kept == std::string::npos ? 0 : kept + 1;
+      tail = text.substr(cut);
+      text.resize(cut);
+      if (text.empty()) runs.pop_back();
+    }
+    OmmlWriter::WriteRuns(xml_, runs);
+    TextRun(xml_, tail);
+  }
+
+  void Blank(const QuestionPiece& piece) {
+    const bool line = piece.kind == QuestionPiece::Kind::kLineBlank;
+    if (piece.answer.empty()) {
+      TextRun(xml_, line ? line_blank_ : kEmptyBracket);
+      return;
+    }
+    if (!line) TextRun(xml_, kBracketOpen);
+    OmmlWriter::WriteAnswer(
+        xml_, SchoolTypography::AnswerParts(piece.answer, mixed_numbers_),
+        teacher_ ? kAnswerRed : nullptr);
+    if (!line) TextRun(xml_, kBracketClose);
+  }
+
+  XmlWriter& xml_;
+  bool teacher_;
+  bool mixed_numbers_;
+  std::string_view line_blank_;
+  bool answers_;
+};
+
+// True for a question of two or more operators, which gets room to work.
+bool HasSteps(const std::string& text) {
+  int operators = 0;
+  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
+    if (text[i] == ' ' && text[i + 2] == ' ' &&
+        std::string_view("+-*/").find(text[i + 1]) != std::string_view::npos) {
+      ++operators;
+    }
+  }
+  return operators >= 2;
+}
+
+class BodyWriter {
+ public:
+  BodyWriter(XmlWriter& xml, const LaidOutPaper& paper)
+      : xml_(xml), paper_(paper), questions_(xml, paper) {}
+
+  void Write() {
+    TextParagraph(xml_, TitleOf(paper_), "Title", true);
+    if (paper_.edition != PrintEdition::kKey) {
+      TextParagraph(
+          xml_,
+          paper_.layout == PaperLayout::kDrill ? kDrillNameLine : kInfoLine,
+          nullptr, true);
+    }
+    TextParagraph(xml_, FactsOf(paper_), nullptr, true);
+    if (paper_.layout == PaperLayout::kExam &&
+        paper_.edition != PrintEdition::kKey) {
+      ScoreTable();
+    }
+    int numeral = 0;
+    for (const LaidOutSection& section : paper_.sections) {
+      if (!section.heading.empty()) {
+        TextParagraph(xml_, SectionHead(section, ++numeral), "Heading1", false);
+      }
+      if (paper_.layout == PaperLayout::kDrill) {
+        DrillTable(section);
+      } else {
+        for (const LaidOutQuestion& question : section.questions) {
+          QuestionParagraph(section, question);
+        }
+      }
+    }
+    PageSetUp();
+  }
+
+ private:
+  void Cell(std::string_view text, int width) {
+    xml_.Start("w:tc");
+    xml_.Start("w:tcPr");
+    xml_.Start("w:tcW");
+    xml_.Attribute("w:w", std::to_string(width));
+    xml_.Attribute("w:type", "dxa");
+    xml_.End();
+    xml_.End();
+    TextParagraph(xml_, text, nullptr, true);
+    xml_.End();
+  }
+
+  void TableStart(const char* style, int columns, int column_width) {
+    xml_.Start("w:tbl");
+    xml_.Start("w:tblPr");
+    xml_.Empty("w:tblStyle", "w:val", style);
+    xml_.Start("w:tblW");
+    xml_.Attribute("w:w", "0");
+    xml_.Attribute("w:type", "auto");
+    xml_.End();
+    xml_.End();
+    xml_.Start("w:tblGrid");
+    for (int i = 0; i < columns; ++i) {
+      xml_.Empty("w:gridCol", "w:w", std::to_string(column_width));
+    }
+    xml_.End();
+  }
+
+  // 题号 | 一 | 二 | … | 总分, then 得分 and empty cells.
+  void ScoreTable() {
+    std::vector<std::string> heads = {"题号"};
+    int numeral = 0;
+    for (const LaidOutSection& section : paper_.sections) {
+      if (!section.heading.empty()) heads.push_back(ChineseNumeral(++numeral));
+    }
+    heads.push_back("总分");
+    constexpr int kCellWidth = 1000;
+    TableStart("TableGrid", static_cast<int>(heads.size()), kCellWidth);
+    xml_.Start("w:tr");
+    for (const std::string& head : heads) Cell(head, kCellWidth);
+    xml_.End();
+    xml_.Start("w:tr");
+    Cell("得分", kCellWidth);
+    for (std::size_t i = 1; i < heads.size(); ++i) Cell("", kCellWidth);
+    xml_.End();
+    xml_.End();
+    TextParagraph(xml_, "", nullptr, false);
+  }
+
+  // The width of the text, or of one of the two columns of an A3 page.
+  int ContentWidth() const {
+    if (paper_.paper == PaperSize::kA3) {
+      return (kA3Long - 2 * kMargin - kColumnGap) / 2;
+    }
+    return kA4Short - 2 * kMargin;
+  }
+
+  // As many columns as the widest question allows: 2 to 5 on A4 portrait.
+  int DrillColumns(const LaidOutSection& section) const {
+    std::size_t widest = 1;
+    for (const LaidOutQuestion& question : section.questions) {
+      widest = std::max(widest, question.text.size());
+    }
+    const int columns = widest <= 12   ? 5
+                        : widest <= 18 ? 4
+                        : widest <= 26 ? 3
+                                       : 2;
+    return paper_.paper == PaperSize::kA3 ? std::max(2, columns - 1) : columns;
+  }
+
+  void DrillTable(const LaidOutSection& section) {
+    if (section.questions.empty()) return;
+    const int columns = DrillColumns(section);
+    const int width = ContentWidth() / columns;
+    TableStart("DrillGrid", columns, width);
+    const std::size_t count = section.questions.size();
+    for (std::size_t row = 0; row * columns < count; ++row) {
+      xml_.Start("w:tr");
+      for (int column = 0; column < columns; ++column) {
+        const std::size_t at = row * columns + static_cast<std::size_t>(column);
+        xml_.Start("w:tc");
+        xml_.Start("w:tcPr");
+        xml_.Start("w:tcW");
+        xml_.Attribute("w:w", std::to_string(width));
+        xml_.Attribute("w:type", "dxa");
+        xml_.End();
+        xml_.End();
+        xml_.Start("w:p");
+        if (at < count) questions_.Write(section.questions[at]);
+        xml_.End();
+        xml_.End();
+      }
+      xml_.End();
+    }
+    xml_.End();
+  }
+
+  void QuestionParagraph(const LaidOutSection& section,
+                         const LaidOutQuestion& question) {
+    int space_mm = 0;
+    if (paper_.layout == PaperLayout::kExam &&
+        paper_.edition != PrintEdition::kKey && HasSteps(question.text)) {
+      space_mm = section.space_mm.value_or(kExamSpaceMm);
+    }
+    xml_.Start("w:p");
+    xml_.Start("w:pPr");
+    xml_.Start("w:spacing");
+    xml_.Attribute("w:before", "120");
+    xml_.Attribute("w:after",
+                   std::to_string(static_cast<int>(space_mm * kTwipsPerMm)));
+    xml_.End();
+    xml_.End();
+    TextRun(xml_, std::to_string(question.number) + ". ");
+    questions_.Write(question);
+    xml_.End();
+  }
+
+  void PageSetUp() {
+    const bool a3 = paper_.paper == PaperSize::kA3;
+    xml_.Start("w:sectPr");
+    xml_.Start("w:pgSz");
+    xml_.Attribute("w:w", std::to_string(a3 ? kA3Long : kA4Short));
+    // A3 landscape is as high as A4 portrait is long.
+    xml_.Attribute("w:h", std::to_string(kA4Long));
+    if (a3) xml_.Attribute("w:orient", "landscape");
+    xml_.End();
+    xml_.Start("w:pgMar");
+    for (const char* side : {"w:top", "w:right", "w:bottom", "w:left"}) {
+      xml_.Attribute(side, std::to_string(kMargin));
+    }
+    xml_.Attribute("w:header", "567");
+    xml_.Attribute("w:footer", "567");
+    xml_.Attribute("w:gutter", "0");
+    xml_.End();
+    xml_.Start("w:cols");
+    xml_.Attribute("w:num", a3 ? "2" : "1");
+    xml_.Attribute("w:space", std::to_string(kColumnGap));
+    xml_.End();
+    xml_.End();
+  }
+
+  XmlWriter& xml_;
+  const LaidOutPaper& paper_;
+  QuestionWriter questions_;
+};
+
+}  // namespace
+
+bool DocxDocument::Write(const LaidOutPaper& paper, std::string* xml) {
+  XmlWriter writer;
+  writer.Start("w:document");
+  writer.Attribute("xmlns:w", kWordNamespace);
+  writer.Attribute("xmlns:m", kMathNamespace);
+  writer.Attribute("xmlns:r", kRelationshipsNamespace);
+  writer.Start("w:body");
+  BodyWriter(writer, paper).Write();
+  writer.End();
+  writer.End();
+  return writer.Finish(xml);
+}

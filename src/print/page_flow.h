@@ -1,0 +1,42 @@
+#ifndef PRINT_PAGE_FLOW_H_
+#define PRINT_PAGE_FLOW_H_
+
+#include <cstddef>
+#include <vector>
+
+// Where the rows of a paper go: frames (the columns of a page, one or more)
+// filled from the top, row after row, page after page. A row is never split
+// and stands whole in one frame; a row that must stay with the next one (a
+// section head) moves on with it. Pure arithmetic on heights, in points.
+class PageFlow {
+ public:
+  struct Row {
+    double height = 0;
+    bool keep_with_next = false;
+  };
+  struct Place {
+    int page = 0;   // from 0
+    int frame = 0;  // within its page, from 0
+    double y = 0;   // from the frame's top
+  };
+  struct Frames {
+    int per_page = 1;
+    double first_page_height = 0;  // of each frame on the first page
+    double later_page_height = 0;  // on every later page
+  };
+
+  // Stores a place for every row of `rows` in `places` and the number of
+  // pages in `page_count` (at least 1). `gap` stands between rows of one
+  // frame. False when a row is taller than a frame of a later page, with
+  // its index in `too_tall`.
+  static bool Flow(const std::vector<Row>& rows, const Frames& frames,
+                   double gap, std::vector<Place>* places, int* page_count,
+                   std::size_t* too_tall);
+
+ private:
+  PageFlow() = delete;
+  PageFlow(const PageFlow&) = delete;
+  PageFlow& operator=(const PageFlow&) = delete;
+};
+
+#endif  // PRINT_PAGE_FLOW_H_

@@ -1,0 +1,65 @@
+#ifndef PRINT_PAGE_STYLE_H_
+#define PRINT_PAGE_STYLE_H_
+
+#include <string_view>
+
+#include "print/laid_out_paper.h"
+
+// What each layout of a printed paper looks like: how its questions are set
+// (size, columns, numbers, blanks, room to work) and where the frames of its
+// pages lie (paper size, margins, columns of the page). Plain values, in
+// points; the printer's pipeline is the same for all of them.
+
+inline constexpr double kPointsPerMm = 72.0 / 25.4;
+inline constexpr double kMargin = 20 * kPointsPerMm;  // on every side
+
+struct LayoutStyle {
+  double size = 12;     // of the questions
+  int min_columns = 1;  // per frame, as the widest question allows
+  int max_columns = 1;
+  double column_gap = 0;
+  bool numbered = true;           // a number before each question
+  double fixed_number_width = 0;  // 0: as wide as the widest number
+  double number_gap = 4;
+  double row_gap = 0;
+  double key_row_gap = 0;
+  std::string_view line_blank;  // after " = "; empty: room to write
+  bool work_space = false;      // room under questions of two or more steps
+  bool seal = false;            // the 密封线 on odd pages
+  bool footer_in_brackets = false;
+};
+
+// Where the pages' frames (their columns) lie.
+struct PageGeometry {
+  double page_width = 0;
+  double page_height = 0;
+  double left = kMargin;
+  double right = kMargin;  // from the right edge
+  int frames = 1;
+  double gutter = 0;
+
+  double ContentWidth() const { return page_width - left - right; }
+  double FrameWidth() const {
+    return (ContentWidth() - gutter * (frames - 1)) / frames;
+  }
+  double FrameLeft(int frame) const {
+    return left + frame * (FrameWidth() + gutter);
+  }
+};
+
+// The style of `paper`'s layout: the list of papers saved by the console
+// when it has none, else its 口算卡 or 试卷.
+LayoutStyle LayoutStyleOf(const LaidOutPaper& paper);
+
+// The pages of `paper` in `style`: A4 portrait in one frame, or A3
+// landscape in two; an exam keeps a wider left margin for its 密封线.
+PageGeometry PageGeometryOf(const LaidOutPaper& paper,
+                            const LayoutStyle& style);
+
+// The room to work under `question` of `section` on an exam: the section's,
+// else 15 mm under a question of two or more operators (none under a
+// remainder, which has one).
+double WorkSpaceOf(const LaidOutSection& section,
+                   const LaidOutQuestion& question);
+
+#endif  // PRINT_PAGE_STYLE_H_

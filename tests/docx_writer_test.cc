@@ -1,0 +1,551 @@
+// The Word file of laid-out papers as Word, LibreOffice and python-docx read
+// it: the package's parts, the equations of every question (a radical per
+// root over its radicand, a superscript per square on its base), headings,
+// tables and page set-up read back with libxml2's XPath, then the whole file
+// converted by LibreOffice (its text holds every question and heading) and
+// opened by python-docx.
+
+#include "print/docx_writer.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf_check.h"
+#include "print/school_typography.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::ProcessResult;
+using testing_support::ReadFile;
+using testing_support::RunProcess;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+constexpr char kSoffice[] = "/usr/bin/soffice";
+constexpr char kSystemPython[] = "/usr/bin/python3";
+
+// ---- Fixture papers. ----
+
+LaidOutQuestion Question(int number, std::string text, std::string answer) {
+  return {number, text, SchoolTypography::FormOf(text), std::move(answer)};
+}
+
+// A junior exam of two sections with every question form, roots, squares
+// and a bracket.
+LaidOutPaper ExamPaper(PrintEdition edition) {
+  LaidOutPaper paper;
+  paper.title = "七年级 期中练习";
+  paper.level_name = "初中";
+  paper.layout = PaperLayout::kExam;
+  paper.edition = edition;
+  paper.school = "实验中学";
+  paper.minutes = 40;
+  paper.date = "2026年12月22日";
+  paper.stamp = "20261222_101010";
+  LaidOutSection roots{"平方与平方根", 2, std::nullopt, {}};
+  roots.questions = {
+      Question(1, "12 * sqrt(42) - 5^2 / tan(30°) = ?",
+               "-25√3 + 12√42 ≈ 34.47"),
+      Question(2, "sqrt(49) + 3^2 = ?", "16"),
+      Question(3, "(sqrt(8) - sqrt(2)) * 4^2 = ?", "16√2 ≈ 22.63"),
+  };
+  LaidOutSection forms{"求未知数与有余数的除法", 3, 20, {}};
+  forms.questions = {
+      Question(4, "□ + 5 = 12", "7"),
+      Question(5, "17 / 5 = ?……?", "3……2"),
+      Question(6, "7 / 2 = ?", "7/2 = 3.50"),
+  };
+  paper.sections = {roots, forms};
+  return paper;
+}
+
+// A primary drill card of `count` short questions in one section.
+LaidOutPaper DrillPaper(int count, PaperSize size) {
+  LaidOutPaper paper;
+  paper.title = "二年级 20以内加减法";
+  paper.level_name = "小学";
+  paper.layout = PaperLayout::kDrill;
+  paper.paper = size;
+  paper.date = "2026年12月22日";
+  LaidOutSection section{"口算", 1, std::nullopt, {}};
+  for (int i = 1; i <= count; ++i) {
+    section.questions.push_back(Question(
+        i, std::to_string(i % 10 + 1) + " + " + std::to_string(i % 9) + " = ?",
+        std::to_string(i % 10 + 1 + i % 9)));
+  }
+  paper.sections = {section};
+  return paper;
+}
+
+// A paper saved by the console: no layout, one untitled section.
+LaidOutPaper ConsolePaper() {
+  LaidOutPaper paper;
+  paper.level_name = "高中";
+  paper.date = "2026年12月22日";
+  LaidOutSection section;
+  section.questions = {Question(1, "sin(30°) + 2 * 3 = ?", ""),
+                       Question(2, "cos(45°) / 10^2 = ?", "")};
+  paper.sections = {section};
+  return paper;
+}
+
+std::string Docx(const LaidOutPaper& paper) {
+  std::string docx, error;
+  EXPECT_TRUE(DocxWriter::Write(paper, &docx, &error)) << error;
+  EXPECT_EQ(error, "");
+  return docx;
+}
+
+// ---- Reading the file back. ----
+
+// Every entry of the ZIP archive `bytes`, in the archive's order.
+std::vector<std::pair<std::string, std::string>> Entries(
+    const std::string& bytes) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source =
+      zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+  zip_t* archive =
+      source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+  zip_error_fini(&error);
+  if (archive == nullptr) {
+    if (source != nullptr) zip_source_free(source);
+    ADD_FAILURE() << "not a ZIP archive";
+    return entries;
+  }
+  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+    zip_stat_t stat;
+    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
+    std::string content(stat.size, '\0');
+    zip_file_t* file =
+        zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+    EXPECT_EQ(zip_fread(file, content.data(), stat.size),
+              static_cast<zip_int64_t>(stat.size));
+    zip_fclose(file);
+    entries.emplace_back(stat.name, content);
+  }
+  zip_close(archive);
+  return entries;
+}
+
+std::string Part(const std::string& docx, const std::string& name) {
+  for (const auto& [entry, content] : Entries(docx)) {
+    if (entry == name) return content;
+  }
+  ADD_FAILURE() << "no part " << name;
+  return "";
+}
+
+// One XML part parsed, queried with XPath in the w: and m: namespaces.
+class XmlPart {
+ public:
+  explicit XmlPart(const std::string& xml)
+      : doc_(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr,
+                           "UTF-8", XML_PARSE_NONET)) {
+    if (doc_ == nullptr) return;
+    context_ = xmlXPathNewContext(doc_);
+    xmlXPathRegisterNs(
+        context_, BAD_CAST "w",
+        BAD_CAST
+        "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
+    xmlXPathRegisterNs(
+        context_, BAD_CAST "m",
+        BAD_CAST "http://schemas.openxmlformats.org/officeDocument/2006/math");
+  }
+  ~XmlPart() {
+    if (context_ != nullptr) xmlXPathFreeContext(context_);
+    if (doc_ != nullptr) xmlFreeDoc(doc_);
+  }
+
+  bool parsed() const { return doc_ != nullptr; }
+
+  // The string value of every node `path` selects, in document order.
+  std::vector<std::string> Texts(const std::string& path) const {
+    std::vector<std::string> texts;
+    if (context_ == nullptr) return texts;
+    xmlXPathObjectPtr result =
+        xmlXPathEvalExpression(BAD_CAST path.c_str(), context_);
+    if (result == nullptr) {
+      ADD_FAILURE() << "bad XPath " << path;
+      return texts;
+    }
+    if (result->nodesetval != nullptr) {
+      for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+        xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+        texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        xmlFree(text);
+      }
+    }
+    xmlXPathFreeObject(result);
+    return texts;
+  }
+  std::size_t Count(const std::string& path) const {
+    return Texts(path).size();
+  }
+
+ private:
+  XmlPart(const XmlPart&) = delete;
+  XmlPart& operator=(const XmlPart&) = delete;
+
+  xmlDocPtr doc_;
+  xmlXPathContextPtr context_ = nullptr;
+};
+
+// The numbers N of every "sqrt(N)" and every "N^2" of the questions of a
+// paper, in order.
+void RootsAndSquares(const LaidOutPaper& paper, std::vector<std::string>* roots,
+                     std::vector<std::string>* bases) {
+  for (const LaidOutSection& section : paper.sections) {
+    for (const LaidOutQuestion& question : section.questions) {
+      const std::string& text = question.text;
+      for (std::size_t at = text.find("sqrt("); at != std::string::npos;
+           at = text.find("sqrt(", at + 1)) {
+        roots->push_back(text.substr(at + 5, text.find(')', at) - at - 5));
+      }
+      for (std::size_t at = text.find("^2"); at != std::string::npos;
+           at = text.find("^2", at + 1)) {
+        std::size_t start = at;
+        while (start > 0 &&
+               std::isdigit(static_cast<unsigned char>(text[start - 1]))) {
+          --start;
+        }
+        bases->push_back(text.substr(start, at - start));
+      }
+    }
+  }
+}
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c != ' ' && c != '\n' && c != '\t' && c != '\f') kept += c;
+  }
+  return kept;
+}
+
+// ---- The package and its parts. ----
+
+TEST(DocxWriterTest, PackageHoldsEveryPartAndEachIsWellFormedXml) {
+  const std::vector<std::pair<std::string, std::string>> entries =
+      Entries(Docx(ExamPaper(PrintEdition::kPupil)));
+  std::vector<std::string> names;
+  for (const auto& [name, content] : entries) {
+    names.push_back(name);
+    EXPECT_TRUE(XmlPart(content).parsed()) << name;
+  }
+  EXPECT_EQ(names,
+            (std::vector<std::string>{
+                "[Content_Types].xml", "_rels/.rels", "word/document.xml",
+                "word/_rels/document.xml.rels", "word/styles.xml",
+                "word/fontTable.xml", "docProps/core.xml"}));
+}
+
+// Each question of each kind of paper is written as equations; each root is
+// one m:rad over exactly its radicand, each square one m:sSup of its base
+// raised to 2.
+TEST(DocxWriterTest, RootsAreRadicalsAndSquaresSuperscriptsInEveryQuestion) {
+  const LaidOutPaper papers[] = {ExamPaper(PrintEdition::kPupil),
+                                 ConsolePaper(),
+                                 DrillPaper(12, PaperSize::kA4)};
+  for (const LaidOutPaper& paper : papers) {
+    SCOPED_TRACE(paper.title + paper.level_name);
+    const XmlPart document(Part(Docx(paper), "word/document.xml"));
+    ASSERT_TRUE(document.parsed());
+    std::vector<std::string> roots, bases;
+    RootsAndSquares(paper, &roots, &bases);
+    EXPECT_EQ(document.Texts("//m:rad/m:e"), roots);
+    EXPECT_EQ(document.Count("//m:rad/m:radPr/m:degHide[@m:val='1']"),
+              roots.size());
+    EXPECT_EQ(document.Texts("//m:sSup/m:e"), bases);
+    for (const std::string& exponent : document.Texts("//m:sSup/m:sup")) {
+      EXPECT_EQ(exponent, "2");
+    }
+    std::size_t questions = 0;
+    for (const LaidOutSection& section : paper.sections) {
+      questions += section.questions.size();
+    }
+    EXPECT_EQ(document.Count("//w:p[m:oMath]"), questions);
+  }
+}
+
+TEST(DocxWriterTest, TimesDivideAndMinusAreSchoolSigns) {
+  const XmlPart document(
+      Part(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
+  std::string math;
+  for (const std::string& text : document.Texts("//m:oMath")) math += text;
+  EXPECT_NE(math.find("12 × "), std::string::npos) << math;
+  EXPECT_NE(math.find(" ÷ tan 30°"), std::string::npos) << math;
+  EXPECT_NE(math.find(" − "), std::string::npos) << math;
+  EXPECT_EQ(math.find_first_of("*/"), std::string::npos) << math;
+  EXPECT_EQ(math.find("sqrt"), std::string::npos) << math;
+}
+
+TEST(DocxWriterTest, SectionHeadsAreHeadingsAndTheScoreTableATable) {
+  const XmlPart document(
+      Part(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
+  EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Heading1']"),
+            (std::vector<std::string>{
+                "一、平方与平方根（每题2分，共6分）",
+                "二、求未知数与有余数的除法（每题3分，共9分）"}));
+  EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Title']"),
+            (std::vector<std::string>{"七年级 期中练习（满分15分）"}));
+  EXPECT_EQ(document.Texts("(//w:tbl)[1]/w:tr[1]/w:tc"),
+            (std::vector<std::string>{"题号", "一", "二", "总分"}));
+  EXPECT_EQ(document.Texts("(//w:tbl)[1]/w:tr[2]/w:tc"),
+            (std::vector<std::string>{"得分", "", "", ""}));
+  const XmlPart styles(
+      Part(Docx(ExamPaper(PrintEdition::kPupil)), "word/styles.xml"));
+  EXPECT_EQ(styles.Count("//w:style[@w:styleId='Heading1']/w:pPr/"
+                         "w:outlineLvl[@w:val='0']"),
+            1u);
+}
+
+TEST(DocxWriterTest, TheAnswerSheetHasNoScoreTableAndNoNameLine) {
+  const XmlPart document(
+      Part(Docx(ExamPaper(PrintEdition::kKey)), "word/document.xml"));
+  EXPECT_EQ(document.Count("//w:tbl"), 0u);
+  for (const std::string& text : document.Texts("//w:p")) {
+    EXPECT_EQ(text.find("姓名"), std::string::npos) << text;
+  }
+  EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Title']"),
+            (std::vector<std::string>{"七年级 期中练习（参考答案）"}));
+}
+
+// 40 short questions: one table of 5 columns and 8 rows, one question in
+// each cell, in the order of the paper.
+TEST(DocxWriterTest, DrillQuestionsFillTheColumnsOfATable) {
+  const LaidOutPaper paper = DrillPaper(40, PaperSize::kA4);
+  const XmlPart document(Part(Docx(paper), "word/document.xml"));
+  EXPECT_EQ(document.Count("//w:tbl"), 1u);
+  EXPECT_EQ(document.Count("//w:tbl/w:tblGrid/w:gridCol"), 5u);
+  EXPECT_EQ(document.Count("//w:tbl/w:tr"), 8u);
+  const std::vector<std::string> cells =
+      document.Texts("//w:tbl/w:tr/w:tc/w:p/m:oMath");
+  ASSERT_EQ(cells.size(), 40u);
+  EXPECT_EQ(cells[0], "2 + 1");
+  EXPECT_EQ(cells[39], "1 + 4");
+  EXPECT_EQ(document.Count("//w:tbl/w:tr/w:tc/w:p[w:r/w:t=' = ']"
+                           "[w:r/w:t='____']"),
+            40u);
+}
+
+TEST(DocxWriterTest, PageSetUpIsA4PortraitOrA3LandscapeInTwoColumns) {
+  struct Case {
+    PaperSize size;
+    std::string width, height, orient, columns;
+  };
+  for (const Case& c :
+       {Case{PaperSize::kA4, "11906", "16838", "", "1"},
+        Case{PaperSize::kA3, "23811", "16838", "landscape", "2"}}) {
+    const XmlPart document(
+        Part(Docx(DrillPaper(10, c.size)), "word/document.xml"));
+    EXPECT_EQ(document.Texts("//w:sectPr/w:pgSz/@w:w"),
+              std::vector<std::string>{c.width});
+    EXPECT_EQ(document.Texts("//w:sectPr/w:pgSz/@w:h"),
+              std::vector<std::string>{c.height});
+    EXPECT_EQ(document.Texts("//w:sectPr/w:pgSz/@w:orient"),
+              c.orient.empty() ? std::vector<std::string>{}
+                               : std::vector<std::string>{c.orient});
+    EXPECT_EQ(document.Texts("//w:sectPr/w:cols/@w:num"),
+              std::vector<std::string>{c.columns});
+    EXPECT_EQ(document.Texts("//w:sectPr/w:pgMar/@*[local-name()='top' or "
+                             "local-name()='left' or local-name()='bottom' "
+                             "or local-name()='right']"),
+              std::vector<std::string>(4, "1134"));  // 20 mm
+  }
+}
+
+TEST(DocxWriterTest, TheFontIsNamedWithAFallback) {
+  const std::string docx = Docx(ConsolePaper());
+  const XmlPart styles(Part(docx, "word/styles.xml"));
+  EXPECT_EQ(styles.Texts("//w:docDefaults//w:rFonts/@w:eastAsia"),
+            std::vector<std::string>{"Noto Serif CJK SC"});
+  const XmlPart fonts(Part(docx, "word/fontTable.xml"));
+  EXPECT_EQ(fonts.Texts("//w:font[@w:name='Noto Serif CJK SC']/w:altName/"
+                        "@w:val"),
+            std::vector<std::string>{"SimSun"});
+}
+
+// The pupils' paper has blanks and no answer; the teacher's edition has
+// every answer in its blank, in red; the answer sheet in black.
+TEST(DocxWriterTest, EditionsPutAnswersInTheirBlanks) {
+  const XmlPart pupil(
+      Part(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
+  EXPECT_EQ(pupil.Count("//w:r/w:t[.='（　　）']"), 3u);  // □ and 2 of ?……?
+  EXPECT_EQ(pupil.Count("//m:f"), 0u);
+  for (const std::string& text : pupil.Texts("//w:p")) {
+    EXPECT_EQ(text.find("3.50"), std::string::npos) << text;
+  }
+
+  const XmlPart teacher(
+      Part(Docx(ExamPaper(PrintEdition::kTeacher)), "word/document.xml"));
+  const std::vector<std::string> red =
+      teacher.Texts("//m:r[w:rPr/w:color/@w:val='C00000']");
+  for (const char* answer : {"7", "3", "2", "16"}) {
+    EXPECT_NE(std::find(red.begin(), red.end(), answer), red.end()) << answer;
+  }
+  for (const std::string& text : red) {
+    EXPECT_EQ(text.find("×"), std::string::npos) << "question in red: " << text;
+  }
+  // 7/2 stacked, with 3½ beside it at primary level only: junior here.
+  EXPECT_EQ(teacher.Texts("//m:f/m:num"), std::vector<std::string>{"7"});
+  EXPECT_EQ(teacher.Texts("//m:f/m:den"), std::vector<std::string>{"2"});
+  // The root of the first answer is an equation too: √3 and √42.
+  EXPECT_EQ(teacher.Texts("//m:rad/m:e"),
+            (std::vector<std::string>{"42", "3", "42", "49", "8", "2", "2"}));
+
+  const XmlPart key(
+      Part(Docx(ExamPaper(PrintEdition::kKey)), "word/document.xml"));
+  EXPECT_EQ(key.Count("//w:color"), 0u);
+  EXPECT_EQ(key.Texts("//m:f/m:num"), std::vector<std::string>{"7"});
+}
+
+// Markup in a title, a heading or a question, bytes that are not UTF-8 and
+// a NUL leave the document well-formed, with the text as it was meant.
+TEST(DocxWriterTest, HostileTextsLeaveTheXmlWellFormed) {
+  LaidOutPaper paper = ExamPaper(PrintEdition::kTeacher);
+  paper.title = "<w:p>&amp; \"引号\" ]]> \xFF\xFE";
+  paper.sections[0].heading = "</w:t><w:b/>";
+  paper.sections[1].questions.push_back(
+      Question(7, std::string("1 + 2 <&> = ?\0x", 15), "3 <b>"));
+  const std::string docx = Docx(paper);
+  for (const auto& [name, content] : Entries(docx)) {
+    EXPECT_TRUE(XmlPart(content).parsed()) << name;
+  }
+  const XmlPart document(Part(docx, "word/document.xml"));
+  const std::vector<std::string> titles =
+      document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Title']");
+  ASSERT_EQ(titles.size(), 1u);
+  EXPECT_TRUE(titles[0].starts_with("<w:p>&amp; \"引号\" ]]> ")) << titles[0];
+  EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Heading1']")[0],
+            "一、</w:t><w:b/>（每题2分，共6分）");
+  std::string math;
+  for (const std::string& text : document.Texts("//m:oMath")) math += text;
+  EXPECT_NE(math.find("<&>"), std::string::npos) << math;
+  EXPECT_NE(math.find("\xEF\xBF\xBDx"), std::string::npos) << math;  // the NUL
+}
+
+TEST(DocxWriterTest, NamesOfWordFiles) {
+  EXPECT_TRUE(DocxWriter::IsDocxName("week3.docx"));
+  EXPECT_TRUE(DocxWriter::IsDocxName("exams/a/Week3.DOCX"));
+  EXPECT_FALSE(DocxWriter::IsDocxName(".docx"));
+  EXPECT_FALSE(DocxWriter::IsDocxName("week3.doc"));
+  EXPECT_FALSE(DocxWriter::IsDocxName("week3.docx.pdf"));
+  EXPECT_FALSE(DocxWriter::IsDocxName("-"));
+  EXPECT_EQ(DocxWriter::DefaultName("20261222_101010", PrintEdition::kPupil),
+            "20261222_101010.docx");
+  EXPECT_EQ(DocxWriter::DefaultName("20261222_101010", PrintEdition::kKey),
+            "20261222_101010-key.docx");
+  EXPECT_EQ(DocxWriter::DefaultName("20261222_101010", PrintEdition::kTeacher),
+            "20261222_101010-teacher.docx");
+}
+
+// ---- What other programs make of it. ----
+
+class DocxProgramsTest : public testing::Test {
+ protected:
+  // Writes each paper as <name>.docx in the scratch directory.
+  void WriteAll(const std::map<std::string, LaidOutPaper>& papers) {
+    for (const auto& [name, paper] : papers) {
+      ASSERT_TRUE(
+          WriteFile(scratch_.path() + "/" + name + ".docx", Docx(paper)));
+    }
+  }
+
+  ScopedTempDir scratch_{false};
+};
+
+// LibreOffice, headless with a profile of its own, converts each file to
+// PDF without complaint, and the PDF's text holds every heading and the text
+// of every question (a square's raised 2 aside, which the text of a PDF puts
+// on a line of its own).
+TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
+  ASSERT_TRUE(std::filesystem::exists(kSoffice))
+      << "LibreOffice is needed: scripts/install-deps installs "
+         "libreoffice-writer-nogui and libreoffice-math-nogui";
+  const std::map<std::string, LaidOutPaper> papers = {
+      {"exam", ExamPaper(PrintEdition::kPupil)},
+      {"drill", DrillPaper(40, PaperSize::kA4)},
+      {"console", ConsolePaper()},
+      {"a3", DrillPaper(12, PaperSize::kA3)}};
+  WriteAll(papers);
+  std::vector<std::string> args = {
+      kSoffice,
+      "-env:UserInstallation=file://" + scratch_.path() + "/profile",
+      "--headless",
+      "--convert-to",
+      "pdf",
+      "--outdir",
+      scratch_.path()};
+  for (const auto& [name, paper] : papers) {
+    args.push_back(scratch_.path() + "/" + name + ".docx");
+  }
+  const ProcessResult result = RunProcess(args, "", scratch_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  for (const auto& [name, paper] : papers) {
+    SCOPED_TRACE(name);
+    const std::string text =
+        WithoutBlanks(pdf_check::Text(scratch_.path() + "/" + name + ".pdf"));
+    ASSERT_FALSE(text.empty());
+    int numeral = 0;
+    for (const LaidOutSection& section : paper.sections) {
+      if (!section.heading.empty()) {
+        ++numeral;
+        EXPECT_NE(text.find(WithoutBlanks(section.heading)), std::string::npos)
+            << section.heading;
+      }
+      for (const LaidOutQuestion& question : section.questions) {
+        for (const QuestionPiece& piece :
+             SchoolTypography::Pieces(question.text, question.form, "")) {
+          std::string expected;
+          for (const NotationRun& run : piece.runs) {
+            if (run.style != NotationRun::Style::kSuperscript) {
+              expected += run.text;
+            }
+          }
+          EXPECT_NE(text.find(WithoutBlanks(expected)), std::string::npos)
+              << question.text << ": " << expected;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(pdf_check::PageCount(scratch_.path() + "/drill.pdf"), 1);
+}
+
+TEST_F(DocxProgramsTest, PythonDocxOpensItWithItsHeadingsAndTables) {
+  ASSERT_TRUE(std::filesystem::exists(kSystemPython));
+  WriteAll({{"exam", ExamPaper(PrintEdition::kTeacher)}});
+  const std::string script =
+      "import sys, docx\n"
+      "d = docx.Document(sys.argv[1])\n"
+      "for p in d.paragraphs:\n"
+      "    if p.style.style_id == 'Heading1': print('H', p.text)\n"
+      "print('T', len(d.tables), len(d.tables[0].rows),"
+      " len(d.tables[0].columns))\n"
+      "s = d.sections[0]\n"
+      "print('P', s.page_width.mm.__round__(), s.page_height.mm.__round__())\n";
+  const ProcessResult result =
+      RunProcess({kSystemPython, "-c", script, scratch_.path() + "/exam.docx"},
+                 "", scratch_.path());
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "H 一、平方与平方根（每题2分，共6分）\n"
+            "H 二、求未知数与有余数的除法（每题3分，共9分）\n"
+            "T 1 2 4\n"
+            "P 210 297\n");
+}
+
+}  // namespace

@@ -1,0 +1,251 @@
+// varneth-papers print run as a program on papers saved by the console and on
+// composed papers: layouts, editions, paper sizes and the header's fields as
+// a reader of the PDF sees them, and the papers it refuses to print.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pdf_check.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::ListDirectory;
+using testing_support::ProcessResult;
+using testing_support::RunProcess;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+constexpr char kStamp[] = "20261222_101010";
+
+// Writes the paper file `stamp`.txt of 张三1 with `extra` header lines and
+// then `body` (questions and section lines) after the separator.
+void WritePaper(const std::string& stamp, int count, const std::string& extra,
+                const std::string& body) {
+  const std::string text = "用户名: 张三1 (zhangsan1)\n生成时间: " + stamp +
+                           "\n题目数量: " + std::to_string(count) + "\n" +
+                           extra + "==============================\n\n" + body;
+  std::filesystem::create_directories("exams/zhangsan1");
+  ASSERT_TRUE(WriteFile("exams/zhangsan1/" + stamp + ".txt", text));
+}
+
+class PrintLayoutTest : public testing::Test {
+ protected:
+  ProcessResult Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {VARNETH_PAPERS_BINARY, "print"});
+    return RunProcess(args, "", scratch_.path());
+  }
+
+  ScopedTempDir scratch_;
+};
+
+constexpr char kComposed[] = "20261222_111111";
+
+// A composed exam paper of two sections, as the composer saves it.
+void WriteComposedPaper() {
+  WritePaper(kComposed, 5,
+             "方案: 三年级期末测试\n学段: 小学\n版本: A\n种子: 7\n"
+             "版式: 试卷\n纸张: A4\n学校: 实验小学\n年级: 三年级\n"
+             "限时: 60分钟\n留白: - 25\n",
+             "一、口算（每题2分，共4分）\n\n第1题: 20 + 31 = ?\n\n"
+             "第2题: 7 * 8 = ?\n\n二、四则混合运算（每题5分，共15分）\n\n"
+             "第3题: 2 + 5 * 3 - 1 = ?\n\n第4题: 45 / 4 - 1 = ?\n\n"
+             "第5题: 60 - 8 * 7 + 2 = ?\n\n");
+}
+
+// A paper as the console saves it.
+void WriteConsolePaper() {
+  WritePaper(kStamp, 3, "",
+             "第1题: 1 + 2 = ?\n\n第2题: 7 * 8 = ?\n\n第3题: 9 - 3 = ?\n\n");
+}
+
+// The text of the PDF `path` without blanks: pdftotext keeps or drops the
+// blanks between Chinese and other characters by their width.
+std::string PdfText(const std::string& path) {
+  std::string text =
+      pdf_check::Text(std::filesystem::current_path().string() + "/" + path);
+  std::erase(text, ' ');
+  return text;
+}
+
+bool InOrder(const std::string& text, std::vector<std::string> lines,
+             std::string* missing) {
+  for (std::string& line : lines) std::erase(line, ' ');
+  return pdf_check::InOrder(text, lines, missing);
+}
+
+struct EditionCase {
+  std::vector<std::string> args;
+  std::string path;
+  std::vector<std::string> lines;  // in this order in the PDF's text
+  std::string absent;              // nowhere in it
+};
+
+TEST_F(PrintLayoutTest, ComposedPaperPrintsItsLayoutSectionsAndFacts) {
+  WriteComposedPaper();
+  const std::string base = std::string("exams/zhangsan1/") + kComposed;
+  const EditionCase cases[] = {
+      {{"张三1"},
+       base + ".pdf",
+       {"三年级期末测试（满分19分）", "学校：实验小学", "年级：三年级",
+        "限时：60分钟", "2026年12月22日", "题号 一 二 总分",
+        "一、口算（每题2分，共4分）", "1. 20 + 31 = ________",
+        "二、四则混合运算（每题5分，共15分）", "3. 2 + 5 × 3 − 1 = ________",
+        "第 1 页（共 1 页）"},
+       "51"},
+      {{"张三1", "--teacher"},
+       base + "-teacher.pdf",
+       {"三年级期末测试（满分19分）（教师版）", "1. 20 + 31 = 51",
+        "2. 7 × 8 = 56", "3. 2 + 5 × 3 − 1 = 16", "5. 60 − 8 × 7 + 2 = 6"},
+       "=________"},
+      {{"张三1", "--key", "--date", "2027-01-08"},
+       base + "-key.pdf",
+       {"三年级期末测试（参考答案）", "2027年1月8日 共5题",
+        "一、口算（每题2分，共4分）", "1. 20 + 31 = 51",
+        "二、四则混合运算（每题5分，共15分）", "3. 2 + 5 × 3 − 1 = 16"},
+       "姓名"},
+  };
+  for (const EditionCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult result = Run(c.args);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, c.path + "\n");
+    const std::string text = PdfText(c.path);
+    std::string missing;
+    EXPECT_TRUE(InOrder(text, c.lines, &missing))
+        << "missing " << missing << " in\n"
+        << text;
+    EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+  }
+}
+
+// The room to work the paper gives its second section (25 mm) stands under
+// each row of its questions.
+TEST_F(PrintLayoutTest, ComposedPaperLeavesTheRoomItsSectionsAsk) {
+  WriteComposedPaper();
+  ASSERT_EQ(Run({"张三1", "-o", "exam.pdf"}).exit_code, 0);
+  double third = -1;
+  double fourth = -1;
+  for (const pdf_check::Word& word : pdf_check::Words(
+           std::filesystem::current_path().string() + "/exam.pdf")) {
+    if (word.text == "3.") third = word.y1;
+    if (word.text == "5.") fourth = word.y0;
+  }
+  ASSERT_GT(third, 0);
+  EXPECT_GE(fourth - third, 25 * 72.0 / 25.4);
+}
+
+TEST_F(PrintLayoutTest, ConsolePaperKeepsItsListUnlessALayoutIsAsked) {
+  WriteConsolePaper();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+    std::string absent;
+    std::string page_size;
+  };
+  const Case cases[] = {
+      {{"张三1", "-o", "list.pdf"},
+       {"小学数学练习", "班级：________ 姓名：________", "2026年12月22日 共3题",
+        "1. 1 + 2 =\n", "2. 7 × 8 =\n", "第 1 页 / 共 1 页"},
+       "=____",
+       "595.28 x 841.89 pts (A4)"},
+      {{"张三1", "--layout", "drill", "-o", "drill.pdf"},
+       {"小学数学练习", "姓名____ 班级____", "1 + 2 = ___ 7 × 8 = ___",
+        "第 1 页（共 1 页）"},
+       "1.",
+       "595.28 x 841.89 pts (A4)"},
+      {{"张三1", "--layout", "exam", "--paper", "A3", "-o", "exam.pdf"},
+       {"小学数学练习", "题号 总分", "得分", "1. 1 + 2 = ________",
+        "第 1 页（共 1 页）"},
+       "满分",
+       "1190.55 x 841.89 pts (A3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult result = Run(c.args);
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::string path = c.args.back();
+    const std::string text = PdfText(path);
+    std::string missing;
+    EXPECT_TRUE(InOrder(text, c.lines, &missing))
+        << "missing " << missing << " in\n"
+        << text;
+    EXPECT_EQ(text.find(c.absent), std::string::npos) << text;
+    EXPECT_NE(
+        pdf_check::Info(std::filesystem::current_path().string() + "/" + path)
+            .find(c.page_size),
+        std::string::npos);
+  }
+}
+
+TEST_F(PrintLayoutTest, UsageErrorsOfTheLayoutOptionsExit2AndWriteNothing) {
+  WriteConsolePaper();
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"张三1", "--layout"},
+       "错误：--layout 后面应为 drill（口算卡）或 exam（试卷）: \n"},
+      {{"张三1", "--layout", "poster"},
+       "错误：--layout 后面应为 drill（口算卡）或 exam（试卷）: poster\n"},
+      {{"张三1", "--layout", "drill", "--layout", "exam"},
+       "错误：--layout 只能给出一次\n"},
+      {{"张三1", "--paper", "A5"}, "错误：--paper 后面应为 A4 或 A3: A5\n"},
+      {{"张三1", "--paper", "A3", "--paper", "A4"},
+       "错误：--paper 只能给出一次\n"},
+      {{"张三1", "--date", "2027-02-29"},
+       "错误：--date 后面应为日期，如 2027-01-08: 2027-02-29\n"},
+      {{"张三1", "--date", "2027-1-8"},
+       "错误：--date 后面应为日期，如 2027-01-08: 2027-1-8\n"},
+      {{"张三1", "--date", "2028-02-29", "--date", "2027-01-08"},
+       "错误：--date 只能给出一次\n"},
+      {{"张三1", "--key", "--teacher"},
+       "错误：--key 与 --teacher 只能选一个\n"},
+      {{"张三1", "--docx"}, "错误：--docx 暂不支持，本程序目前只生成 PDF\n"},
+      {{"张三1", "-o", "paper.docx"},
+       "错误：暂不支持 Word 文件（.docx），本程序目前只生成 PDF: paper.docx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult result = Run(c.args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.message + "用法见 varneth-papers --help\n");
+    EXPECT_EQ(result.exit_code, 2);
+  }
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            std::vector<std::string>{std::string(kStamp) + ".txt"});
+  // A leap day is a date.
+  EXPECT_EQ(Run({"张三1", "--date", "2028-02-29", "-o", "leap.pdf"}).exit_code,
+            0);
+  EXPECT_NE(PdfText("leap.pdf").find("2028年2月29日共3题"), std::string::npos);
+}
+
+// A question no page can hold is refused by its number, with nothing
+// written, whatever the edition.
+TEST_F(PrintLayoutTest, QuestionTallerThanAPageIsRefusedAndNothingWritten) {
+  std::string huge;
+  for (int i = 0; i < 2000; ++i) huge += "sqrt(99) * ";
+  WritePaper(
+      kStamp, 3, "",
+      "第1题: 1 + 2 = ?\n\n第2题: 3 + 4 = ?\n\n第3题: " + huge + "1 = ?\n\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"张三1"},
+        std::vector<std::string>{"张三1", "--key"},
+        std::vector<std::string>{"张三1", "-o", "-"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ProcessResult result = Run(args);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "错误：第3题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) * "
+              "sqrt(99) * sqrt(99…\n");
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+              std::vector<std::string>{std::string(kStamp) + ".txt"});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "print_choices.h"
+
+#include <charconv>
+
+#include "answer_evaluator.h"
+#include "difficulty_level.h"
+#include "paper_format.h"
+#include "paper_index.h"
+#include "paper_outline.h"
+#include "print/school_typography.h"
+
+namespace {
+
+constexpr std::string_view kLayoutOption = "--layout";
+constexpr std::string_view kPaperOption = "--paper";
+constexpr std::string_view kDateOption = "--date";
+constexpr std::string_view kTeacherOption = "--teacher";
+constexpr std::string_view kDocxOption = "--docx";
+
+constexpr std::string_view kBadLayout =
+    "错误：--layout 后面应为 drill（口算卡）或 exam（试卷）: ";
+constexpr std::string_view kBadPaper = "错误：--paper 后面应为 A4 或 A3: ";
+constexpr std::string_view kBadDate =
+    "错误：--date 后面应为日期，如 2027-01-08: ";
+constexpr std::string_view kTwice = " 只能给出一次\n";
+constexpr std::string_view kNoDocx =
+    "错误：--docx 暂不支持，本程序目前只生成 PDF\n";
+constexpr std::string_view kNoDocxOutput =
+    "错误：暂不支持 Word 文件（.docx），本程序目前只生成 PDF: ";
+constexpr std::string_view kDocxSuffix = ".docx";
+constexpr std::string_view kKeyAndTeacher =
+    "错误：--key 与 --teacher 只能选一个\n";
+
+constexpr std::string_view kPdfSuffix = ".pdf";
+constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
+constexpr std::string_view kTeacherPdfSuffix = "-teacher.pdf";
+
+bool ParseNumber(std::string_view text, int* value) {
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// "2027年1月8日" for "2027-01-08"; false for anything but a real date.
+bool ChineseDate(std::string_view text, std::string* date) {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      !ParseNumber(text.substr(0, 4), &year) ||
+      !ParseNumber(text.substr(5, 2), &month) ||
+      !ParseNumber(text.substr(8, 2), &day) || year < 1 || month < 1 ||
+      month > 12 || day < 1) {
+    return false;
+  }
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30,
+                                  31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int days = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  if (day > days) return false;
+  *date = std::to_string(year) + "年" + std::to_string(month) + "月" +
+          std::to_string(day) + "日";
+  return true;
+}
+
+// "2026年12月22日" for the stamp 20261222_024024; empty when malformed.
+std::string DateOfStamp(std::string_view stamp) {
+  std::string date;
+  if (stamp.size() < 8) return date;
+  const std::string iso = std::string(stamp.substr(0, 4)) + "-" +
+                          std::string(stamp.substr(4, 2)) + "-" +
+                          std::string(stamp.substr(6, 2));
+  ChineseDate(iso, &date);
+  return date;
+}
+
+// The sections of `questions` as the outline divides them; one untitled
+// section when it has no heading lines, questions stand before the first,
+// or they do not add up.
+std::vector<LaidOutSection> SectionsOf(
+    const PaperOutline& outline, const std::vector<std::string>& questions) {
+  std::size_t counted = 0;
+  for (const PaperSection& section : outline.sections) {
+    counted += section.questions.size();
+  }
+  // The questions before any heading line form a section without heading.
+  const bool divided = !outline.sections.empty() &&
+                       !(outline.sections[0].heading.empty() &&
+                         outline.sections[0].points == 0) &&
+                       counted == questions.size();
+  std::vector<LaidOutSection> sections;
+  if (!divided) sections.emplace_back();
+  for (std::size_t s = 0; divided && s < outline.sections.size(); ++s) {
+    LaidOutSection laid_out;
+    laid_out.heading = outline.sections[s].heading;
+    laid_out.points = outline.sections[s].points;
+    laid_out.space_mm = outline.sections[s].space_mm;
+    sections.push_back(std::move(laid_out));
+  }
+  std::size_t section = 0;
+  std::size_t left_in_section =
+      divided ? outline.sections[0].questions.size() : 0;
+  for (std::size_t i = 0; i < questions.size(); ++i) {
+    while (divided && left_in_section == 0) {
+      left_in_section = outline.sections[++section].questions.size();
+    }
+    LaidOutQuestion question;
+    question.number = static_cast<int>(i + 1);
+    question.text = questions[i];
+    question.form = SchoolTypography::FormOf(question.text);
+    sections[section].questions.push_back(std::move(question));
+    --left_in_section;
+  }
+  return sections;
+}
+
+}  // namespace
+
+int TakePrintChoice(const std::vector<std::string>& args, std::size_t* i,
+                    PrintChoices* choices, std::string* message) {
+  const std::string& option = args[*i];
+  if (option == kTeacherOption) {
+    choices->teacher = true;
+    return 1;
+  }
+  if (option == kDocxOption) {
+    *message = kNoDocx;
+    return -1;
+  }
+  const bool takes_value = option == kLayoutOption || option == kPaperOption ||
+                           option == kDateOption;
+  if (!takes_value) return 0;
+  const bool given = option == kLayoutOption  ? choices->layout.has_value()
+                     : option == kPaperOption ? choices->paper.has_value()
+                                              : !choices->date.empty();
+  if (given) {
+    *message = "错误：" + option + std::string(kTwice);
+    return -1;
+  }
+  const std::string value = *i + 1 < args.size() ? args[*i + 1] : "";
+  ++*i;
+  if (option == kLayoutOption) {
+    if (value == "drill") {
+      choices->layout = PaperLayout::kDrill;
+    } else if (value == "exam") {
+      choices->layout = PaperLayout::kExam;
+    } else {
+      *message = std::string(kBadLayout) + value + "\n";
+      return -1;
+    }
+  } else if (option == kPaperOption) {
+    if (value == "A4" || value == "a4") {
+      choices->paper = PaperSize::kA4;
+    } else if (value == "A3" || value == "a3") {
+      choices->paper = PaperSize::kA3;
+    } else {
+      *message = std::string(kBadPaper) + value + "\n";
+      return -1;
+    }
+  } else {
+    if (!ChineseDate(value, &choices->date)) {
+      *message = std::string(kBadDate) + value + "\n";
+      return -1;
+    }
+  }
+  return 1;
+}
+
+bool CheckPrintChoices(bool key, const std::string* output,
+                       const PrintChoices& choices, std::string* message) {
+  if (key && choices.teacher) {
+    *message = kKeyAndTeacher;
+    return false;
+  }
+  if (output != nullptr && output->ends_with(kDocxSuffix)) {
+    *message = std::string(kNoDocxOutput) + *output + "\n";
+    return false;
+  }
+  return true;
+}
+
+std::string_view PdfSuffixOf(bool key, const PrintChoices& choices) {
+  if (key) return kKeyPdfSuffix;
+  if (choices.teacher) return kTeacherPdfSuffix;
+  return kPdfSuffix;
+}
+
+LaidOutPaper LayOutPaper(const std::string& stamp,
+                         const std::vector<std::string>& questions,
+                         std::string_view paper_file, bool key,
+                         const PrintChoices& choices) {
+  const PaperOutline outline = PaperFormat::ReadOutline(paper_file);
+  LaidOutPaper paper;
+  paper.stamp = stamp;
+  paper.level_name = PaperIndex::LevelOf(questions);
+  if (outline.design.has_value()) {
+    const PaperDesign& design = *outline.design;
+    paper.title = design.title;
+    const DifficultyLevel* level = FindLevelByCode(design.level);
+    if (level != nullptr) paper.level_name = level->name;
+    paper.layout = design.layout;
+    paper.paper = design.paper;
+    paper.school = design.school;
+    paper.grade = design.grade;
+    if (design.minutes.has_value() && *design.minutes > 0) {
+      paper.minutes = design.minutes;
+    }
+  }
+  if (choices.layout.has_value()) paper.layout = choices.layout;
+  if (choices.paper.has_value()) paper.paper = *choices.paper;
+  paper.date = choices.date.empty() ? DateOfStamp(stamp) : choices.date;
+  paper.edition = key               ? PrintEdition::kKey
+                  : choices.teacher ? PrintEdition::kTeacher
+                                    : PrintEdition::kPupil;
+  paper.sections = SectionsOf(outline, questions);
+  if (paper.edition != PrintEdition::kPupil) {
+    for (LaidOutSection& section : paper.sections) {
+      for (LaidOutQuestion& question : section.questions) {
+        question.answer = AnswerEvaluator::AnswerText(question.text);
+      }
+    }
+  }
+  return paper;
+}

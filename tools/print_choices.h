@@ -1,0 +1,56 @@
+#ifndef PRINT_CHOICES_H_
+#define PRINT_CHOICES_H_
+
+// The layout and edition options of varneth-papers print, and the laid-out
+// paper they make of a saved paper:
+//   --layout drill|exam   口算卡 or 试卷, for any paper (a composed paper
+//                         has its own; a console paper is a list without)
+//   --paper A4|A3         the paper size (A3 is landscape, two columns)
+//   --date YYYY-MM-DD     the date printed instead of the day of the paper
+//   --teacher             the teacher's edition: answers in their blanks
+// --docx and -o NAME.docx are refused: Word files are not made by this
+// program yet.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compose/recipe.h"
+#include "print/laid_out_paper.h"
+
+struct PrintChoices {
+  std::optional<PaperLayout> layout;
+  std::optional<PaperSize> paper;
+  std::string date;  // "2027年1月8日"; empty: the day the paper was made
+  bool teacher = false;
+};
+
+// When args[*i] is one of the options above, takes it and its value
+// (advancing *i past the value) into `choices` and returns 1; returns 0 for
+// any other argument. On a usage error returns -1 with a message (ending in
+// a line feed) in `message`.
+int TakePrintChoice(const std::vector<std::string>& args, std::size_t* i,
+                    PrintChoices* choices, std::string* message);
+
+// False with a message when the choices contradict `key` (the answer sheet
+// asked for too), or `output` (null: the default name) names a Word file,
+// which this program does not make.
+bool CheckPrintChoices(bool key, const std::string* output,
+                       const PrintChoices& choices, std::string* message);
+
+// The ending of the PDF's default name: ".pdf", "-key.pdf" or
+// "-teacher.pdf".
+std::string_view PdfSuffixOf(bool key, const PrintChoices& choices);
+
+// The paper `stamp` with `questions` (as the paper reader gave them) and
+// the file's bytes `paper_file` (for its header and section lines), laid
+// out as `choices` ask, in the edition `key` or the choices ask, with the
+// evaluator's answer for each question unless it is the pupils' paper.
+LaidOutPaper LayOutPaper(const std::string& stamp,
+                         const std::vector<std::string>& questions,
+                         std::string_view paper_file, bool key,
+                         const PrintChoices& choices);
+
+#endif  // PRINT_CHOICES_H_
