@@ -2,8 +2,9 @@
 // and checks what comes back: every question is non-empty, holds no line
 // feed and occurs in the input; the list equals that of a plain
 // line-by-line reading of the paper file format; and the copy of the
-// questions writes the same texts. Runs in memory: the reader takes the
-// bytes as they stand, as the paper store does after reading a file whole.
+// questions writes the same texts, and so does the outline. Runs in memory: the
+// reader takes the bytes as they stand, as the paper store does after reading a
+// file whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (questions != reference_reader::Questions(paper)) {
     Fail("differs from a line-by-line reading", "");
   }
+  // The outline holds the same questions, section after section.
+  std::vector<std::string> outlined;
+  for (const PaperSection& section : PaperFormat::ReadOutline(paper).sections) {
+    outlined.insert(outlined.end(), section.questions.begin(),
+                    section.questions.end());
+  }
+  if (outlined != questions) Fail("the outline holds other questions", "");
   // The sink sees the same texts, as views into the input.
   std::size_t seen = 0;
   PaperFormat::ForEachQuestion(paper, [&](std::string_view text) {

@@ -1,11 +1,13 @@
 #ifndef FILE_MANAGER_H_
 #define FILE_MANAGER_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "env.h"
+#include "paper_outline.h"
 #include "paper_scanner.h"
 
 // The paper store: names teacher directories under "exams" and paper files
@@ -36,6 +38,16 @@ class FileManager {
   // standard error and false.
   bool SaveQuestions(const std::string& username,
                      const std::vector<std::string>& questions);
+  // Saves a composed paper of `username`'s (see PaperFormat::ComposeDesigned)
+  // by the same rules as SaveQuestions, and stores its path in *paper_path.
+  // Prints nothing on success (the caller says where the paper went); on
+  // failure prints the same error lines as SaveQuestions and returns false.
+  bool SaveDesignedPaper(const std::string& username, const PaperDesign& design,
+                         const std::vector<PaperSection>& sections,
+                         std::string* paper_path);
+  // Removes the paper at `paper_path` (as SaveDesignedPaper stored it), so
+  // that a command that fails part way leaves none of its papers behind.
+  bool RemovePaper(const std::string& paper_path);
 
   // True when a saved question of `username` contains `question` or is
   // contained in it, compared as bytes. Files larger than a paper can be
@@ -81,6 +93,13 @@ class FileManager {
                           const std::string& filename,
                           std::vector<std::string>* questions,
                           PaperScanner::UnreadPaper* unread);
+  // Stores the outline of the one paper file `filename` (see
+  // PaperFormat::ReadOutline), read by the same rules as
+  // LoadPaperQuestions; false when the file cannot be opened. *unread says
+  // why it was not read whole (step kNone when it was).
+  bool LoadPaperOutline(const std::string& username,
+                        const std::string& filename, PaperOutline* outline,
+                        PaperScanner::UnreadPaper* unread);
   // The teacher directory of `username`: "exams/" and its directory name,
   // where the paper files of ListPaperFiles lie.
   std::string TeacherDirectory(const std::string& username);
@@ -88,6 +107,16 @@ class FileManager {
  private:
   std::string GetUserDirectoryPath(const std::string& username);
   bool DirectoryExists(const std::string& dir_path);
+  // Writes the paper `compose` gives for its time stamp under the first free
+  // name, reporting a failure on standard error.
+  bool SavePaper(const std::string& username,
+                 const std::function<std::string(const std::string&)>& compose,
+                 std::string* paper_path);
+  // The whole lines of the paper file `filename`; false when nothing could
+  // be read. *unread says why it was not read whole (step kNone when it
+  // was).
+  bool ReadPaper(const std::string& username, const std::string& filename,
+                 std::string* paper, PaperScanner::UnreadPaper* unread);
 
   void ProcessQuestionFile(const std::string& dir_path,
                            const std::string& filename,

@@ -7,15 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "paper_index.h"
+#include "paper_format.h"
 
 namespace {
 
 // The names that stand for standard output, as "-" does.
 constexpr std::array<std::string_view, 4> kStandardOutputNames = {
     "-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"};
-// Paper files end in this; no name ending in it is ever written.
-constexpr std::string_view kPaperSuffix = ".txt";
 // A made file's permission bits, less the umask, as a new file gets.
 constexpr mode_t kNewFileMode = 0666;
 
@@ -50,7 +48,8 @@ std::string FoldedName(const std::string& path) {
 }
 
 bool EndsWithPaperSuffix(const std::string& path) {
-  return FoldedName(path).ends_with(kPaperSuffix);
+  // No name ending as paper files end is ever written.
+  return FoldedName(path).ends_with(PaperFormat::kPaperSuffix);
 }
 
 bool SameFile(const Env::FileInfo& a, const Env::FileInfo& b) {
@@ -136,7 +135,7 @@ bool OutputTarget::IsStandardOutput(const Env::FileInfo& info) {
 }
 
 bool OutputTarget::IsPaper(const std::string& file) {
-  if (!PaperIndex::IsPaperFileName(FoldedName(file))) return false;
+  if (!PaperFormat::IsPaperFileName(FoldedName(file))) return false;
   std::string teacher_dir;
   std::string exams;
   Env::Error unused;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "file_manager.h"
+#include "paper_format.h"
 #include "test_support.h"
 
 namespace {
@@ -409,6 +410,42 @@ TEST(SameSecondTest, PapersAlreadyThereAreNeverOverwritten) {
   EXPECT_EQ(result.out, kSavedPrefix + ("exams/zhangsan1/" + added) + "\n");
   EXPECT_EQ(ReadFile("exams/zhangsan1/" + added),
             ExpectedPaper("张三1", "zhangsan1", StampOf(added), questions));
+}
+
+// A composed paper is saved by the same rules: the first free second from
+// its own on, the header's time stamp that of its name, earlier papers
+// untouched; the confirmation line is left to the caller.
+TEST(SameSecondTest, ComposedPapersTakeTheNextFreeSecondAndPrintNothing) {
+  ScopedTempDir scratch;
+  ASSERT_TRUE(FileManager().CreateUserDirectory("张三1"));
+  const std::time_t now = std::time(nullptr);
+  const std::string earlier = "exams/zhangsan1/" + StampAt(now) + ".txt";
+  ASSERT_TRUE(WriteFile(earlier, "earlier paper\n"));
+  PaperDesign design;
+  design.title = "周测";
+  design.level = "primary";
+  PaperSection section;
+  section.heading = "口算";
+  section.points = 2;
+  section.questions = {"3 + 5 = ?", "□ + 5 = 12"};
+  std::string path;
+  std::string out;
+  {
+    ConsoleCapture console;
+    ASSERT_TRUE(
+        FileManager().SaveDesignedPaper("张三1", design, {section}, &path))
+        << console.err();
+    out = console.out() + console.err();
+  }
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(ReadFile(earlier), "earlier paper\n");
+  ASSERT_EQ(ListDirectory("exams/zhangsan1").size(), 2u);
+  const std::string name = path.substr(path.rfind('/') + 1);
+  EXPECT_EQ(path, "exams/zhangsan1/" + name);
+  EXPECT_GE(name, StampAt(now + 1) + ".txt");
+  EXPECT_EQ(ReadFile(path),
+            PaperFormat::ComposeDesigned("张三1", "zhangsan1", StampOf(name),
+                                         design, {section}));
 }
 
 // Runs a save as an unprivileged user (when the tests run as root) after

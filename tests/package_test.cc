@@ -145,7 +145,13 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-papers.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth.1.gz",
   };
-  EXPECT_EQ(entries, expected);
+  // Then every built-in recipe of the source tree.
+  std::vector<std::string> with_recipes = expected;
+  for (const std::string& recipe : ListDirectory(VARNETH_RECIPES_SOURCE_DIR)) {
+    with_recipes.push_back("-rw-r--r-- root/root ./usr/share/varneth/recipes/" +
+                           recipe);
+  }
+  EXPECT_EQ(entries, with_recipes);
 }
 
 TEST_F(PackageTest, UnpackedProgramsTellTheirVersion) {
@@ -193,6 +199,20 @@ TEST_F(PackageTest, UnpackedProgramsLogInSaveAndReadAPaper) {
                                          "", work.path());
   EXPECT_EQ(print.exit_code, 0) << print.err;
   EXPECT_EQ(ReadFile(work.path() + "/paper.pdf").rfind("%PDF-", 0), 0u);
+
+  // The unpacked tool finds its built-in recipes and composes from one.
+  const ProcessResult recipes = RunProcess(
+      {Unpacked("/usr/bin/varneth-papers"), "recipes"}, "", work.path());
+  EXPECT_EQ(recipes.exit_code, 0) << recipes.err;
+  EXPECT_EQ(Lines(recipes.out).size(),
+            ListDirectory(VARNETH_RECIPES_SOURCE_DIR).size())
+      << recipes.out;
+  const ProcessResult composed =
+      RunProcess({Unpacked("/usr/bin/varneth-papers"), "compose", "张三1",
+                  "表内乘法", "--seed", "7"},
+                 "", work.path());
+  EXPECT_EQ(composed.exit_code, 0) << composed.err;
+  EXPECT_EQ(ListDirectory(work.path() + "/exams/zhangsan1").size(), 2u);
 
   const ProcessResult accounts = RunProcess(
       {Unpacked("/usr/bin/varneth-accounts"), "list"}, "", work.path());

@@ -3,6 +3,8 @@
 #include <charconv>
 
 #include "answer_evaluator.h"
+#include "difficulty_level.h"
+#include "paper_format.h"
 #include "paper_index.h"
 #include "paper_outline.h"
 #include "print/school_typography.h"
@@ -32,17 +34,6 @@ constexpr std::string_view kKeyAndTeacher =
 constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
 constexpr std::string_view kTeacherPdfSuffix = "-teacher.pdf";
-
-// The header keys of a composed paper.
-constexpr std::string_view kTitleKey = "方案";
-constexpr std::string_view kLevelKey = "学段";
-constexpr std::string_view kLayoutKey = "版式";
-constexpr std::string_view kPaperKey = "纸张";
-constexpr std::string_view kSchoolKey = "学校";
-constexpr std::string_view kGradeKey = "年级";
-constexpr std::string_view kMinutesKey = "限时";
-constexpr std::string_view kSpaceKey = "留白";
-constexpr std::string_view kMinutesUnit = "分钟";
 
 bool ParseNumber(std::string_view text, int* value) {
   const auto [end, error] =
@@ -83,50 +74,35 @@ std::string DateOfStamp(std::string_view stamp) {
   return date;
 }
 
-std::string Header(const PaperOutline& outline, std::string_view key) {
-  const auto found = outline.header.find(std::string(key));
-  return found == outline.header.end() ? "" : found->second;
-}
-
 // The sections of `questions` as the outline divides them; one untitled
-// section when it has none or they do not add up.
+// section when it has no heading lines, questions stand before the first,
+// or they do not add up.
 std::vector<LaidOutSection> SectionsOf(
     const PaperOutline& outline, const std::vector<std::string>& questions) {
-  std::vector<LaidOutSection> sections;
   std::size_t counted = 0;
-  for (const PaperOutline::Section& section : outline.sections) {
-    counted += static_cast<std::size_t>(section.questions);
+  for (const PaperSection& section : outline.sections) {
+    counted += section.questions.size();
   }
+  // The questions before any heading line form a section without heading.
   const bool divided = !outline.sections.empty() &&
-                       outline.questions_before_sections == 0 &&
+                       !(outline.sections[0].heading.empty() &&
+                         outline.sections[0].points == 0) &&
                        counted == questions.size();
-  if (!divided) {
-    sections.emplace_back();
-  } else {
-    for (const PaperOutline::Section& section : outline.sections) {
-      LaidOutSection laid_out;
-      laid_out.heading = section.heading;
-      laid_out.points = section.points;
-      sections.push_back(std::move(laid_out));
-    }
-  }
-  // Room to work: one field per section, "-" for none given.
-  const std::string spaces = Header(outline, kSpaceKey);
-  std::size_t field_start = 0;
-  for (std::size_t s = 0; divided && s < sections.size(); ++s) {
-    const std::size_t blank = spaces.find(' ', field_start);
-    const std::string_view field =
-        std::string_view(spaces).substr(field_start, blank - field_start);
-    int space = 0;
-    if (ParseNumber(field, &space) && space >= 0) sections[s].space_mm = space;
-    if (blank == std::string::npos) break;
-    field_start = blank + 1;
+  std::vector<LaidOutSection> sections;
+  if (!divided) sections.emplace_back();
+  for (std::size_t s = 0; divided && s < outline.sections.size(); ++s) {
+    LaidOutSection laid_out;
+    laid_out.heading = outline.sections[s].heading;
+    laid_out.points = outline.sections[s].points;
+    laid_out.space_mm = outline.sections[s].space_mm;
+    sections.push_back(std::move(laid_out));
   }
   std::size_t section = 0;
-  int left_in_section = divided ? outline.sections[0].questions : 0;
+  std::size_t left_in_section =
+      divided ? outline.sections[0].questions.size() : 0;
   for (std::size_t i = 0; i < questions.size(); ++i) {
     while (divided && left_in_section == 0) {
-      left_in_section = outline.sections[++section].questions;
+      left_in_section = outline.sections[++section].questions.size();
     }
     LaidOutQuestion question;
     question.number = static_cast<int>(i + 1);
@@ -213,31 +189,25 @@ LaidOutPaper LayOutPaper(const std::string& stamp,
                          const std::vector<std::string>& questions,
                          std::string_view paper_file, bool key,
                          const PrintChoices& choices) {
-  const PaperOutline outline = ReadPaperOutline(paper_file);
+  const PaperOutline outline = PaperFormat::ReadOutline(paper_file);
   LaidOutPaper paper;
   paper.stamp = stamp;
-  paper.title = Header(outline, kTitleKey);
-  paper.level_name = Header(outline, kLevelKey);
-  if (paper.level_name.empty()) {
-    paper.level_name = PaperIndex::LevelOf(questions);
+  paper.level_name = PaperIndex::LevelOf(questions);
+  if (outline.design.has_value()) {
+    const PaperDesign& design = *outline.design;
+    paper.title = design.title;
+    const DifficultyLevel* level = FindLevelByCode(design.level);
+    if (level != nullptr) paper.level_name = level->name;
+    paper.layout = design.layout;
+    paper.paper = design.paper;
+    paper.school = design.school;
+    paper.grade = design.grade;
+    if (design.minutes.has_value() && *design.minutes > 0) {
+      paper.minutes = design.minutes;
+    }
   }
-  const std::string layout = Header(outline, kLayoutKey);
-  if (layout == "口算卡") paper.layout = PaperLayout::kDrill;
-  if (layout == "试卷") paper.layout = PaperLayout::kExam;
   if (choices.layout.has_value()) paper.layout = choices.layout;
-  if (Header(outline, kPaperKey) == "A3") paper.paper = PaperSize::kA3;
   if (choices.paper.has_value()) paper.paper = *choices.paper;
-  paper.school = Header(outline, kSchoolKey);
-  paper.grade = Header(outline, kGradeKey);
-  std::string minutes = Header(outline, kMinutesKey);
-  int value = 0;
-  if (minutes.ends_with(kMinutesUnit) &&
-      ParseNumber(std::string_view(minutes).substr(
-                      0, minutes.size() - kMinutesUnit.size()),
-                  &value) &&
-      value > 0) {
-    paper.minutes = value;
-  }
   paper.date = choices.date.empty() ? DateOfStamp(stamp) : choices.date;
   paper.edition = key               ? PrintEdition::kKey
                   : choices.teacher ? PrintEdition::kTeacher

@@ -1,7 +1,8 @@
 // varneth-papers: reads one teacher's saved papers from the command line, in
-// the working directory that holds "exams". Changes no paper: only print
-// writes a file, the PDF it makes. Its commands, their dispatch and its usage
-// text all come from one table, kCommands.
+// the working directory that holds "exams", and composes new ones from
+// recipes. Changes no saved paper: only print writes a file, the PDF it
+// makes, and compose the new papers it saves. Its commands, their dispatch
+// and its usage text all come from one table, kCommands.
 //
 // Exit status 1 when the teacher has no account in the accounts setting,
 // when there is no "exams" folder, or when index, answers or print finds no
@@ -28,6 +29,7 @@
 #include "out_of_memory.h"
 #include "paper_scanner.h"
 #include "papers_answers.h"
+#include "papers_compose.h"
 #include "papers_teacher.h"
 #include "papers_usage.h"
 
@@ -273,6 +275,14 @@ int PrintCommand(const Invocation& invocation) {
   return RunPrintProgram(invocation.args);
 }
 
+int ComposeCommand(const Invocation& invocation) {
+  return RunComposeCommand(invocation.args);
+}
+
+int RecipesCommand(const Invocation& invocation) {
+  return RunRecipesCommand(invocation.args);
+}
+
 int HelpCommand(const Invocation&);
 
 int VersionCommand(const Invocation&) {
@@ -314,6 +324,15 @@ constexpr Command kCommands[] = {
      "<时间戳>-key.pdf 或 <时间戳>-teacher.pdf 并输出其路径，"
      "-o 文件 写到该文件，-o - 写到标准输出。",
      true, PrintCommand},
+    {"compose", "用户名 方案 [--versions N] [--seed S] [--allow-repeats]",
+     "按组卷方案（内置方案的名称或 .toml 文件）出题，存为该教师的新试卷并"
+     "逐行输出其路径；--versions N 出 A 起的 N 个版本（至多 4 个），版本之间"
+     "没有相同的题；--seed S 用给定的种子重出同样的试卷；--allow-repeats "
+     "允许与已保存的试卷重复。",
+     true, ComposeCommand},
+    {"recipes", "",
+     "每个内置方案一行：名称、学段、题目数量、练习内容，以制表符分隔。", false,
+     RecipesCommand},
     {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
     {"--version", "", "显示版本号。", false, VersionCommand},
 };
@@ -337,7 +356,8 @@ std::string Usage() {
     }
     usage += '\n';
   }
-  usage += "读取当前目录下 exams 中该教师已保存的试卷。\n";
+  usage +=
+      "读取当前目录下 exams 中该教师已保存的试卷，或按组卷方案出新的试卷。\n";
   for (const Command& command : kCommands) {
     usage += "  ";
     usage += command.name;
@@ -348,8 +368,9 @@ std::string Usage() {
   usage +=
       "以 - 开头的用户名写在 -- 之后，如 varneth-papers list -- -bob。\n"
       "账户设置中没有该用户、当前目录下没有 exams 文件夹，"
-      "或 index、answers 与 print 找不到试卷时，退出状态为 1。\n"
-      "用法错误时退出状态为 2，无法写入输出时为 3；"
+      "或 index、answers 与 print 找不到试卷时，退出状态为 1；"
+      "compose 的新题不够时也为 1。\n"
+      "用法错误或方案有误时退出状态为 2，无法写入输出或试卷时为 3；"
       "有试卷无法读取（或大于 1 MiB）时在标准错误上指出，退出状态为 4。\n";
   return usage;
 }

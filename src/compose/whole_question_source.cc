@@ -1,0 +1,174 @@
+#include "compose/whole_question_source.h"
+
+#include <algorithm>
+
+namespace {
+
+// The numbers a question's right side can write.
+constexpr long kMaxWritten = 10000;
+// Shapes whose values one source works out at most while drawing, one for
+// every kQuestionsPerShape questions asked for and within the bounds; past
+// it questions take the shapes found to fit so far. Working out the values
+// of a shape of wide ranges takes milliseconds, and sections with thousands
+// of shapes would otherwise take seconds.
+constexpr int kQuestionsPerShape = 2;
+constexpr int kMinShapeBudget = 4;
+constexpr int kMaxShapeBudget = 12;
+
+}  // namespace
+
+WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
+                                         IntRange results, int questions)
+    : section_(section),
+      operands_(section, false),
+      divisors_(section, true),
+      rules_(section, results),
+      specs_(QuestionShape::AllSpecs(section.operators,
+                                     static_cast<int>(section.steps.min),
+                                     static_cast<int>(section.steps.max),
+                                     section.brackets != BracketRule::kAll,
+                                     section.brackets != BracketRule::kNone)) {
+  shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
+                             kMaxShapeBudget);
+  if (section.form == QuestionForm::kUnknown) {
+    // One candidate per place of the box.
+    for (const QuestionShape::Spec& spec : specs_) {
+      for (int box = 0; box <= static_cast<int>(spec.ops.size()); ++box) {
+        boxes_.push_back(box);
+      }
+    }
+    std::vector<QuestionShape::Spec> boxed;
+    for (const QuestionShape::Spec& spec : specs_) {
+      for (int box = 0; box <= static_cast<int>(spec.ops.size()); ++box) {
+        boxed.push_back(spec);
+      }
+    }
+    specs_ = std::move(boxed);
+  } else {
+    boxes_.assign(specs_.size(), -1);
+  }
+  shapes_.resize(specs_.size());
+  for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
+    (specs_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
+  }
+  values_.resize(specs_.size());
+  answers_.resize(specs_.size());
+}
+
+const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
+  if (!shapes_[index]) shapes_[index].emplace(specs_[index]);
+  return *shapes_[index];
+}
+
+const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
+  if (!values_[index]) {
+    values_[index] = std::make_unique<ReachableValues>(
+        ShapeOf(index), operands_, divisors_, rules_, boxes_[index], &cache_);
+    const IntSet& answers = values_[index]->answers();
+    if (section_.form == QuestionForm::kUnknown) {
+      answers.ForEachIn(0, kMaxWritten,
+                        [&](long v) { answers_[index].push_back(v); });
+    } else {
+      answers_[index] = answers.Members();
+    }
+  }
+  return *values_[index];
+}
+
+const std::vector<long>& WholeQuestionSource::AnswersOf(int index) {
+  ValuesOf(index);
+  return answers_[index];
+}
+
+bool WholeQuestionSource::Feasible() {
+  for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
+    if (!AnswersOf(i).empty()) return true;
+  }
+  return false;
+}
+
+int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
+  // Past the budget of shapes worked out, only those already known to fit.
+  if (worked_out_ >= shape_budget_ && !shapes->fitting.empty()) {
+    return shapes->fitting[random->Uniform(0, shapes->fitting.size() - 1)];
+  }
+  while (!shapes->untried.empty()) {
+    const long pick = random->Uniform(0, shapes->untried.size() - 1);
+    const int index = shapes->untried[pick];
+    const bool known = values_[index] != nullptr;
+    if (!known) ++worked_out_;
+    if (!AnswersOf(index).empty()) {
+      if (!known) shapes->fitting.push_back(index);
+      return index;
+    }
+    shapes->untried.erase(shapes->untried.begin() + pick);
+  }
+  return -1;
+}
+
+ComposedQuestion WholeQuestionSource::Compose(
+    int index, std::vector<ComposedOperand> operands,
+    const std::vector<long>& values) const {
+  const int box = boxes_[index];
+  const QuestionShape& shape = *shapes_[index];
+  const long answer = values[shape.root()];
+  ComposedQuestion question;
+  std::string right_side = "?";
+  question.answer = std::to_string(answer);
+  if (box >= 0) {
+    question.answer = std::to_string(operands[box].n);
+    operands[box].kind = ComposedOperand::Kind::kBox;
+    right_side = std::to_string(answer);
+  }
+  std::vector<std::string> texts;
+  for (const ComposedOperand& operand : operands) {
+    texts.push_back(operand.Text());
+  }
+  question.text = shape.Write(texts) + " = " + right_side;
+  return question;
+}
+
+bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
+                               std::string* error) {
+  // With brackets "some", half of the questions are drawn with them.
+  const bool with = bracketed_.untried.empty() ? false
+                    : plain_.untried.empty()   ? true
+                                               : random->Uniform(0, 1) == 1;
+  int index = DrawShape(with ? &bracketed_ : &plain_, random);
+  if (index < 0) index = DrawShape(with ? &plain_ : &bracketed_, random);
+  if (index < 0) {
+    *error = "没有题型能满足规则";
+    return false;
+  }
+  const std::vector<long>& answers = AnswersOf(index);
+  const long answer = answers[random->Uniform(0, answers.size() - 1)];
+  std::vector<ComposedOperand> operands;
+  std::vector<long> values;
+  if (!ValuesOf(index).Draw(answer, random, &operands, &values)) {
+    *error = "按已知的可达值取不到运算数";
+    return false;
+  }
+  *question = Compose(index, std::move(operands), values);
+  return true;
+}
+
+void WholeQuestionSource::Widen() {
+  shape_budget_ = static_cast<int>(specs_.size());
+}
+
+bool WholeQuestionSource::ListAll(long budget,
+                                  std::vector<ComposedQuestion>* questions) {
+  for (int index = 0; index < static_cast<int>(specs_.size()); ++index) {
+    for (long answer : AnswersOf(index)) {
+      const bool complete = ValuesOf(index).Enumerate(
+          answer, &budget,
+          [&](const std::vector<ComposedOperand>& operands,
+              const std::vector<long>& values) {
+            questions->push_back(Compose(index, operands, values));
+            return true;
+          });
+      if (!complete) return false;
+    }
+  }
+  return true;
+}

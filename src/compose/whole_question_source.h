@@ -1,0 +1,76 @@
+#ifndef COMPOSE_WHOLE_QUESTION_SOURCE_H_
+#define COMPOSE_WHOLE_QUESTION_SOURCE_H_
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compose/operand_catalog.h"
+#include "compose/question_shape.h"
+#include "compose/question_source.h"
+#include "compose/reachable_values.h"
+#include "compose/recipe.h"
+#include "compose/step_rules.h"
+
+// The questions of a section whose every value is a whole number, in the
+// result or the unknown form: a shape (for unknowns, a shape and the place
+// of the box) is drawn among those that can meet the rules (found exactly
+// from the values each part can reach), then an answer among the values the
+// shape reaches, then the operands top-down. The values of a shape are
+// worked out the first time it is drawn.
+class WholeQuestionSource : public QuestionSource {
+ public:
+  // `questions`: how many questions the caller means to draw, which bounds
+  // the shapes worked out for them.
+  WholeQuestionSource(const RecipeSection& section, IntRange results,
+                      int questions);
+
+  bool Feasible() override;
+  bool Draw(RecipeRandom* random, ComposedQuestion* question,
+            std::string* error) override;
+  bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
+  // Lifts the budget of shapes worked out.
+  void Widen() override;
+
+ private:
+  // Shape `index`, built on first use.
+  const QuestionShape& ShapeOf(int index);
+  // The values of shape `index`, worked out on first use.
+  const ReachableValues& ValuesOf(int index);
+  // The answers the shape may have: for the unknown form, only those
+  // the right side can write.
+  const std::vector<long>& AnswersOf(int index);
+  // Shapes of one kind (with or without brackets), by index into specs_:
+  // those not found unable to meet the rules, and those found able to.
+  struct Shapes {
+    std::vector<int> untried;
+    std::vector<int> fitting;
+  };
+  // Draws one shape that can meet the rules from *shapes, dropping those
+  // found unable to; -1 when none is left.
+  int DrawShape(Shapes* shapes, RecipeRandom* random);
+  // The question of candidate `index` with `operands` and node values
+  // `values`, the box in its place for the unknown form.
+  ComposedQuestion Compose(int index, std::vector<ComposedOperand> operands,
+                           const std::vector<long>& values) const;
+
+  const RecipeSection section_;
+  OperandCatalog operands_;
+  OperandCatalog divisors_;
+  StepRules rules_;
+  // The candidates: shapes, for unknowns once per place of the box.
+  std::vector<QuestionShape::Spec> specs_;
+  std::vector<int> boxes_;  // the box's place per candidate; -1: none
+  // The shapes of specs_, built the first time they are drawn.
+  std::vector<std::optional<QuestionShape>> shapes_;
+  Shapes plain_;
+  Shapes bracketed_;
+  int worked_out_ = 0;  // shapes whose values DrawShape worked out
+  int shape_budget_;    // shapes DrawShape works out at most
+  std::vector<std::unique_ptr<ReachableValues>> values_;
+  std::vector<std::vector<long>> answers_;
+  ReachableValues::Cache cache_;
+};
+
+#endif  // COMPOSE_WHOLE_QUESTION_SOURCE_H_

@@ -1,0 +1,667 @@
+#include "compose/question_composer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "compose_oracle.h"
+
+namespace {
+
+using Outcome = QuestionComposer::Outcome;
+
+// A section from its rules; unset ones keep the model's defaults.
+struct Case {
+  std::string name;
+  std::string level;
+  RecipeSection section;
+  int count;   // questions per call
+  int rounds;  // calls, each with a fresh seed and nothing taken
+};
+
+RecipeSection Section(std::vector<char> operators, IntRange operand,
+                      std::optional<IntRange> result) {
+  RecipeSection s;
+  s.heading = "练习";
+  s.count = 20;
+  s.operators = std::move(operators);
+  s.operand = operand;
+  s.result = result;
+  return s;
+}
+
+template <typename Change>
+RecipeSection With(RecipeSection s, Change change) {
+  change(&s);
+  return s;
+}
+
+// Every key and every value of a section at least once.
+std::vector<Case> Cases() {
+  const auto all_ops = std::vector<char>{'+', '-', '*', '/'};
+  return {
+      {"TenAddSubtract", "primary",
+       Section({'+', '-'}, {0, 10}, IntRange{0, 10}), 40, 5},
+      {"TwentyWithCarry", "primary",
+       With(Section({'+'}, {2, 19}, IntRange{0, 20}),
+            [](RecipeSection* s) { s->carry = CarryRule::kAll; }),
+       30, 10},
+      {"TwentyWithBorrow", "primary",
+       With(Section({'-'}, {1, 20}, IntRange{0, 20}),
+            [](RecipeSection* s) { s->carry = CarryRule::kAll; }),
+       30, 10},
+      {"HundredTwoStepsNoCarry", "primary",
+       With(Section({'+', '-'}, {1, 100}, IntRange{0, 100}),
+            [](RecipeSection* s) {
+              s->steps = {2, 2};
+              s->carry = CarryRule::kNone;
+            }),
+       100, 10},
+      {"TimesTable", "primary",
+       With(Section({'*'}, {1, 9}, IntRange{1, 81}),
+            [](RecipeSection* s) { s->trivial = true; }),
+       40, 10},
+      {"TableDivision", "primary",
+       With(Section({'/'}, {1, 81}, IntRange{1, 9}),
+            [](RecipeSection* s) {
+              s->divisor = IntRange{2, 9};
+            }),
+       50, 10},
+      {"Remainder", "primary",
+       With(Section({'/'}, {1, 89}, IntRange{1, 9}),
+            [](RecipeSection* s) {
+              s->form = QuestionForm::kRemainder;
+              s->divisor = IntRange{2, 9};
+            }),
+       100, 10},
+      {"RemainderTrivial", "primary",
+       With(Section({'/'}, {0, 30}, IntRange{0, 5}),
+            [](RecipeSection* s) {
+              s->form = QuestionForm::kRemainder;
+              s->trivial = true;
+            }),
+       50, 10},
+      {"Unknown", "primary",
+       With(Section(all_ops, {1, 20}, IntRange{0, 100}),
+            [](RecipeSection* s) {
+              s->form = QuestionForm::kUnknown;
+              s->steps = {1, 2};
+            }),
+       100, 10},
+      {"UnknownTrivialBrackets", "primary",
+       With(Section(all_ops, {0, 12}, IntRange{0, 50}),
+            [](RecipeSection* s) {
+              s->form = QuestionForm::kUnknown;
+              s->steps = {2, 2};
+              s->trivial = true;
+              s->brackets = BracketRule::kAll;
+            }),
+       100, 10},
+      {"MixedWithBrackets", "primary",
+       With(Section(all_ops, {1, 50}, IntRange{0, 1000}),
+            [](RecipeSection* s) {
+              s->steps = {2, 3};
+              s->brackets = BracketRule::kAll;
+            }),
+       100, 10},
+      {"SomeBracketsFourSteps", "primary",
+       With(Section(all_ops, {1, 100}, IntRange{0, 10000}),
+            [](RecipeSection* s) {
+              s->steps = {1, 4};
+              s->brackets = BracketRule::kSome;
+            }),
+       100, 10},
+      {"DivisorOfBrackets", "primary",
+       With(Section({'+', '/'}, {1, 60}, IntRange{0, 60}),
+            [](RecipeSection* s) {
+              s->steps = {2, 2};
+              s->divisor = IntRange{3, 7};
+              s->brackets = BracketRule::kAll;
+            }),
+       100, 10},
+      {"JuniorSquaresAndRoots", "junior",
+       With(Section({'+', '-', '*'}, {1, 20}, IntRange{-400, 400}),
+            [](RecipeSection* s) {
+              s->squares = true;
+              s->roots = RootRule::kPerfect;
+              s->steps = {1, 2};
+            }),
+       100, 10},
+      {"JuniorAnyRoots", "junior",
+       With(Section({'*', '/'}, {1, 10}, std::nullopt),
+            [](RecipeSection* s) { s->roots = RootRule::kAny; }),
+       100, 10},
+      {"JuniorFreeCarryNone", "junior",
+       With(Section({'+', '-'}, {1, 99}, std::nullopt),
+            [](RecipeSection* s) {
+              s->carry = CarryRule::kNone;
+              s->squares = true;
+            }),
+       100, 10},
+      {"SeniorSpecialAngles", "senior",
+       With(Section(all_ops, {1, 10}, std::nullopt),
+            [](RecipeSection* s) {
+              s->angles = AngleRule::kSpecial;
+              s->steps = {1, 2};
+            }),
+       100, 10},
+      {"SeniorAnyAnglesAllKinds", "senior",
+       With(Section(all_ops, {1, 30}, std::nullopt),
+            [](RecipeSection* s) {
+              s->angles = AngleRule::kAny;
+              s->roots = RootRule::kAny;
+              s->squares = true;
+              s->steps = {1, 3};
+              s->brackets = BracketRule::kSome;
+              s->divisor = IntRange{2, 5};
+            }),
+       100, 10},
+      {"SeniorWholeAngles", "senior",
+       With(Section({'+', '*'}, {1, 10}, IntRange{0, 50}),
+            [](RecipeSection* s) { s->angles = AngleRule::kSpecial; }),
+       30, 10},
+  };
+}
+
+class ComposedQuestions : public testing::TestWithParam<Case> {};
+
+// Thousands of questions in all, each read by the oracle against every rule;
+// within one call no two share a key.
+TEST_P(ComposedQuestions, ObeyEveryRule) {
+  const Case& c = GetParam();
+  int composed = 0;
+  for (int round = 0; round < c.rounds; ++round) {
+    RecipeRandom random(1000 + round);
+    std::unordered_set<std::string> taken;
+    std::vector<std::string> questions;
+    long fresh_left = -1;
+    std::string error;
+    ASSERT_EQ(QuestionComposer::ComposeSection(c.level, c.section, 1, c.count,
+                                               &random, &taken, &questions,
+                                               &fresh_left, &error),
+              Outcome::kComposed)
+        << error;
+    ASSERT_EQ(questions.size(), static_cast<std::size_t>(c.count));
+    std::set<std::string> keys;
+    for (const std::string& q : questions) {
+      EXPECT_EQ(compose_oracle::Problems(c.level, c.section, q), "") << q;
+      EXPECT_TRUE(keys.insert(QuestionComposer::SameQuestionKey(q)).second)
+          << q;
+    }
+    EXPECT_EQ(taken.size(), questions.size());
+    composed += static_cast<int>(questions.size());
+  }
+  EXPECT_GE(composed, c.count * c.rounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, ComposedQuestions,
+                         testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
+
+// Every kind a section allows shows up; a rule that is obeyed by never
+// using what it allows is no proof.
+TEST(ComposedQuestionsTest, UseWhatTheSectionAllows) {
+  const RecipeSection s =
+      With(Section({'+', '-', '*', '/'}, {1, 30}, std::nullopt),
+           [](RecipeSection* s) {
+             s->angles = AngleRule::kAny;
+             s->roots = RootRule::kAny;
+             s->squares = true;
+             s->steps = {1, 3};
+             s->brackets = BracketRule::kSome;
+           });
+  RecipeRandom random(7);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = 0;
+  std::string error;
+  ASSERT_EQ(
+      QuestionComposer::ComposeSection("senior", s, 1, 200, &random, &taken,
+                                       &questions, &fresh_left, &error),
+      Outcome::kComposed)
+      << error;
+  std::string all;
+  for (const std::string& q : questions) all += q + "\n";
+  for (const char* piece : {" + ", " - ", " * ", " / ", "(", "^2", "sqrt(",
+                            "sin(", "cos(", "tan("}) {
+    EXPECT_NE(all.find(piece), std::string::npos) << piece;
+  }
+}
+
+// sin(90°) * 5 drills the sine of 90°; it is no trivial "* 1".
+TEST(ComposedQuestionsTest, AnglesOfValueZeroOrOneAreDrilled) {
+  RecipeSection s = Section({'*'}, {2, 9}, IntRange{0, 100});
+  s.angles = AngleRule::kSpecial;
+  RecipeRandom random(11);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = 0;
+  std::string error;
+  ASSERT_EQ(
+      QuestionComposer::ComposeSection("senior", s, 1, 60, &random, &taken,
+                                       &questions, &fresh_left, &error),
+      Outcome::kComposed)
+      << error;
+  int drilled = 0;
+  for (const std::string& q : questions) {
+    EXPECT_EQ(compose_oracle::Problems("senior", s, q), "") << q;
+    for (const char* unit : {"sin(0°)", "sin(90°)", "cos(0°)", "cos(90°)",
+                             "tan(0°)", "tan(45°)"}) {
+      if (q.find(unit) != std::string::npos) {
+        ++drilled;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(drilled, 0);
+}
+
+std::string RangeText(const IntRange& r) {
+  return "[" + std::to_string(r.min) + ", " + std::to_string(r.max) + "]";
+}
+
+// Sections of random rules, small enough that every kind of outcome turns
+// up: whatever the mix, a composed question obeys every rule, a refusal
+// names its section, and the composer never reports its own check failing.
+TEST(ComposedQuestionsTest, RandomSectionsNeverBreakARule) {
+  std::mt19937 rules(20261222);
+  auto pick = [&](int n) {
+    return static_cast<int>(rules() % static_cast<unsigned>(n));
+  };
+  const char* const kLevels[] = {"primary", "junior", "senior"};
+  int composed = 0;
+  int refused = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const std::string level = kLevels[pick(3)];
+    RecipeSection s;
+    s.heading = "随机";
+    s.count = 12;
+    s.form = static_cast<QuestionForm>(pick(3));
+    s.operators.clear();
+    for (char op : {'+', '-', '*', '/'}) {
+      if (pick(2) == 1) s.operators.push_back(op);
+    }
+    if (s.operators.empty()) s.operators.push_back("+-*/"[pick(4)]);
+    const long min_steps = 1 + pick(3);
+    s.steps = {min_steps, min_steps + pick(2)};
+    const long low = pick(3) == 0 ? 0 : pick(20);
+    s.operand = {low, low + pick(40)};
+    if (pick(3) == 0) {
+      const long dlow = 1 + pick(5);
+      s.divisor = IntRange{dlow, dlow + pick(10)};
+    }
+    if (level == "primary" || pick(2) == 0) {
+      const long rlow = pick(4) == 0 ? -pick(50) : pick(30);
+      s.result = IntRange{rlow, rlow + pick(400)};
+    }
+    s.carry = static_cast<CarryRule>(pick(3));
+    s.brackets = static_cast<BracketRule>(pick(3));
+    s.trivial = pick(2) == 1;
+    if (level != "primary") {
+      s.roots = static_cast<RootRule>(pick(3));
+      s.squares = pick(2) == 1;
+    }
+    if (level == "senior") s.angles = static_cast<AngleRule>(pick(3));
+    RecipeRandom random(round);
+    std::unordered_set<std::string> taken;
+    std::vector<std::string> questions;
+    long fresh_left = -1;
+    std::string error;
+    const Outcome outcome = QuestionComposer::ComposeSection(
+        level, s, 3, s.count, &random, &taken, &questions, &fresh_left, &error);
+    SCOPED_TRACE("round " + std::to_string(round) + " " + level + " form " +
+                 std::to_string(static_cast<int>(s.form)) + " ops " +
+                 std::string(s.operators.begin(), s.operators.end()) +
+                 " steps " + RangeText(s.steps) + " operand " +
+                 RangeText(s.operand) + " divisor " +
+                 (s.divisor ? RangeText(*s.divisor) : "-") + " result " +
+                 (s.result ? RangeText(*s.result) : "-") + " carry " +
+                 std::to_string(static_cast<int>(s.carry)) + " brackets " +
+                 std::to_string(static_cast<int>(s.brackets)) + " trivial " +
+                 std::to_string(s.trivial) + " roots " +
+                 std::to_string(static_cast<int>(s.roots)) + " squares " +
+                 std::to_string(s.squares) + " angles " +
+                 std::to_string(static_cast<int>(s.angles)) + ": " + error);
+    ASSERT_NE(outcome, Outcome::kInternalBug);
+    if (outcome == Outcome::kInfeasible) {
+      ++refused;
+      EXPECT_EQ(error.rfind("第3部分「随机」无法出题：", 0), 0u);
+      continue;
+    }
+    if (outcome == Outcome::kExhausted) {
+      EXPECT_LT(fresh_left, s.count);
+      EXPECT_GE(fresh_left, 0);
+      EXPECT_TRUE(questions.empty());
+      continue;
+    }
+    ++composed;
+    for (const std::string& q : questions) {
+      EXPECT_EQ(compose_oracle::Problems(level, s, q), "") << q;
+    }
+  }
+  EXPECT_GT(composed, 100);
+  EXPECT_GT(refused, 10);
+}
+
+struct Infeasible {
+  std::string name;
+  std::string level;
+  RecipeSection section;
+  std::string message;
+};
+
+class InfeasibleSections : public testing::TestWithParam<Infeasible> {};
+
+// Refused at once, naming the section and the rule no question can meet.
+TEST_P(InfeasibleSections, AreRefusedNamingTheRule) {
+  const Infeasible& c = GetParam();
+  std::string error;
+  EXPECT_FALSE(QuestionComposer::CheckFeasible(c.level, c.section, 2, &error));
+  EXPECT_EQ(error, c.message);
+  RecipeRandom random(1);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = 0;
+  std::string compose_error;
+  EXPECT_EQ(QuestionComposer::ComposeSection(c.level, c.section, 2, 5, &random,
+                                             &taken, &questions, &fresh_left,
+                                             &compose_error),
+            Outcome::kInfeasible);
+  EXPECT_EQ(compose_error, c.message);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(taken.empty());
+}
+
+std::string Refusal(const std::string& rule) {
+  return "第2部分「练习」无法出题：没有一道题能在满足其余规则的同时满足 " +
+         rule;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, InfeasibleSections,
+    testing::Values(
+        Infeasible{"OperandsAboveResults", "primary",
+                   Section({'+'}, {50, 60}, IntRange{0, 20}),
+                   Refusal("result = [0, 20]")},
+        Infeasible{"NoCarryPossible", "primary",
+                   With(Section({'+'}, {0, 4}, IntRange{0, 10}),
+                        [](RecipeSection* s) { s->carry = CarryRule::kAll; }),
+                   Refusal("carry = \"all\"")},
+        Infeasible{
+            "BracketsInOneStep", "primary",
+            With(Section({'+', '*'}, {1, 10}, IntRange{0, 100}),
+                 [](RecipeSection* s) { s->brackets = BracketRule::kAll; }),
+            Refusal("brackets = \"all\"")},
+        Infeasible{"OnlyTimesOne", "primary",
+                   Section({'*'}, {1, 1}, IntRange{0, 100}),
+                   Refusal("trivial = false")},
+        Infeasible{"RemainderByOne", "primary",
+                   With(Section({'/'}, {1, 50}, IntRange{0, 50}),
+                        [](RecipeSection* s) {
+                          s->form = QuestionForm::kRemainder;
+                          s->divisor = IntRange{1, 1};
+                        }),
+                   Refusal("divisor = [1, 1]")},
+        Infeasible{"DivisionNeverExact", "primary",
+                   With(Section({'/'}, {7, 7}, IntRange{0, 100}),
+                        [](RecipeSection* s) {
+                          s->divisor = IntRange{2, 3};
+                        }),
+                   Refusal("operand = [7, 7]")},
+        Infeasible{
+            "FourStepsOfLargeNumbers", "primary",
+            With(Section({'+', '-', '*', '/'}, {9000, 10000}, IntRange{0, 100}),
+                 [](RecipeSection* s) {
+                   s->steps = {4, 4};
+                 }),
+            Refusal("result = [0, 100]")},
+        Infeasible{"FreeOnlyZeros", "junior",
+                   Section({'+'}, {0, 0}, std::nullopt),
+                   Refusal("trivial = false")}),
+    [](const auto& info) { return info.param.name; });
+
+// 10以内加减法: a + b and a - b on 0..10 with the answer in 0..10, no
+// trivial step; a + b and b + a are one question.
+long TenAddSubtractSpace() {
+  long count = 0;
+  for (long a = 1; a <= 10; ++a) {
+    for (long b = 1; b <= 10; ++b) {
+      if (a + b <= 10 && a <= b) ++count;  // one of a + b, b + a
+      if (a - b > 0) ++count;
+    }
+  }
+  return count;
+}
+
+Outcome Compose(const RecipeSection& s, int count, std::uint64_t seed,
+                std::unordered_set<std::string>* taken,
+                std::vector<std::string>* questions, long* fresh_left) {
+  RecipeRandom random(seed);
+  std::string error;
+  return QuestionComposer::ComposeSection("primary", s, 1, count, &random,
+                                          taken, questions, fresh_left, &error);
+}
+
+TEST(ExhaustionTest, TheWholeSpaceCanBeComposedAndNotOneMore) {
+  const RecipeSection s = Section({'+', '-'}, {0, 10}, IntRange{0, 10});
+  const long space = TenAddSubtractSpace();
+  ASSERT_EQ(space, 70);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  EXPECT_EQ(Compose(s, space + 1, 3, &taken, &questions, &fresh_left),
+            Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, space);
+  EXPECT_TRUE(questions.empty());
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(Compose(s, space, 3, &taken, &questions, &fresh_left),
+            Outcome::kComposed);
+  EXPECT_EQ(questions.size(), static_cast<std::size_t>(space));
+  EXPECT_EQ(taken.size(), static_cast<std::size_t>(space));
+  EXPECT_EQ(Compose(s, 1, 4, &taken, &questions, &fresh_left),
+            Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, 0);
+}
+
+// Keys taken elsewhere, in either order of a sum, are not given again, and
+// the count of fresh questions leaves them out exactly.
+TEST(ExhaustionTest, TakenQuestionsAreSkippedAndCounted) {
+  const RecipeSection s = Section({'+', '-'}, {0, 10}, IntRange{0, 10});
+  std::unordered_set<std::string> taken = {
+      QuestionComposer::SameQuestionKey("7 + 2 = ?"),
+      QuestionComposer::SameQuestionKey("9 - 4 = ?"),
+      QuestionComposer::SameQuestionKey("1 + 1 = ?"),
+      "an unrelated question = ?"};
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  EXPECT_EQ(Compose(s, 100, 5, &taken, &questions, &fresh_left),
+            Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, TenAddSubtractSpace() - 3);
+  EXPECT_EQ(
+      Compose(s, TenAddSubtractSpace() - 3, 5, &taken, &questions, &fresh_left),
+      Outcome::kComposed);
+  for (const std::string& q : questions) {
+    EXPECT_NE(q, "7 + 2 = ?");
+    EXPECT_NE(q, "2 + 7 = ?");
+    EXPECT_NE(q, "9 - 4 = ?");
+    EXPECT_NE(q, "1 + 1 = ?");
+  }
+}
+
+// A section of few questions at every step of the space: remainders.
+TEST(ExhaustionTest, RemainderSpaceCountedExactly) {
+  RecipeSection s = Section({'/'}, {1, 20}, IntRange{1, 3});
+  s.form = QuestionForm::kRemainder;
+  s.divisor = IntRange{4, 5};
+  long space = 0;
+  for (long a = 1; a <= 20; ++a) {
+    for (long d = 4; d <= 5; ++d) {
+      if (a % d != 0 && a / d >= 1 && a / d <= 3) ++space;
+    }
+  }
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  EXPECT_EQ(Compose(s, space + 1, 9, &taken, &questions, &fresh_left),
+            Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, space);
+  EXPECT_EQ(Compose(s, space, 9, &taken, &questions, &fresh_left),
+            Outcome::kComposed);
+}
+
+// Unknowns: "□ + b = s" and "a + □ = s" are one question when they swap
+// into each other, so the space is the pairs of a box value and a number.
+TEST(ExhaustionTest, UnknownSpaceCountsEachPlaceOfTheBoxOnce) {
+  RecipeSection s = Section({'+'}, {1, 5}, IntRange{0, 10});
+  s.form = QuestionForm::kUnknown;
+  std::set<std::string> space;
+  for (long x = 1; x <= 5; ++x) {
+    for (long b = 1; b <= 5; ++b) {
+      const std::string sum = std::to_string(x + b);
+      space.insert("□ + " + std::to_string(b) + " = " + sum);
+    }
+  }
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  EXPECT_EQ(Compose(s, 26, 2, &taken, &questions, &fresh_left),
+            Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, static_cast<long>(space.size()));
+  ASSERT_EQ(Compose(s, 25, 2, &taken, &questions, &fresh_left),
+            Outcome::kComposed);
+  std::set<std::string> keys;
+  for (const std::string& q : questions) {
+    keys.insert(QuestionComposer::SameQuestionKey(q));
+  }
+  std::set<std::string> space_keys;
+  for (const std::string& q : space) {
+    space_keys.insert(QuestionComposer::SameQuestionKey(q));
+  }
+  EXPECT_EQ(keys, space_keys);
+}
+
+// A root whose value is 1 is what the question drills, not a trivial
+// "* 1": the space holds every pair of a plain number and a root, counted
+// here from the operands alone.
+TEST(ExhaustionTest, RootsOfTrivialValuesCountAsQuestions) {
+  RecipeSection s = Section({'*'}, {2, 3}, IntRange{0, 100});
+  s.roots = RootRule::kPerfect;
+  std::vector<std::pair<std::string, long>> operands = {{"2", 2}, {"3", 3}};
+  for (long k = 1; k <= 20; ++k) {
+    operands.push_back({"sqrt(" + std::to_string(k * k) + ")", k});
+  }
+  std::set<std::string> keys;
+  for (const auto& [a, va] : operands) {
+    for (const auto& [b, vb] : operands) {
+      if (va * vb <= 100) {
+        keys.insert(QuestionComposer::SameQuestionKey(a + " * " + b + " = ?"));
+      }
+    }
+  }
+  RecipeRandom random(4);
+  std::unordered_set<std::string> taken;
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  std::string error;
+  EXPECT_EQ(
+      QuestionComposer::ComposeSection("junior", s, 1, 1000, &random, &taken,
+                                       &questions, &fresh_left, &error),
+      Outcome::kExhausted);
+  EXPECT_EQ(fresh_left, static_cast<long>(keys.size()));
+  ASSERT_EQ(QuestionComposer::ComposeSection(
+                "junior", s, 1, static_cast<int>(keys.size()), &random, &taken,
+                &questions, &fresh_left, &error),
+            Outcome::kComposed)
+      << error;
+  EXPECT_EQ(std::set<std::string>(taken.begin(), taken.end()), keys);
+  for (const std::string& q : questions) {
+    EXPECT_EQ(compose_oracle::Problems("junior", s, q), "") << q;
+  }
+}
+
+struct KeyCase {
+  std::string a;
+  std::string b;
+  bool same;
+};
+
+TEST(SameQuestionKeyTest, SwapsOnlyTheNumbersOfOneStepSumsAndProducts) {
+  const KeyCase cases[] = {
+      {"3 + 5 = ?", "5 + 3 = ?", true},
+      {"3 * 5 = ?", "5 * 3 = ?", true},
+      {"3 + 5 = ?", "3 + 5 = ?", true},
+      {"□ + 5 = 12", "5 + □ = 12", true},
+      {"sqrt(4) * 3 = ?", "3 * sqrt(4) = ?", true},
+      {"10 + 9 = ?", "9 + 10 = ?", true},
+      {"5 - 3 = ?", "3 - 5 = ?", false},
+      {"6 / 3 = ?", "3 / 6 = ?", false},
+      {"3 + 5 + 1 = ?", "5 + 3 + 1 = ?", false},
+      {"(3 + 5) * 2 = ?", "(5 + 3) * 2 = ?", false},
+      {"3 + 5 = ?", "3 + 5 = 8", false},
+      {"17 / 5 = ?……?", "17 / 5 = ?", false},
+      {"3 + 5 = ?", "3 * 5 = ?", false},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(QuestionComposer::SameQuestionKey(c.a) ==
+                  QuestionComposer::SameQuestionKey(c.b),
+              c.same)
+        << c.a << " / " << c.b;
+  }
+  EXPECT_EQ(QuestionComposer::SameQuestionKey("5 - 3 = ?"), "5 - 3 = ?");
+}
+
+std::vector<std::string> ComposeWithSeed(
+    const RecipeSection& s, const std::string& level, std::uint64_t seed,
+    std::unordered_set<std::string> taken) {
+  RecipeRandom random(seed);
+  std::vector<std::string> questions;
+  long fresh_left = 0;
+  std::string error;
+  EXPECT_EQ(QuestionComposer::ComposeSection(level, s, 1, 30, &random, &taken,
+                                             &questions, &fresh_left, &error),
+            Outcome::kComposed)
+      << error;
+  return questions;
+}
+
+TEST(DeterminismTest, TheSameSeedAndTakenSetGiveTheSameQuestions) {
+  for (const Case& c : Cases()) {
+    if (c.count < 30) continue;
+    EXPECT_EQ(ComposeWithSeed(c.section, c.level, 99, {}),
+              ComposeWithSeed(c.section, c.level, 99, {}))
+        << c.name;
+    EXPECT_NE(ComposeWithSeed(c.section, c.level, 99, {}),
+              ComposeWithSeed(c.section, c.level, 100, {}))
+        << c.name;
+  }
+  const RecipeSection s = Section({'+', '-'}, {0, 10}, IntRange{0, 10});
+  const std::vector<std::string> first = ComposeWithSeed(s, "primary", 5, {});
+  const std::vector<std::string> again =
+      ComposeWithSeed(s, "primary", 5, {first[0]});
+  EXPECT_EQ(again, ComposeWithSeed(s, "primary", 5, {first[0]}));
+  EXPECT_EQ(std::count(again.begin(), again.end(), first[0]), 0);
+}
+
+// The draws go through RecipeRandom alone, so these stay the same with any
+// compiler and library; a change here changes every paper made again from
+// its seed.
+TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
+  const RecipeSection s =
+      With(Section({'+', '-', '*', '/'}, {1, 20}, IntRange{0, 100}),
+           [](RecipeSection* s) {
+             s->steps = {2, 2};
+             s->brackets = BracketRule::kSome;
+           });
+  std::vector<std::string> questions = ComposeWithSeed(s, "primary", 2026, {});
+  questions.resize(5);
+  EXPECT_EQ(questions,
+            (std::vector<std::string>{"(2 + 2) * 2 = ?", "13 - (1 + 4) = ?",
+                                      "(16 - 4) / 2 = ?", "14 - (10 - 6) = ?",
+                                      "8 / (2 * 2) = ?"}));
+}
+
+}  // namespace
