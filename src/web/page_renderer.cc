@@ -1,0 +1,81 @@
+#include "web/page_renderer.h"
+
+#include <utility>
+
+#include "env.h"
+
+namespace {
+
+constexpr std::string_view kTemplateSuffix = ".mustache";
+
+// Reads every regular file of `dir` whose name ends in `suffix` into
+// *files, by name without the suffix.
+bool ReadFolder(const std::string& dir, std::string_view suffix,
+                std::map<std::string, std::string>* files, std::string* error) {
+  Env* env = Env::Default();
+  std::vector<Env::DirectoryEntry> entries;
+  Env::Error failure;
+  if (!env->ListDirectory(dir, &entries, &failure)) {
+    *error = failure.message;
+    return false;
+  }
+  for (const Env::DirectoryEntry& entry : entries) {
+    if (entry.name.starts_with(".") || !entry.name.ends_with(suffix)) continue;
+    std::string bytes;
+    if (!env->ReadFile(dir + "/" + entry.name, &bytes, &failure)) {
+      *error = failure.message;
+      return false;
+    }
+    (*files)[entry.name.substr(0, entry.name.size() - suffix.size())] =
+        std::move(bytes);
+  }
+  return true;
+}
+
+}  // namespace
+
+PageRenderer::PageRenderer(std::string data_dir)
+    : data_dir_(std::move(data_dir)) {}
+
+bool PageRenderer::Load(std::string* error) {
+  if (!ReadFolder(data_dir_ + "/templates", kTemplateSuffix, &templates_,
+                  error) ||
+      !ReadFolder(data_dir_ + "/static", "", &static_files_, error)) {
+    return false;
+  }
+  if (templates_.count("layout") == 0) {
+    *error = data_dir_ + "/templates/layout.mustache: 缺少页面框架模板";
+    return false;
+  }
+  for (const auto& [name, text] : templates_) {
+    kainjow::mustache::mustache parsed(text);
+    if (!parsed.is_valid()) {
+      *error = data_dir_ + "/templates/" + name +
+               ".mustache: " + parsed.error_message();
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string PageRenderer::Render(const std::string& name,
+                                 const Data& data) const {
+  kainjow::mustache::mustache parsed(templates_.at(name));
+  return parsed.render(data);
+}
+
+std::string PageRenderer::RenderPage(const std::string& name, const Data& data,
+                                     Data layout) const {
+  layout.set("content", Render(name, data));
+  return Render("layout", layout);
+}
+
+const std::string* PageRenderer::StaticFile(const std::string& name) const {
+  auto found = static_files_.find(name);
+  return found == static_files_.end() ? nullptr : &found->second;
+}
+
+void PageRenderer::SetText(Data* data, const std::string& name,
+                           const std::string& text) {
+  if (!text.empty()) data->set(name, text);
+}

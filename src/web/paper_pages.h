@@ -1,0 +1,74 @@
+#ifndef WEB_PAPER_PAGES_H_
+#define WEB_PAPER_PAGES_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "school_notation.h"
+#include "web/http_form.h"
+#include "web/page_renderer.h"
+#include "web/paper_composer.h"
+#include "web/paper_downloads.h"
+#include "web/paper_library.h"
+#include "web/request_handler.h"
+#include "web/teacher.h"
+#include "web/web_log.h"
+
+// The pages of a logged-in teacher's papers: the list of their papers, one
+// paper in school notation (with its answers on request), the downloads,
+// composing from a recipe and the recipes. Every paper is looked up in the
+// teacher's own directory by its time stamp, so a teacher reaches only
+// their own. Pages are rendered from the templates; every text from a paper
+// or a user is escaped. Safe from several threads.
+class PaperPages {
+ public:
+  PaperPages(const PageRenderer* renderer, PaperLibrary* library,
+             const PaperDownloads* downloads, PaperComposer* composer,
+             WebLog* log);
+
+  // GET /
+  WebResponse List(const Teacher& teacher) const;
+  // GET /papers/<rest>: a paper page (`rest` a stamp) or a download.
+  WebResponse Paper(const Teacher& teacher, std::string_view rest,
+                    std::string_view query) const;
+  // True when GET /papers/<rest> is a download (typesetting: slow).
+  static bool IsDownload(std::string_view rest);
+  // GET and POST /compose
+  WebResponse ComposeForm(const Teacher& teacher,
+                          const std::string& message) const;
+  WebResponse Compose(const Teacher& teacher, const HttpForm::Fields& form,
+                      const std::string& address) const;
+  // GET /recipes
+  WebResponse Recipes(const Teacher& teacher) const;
+
+  // The layout's data for `teacher`'s pages: who is logged in, the logout
+  // form's token, the page title.
+  static PageRenderer::Data Layout(const Teacher* teacher,
+                                   const std::string& title);
+  // A page of `status` with a title, a text and a link onwards.
+  static WebResponse Message(const PageRenderer& renderer,
+                             const Teacher* teacher, int status,
+                             const std::string& title, const std::string& text);
+  // "2026-12-22 10:10:10" for the stamp "20261222_101010".
+  static std::string StampTime(std::string_view stamp);
+  // The runs of school notation as template data: a list of {text} with
+  // one of plain, sup or radicand set.
+  static PageRenderer::Data NotationData(const std::vector<NotationRun>& runs);
+
+ private:
+  PaperPages(const PaperPages&) = delete;
+  PaperPages& operator=(const PaperPages&) = delete;
+
+  WebResponse Download(const Teacher& teacher, std::string_view name) const;
+  WebResponse NotFound(const Teacher& teacher) const;
+  PageRenderer::Data DownloadLinks(const std::string& stamp) const;
+
+  const PageRenderer* renderer_;
+  PaperLibrary* library_;
+  const PaperDownloads* downloads_;
+  PaperComposer* composer_;
+  WebLog* log_;
+};
+
+#endif  // WEB_PAPER_PAGES_H_

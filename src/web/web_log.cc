@@ -1,0 +1,34 @@
+#include "web/web_log.h"
+
+#include <cstdio>
+
+std::string WebLog::Clean(std::string_view text) {
+  std::string clean;
+  clean.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      clean += escaped;
+    } else {
+      clean.push_back(c);
+    }
+  }
+  return clean;
+}
+
+void WebLog::WriteLine(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::fwrite(line.data(), 1, line.size(), stream_);
+  std::fflush(stream_);
+}
+
+void WebLog::Request(std::string_view method, std::string_view path, int status,
+                     double milliseconds) {
+  char timing[64];
+  std::snprintf(timing, sizeof timing, " %d %.1fms\n", status, milliseconds);
+  WriteLine(Clean(method) + " " + Clean(path) + timing);
+}
+
+void WebLog::Event(std::string_view text) { WriteLine(Clean(text) + "\n"); }
