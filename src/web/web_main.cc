@@ -34,7 +34,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
-    "用法：varneth-web [--listen 地址:端口] [--secure-cookies]\n"
+    "用法：varneth-web [--listen 地址:端口] [--secure-cookies] "
+    "[--max-connections N]\n"
     "Varneth 的网页端：老师用账户设置中的用户名和密码在浏览器中登录，\n"
     "查看、组卷并下载自己的试卷。在存放账户设置（accounts.conf，或环境变量\n"
     "VARNETH_ACCOUNTS 指定的文件）和 exams 目录的目录中运行。\n"
@@ -52,7 +53,21 @@ struct Arguments {
   std::string address = "127.0.0.1";
   unsigned short port = 8080;
   bool secure_cookies = false;
+  std::size_t max_connections = 1000;
 };
+
+// Reads a whole number from 1 to 1000000.
+bool ParseCount(std::string_view text, std::size_t* count) {
+  if (text.empty() || text.size() > 7) return false;
+  std::size_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (value < 1 || value > 1000000) return false;
+  *count = value;
+  return true;
+}
 
 void Write(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -95,6 +110,9 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
       arguments->secure_cookies = true;
     } else if (arg == "--listen" && i + 1 < argc &&
                ParseListen(argv[i + 1], arguments)) {
+      ++i;
+    } else if (arg == "--max-connections" && i + 1 < argc &&
+               ParseCount(argv[i + 1], &arguments->max_connections)) {
       ++i;
     } else {
       Write(stderr, std::string("错误：无效的参数: ") + std::string(arg) +
@@ -170,6 +188,7 @@ int Serve(const Arguments& arguments) {
   HttpServer::Options options;
   options.address = arguments.address;
   options.port = arguments.port;
+  options.max_connections = arguments.max_connections;
   options.io_threads = std::min(cores, 8);
   options.worker_threads = std::clamp(cores / 2, 2, 8);
   HttpServer server(options, &app, &log);
