@@ -130,6 +130,8 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rwxr-xr-x root/root ./usr/bin/varneth",
       "-rwxr-xr-x root/root ./usr/bin/varneth-accounts",
       "-rwxr-xr-x root/root ./usr/bin/varneth-papers",
+      "-rwxr-xr-x root/root ./usr/bin/varneth-web",
+      "-rw-r--r-- root/root ./usr/lib/systemd/system/varneth-web.service",
       "-rwxr-xr-x root/root ./usr/libexec/varneth/varneth-papers-print",
       "-rw-r--r-- root/root ./usr/share/bash-completion/completions/varneth",
       "-rw-r--r-- root/root "
@@ -143,14 +145,25 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rw-r--r-- root/root ./usr/share/lintian/overrides/varneth",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-accounts.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-papers.1.gz",
+      "-rw-r--r-- root/root ./usr/share/man/man1/varneth-web.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth.1.gz",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/static/style.css",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/compose.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/layout.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/login.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/message.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/paper.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/papers.mustache",
+      "-rw-r--r-- root/root "
+      "./usr/share/varneth/web/templates/password.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/recipes.mustache",
   };
   EXPECT_EQ(entries, expected);
 }
 
 TEST_F(PackageTest, UnpackedProgramsTellTheirVersion) {
   for (const char* program :
-       {"varneth", "varneth-accounts", "varneth-papers"}) {
+       {"varneth", "varneth-accounts", "varneth-papers", "varneth-web"}) {
     const ProcessResult result =
         RunProcess({Unpacked("/usr/bin/") + program, "--version"}, "", root_);
     EXPECT_EQ(result.exit_code, 0) << program;
@@ -206,6 +219,7 @@ TEST_F(PackageTest, ManPagesRenderWithoutWarnings) {
       {"varneth", "varneth - 为中小学数学老师生成试卷"},
       {"varneth-accounts", "varneth-accounts - 管理 Varneth 的账户设置"},
       {"varneth-papers", "varneth-papers - 读取老师已保存的 Varneth 试卷"},
+      {"varneth-web", "varneth-web - Varneth 的网页端"},
   };
   for (const auto& [program, whatis] : pages) {
     for (const char* width : {"80", "120"}) {
