@@ -1,5 +1,6 @@
 #include "web/http_server.h"
 
+#include <algorithm>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <csignal>
@@ -21,12 +22,24 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 
 }  // namespace
 
+namespace {
+
+std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int count) {
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  for (int i = 0; i < std::max(count, 1); ++i) {
+    loops.push_back(std::make_unique<asio::io_context>(1));
+  }
+  return loops;
+}
+
+}  // namespace
+
 HttpServer::HttpServer(const Options& options, RequestHandler* handler,
                        WebLog* log)
     : options_(options),
-      io_(options.io_threads),
+      loops_(MakeLoops(options.io_threads)),
       workers_(static_cast<std::size_t>(options.worker_threads)),
-      acceptor_(asio::make_strand(io_)),
+      acceptor_(*loops_[0]),
       signals_(acceptor_.get_executor(), SIGTERM, SIGINT),
       retry_timer_(acceptor_.get_executor()),
       stop_deadline_(acceptor_.get_executor()) {
@@ -73,9 +86,15 @@ std::string HttpServer::Url() const {
   return "http://" + host + ":" + std::to_string(endpoint.port()) + "/";
 }
 
+asio::io_context& HttpServer::NextLoop() {
+  asio::io_context& loop = *loops_[next_loop_];
+  next_loop_ = (next_loop_ + 1) % loops_.size();
+  return loop;
+}
+
 void HttpServer::Accept() {
   acceptor_.async_accept(
-      asio::make_strand(io_),
+      NextLoop(),
       [this](const boost::system::error_code& error, tcp::socket socket) {
         OnAccept(error, std::move(socket));
       });
@@ -108,6 +127,8 @@ void HttpServer::BeginStop() {
   acceptor_.close(ignored);
   signals_.cancel(ignored);
   retry_timer_.cancel();
+  // Each loop ends once its connections have.
+  for (WorkGuard& guard : keep_running_) guard.reset();
   std::vector<std::shared_ptr<HttpConnection>> open;
   {
     std::lock_guard<std::mutex> lock(context_.mutex);
@@ -119,7 +140,8 @@ void HttpServer::BeginStop() {
   if (context_.open_connections.load() == 0) return;
   stop_deadline_.expires_after(kStopGrace);
   stop_deadline_.async_wait([this](const boost::system::error_code& waited) {
-    if (!waited) io_.stop();
+    if (waited) return;
+    for (auto& loop : loops_) loop->stop();
   });
 }
 
@@ -132,11 +154,14 @@ void HttpServer::Run() {
     if (!error) BeginStop();
   });
   Accept();
-  std::vector<std::thread> threads;
-  for (int i = 1; i < options_.io_threads; ++i) {
-    threads.emplace_back([this] { io_.run(); });
+  for (auto& loop : loops_) {
+    keep_running_.push_back(asio::make_work_guard(loop->get_executor()));
   }
-  io_.run();
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < loops_.size(); ++i) {
+    threads.emplace_back([this, i] { loops_[i]->run(); });
+  }
+  loops_[0]->run();
   for (std::thread& thread : threads) thread.join();
   workers_.join();
 }

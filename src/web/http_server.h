@@ -1,21 +1,26 @@
 #ifndef WEB_HTTP_SERVER_H_
 #define WEB_HTTP_SERVER_H_
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "web/request_handler.h"
 #include "web/server_context.h"
 #include "web/web_log.h"
 
 // The HTTP server of the web front end, on Boost.Beast and Asio: listens on
-// one address, serves its connections on a number of I/O threads and runs
-// slow requests on a separate worker pool. It holds at most
+// one address, serves its connections on a number of I/O threads (each
+// with an event loop of its own, connections handed out in turn, so the
+// threads share no lock) and runs slow requests on a separate worker
+// pool. It holds at most
 // `max_connections` connections open; one more is closed at once, and the
 // server keeps serving the others. On SIGTERM or SIGINT (or Stop) it takes
 // no new connection, closes the idle ones, finishes every request it has
@@ -51,8 +56,17 @@ class HttpServer {
                 boost::asio::ip::tcp::socket socket);
   void BeginStop();
 
+  using WorkGuard =
+      boost::asio::executor_work_guard<boost::asio::io_context::executor_type>;
+
+  // The next event loop to take a connection.
+  boost::asio::io_context& NextLoop();
+
   Options options_;
-  boost::asio::io_context io_;
+  // One event loop per I/O thread; the first also accepts and stops.
+  std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
+  std::vector<WorkGuard> keep_running_;
+  std::size_t next_loop_ = 0;
   boost::asio::thread_pool workers_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::signal_set signals_;

@@ -1,5 +1,6 @@
 #include "web/page_renderer.h"
 
+#include <memory>
 #include <utility>
 
 #include "env.h"
@@ -60,13 +61,26 @@ bool PageRenderer::Load(std::string* error) {
 
 std::string PageRenderer::Render(const std::string& name,
                                  const Data& data) const {
-  kainjow::mustache::mustache parsed(templates_.at(name));
-  return parsed.render(data);
+  // Each thread parses a template once and keeps it: rendering changes a
+  // parsed template's state, so threads do not share them.
+  thread_local std::map<std::pair<const PageRenderer*, std::string>,
+                        std::unique_ptr<kainjow::mustache::mustache>>
+      parsed;
+  auto& entry = parsed[{this, name}];
+  if (entry == nullptr) {
+    entry = std::make_unique<kainjow::mustache::mustache>(templates_.at(name));
+  }
+  return entry->render(data);
 }
 
 std::string PageRenderer::RenderPage(const std::string& name, const Data& data,
                                      Data layout) const {
-  layout.set("content", Render(name, data));
+  return RenderInLayout(Render(name, data), std::move(layout));
+}
+
+std::string PageRenderer::RenderInLayout(const std::string& content,
+                                         Data layout) const {
+  layout.set("content", content);
   return Render("layout", layout);
 }
 

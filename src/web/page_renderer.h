@@ -29,6 +29,8 @@ class PageRenderer {
   std::string RenderPage(const std::string& name, const Data& data,
                          Data layout) const;
   std::string Render(const std::string& name, const Data& data) const;
+  // `content`, an already rendered page body, set into "layout".
+  std::string RenderInLayout(const std::string& content, Data layout) const;
 
   // Sets `name` to `text` in *data when `text` is not empty, so that a
   // section {{#name}} of a template shows only for a text.

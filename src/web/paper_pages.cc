@@ -145,8 +145,15 @@ Data PaperPages::DownloadLinks(const std::string& stamp) const {
   return links;
 }
 
-WebResponse PaperPages::List(const Teacher& teacher) const {
-  const PaperLibrary::Papers papers = library_->List(teacher.username);
+std::shared_ptr<const std::string> PaperPages::ListBody(
+    const PaperLibrary::Papers& papers, const std::string& username) const {
+  {
+    std::lock_guard<std::mutex> lock(lists_mutex_);
+    auto found = lists_.find(username);
+    if (found != lists_.end() && found->second.papers == papers) {
+      return found->second.body;
+    }
+  }
   Data rows = Data::type::list;
   for (const PaperLibrary::Summary& paper : *papers) {
     Data row;
@@ -163,8 +170,19 @@ WebResponse PaperPages::List(const Teacher& teacher) const {
   data.set("papers", rows);
   data.set("none", papers->empty());
   data.set("can_compose", composer_->Available());
-  return Html(
-      200, renderer_->RenderPage("papers", data, Layout(&teacher, "我的试卷")));
+  auto body =
+      std::make_shared<const std::string>(renderer_->Render("papers", data));
+  std::lock_guard<std::mutex> lock(lists_mutex_);
+  lists_[username] = RenderedList{papers, body};
+  return body;
+}
+
+WebResponse PaperPages::List(const Teacher& teacher) const {
+  const PaperLibrary::Papers papers = library_->List(teacher.username);
+  const std::shared_ptr<const std::string> body =
+      ListBody(papers, teacher.username);
+  return Html(200,
+              renderer_->RenderInLayout(*body, Layout(&teacher, "我的试卷")));
 }
 
 bool PaperPages::IsDownload(std::string_view rest) {

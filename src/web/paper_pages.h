@@ -1,8 +1,11 @@
 #ifndef WEB_PAPER_PAGES_H_
 #define WEB_PAPER_PAGES_H_
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "school_notation.h"
@@ -60,6 +63,11 @@ class PaperPages {
   PaperPages(const PaperPages&) = delete;
   PaperPages& operator=(const PaperPages&) = delete;
 
+  // The body of the papers list of `papers` (without the layout), rendered
+  // once per listing: the listing is replaced whenever the directory
+  // changes, so a kept body is never stale.
+  std::shared_ptr<const std::string> ListBody(
+      const PaperLibrary::Papers& papers, const std::string& username) const;
   WebResponse Download(const Teacher& teacher, std::string_view name) const;
   WebResponse NotFound(const Teacher& teacher) const;
   PageRenderer::Data DownloadLinks(const std::string& stamp) const;
@@ -69,6 +77,13 @@ class PaperPages {
   const PaperDownloads* downloads_;
   PaperComposer* composer_;
   WebLog* log_;
+
+  struct RenderedList {
+    PaperLibrary::Papers papers;
+    std::shared_ptr<const std::string> body;
+  };
+  mutable std::mutex lists_mutex_;  // guards lists_
+  mutable std::unordered_map<std::string, RenderedList> lists_;  // by user
 };
 
 #endif  // WEB_PAPER_PAGES_H_

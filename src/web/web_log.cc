@@ -1,5 +1,8 @@
 #include "web/web_log.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 std::string WebLog::Clean(std::string_view text) {
@@ -19,9 +22,15 @@ std::string WebLog::Clean(std::string_view text) {
 }
 
 void WebLog::WriteLine(const std::string& line) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::fwrite(line.data(), 1, line.size(), stream_);
-  std::fflush(stream_);
+  // One write per line, so lines of several threads never interleave.
+  std::size_t written = 0;
+  const int fd = fileno(stream_);
+  while (written < line.size()) {
+    const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    written += static_cast<std::size_t>(n);
+  }
 }
 
 void WebLog::Request(std::string_view method, std::string_view path, int status,

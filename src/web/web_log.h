@@ -2,7 +2,6 @@
 #define WEB_WEB_LOG_H_
 
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -32,7 +31,6 @@ class WebLog {
   void WriteLine(const std::string& line);
 
   std::FILE* stream_;
-  std::mutex mutex_;
 };
 
 #endif  // WEB_WEB_LOG_H_

@@ -189,7 +189,7 @@ int Serve(const Arguments& arguments) {
   options.address = arguments.address;
   options.port = arguments.port;
   options.max_connections = arguments.max_connections;
-  options.io_threads = std::min(cores, 8);
+  options.io_threads = cores;
   options.worker_threads = std::clamp(cores / 2, 2, 8);
   HttpServer server(options, &app, &log);
   if (!server.Listen(&error)) {
