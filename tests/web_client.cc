@@ -99,6 +99,7 @@ std::string FormEncode(const std::string& text) {
 HttpReply Browser::Send(const std::string& method, const std::string& target,
                         const std::string& body) {
   std::string raw = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  for (const std::string& header : headers_) raw += header + "\r\n";
   if (!cookies_.empty()) {
     raw += "Cookie: ";
     bool first = true;

@@ -44,6 +44,8 @@ class Browser {
   // The value of the hidden csrf field of the last page that had one.
   const std::string& csrf() const { return csrf_; }
   std::map<std::string, std::string>& cookies() { return cookies_; }
+  // A header line ("X-Real-IP: 10.0.0.1") sent with every request.
+  void AddHeader(const std::string& line) { headers_.push_back(line); }
 
  private:
   HttpReply Send(const std::string& method, const std::string& target,
@@ -51,6 +53,7 @@ class Browser {
 
   int port_;
   std::map<std::string, std::string> cookies_;
+  std::vector<std::string> headers_;
   std::string csrf_;
 };
 

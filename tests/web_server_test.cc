@@ -354,6 +354,40 @@ TEST_F(WebTest, HundredFailuresFromOneAddressLockThatAddress) {
   EXPECT_FALSE(locked.Header("retry-after").empty());
 }
 
+TEST_F(WebTest, BehindAProxyEachClientAddressIsCountedOnItsOwn) {
+  Start({"--behind-proxy"});
+  for (int i = 0; i < 100; ++i) {
+    Browser browser(port());
+    browser.AddHeader("X-Real-IP: 10.1.1.1");
+    EXPECT_FALSE(browser.LogIn("猜测" + std::to_string(i), "falsch-123"));
+  }
+  Browser same(port());
+  same.AddHeader("X-Real-IP: 10.1.1.1");
+  same.Get("/login");
+  EXPECT_EQ(same.Post("/login", {{"username", "李四1"},
+                                 {"password", kPassword},
+                                 {"csrf", same.csrf()}})
+                .status,
+            429);
+  Browser other(port());
+  other.AddHeader("X-Real-IP: 10.1.1.2");
+  EXPECT_TRUE(other.LogIn("李四1", kPassword));
+  EXPECT_THAT(server_->log(), HasSubstr("登录成功 用户 李四1 地址 10.1.1.2"));
+  // A header that is no address counts as the proxy's own address.
+  Browser odd(port());
+  odd.AddHeader("X-Real-IP: not-an-address");
+  EXPECT_TRUE(odd.LogIn("李四1", kPassword));
+  EXPECT_THAT(server_->log(), HasSubstr("登录成功 用户 李四1 地址 127.0.0.1"));
+}
+
+TEST_F(WebTest, WithoutTheProxyOptionTheHeaderIsIgnored) {
+  Browser browser(port());
+  browser.AddHeader("X-Real-IP: 10.1.1.1");
+  EXPECT_TRUE(browser.LogIn("李四1", kPassword));
+  EXPECT_THAT(server_->log(), HasSubstr("登录成功 用户 李四1 地址 127.0.0.1"));
+  EXPECT_THAT(server_->log(), Not(HasSubstr("10.1.1.1")));
+}
+
 // ---- Papers. ----
 
 TEST_F(WebTest, PaperPageShowsSchoolNotation) {

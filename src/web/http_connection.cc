@@ -123,6 +123,7 @@ void HttpConnection::Dispatch() {
                        : std::string(target.substr(question + 1));
   request_.cookie = std::string(message[http::field::cookie]);
   request_.content_type = std::string(message[http::field::content_type]);
+  request_.real_ip = std::string(message["X-Real-IP"]);
   request_.body = message.body();
   const bool keep_alive = message.keep_alive();
   RequestHandler* handler = context_->handler;

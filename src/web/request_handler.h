@@ -15,6 +15,8 @@ struct WebRequest {
   std::string content_type;
   std::string body;
   std::string peer_address;  // the client's IP address, as text
+  // The X-Real-IP header a reverse proxy sets; empty for none.
+  std::string real_ip;
 };
 
 // The answer to one request. The server adds the security headers.

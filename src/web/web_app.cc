@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <boost/asio/ip/address.hpp>
 #include <utility>
 
 namespace {
@@ -146,6 +147,17 @@ bool WebApp::ReadForm(const WebRequest& request, HttpForm::Fields* form,
   return true;
 }
 
+std::string WebApp::ClientAddress(const WebRequest& request) const {
+  if (!options_.behind_proxy || request.real_ip.empty()) {
+    return request.peer_address;
+  }
+  boost::system::error_code error;
+  const auto peer = boost::asio::ip::make_address(request.peer_address, error);
+  if (error || !peer.is_loopback()) return request.peer_address;
+  const auto client = boost::asio::ip::make_address(request.real_ip, error);
+  return error ? request.peer_address : client.to_string();
+}
+
 WebResponse WebApp::LoginForm(const WebRequest& request,
                               const std::string& error,
                               const std::string& username) const {
@@ -165,7 +177,7 @@ WebResponse WebApp::Login(const WebRequest& request,
                           const HttpForm::Fields& form) {
   const std::string username = Field(form, "username");
   const std::string password = Field(form, "password");
-  const std::string& address = request.peer_address;
+  const std::string address = ClientAddress(request);
   std::int64_t retry_after = 0;
   if (limiter_->Blocked(username, address, &retry_after)) {
     log_->Event("登录被限制 用户 " + LoggedName(username) + " 地址 " + address);
@@ -248,10 +260,10 @@ WebResponse WebApp::TeacherPage(const WebRequest& request,
   } else if (path == "/logout") {
     if (post) return Logout(teacher);
   } else if (path == "/password") {
-    return post ? ChangePassword(teacher, form, request.peer_address)
+    return post ? ChangePassword(teacher, form, ClientAddress(request))
                 : PasswordForm(teacher, "", false);
   } else if (path == "/compose") {
-    return post ? pages_->Compose(teacher, form, request.peer_address)
+    return post ? pages_->Compose(teacher, form, ClientAddress(request))
                 : pages_->ComposeForm(teacher, "");
   } else if (path == "/recipes") {
     if (!post) return pages_->Recipes(teacher);

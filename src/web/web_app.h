@@ -26,6 +26,10 @@ class WebApp : public RequestHandler {
   struct Options {
     // Adds Secure to the cookies: for a server reached only over HTTPS.
     bool secure_cookies = false;
+    // Takes the client's address from the X-Real-IP header of requests
+    // that come from this machine (a reverse proxy on it), for the login
+    // limits and the log.
+    bool behind_proxy = false;
   };
 
   WebApp(const Options& options, WebAccounts* accounts,
@@ -70,6 +74,9 @@ class WebApp : public RequestHandler {
                    const std::string& title) const;
   WebResponse Refuse(int status, const Teacher* teacher,
                      const std::string& title, const std::string& text) const;
+
+  // The address the client is counted under.
+  std::string ClientAddress(const WebRequest& request) const;
 
   Options options_;
   WebAccounts* accounts_;

@@ -35,7 +35,7 @@ constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "用法：varneth-web [--listen 地址:端口] [--secure-cookies] "
-    "[--max-connections N]\n"
+    "[--max-connections N] [--behind-proxy]\n"
     "Varneth 的网页端：老师用账户设置中的用户名和密码在浏览器中登录，\n"
     "查看、组卷并下载自己的试卷。在存放账户设置（accounts.conf，或环境变量\n"
     "VARNETH_ACCOUNTS 指定的文件）和 exams 目录的目录中运行。\n"
@@ -53,6 +53,7 @@ struct Arguments {
   std::string address = "127.0.0.1";
   unsigned short port = 8080;
   bool secure_cookies = false;
+  bool behind_proxy = false;
   std::size_t max_connections = 1000;
 };
 
@@ -108,6 +109,8 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
     }
     if (arg == "--secure-cookies") {
       arguments->secure_cookies = true;
+    } else if (arg == "--behind-proxy") {
+      arguments->behind_proxy = true;
     } else if (arg == "--listen" && i + 1 < argc &&
                ParseListen(argv[i + 1], arguments)) {
       ++i;
@@ -180,6 +183,7 @@ int Serve(const Arguments& arguments) {
   LoginLimiter limiter;
   WebApp::Options app_options;
   app_options.secure_cookies = arguments.secure_cookies;
+  app_options.behind_proxy = arguments.behind_proxy;
   WebApp app(app_options, &accounts, &renderer, &pages, &sessions, &limiter,
              &log);
 
