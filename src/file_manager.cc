@@ -21,7 +21,6 @@ namespace {
 
 constexpr char kRootDirectory[] = "exams";
 constexpr char kSeparator[] = "/";
-constexpr char kPaperSuffix[] = ".txt";
 constexpr mode_t kDirectoryMode = 0755;
 constexpr mode_t kPaperMode = 0644;
 // How many later seconds a save tries when its own second's name is taken.
@@ -82,11 +81,13 @@ bool EntryExists(Env* env, const std::string& path) {
 // in the header is always the one of the name the paper gets. The teacher
 // directory is made with `make_directory` when the write finds it missing,
 // so that a save into an existing directory costs no extra look-up.
-bool SaveUnderFreeName(Env* env, const std::string& username,
-                       const std::string& directory_name,
-                       const std::string& teacher_dir,
-                       const std::vector<std::string>& questions,
-                       const std::function<bool()>& make_directory) {
+// `compose` gives the paper's bytes for the time stamp of its name. On
+// success *saved_path holds the paper's path; the confirmation line is the
+// caller's.
+bool SaveUnderFreeName(
+    Env* env, const std::string& username, const std::string& teacher_dir,
+    const std::function<std::string(const std::string&)>& compose,
+    const std::function<bool()>& make_directory, std::string* saved_path) {
   // The one clock reading of the save.
   const std::time_t now = env->NowSeconds();
   bool directory_made = false;
@@ -103,13 +104,11 @@ bool SaveUnderFreeName(Env* env, const std::string& username,
     // refuses to replace), so the first choice is not looked up first; once
     // it was taken, later names are, so that a busy second costs look-ups
     // rather than whole writes.
-    paper_path = teacher_dir + kSeparator + stamp + kPaperSuffix;
+    paper_path = teacher_dir + kSeparator + PaperFormat::PaperFileName(stamp);
     if (attempt > 0 && EntryExists(env, paper_path)) continue;
-    const std::string paper =
-        PaperFormat::Compose(username, directory_name, stamp, questions);
-    switch (WritePaperFile(env, paper_path, paper)) {
+    switch (WritePaperFile(env, paper_path, compose(stamp))) {
       case WriteOutcome::kSaved:
-        ReportLine(std::cout, kSavedMessage + paper_path);
+        *saved_path = paper_path;
         return true;
       case WriteOutcome::kNameTaken:
         continue;
@@ -178,7 +177,7 @@ bool FileManager::CreateUserDirectory(const std::string& username) {
 std::string FileManager::GenerateFilename() {
   std::string stamp;
   if (!env_->CurrentStamp(&stamp)) return "";
-  return stamp + kPaperSuffix;
+  return PaperFormat::PaperFileName(stamp);
 }
 
 bool FileManager::SaveQuestions(const std::string& username,
@@ -187,11 +186,49 @@ bool FileManager::SaveQuestions(const std::string& username,
     ReportLine(std::cerr, kEmptyListMessage);
     return false;
   }
+  const std::string directory_name = UsernameToPinyin(username);
+  std::string paper_path;
+  if (!SavePaper(
+          username,
+          [&](const std::string& stamp) {
+            return PaperFormat::Compose(username, directory_name, stamp,
+                                        questions);
+          },
+          &paper_path)) {
+    return false;
+  }
+  ReportLine(std::cout, kSavedMessage + paper_path);
+  return true;
+}
+
+bool FileManager::SaveDesignedPaper(const std::string& username,
+                                    const PaperDesign& design,
+                                    const std::vector<PaperSection>& sections,
+                                    std::string* paper_path) {
+  const std::string directory_name = UsernameToPinyin(username);
+  return SavePaper(
+      username,
+      [&](const std::string& stamp) {
+        return PaperFormat::ComposeDesigned(username, directory_name, stamp,
+                                            design, sections);
+      },
+      paper_path);
+}
+
+bool FileManager::SavePaper(
+    const std::string& username,
+    const std::function<std::string(const std::string&)>& compose,
+    std::string* paper_path) {
   // The teacher directory is made as CreateUserDirectory makes it, once the
   // write has found it missing (or not a directory).
-  return SaveUnderFreeName(env_, username, UsernameToPinyin(username),
-                           GetUserDirectoryPath(username), questions,
-                           [&] { return CreateUserDirectory(username); });
+  return SaveUnderFreeName(
+      env_, username, GetUserDirectoryPath(username), compose,
+      [&] { return CreateUserDirectory(username); }, paper_path);
+}
+
+bool FileManager::RemovePaper(const std::string& paper_path) {
+  Env::Error error;
+  return env_->RemoveFile(paper_path, &error);
 }
 
 // ---- Reading side: saved papers and the duplicate check. ----
@@ -300,7 +337,7 @@ std::vector<std::string> FileManager::ListPaperFiles(
   Env::Error error;
   env_->ListDirectory(dir_path, &entries, &error);
   for (Env::DirectoryEntry& entry : entries) {
-    if (!entry.name.ends_with(kPaperSuffix)) continue;
+    if (!entry.name.ends_with(PaperFormat::kPaperSuffix)) continue;
     if (entry.type == Env::EntryType::kDirectory) continue;
     names.push_back(std::move(entry.name));
   }
@@ -312,13 +349,28 @@ bool FileManager::LoadPaperQuestions(const std::string& username,
                                      const std::string& filename,
                                      std::vector<std::string>* questions) {
   std::string paper;
+  if (!ReadPaper(username, filename, &paper)) return false;
+  ExtractQuestionsFromFile(paper, *questions);
+  return true;
+}
+
+bool FileManager::LoadPaperOutline(const std::string& username,
+                                   const std::string& filename,
+                                   PaperOutline* outline) {
+  std::string paper;
+  if (!ReadPaper(username, filename, &paper)) return false;
+  *outline = PaperFormat::ReadOutline(paper);
+  return true;
+}
+
+bool FileManager::ReadPaper(const std::string& username,
+                            const std::string& filename, std::string* paper) {
   Env::Error error;
   if (!env_->ReadFile(GetUserDirectoryPath(username) + kSeparator + filename,
-                      &paper, &error)) {
+                      paper, &error)) {
     // Nothing read: the file could not be opened, or is no regular file.
-    if (paper.empty()) return false;
-    paper.resize(PaperFormat::WholeLines(paper).size());
+    if (paper->empty()) return false;
+    paper->resize(PaperFormat::WholeLines(*paper).size());
   }
-  ExtractQuestionsFromFile(paper, *questions);
   return true;
 }

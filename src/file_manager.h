@@ -1,11 +1,13 @@
 #ifndef FILE_MANAGER_H_
 #define FILE_MANAGER_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "env.h"
+#include "paper_outline.h"
 #include "paper_scanner.h"
 
 // The paper store: names teacher directories under "exams" and paper files
@@ -36,6 +38,16 @@ class FileManager {
   // standard error and false.
   bool SaveQuestions(const std::string& username,
                      const std::vector<std::string>& questions);
+  // Saves a composed paper of `username`'s (see PaperFormat::ComposeDesigned)
+  // by the same rules as SaveQuestions, and stores its path in *paper_path.
+  // Prints nothing on success (the caller says where the paper went); on
+  // failure prints the same error lines as SaveQuestions and returns false.
+  bool SaveDesignedPaper(const std::string& username, const PaperDesign& design,
+                         const std::vector<PaperSection>& sections,
+                         std::string* paper_path);
+  // Removes the paper at `paper_path` (as SaveDesignedPaper stored it), so
+  // that a command that fails part way leaves none of its papers behind.
+  bool RemovePaper(const std::string& paper_path);
 
   // True when a saved question of `username` contains `question` or is
   // contained in it, compared as bytes.
@@ -59,6 +71,10 @@ class FileManager {
   bool LoadPaperQuestions(const std::string& username,
                           const std::string& filename,
                           std::vector<std::string>* questions);
+  // Stores the outline of the one paper file `filename` (see
+  // PaperFormat::ReadOutline); false when the file cannot be opened.
+  bool LoadPaperOutline(const std::string& username,
+                        const std::string& filename, PaperOutline* outline);
   // The teacher directory of `username`: "exams/" and its directory name,
   // where the paper files of ListPaperFiles lie.
   std::string TeacherDirectory(const std::string& username);
@@ -66,6 +82,15 @@ class FileManager {
  private:
   std::string GetUserDirectoryPath(const std::string& username);
   bool DirectoryExists(const std::string& dir_path);
+  // Writes the paper `compose` gives for its time stamp under the first free
+  // name, reporting a failure on standard error.
+  bool SavePaper(const std::string& username,
+                 const std::function<std::string(const std::string&)>& compose,
+                 std::string* paper_path);
+  // The whole lines of the paper file `filename`; false when nothing could
+  // be read.
+  bool ReadPaper(const std::string& username, const std::string& filename,
+                 std::string* paper);
 
   void ProcessQuestionFile(const std::string& dir_path,
                            const std::string& filename,

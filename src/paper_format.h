@@ -9,12 +9,32 @@
 #include <string_view>
 #include <vector>
 
-// The paper file format as pure functions on bytes: composing a paper, and
-// reading the questions out of one. The writer, the reader, the tools and
-// the fuzz target share them, so the format is defined in one place. No
+#include "paper_outline.h"
+
+// The paper file format as pure functions on bytes: the names of paper
+// files, composing a paper (as the console saves it, or as a recipe designs
+// it, with its design lines and section headings), reading the questions
+// out of one, and reading its outline. The writer, the reader, the tools
+// and the fuzz target share them, so the format is defined in one place. No
 // state, no I/O; safe from any thread.
 class PaperFormat {
  public:
+  // ---- Paper file names ----
+
+  // What every paper file name ends in.
+  static constexpr std::string_view kPaperSuffix = ".txt";
+  // True when `text` is a time stamp "YYYYmmdd_HHMMSS": eight digits, an
+  // underscore, six digits.
+  static bool IsStamp(std::string_view text);
+  // True when `name` is a time stamp followed by kPaperSuffix.
+  static bool IsPaperFileName(std::string_view name);
+  // The paper file name of `stamp`.
+  static std::string PaperFileName(std::string_view stamp) {
+    return std::string(stamp).append(kPaperSuffix);
+  }
+
+  // ---- Composing ----
+
   // The whole paper file: the header naming `username`, its
   // `directory_name` and `stamp`, the separator line, and the numbered
   // questions in list order, every line ending in "\n".
@@ -22,6 +42,50 @@ class PaperFormat {
                              std::string_view directory_name,
                              std::string_view stamp,
                              const std::vector<std::string>& questions);
+
+  // The whole paper file of a composed paper: the header lines as Compose
+  // writes them, with the number of questions of all sections, then the
+  // design lines ("方案: ", "学段: ", "版本: ", "种子: ", "版式: ",
+  // "纸张: ", and "学校: ", "年级: ", "限时: <n>分钟" when given, "留白: "
+  // with one field per section when any section gives its room), the
+  // separator line, and each section's heading line before its questions,
+  // which are numbered through all sections. Every line is followed by an
+  // empty one, as the questions are.
+  // REQUIRES: design.level a difficulty code; title, headings, school and
+  // grade single lines without runs of "=" (the recipe reader sees to it).
+  static std::string ComposeDesigned(std::string_view username,
+                                     std::string_view directory_name,
+                                     std::string_view stamp,
+                                     const PaperDesign& design,
+                                     const std::vector<PaperSection>& sections);
+
+  // Appends the question line "第<number>题: <text>" (without a line
+  // feed) to *out. Every list of numbered lines the tools print uses it.
+  static void AppendQuestionLine(std::size_t number, std::string_view text,
+                                 std::string* out);
+
+  // The Chinese numeral of `number` as sections are numbered: "一",
+  // "十", "十一", "二十", "一百零五", "一百一十". REQUIRES: 1 <= number <=
+  // 999.
+  static std::string ChineseNumeral(int number);
+  // The heading line of the section numbered `number` (from 1):
+  // "一、口算（每题1分，共50分）", or "一、口算" when it has no points.
+  static std::string SectionLine(int number, const PaperSection& section);
+  // True when `line` (without its line feed) is a section heading line,
+  // with its heading and points per question stored. A line that is no
+  // heading line leaves both alone.
+  static bool ParseSectionLine(std::string_view line, std::string* heading,
+                               int* points);
+
+  // ---- Reading ----
+
+  // The outline of any bytes: the header lines before the first separator
+  // line, and the sections after it, with exactly the questions
+  // ForEachQuestion hands on, in the same order. Lines it does not know,
+  // and design lines whose value it cannot read, are left out (the field
+  // keeps its default), so every version of the format and every broken
+  // paper gives an outline.
+  static PaperOutline ReadOutline(std::string_view paper);
 
   // Calls sink(text) with the text (a std::string_view into `paper`) of
   // every question of the paper, in line order: the non-empty texts behind

@@ -1,22 +1,9 @@
 #include "paper_index.h"
 
 #include "difficulty_level.h"
+#include "paper_format.h"
 
 namespace {
-
-constexpr std::string_view kPaperSuffix = ".txt";
-constexpr std::size_t kStampLength = 15;  // YYYYmmdd_HHMMSS
-constexpr std::size_t kUnderscoreAt = 8;
-
-bool IsStamp(std::string_view text) {
-  if (text.size() != kStampLength) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool ok =
-        i == kUnderscoreAt ? text[i] == '_' : text[i] >= '0' && text[i] <= '9';
-    if (!ok) return false;
-  }
-  return true;
-}
 
 bool Holds(const std::vector<std::string>& questions,
            std::initializer_list<std::string_view> marks) {
@@ -30,23 +17,18 @@ bool Holds(const std::vector<std::string>& questions,
 
 }  // namespace
 
-bool PaperIndex::IsPaperFileName(std::string_view name) {
-  return name.ends_with(kPaperSuffix) &&
-         IsStamp(name.substr(0, name.size() - kPaperSuffix.size()));
-}
-
 bool PaperIndex::PaperFileNameOf(std::string_view argument,
                                  std::string* filename) {
-  if (argument.ends_with(kPaperSuffix)) {
-    argument.remove_suffix(kPaperSuffix.size());
+  if (argument.ends_with(PaperFormat::kPaperSuffix)) {
+    argument.remove_suffix(PaperFormat::kPaperSuffix.size());
   }
-  if (!IsStamp(argument)) return false;
-  *filename = std::string(argument) + std::string(kPaperSuffix);
+  if (!PaperFormat::IsStamp(argument)) return false;
+  *filename = PaperFormat::PaperFileName(argument);
   return true;
 }
 
 std::string_view PaperIndex::StampOf(std::string_view name) {
-  return name.substr(0, kStampLength);
+  return name.substr(0, name.size() - PaperFormat::kPaperSuffix.size());
 }
 
 std::string_view PaperIndex::LevelOf(
@@ -54,4 +36,25 @@ std::string_view PaperIndex::LevelOf(
   if (Holds(questions, {"sin", "cos", "tan"})) return kSeniorLevel.name;
   if (Holds(questions, {"sqrt", "^2"})) return kJuniorLevel.name;
   return kPrimaryLevel.name;
+}
+
+std::string_view PaperIndex::LevelOf(const PaperOutline& outline) {
+  if (outline.design.has_value()) {
+    const DifficultyLevel* level = FindLevelByCode(outline.design->level);
+    if (level != nullptr) return level->name;
+  }
+  std::vector<std::string> questions;
+  for (const PaperSection& section : outline.sections) {
+    questions.insert(questions.end(), section.questions.begin(),
+                     section.questions.end());
+  }
+  return LevelOf(questions);
+}
+
+std::size_t PaperIndex::QuestionCount(const PaperOutline& outline) {
+  std::size_t count = 0;
+  for (const PaperSection& section : outline.sections) {
+    count += section.questions.size();
+  }
+  return count;
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr std::string_view kPaperSuffix = ".txt";
 // The read buffer each thread starts with: room for any paper the program
 // writes (30 questions take under 2 KiB) many times over.
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
@@ -29,8 +28,8 @@ constexpr std::size_t kBatchesAheadPerThread = 4;
 // the listing does not call it a directory or another kind of non-file
 // (entries it cannot type, and links, are left to the read).
 bool IsPaperEntry(std::string_view name, Env::EntryType type) {
-  return name.ends_with(kPaperSuffix) && type != Env::EntryType::kDirectory &&
-         type != Env::EntryType::kOther;
+  return name.ends_with(PaperFormat::kPaperSuffix) &&
+         type != Env::EntryType::kDirectory && type != Env::EntryType::kOther;
 }
 
 // Papers named by a listing, in its order, each with whether the listing

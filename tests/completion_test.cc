@@ -47,6 +47,8 @@ class CompletionTest : public ::testing::Test {
                               "\n李四2 junior " + FixtureHash("fixture-ls2") +
                               "\n"));
     ASSERT_TRUE(WriteFile(dir_.path() + "/paper.pdf", ""));
+    ASSERT_TRUE(WriteFile(dir_.path() + "/week.toml", ""));
+    ASSERT_TRUE(WriteFile(dir_.path() + "/week.txt", ""));
     // One saved paper of 张三1's, offered by its time stamp.
     ASSERT_EQ(mkdir((dir_.path() + "/exams").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir_.path() + "/exams/zhangsan1").c_str(), 0755), 0);
@@ -115,8 +117,8 @@ TEST_F(CompletionTest, OffersCommandsOptionsNamesAndFiles) {
       {{"varneth-accounts", "passwd", "张三1", ""}, {"--random"}},
       {{"varneth-accounts", "list", ""}, {}},
       {{"varneth-papers", ""},
-       {"list", "check", "index", "answers", "print", "-h", "--help",
-        "--version"}},
+       {"list", "check", "index", "answers", "print", "compose", "recipes",
+        "-h", "--help", "--version"}},
       {{"varneth-papers", "a"}, {"answers"}},
       {{"varneth-papers", "check", ""}, {"张三1", "李四2"}},
       {{"varneth-papers", "print", "张"}, {"张三1"}},
@@ -129,6 +131,17 @@ TEST_F(CompletionTest, OffersCommandsOptionsNamesAndFiles) {
       {{"varneth-papers", "print", "张三1", "-o", "pa"}, {"paper.pdf"}},
       {{"varneth-papers", "list", "张三1", ""}, {}},
       {{"varneth-papers", "show", ""}, {}},
+      {{"varneth-papers", "compose", "李"}, {"李四2"}},
+      // Built-in recipes by name, then recipe files.
+      {{"varneth-papers", "compose", "张三1", "表内"},
+       {"表内乘法", "表内除法"}},
+      {{"varneth-papers", "compose", "张三1", "w"}, {"week.toml"}},
+      {{"varneth-papers", "compose", "张三1", "表内乘法", "--"},
+       {"--versions", "--seed", "--allow-repeats"}},
+      {{"varneth-papers", "compose", "张三1", "表内乘法", "--versions", ""},
+       {"1", "2", "3", "4"}},
+      {{"varneth-papers", "compose", "张三1", "表内乘法", "--seed", ""}, {}},
+      {{"varneth-papers", "recipes", ""}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.typed));

@@ -195,6 +195,13 @@ TEST_F(OutputFailureTest, FailedOutputIsReportedAndAGoneReaderEndsQuietly) {
        {VARNETH_PAPERS_BINARY, "check", kUser, "2 + 2 = ?"},
        ""},
       {"papers --help", {VARNETH_PAPERS_BINARY, "--help"}, ""},
+      {"papers recipes", {VARNETH_PAPERS_BINARY, "recipes"}, ""},
+      // The papers it composed are taken back: nobody learnt where they
+      // went.
+      {"papers compose",
+       {VARNETH_PAPERS_BINARY, "compose", kUser, "100以内加减法（两步）",
+        "--versions", "2"},
+       ""},
   };
   for (const ProgramCase& program : kPrograms) {
     for (const Output output :

@@ -122,10 +122,10 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
     fields >> mode >> owner >> size >> date >> time >> path;
     if (mode[0] != 'd') entries.push_back(mode + " " + owner + " " + path);
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const std::string& a, const std::string& b) {
-              return a.substr(a.rfind(' ')) < b.substr(b.rfind(' '));
-            });
+  const auto by_path = [](const std::string& a, const std::string& b) {
+    return a.substr(a.rfind(' ')) < b.substr(b.rfind(' '));
+  };
+  std::sort(entries.begin(), entries.end(), by_path);
   const std::vector<std::string> expected = {
       "-rwxr-xr-x root/root ./usr/bin/varneth",
       "-rwxr-xr-x root/root ./usr/bin/varneth-accounts",
@@ -158,7 +158,14 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "./usr/share/varneth/web/templates/password.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/recipes.mustache",
   };
-  EXPECT_EQ(entries, expected);
+  // And every built-in recipe of the source tree, in path order.
+  std::vector<std::string> with_recipes = expected;
+  for (const std::string& recipe : ListDirectory(VARNETH_RECIPES_SOURCE_DIR)) {
+    with_recipes.push_back("-rw-r--r-- root/root ./usr/share/varneth/recipes/" +
+                           recipe);
+  }
+  std::sort(with_recipes.begin(), with_recipes.end(), by_path);
+  EXPECT_EQ(entries, with_recipes);
 }
 
 TEST_F(PackageTest, UnpackedProgramsTellTheirVersion) {
@@ -206,6 +213,20 @@ TEST_F(PackageTest, UnpackedProgramsLogInSaveAndReadAPaper) {
                                          "", work.path());
   EXPECT_EQ(print.exit_code, 0) << print.err;
   EXPECT_EQ(ReadFile(work.path() + "/paper.pdf").rfind("%PDF-", 0), 0u);
+
+  // The unpacked tool finds its built-in recipes and composes from one.
+  const ProcessResult recipes = RunProcess(
+      {Unpacked("/usr/bin/varneth-papers"), "recipes"}, "", work.path());
+  EXPECT_EQ(recipes.exit_code, 0) << recipes.err;
+  EXPECT_EQ(Lines(recipes.out).size(),
+            ListDirectory(VARNETH_RECIPES_SOURCE_DIR).size())
+      << recipes.out;
+  const ProcessResult composed =
+      RunProcess({Unpacked("/usr/bin/varneth-papers"), "compose", "张三1",
+                  "表内乘法", "--seed", "7"},
+                 "", work.path());
+  EXPECT_EQ(composed.exit_code, 0) << composed.err;
+  EXPECT_EQ(ListDirectory(work.path() + "/exams/zhangsan1").size(), 2u);
 
   const ProcessResult accounts = RunProcess(
       {Unpacked("/usr/bin/varneth-accounts"), "list"}, "", work.path());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "answer_evaluator.h"
+#include "paper_format.h"
 #include "paper_index.h"
 
 namespace {
@@ -33,7 +34,7 @@ std::vector<std::string> PaperNames(FileManager& manager,
                                     const std::string& username) {
   std::vector<std::string> names;
   for (std::string& name : manager.ListPaperFiles(username)) {
-    if (PaperIndex::IsPaperFileName(name)) names.push_back(std::move(name));
+    if (PaperFormat::IsPaperFileName(name)) names.push_back(std::move(name));
   }
   return names;
 }
@@ -47,17 +48,17 @@ PaperCommandResult Index(FileManager& manager, const std::string& username) {
     return result;
   }
   for (const std::string& name : names) {
-    std::vector<std::string> questions;
+    PaperOutline outline;
     const std::string_view stamp = PaperIndex::StampOf(name);
-    if (!manager.LoadPaperQuestions(username, name, &questions)) {
+    if (!manager.LoadPaperOutline(username, name, &outline)) {
       AddLine(result.err, kUnreadablePaper, stamp);
       continue;
     }
     result.out += stamp;
     result.out += '\t';
-    result.out += PaperIndex::LevelOf(questions);
+    result.out += PaperIndex::LevelOf(outline);
     result.out += '\t';
-    result.out += std::to_string(questions.size());
+    result.out += std::to_string(PaperIndex::QuestionCount(outline));
     result.out += '\n';
   }
   return result;
@@ -70,10 +71,9 @@ PaperCommandResult Answers(FileManager& manager, const std::string& username,
   if (!ChoosePaper(manager, username, paper, &chosen, &result)) return result;
   const std::vector<std::string>& questions = chosen.questions;
   for (std::size_t i = 0; i < questions.size(); ++i) {
-    result.out += "第";
-    result.out += std::to_string(i + 1);
-    result.out += "题: ";
-    AddLine(result.out, AnswerEvaluator::AnswerText(questions[i]), "");
+    PaperFormat::AppendQuestionLine(
+        i + 1, AnswerEvaluator::AnswerText(questions[i]), &result.out);
+    result.out += '\n';
   }
   result.status = kExitDone;
   return result;

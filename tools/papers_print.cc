@@ -13,6 +13,7 @@
 #include "console_output.h"
 #include "env.h"
 #include "file_manager.h"
+#include "paper_format.h"
 #include "paper_index.h"
 #include "paper_printer.h"
 #include "papers_answers.h"
@@ -24,7 +25,6 @@ constexpr int kExitUsage = 2;
 constexpr int kExitNotWritten = ConsoleOutput::kExitOutputFailed;
 
 constexpr std::string_view kToStandardOutput = "-";
-constexpr std::string_view kPaperSuffix = ".txt";  // of the paper files
 constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
 constexpr mode_t kPdfMode = 0666;  // less the umask, as a new file gets
@@ -115,7 +115,7 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
     return false;
   }
   if (request->has_output && request->output != kToStandardOutput &&
-      std::string_view(request->output).ends_with(kPaperSuffix)) {
+      std::string_view(request->output).ends_with(PaperFormat::kPaperSuffix)) {
     *status = UsageError(usage, kOutputIsPaper, request->output);
     return false;
   }

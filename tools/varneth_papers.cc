@@ -1,6 +1,7 @@
 // varneth-papers: reads one teacher's saved papers from the command line, in
-// the working directory that holds "exams". Changes no paper: only print
-// writes a file, the PDF it makes.
+// the working directory that holds "exams", and composes new ones from
+// recipes. Changes no saved paper: only print writes a file, the PDF it
+// makes, and compose, the new papers it saves.
 //
 //   varneth-papers list USER             every saved question, one per line
 //   varneth-papers check USER QUESTION   "已存在" (exit 0) or "不存在" (exit 1)
@@ -8,6 +9,9 @@
 //   varneth-papers answers USER [PAPER]  the answer to each question of a paper
 //   varneth-papers print USER [PAPER] [--key] [-o FILE]
 //                                        the paper, or its answer sheet, as PDF
+//   varneth-papers compose USER RECIPE [--versions N] [--seed S]
+//                  [--allow-repeats]     composes and saves papers of a recipe
+//   varneth-papers recipes               the built-in recipes
 //   varneth-papers -h | --help | --version
 //
 // Exit status 1 when index, answers or print finds no such paper or no
@@ -28,6 +32,7 @@
 #include "file_manager.h"
 #include "paper_scanner.h"
 #include "papers_answers.h"
+#include "papers_compose.h"
 #include "papers_usage.h"
 
 namespace {
@@ -167,6 +172,12 @@ int main(int argc, char** argv) {
     return Emit("varneth-papers " VARNETH_VERSION "\n", 0);
   }
   if (!args.empty() && args[0] == "print") return RunPrintProgram(argv);
+  if (!args.empty() && args[0] == "compose") {
+    return RunComposeCommand({args.begin() + 1, args.end()});
+  }
+  if (!args.empty() && args[0] == "recipes") {
+    return RunRecipesCommand({args.begin() + 1, args.end()});
+  }
   const bool is_list = args.size() == 2 && args[0] == "list";
   const bool is_check = args.size() == 3 && args[0] == "check";
   const bool is_answer_command = !args.empty() && IsAnswerCommand(args[0]);

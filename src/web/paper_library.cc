@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "file_manager.h"
+#include "paper_format.h"
 #include "paper_index.h"
 
 namespace {
@@ -14,8 +15,7 @@ constexpr std::string_view kPaperSuffix = ".txt";
 PaperLibrary::PaperLibrary(Env* env) : env_(env) {}
 
 bool PaperLibrary::IsStamp(std::string_view text) {
-  return PaperIndex::IsPaperFileName(std::string(text) +
-                                     std::string(kPaperSuffix));
+  return PaperFormat::IsStamp(text);
 }
 
 std::vector<PaperLibrary::Summary> PaperLibrary::ReadAll(
@@ -24,7 +24,7 @@ std::vector<PaperLibrary::Summary> PaperLibrary::ReadAll(
   const std::string directory = store.TeacherDirectory(username);
   std::vector<Summary> papers;
   for (const std::string& name : store.ListPaperFiles(username)) {
-    if (!PaperIndex::IsPaperFileName(name)) continue;
+    if (!PaperFormat::IsPaperFileName(name)) continue;
     std::string bytes;
     Env::Error error;
     if (!env_->ReadFile(directory + "/" + name, &bytes, &error)) continue;

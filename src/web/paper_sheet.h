@@ -7,17 +7,18 @@
 
 // One saved paper as the web pages show it: what its header says (the
 // recipe's title, level and version when it was composed from a recipe),
-// and its questions grouped under their section lines, numbered through the
-// whole paper. The questions are exactly those the paper store's reader
-// returns, in the same order; a console paper has one section without a
-// heading. Built by Parse from the file's bytes; no I/O.
+// and its questions grouped under their section lines as printed (with
+// their points), numbered through the whole paper. Read by the paper
+// format's outline reader, so the questions are exactly those the paper
+// store's reader returns, in the same order; a console paper has one
+// section without a heading. Built by Parse from the file's bytes; no I/O.
 struct PaperSheet {
   struct Question {
     int number = 0;    // from 1, through all sections
     std::string text;  // in the paper's notation, "3 + 5 = ?"
   };
   struct Section {
-    std::string heading;  // the whole section line; empty for none
+    std::string heading;  // the section line as printed; empty for none
     std::vector<Question> questions;
   };
 

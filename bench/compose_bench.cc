@@ -1,0 +1,168 @@
+// Cost per question of composing a section like each built-in recipe,
+// beside the cost per question of the console's generator of the same level,
+// and the time to refuse a section no question can meet.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "compose/question_composer.h"
+#include "junior_generator.h"
+#include "primary_generator.h"
+#include "senior_generator.h"
+
+namespace {
+
+constexpr std::uint32_t kSeed = 20261222;
+
+struct Named {
+  const char* name;
+  const char* level;
+  RecipeSection section;
+};
+
+RecipeSection Section(std::vector<char> operators, IntRange operand,
+                      std::optional<IntRange> result, int count) {
+  RecipeSection s;
+  s.heading = "口算";
+  s.count = count;
+  s.operators = std::move(operators);
+  s.operand = operand;
+  s.result = result;
+  return s;
+}
+
+// Sections shaped like the built-in recipes of their names.
+const std::vector<Named>& Sections() {
+  static const std::vector<Named>* const kSections = [] {
+    auto* sections = new std::vector<Named>;
+    auto add = [&](const char* name, const char* level, RecipeSection s,
+                   auto change) {
+      change(&s);
+      sections->push_back({name, level, s});
+    };
+    auto none = [](RecipeSection*) {};
+    add("10以内加减法", "primary",
+        Section({'+', '-'}, {0, 10}, IntRange{0, 10}, 20), none);
+    add("20以内进位加法", "primary",
+        Section({'+'}, {2, 19}, IntRange{0, 20}, 30),
+        [](RecipeSection* s) { s->carry = CarryRule::kAll; });
+    add("20以内退位减法", "primary",
+        Section({'-'}, {1, 20}, IntRange{0, 20}, 30),
+        [](RecipeSection* s) { s->carry = CarryRule::kAll; });
+    add("100以内加减法（两步）", "primary",
+        Section({'+', '-'}, {1, 100}, IntRange{0, 100}, 50),
+        [](RecipeSection* s) {
+          s->steps = {2, 2};
+        });
+    add("表内乘法", "primary", Section({'*'}, {1, 9}, IntRange{1, 81}, 40),
+        [](RecipeSection* s) { s->trivial = true; });
+    add("表内除法", "primary", Section({'/'}, {1, 81}, IntRange{1, 9}, 40),
+        [](RecipeSection* s) {
+          s->divisor = IntRange{2, 9};
+        });
+    add("有余数的除法", "primary", Section({'/'}, {1, 89}, IntRange{1, 9}, 40),
+        [](RecipeSection* s) {
+          s->form = QuestionForm::kRemainder;
+          s->divisor = IntRange{2, 9};
+        });
+    add("求未知数", "primary",
+        Section({'+', '-', '*', '/'}, {1, 20}, IntRange{0, 100}, 30),
+        [](RecipeSection* s) { s->form = QuestionForm::kUnknown; });
+    add("四则混合运算（带括号）", "primary",
+        Section({'+', '-', '*', '/'}, {1, 50}, IntRange{0, 1000}, 30),
+        [](RecipeSection* s) {
+          s->steps = {2, 3};
+          s->brackets = BracketRule::kAll;
+        });
+    add("初中平方与平方根（完全平方数）", "junior",
+        Section({'+', '-', '*'}, {1, 20}, IntRange{-400, 400}, 30),
+        [](RecipeSection* s) {
+          s->squares = true;
+          s->roots = RootRule::kPerfect;
+          s->steps = {1, 2};
+        });
+    add("初中二次根式化简", "junior",
+        Section({'*', '/'}, {1, 10}, std::nullopt, 30),
+        [](RecipeSection* s) { s->roots = RootRule::kAny; });
+    add("高中特殊角三角函数", "senior",
+        Section({'+', '-', '*', '/'}, {1, 10}, std::nullopt, 30),
+        [](RecipeSection* s) {
+          s->angles = AngleRule::kSpecial;
+          s->steps = {1, 2};
+        });
+    return sections;
+  }();
+  return *kSections;
+}
+
+// One paper's section at a time, nothing taken, a fresh seed each time.
+void BM_ComposeSection(benchmark::State& state) {
+  const Named& named = Sections()[state.range(0)];
+  state.SetLabel(named.name);
+  std::uint64_t seed = kSeed;
+  for (auto _ : state) {
+    RecipeRandom random(seed++);
+    std::unordered_set<std::string> taken;
+    std::vector<std::string> questions;
+    long fresh_left = 0;
+    std::string error;
+    const auto outcome = QuestionComposer::ComposeSection(
+        named.level, named.section, 1, named.section.count, &random, &taken,
+        &questions, &fresh_left, &error);
+    if (outcome != QuestionComposer::Outcome::kComposed) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(questions.data());
+  }
+  state.SetItemsProcessed(state.iterations() * named.section.count);
+}
+BENCHMARK(BM_ComposeSection)->DenseRange(0, 11);
+
+// The console's generators, per question, as the yardstick.
+template <typename Level>
+void BM_Generator(benchmark::State& state) {
+  Level generator(kSeed);
+  constexpr int kCount = 30;
+  for (auto _ : state) {
+    std::vector<std::string> paper = generator.GenerateQuestions(kCount, "b");
+    benchmark::DoNotOptimize(paper.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK_TEMPLATE(BM_Generator, PrimaryGenerator);
+BENCHMARK_TEMPLATE(BM_Generator, JuniorGenerator);
+BENCHMARK_TEMPLATE(BM_Generator, SeniorGenerator);
+
+// Refusing sections no question can meet, from the smallest to one of four
+// steps over large numbers.
+void BM_RefuseInfeasible(benchmark::State& state) {
+  RecipeSection s = Section({'+'}, {50, 60}, IntRange{0, 20}, 20);
+  if (state.range(0) == 1) {
+    s = Section({'+', '*'}, {9000, 10000}, IntRange{0, 100}, 20);
+    s.steps = {1, 4};
+    s.brackets = BracketRule::kSome;
+  }
+  if (state.range(0) == 2) {
+    s = Section({'+'}, {0, 10000}, IntRange{0, 9}, 20);
+    s.steps = {1, 4};
+    s.carry = CarryRule::kAll;
+  }
+  for (auto _ : state) {
+    std::string error;
+    const bool feasible =
+        QuestionComposer::CheckFeasible("primary", s, 1, &error);
+    if (feasible) {
+      state.SkipWithError("section was feasible");
+      break;
+    }
+    benchmark::DoNotOptimize(error.data());
+  }
+}
+BENCHMARK(BM_RefuseInfeasible)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace

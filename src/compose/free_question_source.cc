@@ -1,0 +1,153 @@
+#include "compose/free_question_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "compose/mixed_value.h"
+
+namespace {
+
+// Draws tried before a section counts as unable to meet its rules; the
+// rules only forbid single values, so a draw is kept nearly always unless
+// every operand is one of them, which the listing of small spaces decides.
+constexpr int kDrawTries = 2000;
+// Questions listed at most to decide that none obeys the rules.
+constexpr long kFeasibleListBudget = 200000;
+
+}  // namespace
+
+FreeQuestionSource::FreeQuestionSource(const RecipeSection& section)
+    : section_(section),
+      shapes_(QuestionShape::All(section.operators,
+                                 static_cast<int>(section.steps.min),
+                                 static_cast<int>(section.steps.max),
+                                 section.brackets != BracketRule::kAll,
+                                 section.brackets != BracketRule::kNone)),
+      operands_(GroupByKind(OperandCatalog(section, false).all())),
+      divisors_(GroupByKind(OperandCatalog(section, true).all())) {}
+
+FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
+    const std::vector<ComposedOperand>& operands) {
+  using Kind = ComposedOperand::Kind;
+  Groups groups(4);
+  for (const ComposedOperand& operand : operands) {
+    const int group = operand.kind == Kind::kNumber   ? 0
+                      : operand.kind == Kind::kSquare ? 1
+                      : operand.kind == Kind::kRoot   ? 2
+                                                      : 3;
+    groups[group].push_back(operand);
+  }
+  std::erase_if(groups, [](const auto& group) { return group.empty(); });
+  return groups;
+}
+
+bool FreeQuestionSource::Accept(const QuestionShape& shape,
+                                const std::vector<ComposedOperand>& operands,
+                                ComposedQuestion* question) const {
+  std::vector<MixedValue> values(shape.nodes().size());
+  for (int node = 0; node <= shape.root(); ++node) {
+    const QuestionShape::Node& n = shape.nodes()[node];
+    if (n.op == 0) {
+      values[node] = MixedValue::Of(operands[n.leaf]);
+      continue;
+    }
+    const MixedValue& a = values[n.left];
+    const MixedValue& b = values[n.right];
+    if (n.op == '/' && b.NearlyZero()) return false;
+    if (!section_.trivial && MixedValue::Trivial(n.op, a, b)) {
+      return false;
+    }
+    if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {
+      return false;
+    }
+    values[node] = MixedValue::Join(n.op, a, b);
+  }
+  std::vector<std::string> texts;
+  for (const ComposedOperand& operand : operands) {
+    texts.push_back(operand.Text());
+  }
+  question->text = shape.Write(texts) + " = ?";
+  question->answer = values[shape.root()].ExactText();
+  return true;
+}
+
+bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
+                              std::string* error) {
+  if (shapes_.empty() || operands_.empty() || divisors_.empty()) {
+    *error = "没有可用的运算数";
+    return false;
+  }
+  for (int attempt = 0; attempt < kDrawTries; ++attempt) {
+    const QuestionShape& shape =
+        shapes_[random->Uniform(0, shapes_.size() - 1)];
+    std::vector<ComposedOperand> operands;
+    for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
+      const Groups& groups =
+          shape.nodes()[shape.LeafNode(leaf)].divisor ? divisors_ : operands_;
+      const auto& group = groups[random->Uniform(0, groups.size() - 1)];
+      operands.push_back(group[random->Uniform(0, group.size() - 1)]);
+    }
+    if (Accept(shape, operands, question)) return true;
+  }
+  *error = "抽取多次都不满足规则";
+  return false;
+}
+
+bool FreeQuestionSource::Feasible() {
+  // Draws decide it nearly always at once; where they all fail, the space
+  // is small enough to list, or so it is taken to be.
+  RecipeRandom random(0);
+  ComposedQuestion question;
+  std::string error;
+  if (Draw(&random, &question, &error)) return true;
+  std::vector<ComposedQuestion> all;
+  return ListAll(kFeasibleListBudget, &all) && !all.empty();
+}
+
+std::vector<std::vector<ComposedOperand>> FreeQuestionSource::PlacesOf(
+    const QuestionShape& shape) const {
+  std::vector<std::vector<ComposedOperand>> places(shape.operand_count());
+  for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
+    const Groups& groups =
+        shape.nodes()[shape.LeafNode(leaf)].divisor ? divisors_ : operands_;
+    for (const auto& group : groups) {
+      places[leaf].insert(places[leaf].end(), group.begin(), group.end());
+    }
+  }
+  return places;
+}
+
+bool FreeQuestionSource::ListAll(long budget,
+                                 std::vector<ComposedQuestion>* questions) {
+  for (const QuestionShape& shape : shapes_) {
+    long combinations = 1;
+    for (const auto& place : PlacesOf(shape)) {
+      combinations *= static_cast<long>(place.size());
+      if (combinations > budget) return false;
+    }
+    budget -= combinations;
+  }
+  for (const QuestionShape& shape : shapes_) {
+    // Every operand of every place, counted like an odometer.
+    const std::vector<std::vector<ComposedOperand>> places = PlacesOf(shape);
+    std::vector<std::size_t> digits(places.size(), 0);
+    std::vector<ComposedOperand> operands(places.size());
+    bool more = std::all_of(places.begin(), places.end(),
+                            [](const auto& place) { return !place.empty(); });
+    while (more) {
+      for (std::size_t leaf = 0; leaf < places.size(); ++leaf) {
+        operands[leaf] = places[leaf][digits[leaf]];
+      }
+      ComposedQuestion question;
+      if (Accept(shape, operands, &question)) {
+        questions->push_back(std::move(question));
+      }
+      more = false;
+      for (std::size_t leaf = 0; leaf < places.size() && !more; ++leaf) {
+        more = ++digits[leaf] < places[leaf].size();
+        if (!more) digits[leaf] = 0;
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,48 @@
+#ifndef COMPOSE_FREE_QUESTION_SOURCE_H_
+#define COMPOSE_FREE_QUESTION_SOURCE_H_
+
+#include <string>
+#include <vector>
+
+#include "compose/operand_catalog.h"
+#include "compose/question_shape.h"
+#include "compose/question_source.h"
+#include "compose/recipe.h"
+
+// The questions of a junior or senior section whose values need not be
+// whole (no result range, the result form): any shape, each operand of a
+// kind drawn first (number, square, root, angle) and then within the kind;
+// a draw is kept when no divisor is zero, no step is trivial (where that is
+// asked) and every divisor lies in the divisor range. Values are exact
+// where they can be and decimal approximations otherwise; a value within
+// 1e-9 of a forbidden one counts as forbidden.
+class FreeQuestionSource : public QuestionSource {
+ public:
+  explicit FreeQuestionSource(const RecipeSection& section);
+
+  bool Feasible() override;
+  bool Draw(RecipeRandom* random, ComposedQuestion* question,
+            std::string* error) override;
+  bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
+
+ private:
+  // The operands of one place grouped by kind, non-empty groups only.
+  using Groups = std::vector<std::vector<ComposedOperand>>;
+  static Groups GroupByKind(const std::vector<ComposedOperand>& operands);
+  // True, with the question in *question, when `operands` in shape `shape`
+  // obey the rules.
+  bool Accept(const QuestionShape& shape,
+              const std::vector<ComposedOperand>& operands,
+              ComposedQuestion* question) const;
+
+  // Every operand each place of `shape` may hold.
+  std::vector<std::vector<ComposedOperand>> PlacesOf(
+      const QuestionShape& shape) const;
+
+  const RecipeSection section_;
+  std::vector<QuestionShape> shapes_;
+  Groups operands_;
+  Groups divisors_;
+};
+
+#endif  // COMPOSE_FREE_QUESTION_SOURCE_H_

@@ -1,0 +1,70 @@
+#ifndef COMPOSE_INT_SET_H_
+#define COMPOSE_INT_SET_H_
+
+#include <cstdint>
+#include <vector>
+
+// A set of whole numbers within a fixed closed range [lo, hi], one bit per
+// number: what the composer knows a part of a question can be worth. Bits
+// outside the range are never set; every operation clips to it. Copyable
+// and movable like a vector.
+class IntSet {
+ public:
+  IntSet() = default;
+  // The empty set over [lo, hi]; an empty range when hi < lo.
+  IntSet(long lo, long hi);
+
+  long lo() const { return lo_; }
+  long hi() const { return hi_; }
+  bool Contains(long value) const;
+  void Insert(long value);
+  void Erase(long value);
+  bool empty() const;
+  long Size() const;
+  // The members in ascending order.
+  std::vector<long> Members() const;
+  // The smallest and largest member. REQUIRES: !empty().
+  long Min() const;
+  long Max() const;
+  // Calls visit(value) for each member in [from, to], in ascending order.
+  template <typename Visit>
+  void ForEachIn(long from, long to, Visit visit) const;
+  template <typename Visit>
+  void ForEach(Visit visit) const {
+    ForEachIn(lo_, hi_, visit);
+  }
+  // this |= { m + offset : m in other }, clipped to this set's range.
+  void UnionShifted(const IntSet& other, long offset);
+  // { -m : m in this } over [-hi, -lo].
+  IntSet Negated() const;
+  // Removes the members outside [from, to].
+  void KeepWithin(long from, long to);
+
+ private:
+  long lo_ = 0;
+  long hi_ = -1;
+  std::vector<std::uint64_t> words_;
+};
+
+template <typename Visit>
+void IntSet::ForEachIn(long from, long to, Visit visit) const {
+  if (from < lo_) from = lo_;
+  if (to > hi_) to = hi_;
+  if (from > to) return;
+  const long first = from - lo_;
+  const long last = to - lo_;
+  for (long w = first / 64; w <= last / 64; ++w) {
+    std::uint64_t bits = words_[w];
+    if (w == first / 64) bits &= ~std::uint64_t{0} << (first % 64);
+    if (w == last / 64 && last % 64 != 63) {
+      bits &= (std::uint64_t{1} << (last % 64 + 1)) - 1;
+    }
+    while (bits != 0) {
+      const int bit = __builtin_ctzll(bits);
+      bits &= bits - 1;
+      visit(lo_ + w * 64 + bit);
+    }
+  }
+}
+
+#endif  // COMPOSE_INT_SET_H_

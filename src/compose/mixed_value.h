@@ -1,0 +1,56 @@
+#ifndef COMPOSE_MIXED_VALUE_H_
+#define COMPOSE_MIXED_VALUE_H_
+
+#include <optional>
+#include <string>
+
+#include "compose/operand_catalog.h"
+#include "compose/recipe.h"
+#include "exact_value.h"
+
+// The value of a part of a composed question: exact (an ExactValue) unless
+// it involves the sine, cosine or tangent of an angle other than 0°, 30°,
+// 45°, 60° and 90°, and always as a long double approximation beside. Tests
+// of an inexact value against 0, 1 or another value count it as equal when
+// within 1e-9, so that a rule that forbids the value errs on the safe side.
+// Movable, not copyable.
+class MixedValue {
+ public:
+  MixedValue() = default;
+  MixedValue(MixedValue&&) = default;
+  MixedValue& operator=(MixedValue&&) = default;
+
+  // The value of `operand`. REQUIRES: not the box, not tan 90°.
+  static MixedValue Of(const ComposedOperand& operand);
+  // The whole number `n`.
+  static MixedValue Whole(long n);
+  // a op b, for op one of + - * /. REQUIRES: for "/", !b.NearlyZero().
+  static MixedValue Join(char op, const MixedValue& a, const MixedValue& b);
+  // True when `op` joining a and b is a trivial step: + 0, - 0, * 0, * 1,
+  // / 1, a - a, a / a, 0 / a.
+  static bool Trivial(char op, const MixedValue& a, const MixedValue& b);
+  static bool NearlyEqual(const MixedValue& a, const MixedValue& b);
+
+  bool exact() const { return exact_; }
+  bool NearlyZero() const;
+  // The value as a whole number, when it is one exactly.
+  std::optional<long> Whole() const;
+  bool WholeIn(const IntRange& range) const;
+  // ExactValue::ExactForm() when exact, else empty.
+  std::string ExactText() const;
+
+ private:
+  MixedValue(const MixedValue&) = delete;
+  MixedValue& operator=(const MixedValue&) = delete;
+
+  static MixedValue Rational(long numerator, long denominator);
+  static MixedValue Root(long radicand, long numerator, long denominator);
+  static MixedValue Sine(long angle);
+  static MixedValue Tangent(long angle);
+
+  bool exact_ = true;
+  ExactValue value_;
+  long double approx_ = 0;
+};
+
+#endif  // COMPOSE_MIXED_VALUE_H_

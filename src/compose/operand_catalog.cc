@@ -1,0 +1,133 @@
+#include "compose/operand_catalog.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr long kMaxBase = 20;
+constexpr long kMaxRadicand = 400;
+constexpr long kMaxAngle = 90;
+
+bool IsSpecialAngle(long angle) {
+  return angle == 0 || angle == 30 || angle == 45 || angle == 60 || angle == 90;
+}
+
+}  // namespace
+
+std::string ComposedOperand::Text() const {
+  const std::string number = std::to_string(n);
+  switch (kind) {
+    case Kind::kNumber:
+      return number;
+    case Kind::kSquare:
+      return number + "^2";
+    case Kind::kRoot:
+      return "sqrt(" + number + ")";
+    case Kind::kSin:
+      return "sin(" + number + "°)";
+    case Kind::kCos:
+      return "cos(" + number + "°)";
+    case Kind::kTan:
+      return "tan(" + number + "°)";
+    case Kind::kBox:
+      return "□";
+  }
+  return number;
+}
+
+bool ComposedOperand::WholeValue(long* value) const {
+  switch (kind) {
+    case Kind::kNumber:
+      *value = n;
+      return true;
+    case Kind::kSquare:
+      *value = n * n;
+      return true;
+    case Kind::kRoot: {
+      long root = 0;
+      while ((root + 1) * (root + 1) <= n) ++root;
+      *value = root;
+      return root * root == n;
+    }
+    case Kind::kSin:
+      *value = n == 90 ? 1 : 0;
+      return n == 0 || n == 90;
+    case Kind::kCos:
+      *value = n == 0 ? 1 : 0;
+      return n == 0 || n == 90;
+    case Kind::kTan:
+      *value = n == 45 ? 1 : 0;
+      return n == 0 || n == 45;
+    case Kind::kBox:
+      return false;
+  }
+  return false;
+}
+
+OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
+    : plain_(divisor && section.divisor ? *section.divisor : section.operand) {
+  if (divisor && section.divisor) value_range_ = section.divisor;
+  long lo = plain_.min;
+  long hi = std::max(plain_.max, kMaxBase * kMaxBase);
+  whole_values_ = IntSet(std::min(lo, 0L), hi);
+  for (long n = plain_.min; n <= plain_.max; ++n) {
+    Add({ComposedOperand::Kind::kNumber, n});
+  }
+  AddSpecial(section);
+}
+
+void OperandCatalog::AddSpecial(const RecipeSection& section) {
+  using Kind = ComposedOperand::Kind;
+  if (section.squares) {
+    for (long n = 1; n <= kMaxBase; ++n) Add({Kind::kSquare, n});
+  }
+  if (section.roots != RootRule::kNone) {
+    for (long n = 1; n <= kMaxRadicand; ++n) {
+      const ComposedOperand root{Kind::kRoot, n};
+      long value = 0;
+      if (section.roots == RootRule::kAny || root.WholeValue(&value)) {
+        Add(root);
+      }
+    }
+  }
+  if (section.angles != AngleRule::kNone) {
+    for (long angle = 0; angle <= kMaxAngle; ++angle) {
+      if (section.angles == AngleRule::kSpecial && !IsSpecialAngle(angle)) {
+        continue;
+      }
+      Add({Kind::kSin, angle});
+      Add({Kind::kCos, angle});
+      if (angle != 90) Add({Kind::kTan, angle});
+    }
+  }
+}
+
+// A divisor from a divisor range is a whole number in it, whatever its kind.
+void OperandCatalog::Add(ComposedOperand operand) {
+  long value = 0;
+  const bool whole = operand.WholeValue(&value);
+  if (value_range_ &&
+      (!whole || value < value_range_->min || value > value_range_->max)) {
+    return;
+  }
+  all_.push_back(operand);
+  if (!whole) return;
+  whole_values_.Insert(value);
+  if (operand.kind != ComposedOperand::Kind::kNumber) {
+    special_whole_.push_back(operand);
+  }
+}
+
+std::vector<ComposedOperand> OperandCatalog::WithValue(long value) const {
+  std::vector<ComposedOperand> operands;
+  if (value >= plain_.min && value <= plain_.max) {
+    operands.push_back({ComposedOperand::Kind::kNumber, value});
+  }
+  for (const ComposedOperand& operand : special_whole_) {
+    long whole = 0;
+    if (operand.WholeValue(&whole) && whole == value) {
+      operands.push_back(operand);
+    }
+  }
+  return operands;
+}

@@ -1,0 +1,55 @@
+#ifndef COMPOSE_OPERAND_CATALOG_H_
+#define COMPOSE_OPERAND_CATALOG_H_
+
+#include <string>
+#include <vector>
+
+#include "compose/int_set.h"
+#include "compose/recipe.h"
+
+// One operand as written in a question: a whole number "17", a square
+// "5^2", a root "sqrt(49)", "sin(30°)", "cos(30°)", "tan(30°)", or the box
+// "□" of an unknown.
+struct ComposedOperand {
+  enum class Kind { kNumber, kSquare, kRoot, kSin, kCos, kTan, kBox };
+  Kind kind = Kind::kNumber;
+  long n = 0;  // the number, base, radicand or angle in degrees
+
+  std::string Text() const;
+  // The value when it is a whole number; false otherwise (roots of
+  // non-squares, most angles, the box).
+  bool WholeValue(long* value) const;
+  friend bool operator==(const ComposedOperand&,
+                         const ComposedOperand&) = default;
+};
+
+// The operands one place of a question may hold under a section's rules:
+// plain numbers from the operand range (the divisor range for a divisor),
+// and squares, roots and angles where the section allows them. Bases of
+// squares run from 1 to 20, radicands from 1 to 400, angles from 0° to 90°
+// (never tan 90°). Immutable after construction.
+class OperandCatalog {
+ public:
+  OperandCatalog(const RecipeSection& section, bool divisor);
+
+  // The whole values some operand of this place has.
+  const IntSet& whole_values() const { return whole_values_; }
+  // Every operand of this place whose value is `value`.
+  std::vector<ComposedOperand> WithValue(long value) const;
+  // Every operand of this place, whole-valued or not, for questions whose
+  // values need not be whole; a divisor from a divisor range is always a
+  // whole number in it.
+  const std::vector<ComposedOperand>& all() const { return all_; }
+
+ private:
+  void AddSpecial(const RecipeSection& section);
+  void Add(ComposedOperand operand);
+
+  IntRange plain_;
+  std::optional<IntRange> value_range_;  // a divisor range for every kind
+  IntSet whole_values_;
+  std::vector<ComposedOperand> special_whole_;  // non-plain, whole-valued
+  std::vector<ComposedOperand> all_;
+};
+
+#endif  // COMPOSE_OPERAND_CATALOG_H_

@@ -1,0 +1,250 @@
+#include "compose/question_composer.h"
+
+#include <memory>
+#include <utility>
+
+#include "compose/free_question_source.h"
+#include "compose/question_checker.h"
+#include "compose/question_source.h"
+#include "compose/remainder_source.h"
+#include "compose/section_policy.h"
+#include "compose/whole_question_source.h"
+
+namespace {
+
+// Draws in a row that may meet only taken questions before the section's
+// questions are listed to count the fresh ones.
+constexpr int kFreshTries = 64;
+// Questions listed at most to count the fresh ones; past it the space is
+// large, and drawing goes on up to kLargeSpaceTries in a row.
+constexpr long kListBudget = 400000;
+constexpr int kLargeSpaceTries = 20000;
+
+std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
+                                          const RecipeSection& section) {
+  const IntRange results = SectionPolicy::Results(section);
+  if (section.form == QuestionForm::kRemainder) {
+    return std::make_unique<RemainderSource>(section, results);
+  }
+  if (SectionPolicy::WholeValues(level, section)) {
+    return std::make_unique<WholeQuestionSource>(section, results);
+  }
+  return std::make_unique<FreeQuestionSource>(section);
+}
+
+bool Feasible(const std::string& level, const RecipeSection& section) {
+  return SourceFor(level, section)->Feasible();
+}
+
+std::string RangeText(const IntRange& range) {
+  return "[" + std::to_string(range.min) + ", " + std::to_string(range.max) +
+         "]";
+}
+
+// The rule to blame when `section` cannot be met: the first whose lifting
+// alone lets questions be composed, else the operand range with the rest.
+std::string BlamedRule(const std::string& level, const RecipeSection& section) {
+  static const char* const kCarry[] = {"any", "none", "all"};
+  static const char* const kBrackets[] = {"none", "some", "all"};
+  struct Lift {
+    std::string rule;
+    void (*lift)(RecipeSection*);
+  };
+  const std::vector<Lift> lifts = {
+      {"brackets = \"" +
+           std::string(kBrackets[static_cast<int>(section.brackets)]) + "\"",
+       [](RecipeSection* s) {
+         if (s->brackets == BracketRule::kAll) s->brackets = BracketRule::kSome;
+       }},
+      {"carry = \"" + std::string(kCarry[static_cast<int>(section.carry)]) +
+           "\"",
+       [](RecipeSection* s) { s->carry = CarryRule::kAny; }},
+      {"trivial = false", [](RecipeSection* s) { s->trivial = true; }},
+      {"divisor = " + (section.divisor ? RangeText(*section.divisor) : ""),
+       [](RecipeSection* s) { s->divisor.reset(); }},
+      {"result = " + (section.result ? RangeText(*section.result) : ""),
+       [](RecipeSection* s) {
+         if (s->result) {
+           s->result = IntRange{-SectionPolicy::kMaxMagnitude,
+                                SectionPolicy::kMaxMagnitude};
+         }
+       }},
+  };
+  for (const Lift& lift : lifts) {
+    RecipeSection lifted = section;
+    lift.lift(&lifted);
+    if (lifted == section) continue;
+    if (Feasible(level, lifted)) return lift.rule;
+  }
+  return "operand = " + RangeText(section.operand);
+}
+
+std::string SectionName(const RecipeSection& section, int section_number) {
+  return "第" + std::to_string(section_number) + "部分「" + section.heading +
+         "」";
+}
+
+// Splits "a op b = rhs" into its pieces; false for any other question.
+bool SplitOneStep(std::string_view question, std::string_view* a, char* op,
+                  std::string_view* b, std::string_view* rest) {
+  const std::size_t equals = question.find(" = ");
+  if (equals == std::string_view::npos) return false;
+  const std::string_view left = question.substr(0, equals);
+  const std::size_t first = left.find(' ');
+  if (first == std::string_view::npos || first + 3 > left.size() ||
+      left[first + 2] != ' ' ||
+      left.find(' ', first + 3) != std::string_view::npos) {
+    return false;
+  }
+  *a = left.substr(0, first);
+  *op = left[first + 1];
+  *b = left.substr(first + 3);
+  *rest = question.substr(equals);
+  return true;
+}
+
+}  // namespace
+
+std::string QuestionComposer::SameQuestionKey(std::string_view question) {
+  std::string_view a;
+  std::string_view b;
+  std::string_view rest;
+  char op = 0;
+  if (!SplitOneStep(question, &a, &op, &b, &rest) || (op != '+' && op != '*') ||
+      a <= b) {
+    return std::string(question);
+  }
+  std::string key(b);
+  key += ' ';
+  key += op;
+  key += ' ';
+  key += a;
+  key += rest;
+  return key;
+}
+
+bool QuestionComposer::CheckFeasible(const std::string& level,
+                                     const RecipeSection& section,
+                                     int section_number, std::string* error) {
+  if (Feasible(level, section)) return true;
+  *error = SectionName(section, section_number) +
+           "无法出题：没有一道题能在满足其余规则的同时满足 " +
+           BlamedRule(level, section);
+  return false;
+}
+
+namespace {
+
+// The questions of one call to ComposeSection, kept apart from the
+// caller's until all are there.
+class SectionDraw {
+ public:
+  SectionDraw(const std::string& level, const RecipeSection& section,
+              const std::unordered_set<std::string>& taken)
+      : level_(level),
+        section_(section),
+        taken_(taken),
+        source_(SourceFor(level, section)) {}
+
+  QuestionSource& source() { return *source_; }
+  std::vector<std::string>& questions() { return questions_; }
+  const std::unordered_set<std::string>& keys() const { return keys_; }
+
+  // True when `question`'s key is neither taken nor drawn before.
+  bool Fresh(const ComposedQuestion& question) const {
+    const std::string key = QuestionComposer::SameQuestionKey(question.text);
+    return !taken_.contains(key) && !keys_.contains(key);
+  }
+  // Checks `question` and keeps it; false, with *error, when the check
+  // finds it breaks its rules.
+  bool Keep(const ComposedQuestion& question, std::string* error) {
+    std::string problem;
+    if (!QuestionChecker::Check(level_, section_, question.text,
+                                question.answer, &problem)) {
+      *error = "组题自检失败：" + problem;
+      return false;
+    }
+    keys_.insert(QuestionComposer::SameQuestionKey(question.text));
+    questions_.push_back(question.text);
+    return true;
+  }
+  // Every fresh question with a key of its own, in listing order; false
+  // when the questions are too many to list.
+  bool ListFresh(std::vector<ComposedQuestion>* fresh) {
+    std::vector<ComposedQuestion> all;
+    if (!source_->ListAll(kListBudget, &all)) return false;
+    std::unordered_set<std::string> seen;
+    for (ComposedQuestion& question : all) {
+      const std::string key = QuestionComposer::SameQuestionKey(question.text);
+      if (taken_.contains(key) || keys_.contains(key)) continue;
+      if (seen.insert(key).second) fresh->push_back(std::move(question));
+    }
+    return true;
+  }
+
+ private:
+  const std::string& level_;
+  const RecipeSection& section_;
+  const std::unordered_set<std::string>& taken_;
+  std::unique_ptr<QuestionSource> source_;
+  std::unordered_set<std::string> keys_;
+  std::vector<std::string> questions_;
+};
+
+}  // namespace
+
+QuestionComposer::Outcome QuestionComposer::ComposeSection(
+    const std::string& level, const RecipeSection& section, int section_number,
+    int count, RecipeRandom* random, std::unordered_set<std::string>* taken,
+    std::vector<std::string>* questions, long* fresh_left, std::string* error) {
+  SectionDraw draw(level, section, *taken);
+  if (!draw.source().Feasible()) {
+    CheckFeasible(level, section, section_number, error);
+    return Outcome::kInfeasible;
+  }
+  const std::string name = SectionName(section, section_number);
+  int misses = 0;  // draws in a row that met only taken questions
+  bool listable = true;
+  bool listed = false;
+  std::vector<ComposedQuestion> fresh;
+  while (static_cast<int>(draw.questions().size()) < count) {
+    ComposedQuestion question;
+    if (listed) {
+      // Every listed question is fresh; too few of them is exhaustion.
+      if (fresh.size() + draw.questions().size() <
+          static_cast<std::size_t>(count)) {
+        break;
+      }
+      const long pick = random->Uniform(0, fresh.size() - 1);
+      question = std::move(fresh[pick]);
+      fresh.erase(fresh.begin() + pick);
+    } else if (!draw.source().Draw(random, &question, error)) {
+      *error = name + "：" + *error;
+      return Outcome::kInternalBug;
+    } else if (!draw.Fresh(question)) {
+      ++misses;
+      if (misses >= kFreshTries && listable) {
+        listed = draw.ListFresh(&fresh);
+        listable = false;
+      }
+      if (misses >= kLargeSpaceTries) {
+        *error = name + "：题目很多却抽不到新题";
+        return Outcome::kInternalBug;
+      }
+      continue;
+    }
+    if (!draw.Keep(question, error)) {
+      *error = name + "：" + *error;
+      return Outcome::kInternalBug;
+    }
+    misses = 0;
+  }
+  if (static_cast<int>(draw.questions().size()) < count) {
+    *fresh_left = static_cast<long>(draw.questions().size() + fresh.size());
+    return Outcome::kExhausted;
+  }
+  taken->insert(draw.keys().begin(), draw.keys().end());
+  questions->insert(questions->end(), draw.questions().begin(),
+                    draw.questions().end());
+  return Outcome::kComposed;
+}

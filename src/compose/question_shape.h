@@ -1,0 +1,72 @@
+#ifndef COMPOSE_QUESTION_SHAPE_H_
+#define COMPOSE_QUESTION_SHAPE_H_
+
+#include <string>
+#include <vector>
+
+// The shape of a question before its operands are chosen: the operators in
+// the order they are written, and at most one pair of brackets around the
+// operands `open`..`close` (counted from 0). Its tree is the order of
+// evaluation: brackets first, then "*" and "/" before "+" and "-", left to
+// right. A value type.
+class QuestionShape {
+ public:
+  // One node of the tree: a leaf (op 0) stands for operand `leaf`; any
+  // other node applies `op` to the values of nodes `left` and `right`.
+  struct Node {
+    char op = 0;
+    int left = -1;
+    int right = -1;
+    int leaf = -1;
+    // True for the right side of a "/": a divisor.
+    bool divisor = false;
+  };
+
+  QuestionShape(std::vector<char> ops, int open, int close);
+
+  const std::vector<char>& ops() const { return ops_; }
+  int open() const { return open_; }
+  int close() const { return close_; }
+  bool has_brackets() const { return open_ >= 0; }
+  int operand_count() const { return static_cast<int>(ops_.size()) + 1; }
+  // Nodes in an order where children come before their parent; the root is
+  // the last.
+  const std::vector<Node>& nodes() const { return nodes_; }
+  int root() const { return static_cast<int>(nodes_.size()) - 1; }
+  // The node of operand `leaf`.
+  int LeafNode(int leaf) const { return leaf_nodes_[leaf]; }
+  // A text naming the subtree at `node` by its operators, its shape and
+  // which of its leaves are divisors: equal texts, equal reachable values.
+  std::string Signature(int node) const;
+
+  // The left side of the question: the operand texts joined by
+  // " op ", with "(" directly before operand `open` and ")" directly after
+  // operand `close`. REQUIRES: one text per operand.
+  std::string Write(const std::vector<std::string>& operands) const;
+
+  // True when brackets around operands open..close of `ops` change the
+  // tree, so that writing them is not redundant (and they do not enclose
+  // everything).
+  static bool BracketsMatter(const std::vector<char>& ops, int open, int close);
+  // Every shape with a number of operators in [min_steps, max_steps] drawn
+  // from `operators`, without brackets (when `plain`) and with one pair
+  // that matters (when `bracketed`).
+  static std::vector<QuestionShape> All(const std::vector<char>& operators,
+                                        int min_steps, int max_steps,
+                                        bool plain, bool bracketed);
+
+ private:
+  // Appends the tree of operands first..last (atoms: the bracketed group
+  // counts as one) and returns its node.
+  int BuildRange(int first, int last, bool inside);
+  int BuildAtom(int* position, bool inside);
+  int Add(Node node);
+
+  std::vector<char> ops_;
+  int open_;
+  int close_;
+  std::vector<Node> nodes_;
+  std::vector<int> leaf_nodes_;
+};
+
+#endif  // COMPOSE_QUESTION_SHAPE_H_

@@ -1,0 +1,21 @@
+#ifndef COMPOSE_ORACLE_H_
+#define COMPOSE_ORACLE_H_
+
+#include <string>
+
+#include "compose/recipe.h"
+
+// A reading of composed questions for tests that shares nothing with the
+// composer: its own tokenizer, a shunting-yard evaluation in GMP rationals
+// (decimals only for the irrational values of free sections), and every
+// rule of a section restated from its description.
+namespace compose_oracle {
+
+// What is wrong with `question` as a question of `section` at `level`; empty
+// when it obeys every rule.
+std::string Problems(const std::string& level, const RecipeSection& section,
+                     const std::string& question);
+
+}  // namespace compose_oracle
+
+#endif  // COMPOSE_ORACLE_H_

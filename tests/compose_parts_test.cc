@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compose/int_set.h"
+#include "compose/question_checker.h"
+#include "compose/question_shape.h"
+#include "compose/step_rules.h"
+
+namespace {
+
+// Shifted unions against a plain set, over word edges and both signs.
+TEST(IntSetTest, UnionShiftedMatchesAPlainSet) {
+  const std::vector<long> members = {-70, -64, -1, 0, 1, 63, 64, 65, 127, 200};
+  for (long offset :
+       {-300L, -130L, -64L, -63L, -1L, 0L, 1L, 5L, 63L, 64L, 129L}) {
+    IntSet source(-70, 200);
+    for (long m : members) source.Insert(m);
+    IntSet target(-50, 150);
+    target.Insert(-50);
+    target.UnionShifted(source, offset);
+    std::set<long> expected = {-50};
+    for (long m : members) {
+      if (m + offset >= -50 && m + offset <= 150) expected.insert(m + offset);
+    }
+    const std::vector<long> got = target.Members();
+    EXPECT_EQ(std::set<long>(got.begin(), got.end()), expected) << offset;
+    EXPECT_EQ(target.Size(), static_cast<long>(expected.size())) << offset;
+  }
+}
+
+TEST(IntSetTest, RangeVisitsKeepAndNegate) {
+  IntSet set(-5, 140);
+  for (long m : {-5L, 0L, 63L, 64L, 100L, 140L}) set.Insert(m);
+  std::vector<long> seen;
+  set.ForEachIn(0, 100, [&](long v) { seen.push_back(v); });
+  EXPECT_EQ(seen, (std::vector<long>{0, 63, 64, 100}));
+  EXPECT_EQ(set.Min(), -5);
+  EXPECT_EQ(set.Max(), 140);
+  EXPECT_EQ(set.Negated().Members(),
+            (std::vector<long>{-140, -100, -64, -63, 0, 5}));
+  set.KeepWithin(1, 99);
+  EXPECT_EQ(set.Members(), (std::vector<long>{63, 64}));
+  EXPECT_FALSE(set.Contains(141));
+  EXPECT_TRUE(IntSet(3, 2).empty());
+}
+
+struct CarryCase {
+  long a;
+  long b;
+  bool carries;  // a + b
+  bool borrows;  // a - b, for a >= b
+};
+
+TEST(StepRulesTest, CarryAndBorrowColumnByColumn) {
+  const CarryCase cases[] = {
+      {13, 5, false, true},     {15, 3, false, false}, {19, 1, true, false},
+      {45, 45, true, false},    {50, 50, true, false}, {100, 1, false, true},
+      {1000, 999, false, true}, {0, 0, false, false},  {91, 9, true, true},
+      {9990, 10, true, false},  {64, 35, false, true}, {99, 0, false, false},
+  };
+  for (const CarryCase& c : cases) {
+    EXPECT_EQ(StepRules::Carries(c.a, c.b), c.carries) << c.a << "+" << c.b;
+    EXPECT_EQ(StepRules::Borrows(c.a, c.b), c.borrows) << c.a << "-" << c.b;
+  }
+}
+
+// Every value Combine claims is reachable by some allowed pair, and every
+// allowed pair's value is claimed, for each operator and carry rule.
+TEST(StepRulesTest, CombineAgreesWithThePairRule) {
+  for (CarryRule carry : {CarryRule::kAny, CarryRule::kNone, CarryRule::kAll}) {
+    for (bool trivial : {false, true}) {
+      RecipeSection section;
+      section.carry = carry;
+      section.trivial = trivial;
+      section.divisor = IntRange{2, 12};
+      const StepRules rules(section, IntRange{-30, 120});
+      IntSet left(-10, 150);
+      IntSet right(-3, 40);
+      for (long v : {-10L, -1L, 0L, 1L, 2L, 7L, 9L, 12L, 18L, 45L, 99L, 150L}) {
+        left.Insert(v);
+      }
+      for (long v : {-3L, 0L, 1L, 3L, 6L, 9L, 11L, 40L}) right.Insert(v);
+      for (char op : {'+', '-', '*', '/'}) {
+        std::set<long> expected;
+        left.ForEach([&](long a) {
+          right.ForEach([&](long b) {
+            long value = 0;
+            if (rules.Allows(op, a, b, &value)) expected.insert(value);
+          });
+        });
+        const std::vector<long> got = rules.Combine(op, left, right).Members();
+        EXPECT_EQ(std::set<long>(got.begin(), got.end()), expected)
+            << op << " carry " << static_cast<int>(carry) << " trivial "
+            << trivial;
+      }
+    }
+  }
+}
+
+struct BracketCase {
+  std::vector<char> ops;
+  int open;
+  int close;
+  bool matters;
+};
+
+TEST(QuestionShapeTest, BracketsMatterOnlyWhereTheyChangeTheTree) {
+  const BracketCase cases[] = {
+      {{'+', '*'}, 0, 1, true},        // (a + b) * c
+      {{'*', '+'}, 0, 1, false},       // (a * b) + c
+      {{'+', '*'}, 1, 2, false},       // a + (b * c)
+      {{'-', '+'}, 1, 2, true},        // a - (b + c)
+      {{'+', '-'}, 0, 1, false},       // (a + b) - c
+      {{'+', '+'}, 1, 2, true},        // a + (b + c): another order
+      {{'/', '*'}, 1, 2, true},        // a / (b * c)
+      {{'*', '*'}, 0, 1, false},       // (a * b) * c
+      {{'+'}, 0, 1, false},            // (a + b): the whole question
+      {{'+', '*', '-'}, 1, 2, false},  // a + (b * c) - d
+      {{'+', '*', '-'}, 0, 1, true},   // (a + b) * c - d
+      {{'*', '-', '/'}, 1, 3, true},   // a * (b - c / d)
+  };
+  for (const BracketCase& c : cases) {
+    EXPECT_EQ(QuestionShape::BracketsMatter(c.ops, c.open, c.close), c.matters)
+        << std::string(c.ops.begin(), c.ops.end()) << " " << c.open << ".."
+        << c.close;
+  }
+}
+
+TEST(QuestionShapeTest, TreeFollowsPrecedenceAndBracketsAndWrites) {
+  const QuestionShape shape({'-', '*', '+'}, 1, 2);  // a - (b * c) + d? no:
+  // brackets around b..c: a - (b * c) + d, the product a subtree either way.
+  EXPECT_EQ(shape.Signature(shape.root()), "((x-(x*x))+x)");
+  EXPECT_EQ(shape.Write({"9", "2", "3", "4"}), "9 - (2 * 3) + 4");
+  const QuestionShape divided({'/', '+'}, 1, 2);
+  EXPECT_EQ(divided.Signature(divided.root()), "(x/d(x+x))");
+  EXPECT_EQ(divided.Write({"8", "1", "3"}), "8 / (1 + 3)");
+}
+
+struct Rejected {
+  std::string question;
+  std::string answer;
+  std::string why;  // the checker's reason after the question
+};
+
+// The composer's own last check catches each kind of fault.
+TEST(QuestionCheckerTest, RejectsEveryKindOfFault) {
+  RecipeSection s;
+  s.operators = {'+', '-', '*', '/'};
+  s.steps = {1, 2};
+  s.operand = {1, 20};
+  s.divisor = IntRange{2, 9};
+  s.result = IntRange{0, 50};
+  s.carry = CarryRule::kNone;
+  s.brackets = BracketRule::kSome;
+  const Rejected cases[] = {
+      {"3 + 4 = ?", "8", "答案是 7 而不是 8"},
+      {"7 + 5 = ?", "12", "进位规则不符"},
+      {"12 - 3 = ?", "9", "进位规则不符"},
+      {"3 - 7 = ?", "-4", "进位无从判断"},
+      {"7 - 7 = ?", "0", "有平凡的一步"},
+      {"6 * 1 = ?", "6", "有平凡的一步"},
+      {"7 / 2 = ?", "7/2", "中间结果不是范围内的整数"},
+      {"12 / 12 = ?", "1", "运算数 12 超出范围"},
+      {"20 / (12 - 2) = ?", "2", "除数超出除数范围"},
+      {"20 * 3 = ?", "60", "中间结果不是范围内的整数"},
+      {"21 + 1 = ?", "22", "运算数 21 超出范围"},
+      {"(2 * 3) + 4 = ?", "10", "括号不改变运算顺序"},
+      {"1 + 2 + 3 + 1 = ?", "7", "运算步数不符"},
+      {"2 + 3 = 5", "5", "右边不是 ?"},
+      {"2 ^ 3 = ?", "8", "读不懂左边"},
+      {"sqrt(4) + 1 = ?", "3", "不许用的根号"},
+  };
+  for (const Rejected& c : cases) {
+    std::string error;
+    EXPECT_FALSE(
+        QuestionChecker::Check("primary", s, c.question, c.answer, &error))
+        << c.question;
+    EXPECT_EQ(error, "「" + c.question + "」: " + c.why);
+  }
+  std::string error;
+  EXPECT_TRUE(
+      QuestionChecker::Check("primary", s, "(2 + 3) * 4 = ?", "20", &error))
+      << error;
+}
+
+TEST(QuestionCheckerTest, UnknownsHaveOneSolution) {
+  RecipeSection s;
+  s.operators = {'*', '+'};
+  s.operand = {0, 20};
+  s.result = IntRange{0, 100};
+  s.trivial = true;
+  s.form = QuestionForm::kUnknown;
+  std::string error;
+  EXPECT_TRUE(QuestionChecker::Check("primary", s, "□ * 4 = 12", "3", &error))
+      << error;
+  EXPECT_FALSE(QuestionChecker::Check("primary", s, "□ * 4 = 12", "4", &error));
+  EXPECT_FALSE(QuestionChecker::Check("primary", s, "□ * 0 = 0", "5", &error));
+  EXPECT_EQ(error, "「□ * 0 = 0」: □ 的值不唯一");
+}
+
+TEST(QuestionCheckerTest, RemaindersAreCheckedByTheirAnswers) {
+  std::string error;
+  RecipeSection r;
+  r.form = QuestionForm::kRemainder;
+  r.operand = {1, 50};
+  r.divisor = IntRange{2, 9};
+  r.result = IntRange{1, 9};
+  EXPECT_TRUE(
+      QuestionChecker::Check("primary", r, "17 / 5 = ?……?", "3……2", &error))
+      << error;
+  EXPECT_FALSE(
+      QuestionChecker::Check("primary", r, "15 / 5 = ?……?", "3……0", &error));
+  EXPECT_EQ(error, "「15 / 5 = ?……?」: 余数为0");
+  EXPECT_FALSE(
+      QuestionChecker::Check("primary", r, "17 / 5 = ?……?", "3……1", &error));
+}
+
+TEST(QuestionCheckerTest, FreeValuesAreExactAndDefined) {
+  RecipeSection s;
+  s.operators = {'+', '/'};
+  s.operand = {1, 10};
+  s.roots = RootRule::kAny;
+  s.angles = AngleRule::kAny;
+  std::string error;
+  EXPECT_TRUE(
+      QuestionChecker::Check("senior", s, "sqrt(8) + 1 = ?", "1 + 2√2", &error))
+      << error;
+  EXPECT_TRUE(
+      QuestionChecker::Check("senior", s, "sin(17°) + 1 = ?", "", &error))
+      << error;
+  EXPECT_FALSE(
+      QuestionChecker::Check("senior", s, "3 / tan(0°) = ?", "", &error));
+  EXPECT_EQ(error, "「3 / tan(0°) = ?」: 除以0");
+  EXPECT_FALSE(
+      QuestionChecker::Check("senior", s, "3 / tan(90°) = ?", "", &error));
+  EXPECT_FALSE(
+      QuestionChecker::Check("senior", s, "3 / (sin(20°) + 1) = ?", "", &error))
+      << "the operator + inside brackets that change nothing";
+  EXPECT_FALSE(
+      QuestionChecker::Check("junior", s, "sin(30°) + 1 = ?", "3/2", &error));
+  EXPECT_EQ(error, "「sin(30°) + 1 = ?」: 不许用的角");
+}
+
+}  // namespace

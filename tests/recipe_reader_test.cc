@@ -1,0 +1,360 @@
+// Tests of the recipe reader: the model a recipe leaves, defaults included,
+// and one row per refused recipe with its whole message.
+
+#include "compose/recipe_reader.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "env.h"
+#include "test_support.h"
+
+// GCC 12 reports the copy of RecipeSection's default operators, an
+// initializer list, as maybe uninitialized where it inlines it (a false
+// report of its own); the model is fine.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace {
+
+std::string Repeat(std::string_view text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+// A section with the model's defaults.
+RecipeSection SectionOf(std::string heading, int count) {
+  RecipeSection section;
+  section.heading = std::move(heading);
+  section.count = count;
+  return section;
+}
+
+bool Parse(std::string_view toml, Recipe* recipe, std::string* error,
+           std::string* description = nullptr) {
+  return RecipeReader::Parse(toml, "r.toml", "r", recipe, description, error);
+}
+
+TEST(RecipeReaderTest, FillsEveryDefaultAtPrimaryLevel) {
+  Recipe recipe;
+  std::string error;
+  std::string description = "stale";
+  ASSERT_TRUE(Parse("[[section]]\ncount = 5\n", &recipe, &error, &description))
+      << error;
+  Recipe expected;
+  expected.title = "r";
+  expected.level = "primary";
+  expected.layout = PaperLayout::kExam;
+  expected.paper = PaperSize::kA4;
+  RecipeSection section = SectionOf("计算", 5);
+  section.result = IntRange{0, 10000};
+  expected.sections = {section};
+  EXPECT_EQ(recipe, expected);
+  EXPECT_EQ(description, "");
+}
+
+TEST(RecipeReaderTest, LeavesResultsUnboundedAboveThePrimaryLevel) {
+  Recipe recipe;
+  std::string error;
+  ASSERT_TRUE(
+      Parse("level = \"junior\"\n[[section]]\ncount = 1\n"
+            "form = \"unknown\"\n[[section]]\ncount = 2\n"
+            "form = \"remainder\"\n",
+            &recipe, &error))
+      << error;
+  ASSERT_EQ(recipe.sections.size(), 2u);
+  EXPECT_EQ(recipe.sections[0].result, std::nullopt);
+  EXPECT_EQ(recipe.sections[0].heading, "求未知数");
+  EXPECT_EQ(recipe.sections[1].heading, "有余数的除法");
+}
+
+TEST(RecipeReaderTest, ReadsEveryKey) {
+  const std::string toml =
+      "title = \"高一 三角函数\"\n"
+      "level = \"senior\"\n"
+      "layout = \"drill\"\n"
+      "paper = \"A3\"\n"
+      "school = \"第一中学\"\n"
+      "grade = \"高一\"\n"
+      "minutes = 45\n"
+      "description = \"特殊角的三角函数值。\"\n"
+      "[[section]]\n"
+      "heading = \"计算（带括号）\"\n"
+      "count = 20\n"
+      "points = 5\n"
+      "form = \"result\"\n"
+      "operators = [\"/\", \"+\", \"*\"]\n"
+      "steps = [2, 4]\n"
+      "operand = [0, 10000]\n"
+      "divisor = [2, 9]\n"
+      "result = [-50, 50]\n"
+      "carry = \"all\"\n"
+      "brackets = \"some\"\n"
+      "trivial = true\n"
+      "roots = \"perfect\"\n"
+      "squares = true\n"
+      "angles = \"special\"\n"
+      "space = 0\n"
+      "[[section]]\n"
+      "count = 180\n"
+      "carry = \"none\"\n"
+      "brackets = \"all\"\n"
+      "roots = \"any\"\n"
+      "angles = \"any\"\n"
+      "space = 200\n";
+  Recipe recipe;
+  std::string error;
+  std::string description;
+  ASSERT_TRUE(Parse(toml, &recipe, &error, &description)) << error;
+  Recipe expected;
+  expected.title = "高一 三角函数";
+  expected.level = "senior";
+  expected.layout = PaperLayout::kDrill;
+  expected.paper = PaperSize::kA3;
+  expected.school = "第一中学";
+  expected.grade = "高一";
+  expected.minutes = 45;
+  RecipeSection first = SectionOf("计算（带括号）", 20);
+  first.points = 5;
+  first.form = QuestionForm::kResult;
+  first.operators = {'+', '*', '/'};
+  first.steps = {2, 4};
+  first.operand = {0, 10000};
+  first.divisor = IntRange{2, 9};
+  first.result = IntRange{-50, 50};
+  first.carry = CarryRule::kAll;
+  first.brackets = BracketRule::kSome;
+  first.trivial = true;
+  first.roots = RootRule::kPerfect;
+  first.squares = true;
+  first.angles = AngleRule::kSpecial;
+  first.space_mm = 0;
+  RecipeSection second = SectionOf("计算", 180);
+  second.carry = CarryRule::kNone;
+  second.brackets = BracketRule::kAll;
+  second.roots = RootRule::kAny;
+  second.angles = AngleRule::kAny;
+  second.space_mm = 200;
+  expected.sections = {first, second};
+  EXPECT_EQ(recipe, expected);
+  EXPECT_EQ(description, "特殊角的三角函数值。");
+}
+
+TEST(RecipeReaderTest, RefusesEveryMistakeNamingFileLineAndKey) {
+  struct Case {
+    std::string toml;
+    std::string message;
+  };
+  const std::string at = "方案文件 r.toml 第 ";
+  const std::string sec = "[[section]]\ncount = 1\n";
+  const Case cases[] = {
+      // The file as a whole.
+      {"title = \"a\"\n", at + "1 行，section：至少需要一节：每节以 "
+                               "[[section]] 开头，并给出 count"},
+      {"section = []\n", at + "1 行，section：至少需要一节：每节以 [[section]] "
+                              "开头，并给出 count"},
+      {"title = \"a\"\n[section]\ncount = 1\n",
+       at + "2 行，section：应为表数组：每节以 [[section]] 开头"},
+      {"title = \n", at + "1 行：不是有效的 TOML（"},
+      {"colour = \"red\"\n" + sec, at + "1 行，colour：不认识的键"},
+      {sec + "colour = \"red\"\n", at + "3 行，第 1 节的 colour：不认识的键"},
+      {"[[section]]\npoints = 1\n",
+       at + "1 行，第 1 节的 count：缺少此键：每节须给出题目数量"},
+      {sec + "[[section]]\ncount = 200\n",
+       at + "4 行，第 2 节的 count：全卷题目至多 200 道，到此节已有 201 道"},
+      // Types.
+      {"title = 5\n" + sec, at + "1 行，title：应为用双引号括起的文字"},
+      {"[[section]]\ncount = 1.0\n", at + "2 行，第 1 节的 count：应为整数"},
+      {"[[section]]\ncount = \"5\"\n", at + "2 行，第 1 节的 count：应为整数"},
+      {sec + "trivial = \"no\"\n",
+       at + "3 行，第 1 节的 trivial：应为 true 或 false"},
+      {"level = \"primary\"\n" + sec + "squares = 1\n",
+       at + "4 行，第 1 节的 squares：应为 true 或 false"},
+      // Choices.
+      {"level = \"college\"\n" + sec,
+       at + "1 行，level：应为 \"primary\"、\"junior\" 或 \"senior\"，此处为 "
+            "\"college\""},
+      {"level = 1\n" + sec,
+       at + "1 行，level：应为 \"primary\"、\"junior\" 或 \"senior\""},
+      {"layout = \"poster\"\n" + sec,
+       at + "1 行，layout：应为 \"drill\" 或 \"exam\"，此处为 \"poster\""},
+      {"paper = \"a4\"\n" + sec,
+       at + "1 行，paper：应为 \"A4\" 或 \"A3\"，此处为 \"a4\""},
+      {sec + "form = \"sum\"\n",
+       at + "3 行，第 1 节的 form：应为 \"result\"、\"unknown\" 或 "
+            "\"remainder\"，此处为 \"sum\""},
+      {sec + "carry = \"some\"\n",
+       at + "3 行，第 1 节的 carry：应为 \"any\"、\"none\" 或 \"all\"，此处为 "
+            "\"some\""},
+      {sec + "brackets = \"any\"\n",
+       at + "3 行，第 1 节的 brackets：应为 \"none\"、\"some\" 或 "
+            "\"all\"，此处为 \"any\""},
+      {"level = \"junior\"\n" + sec + "roots = \"all\"\n",
+       at + "4 行，第 1 节的 roots：应为 \"none\"、\"perfect\" 或 "
+            "\"any\"，此处为 \"all\""},
+      {"level = \"senior\"\n" + sec + "angles = \"all\"\n",
+       at + "4 行，第 1 节的 angles：应为 \"none\"、\"special\" 或 "
+            "\"any\"，此处为 \"all\""},
+      // Numbers out of range.
+      {"[[section]]\ncount = 0\n",
+       at + "2 行，第 1 节的 count：应为 1 到 200 之间的整数，此处为 0"},
+      {"[[section]]\ncount = 201\n",
+       at + "2 行，第 1 节的 count：应为 1 到 200 之间的整数，此处为 201"},
+      {sec + "points = -1\n",
+       at + "3 行，第 1 节的 points：应为 0 到 100 之间的整数，此处为 -1"},
+      {sec + "space = 201\n",
+       at + "3 行，第 1 节的 space：应为 0 到 200 之间的整数，此处为 201"},
+      {"minutes = 0\n" + sec,
+       at + "1 行，minutes：应为 1 到 600 之间的整数，此处为 0"},
+      // Ranges.
+      {sec + "steps = [1, 5]\n",
+       at + "3 行，第 1 节的 steps：应为 1 到 4 之间的整数，此处为 5"},
+      {sec + "steps = [0, 2]\n",
+       at + "3 行，第 1 节的 steps：应为 1 到 4 之间的整数，此处为 0"},
+      {sec + "steps = [3, 2]\n",
+       at + "3 行，第 1 节的 steps：范围为空或颠倒：最小 3 大于最大 2"},
+      {sec + "steps = 2\n",
+       at + "3 行，第 1 节的 steps：应为两个整数组成的范围 [最小, 最大]"},
+      {sec + "steps = [2]\n",
+       at + "3 行，第 1 节的 steps：应为两个整数组成的范围 [最小, 最大]"},
+      {sec + "steps = [1, 2, 3]\n",
+       at + "3 行，第 1 节的 steps：应为两个整数组成的范围 [最小, 最大]"},
+      {sec + "operand = [1, \"9\"]\n",
+       at + "3 行，第 1 节的 operand：应为两个整数组成的范围 [最小, 最大]"},
+      {sec + "operand = [-1, 9]\n",
+       at + "3 行，第 1 节的 operand：应为 0 到 10000 之间的整数，此处为 -1"},
+      {sec + "operand = [50, 10001]\n",
+       at +
+           "3 行，第 1 节的 operand：应为 0 到 10000 之间的整数，此处为 10001"},
+      {sec + "divisor = [0, 9]\n",
+       at + "3 行，第 1 节的 divisor：应为 1 到 10000 之间的整数，此处为 0"},
+      {sec + "result = [20, 0]\n",
+       at + "3 行，第 1 节的 result：范围为空或颠倒：最小 20 大于最大 0"},
+      // Operators.
+      {sec + "operators = []\n",
+       at + "3 行，第 1 节的 operators：至少需要一个运算符"},
+      {sec + "operators = \"+\"\n",
+       at + "3 行，第 1 节的 operators：应为运算符的列表，如 [\"+\", "
+            "\"-\"]，可用 \"+\"、\"-\"、\"*\"、\"/\""},
+      {sec + "operators = [\"×\"]\n",
+       at + "3 行，第 1 节的 operators：应为运算符的列表，如 [\"+\", "
+            "\"-\"]，可用 \"+\"、\"-\"、\"*\"、\"/\""},
+      {sec + "operators = [\"+\", \"-\", \"+\"]\n",
+       at + "3 行，第 1 节的 operators：运算符重复：\"+\""},
+      // What a level allows.
+      {sec + "roots = \"perfect\"\n",
+       at + "3 行，第 1 节的 roots：小学方案不能有平方根，roots "
+            "只用于初中（junior）和高中（senior）"},
+      {sec + "squares = true\n",
+       at + "3 行，第 1 节的 squares：小学方案不能有平方，squares "
+            "只用于初中（junior）和高中（senior）"},
+      {sec + "angles = \"special\"\n",
+       at + "3 行，第 1 节的 angles：只有高中（senior）方案能有三角函数"},
+      {"level = \"junior\"\n" + sec + "angles = \"any\"\n",
+       at + "4 行，第 1 节的 angles：只有高中（senior）方案能有三角函数"},
+      // Texts.
+      {"title = \"\"\n" + sec, at + "1 行，title：不能为空"},
+      {"title = \"  \"\n" + sec, at + "1 行，title：不能为空"},
+      {"title = \"a\\nb\"\n" + sec,
+       at + "1 行，title：不能含有换行、制表符或其他控制字符"},
+      {"title = \"a\\tb\"\n" + sec,
+       at + "1 行，title：不能含有换行、制表符或其他控制字符"},
+      {"title = \"a\\u0085b\"\n" + sec,
+       at + "1 行，title：不能含有换行、制表符或其他控制字符"},
+      {"title = \"a\\u2028b\"\n" + sec,
+       at + "1 行，title：不能含有换行、制表符或其他控制字符"},
+      {"title = \"a\\u202Eb\"\n" + sec,
+       at + "1 行，title：不能含有改变文字方向的控制符或不可见的格式字符"},
+      {"school = \"a\\u200Bb\"\n" + sec,
+       at + "1 行，school：不能含有改变文字方向的控制符或不可见的格式字符"},
+      {"title = \"a==b\"\n" + sec, at + "1 行，title：不能含有连续的等号“==”"},
+      {"grade = \"" + std::string(21, 'x') + "\"\n" + sec,
+       at + "1 行，grade：至多 20 个字符，此处有 21 个"},
+      {"title = \"" + Repeat("题", 41) + "\"\n" + sec,
+       at + "1 行，title：至多 40 个字符，此处有 41 个"},
+      {sec + "heading = \"" + std::string(31, 'h') + "\"\n",
+       at + "3 行，第 1 节的 heading：至多 30 个字符，此处有 31 个"},
+      {sec + "heading = \"口算（每题1分，共5分）\"\n",
+       at +
+           "3 行，第 1 节的 "
+           "heading：不能以“（每题…分，共…分）”的形式结尾，这是试卷的分值写法"},
+      {sec + "heading = 3\n",
+       at + "3 行，第 1 节的 heading：应为用双引号括起的文字"},
+      // The first mistake in the file is the one told, whatever the order
+      // of the keys.
+      {sec + "zebra = 1\nalpha = 2\n",
+       at + "3 行，第 1 节的 zebra：不认识的键"},
+      {"[[section]]\ncount = 1\n[[section]]\ncount = 2\nsteps = [2, 1]\n",
+       at + "5 行，第 2 节的 steps：范围为空或颠倒：最小 2 大于最大 1"},
+  };
+  for (const Case& c : cases) {
+    Recipe recipe;
+    std::string error;
+    EXPECT_FALSE(Parse(c.toml, &recipe, &error)) << c.toml;
+    if (c.message.ends_with("TOML（")) {
+      // The rest is the TOML library's own description.
+      EXPECT_TRUE(error.starts_with(c.message)) << error;
+      EXPECT_TRUE(error.ends_with("）")) << error;
+    } else {
+      EXPECT_EQ(error, c.message) << c.toml;
+    }
+  }
+}
+
+TEST(RecipeReaderTest, NamesOfRecipeFiles) {
+  EXPECT_EQ(RecipeReader::NameOfPath("recipes/表内乘法.toml"), "表内乘法");
+  EXPECT_EQ(RecipeReader::NameOfPath("a.toml"), "a");
+  EXPECT_EQ(RecipeReader::NameOfPath("/x/y/b"), "b");
+}
+
+class RecipeFileTest : public ::testing::Test {
+ protected:
+  testing_support::ScopedTempDir dir_;
+};
+
+TEST_F(RecipeFileTest, ReadsARecipeFileTitledByItsName) {
+  ASSERT_TRUE(
+      testing_support::WriteFile("周测.toml", "[[section]]\ncount = 3\n"));
+  Recipe recipe;
+  std::string error;
+  ASSERT_TRUE(RecipeReader::ReadFile(Env::Default(), "周测.toml", &recipe,
+                                     nullptr, &error))
+      << error;
+  EXPECT_EQ(recipe.title, "周测");
+  EXPECT_EQ(recipe.sections.at(0).count, 3);
+}
+
+TEST_F(RecipeFileTest, RefusesWhatIsNoSmallRegularFile) {
+  ASSERT_EQ(::mkdir("folder.toml", 0755), 0);
+  ASSERT_EQ(::mkfifo("pipe.toml", 0644), 0);
+  const std::string small = "[[section]]\ncount = 3\n";
+  ASSERT_TRUE(testing_support::WriteFile(
+      "large.toml", small + std::string(64 * 1024 - small.size() + 1, '#')));
+  ASSERT_TRUE(testing_support::WriteFile(
+      "limit.toml",
+      small + "#" + std::string(64 * 1024 - small.size() - 2, 'x') + "\n"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"missing.toml", "找不到方案文件 missing.toml"},
+      {"folder.toml", "无法读取方案文件 folder.toml：这是一个目录，不是文件"},
+      {"pipe.toml", "无法读取方案文件 pipe.toml：这不是普通文件"},
+      {"large.toml", "无法读取方案文件 large.toml：方案文件至多 64 KiB"},
+      {"limit.toml", ""},
+  };
+  for (const auto& [path, message] : cases) {
+    Recipe recipe;
+    std::string error;
+    EXPECT_EQ(
+        RecipeReader::ReadFile(Env::Default(), path, &recipe, nullptr, &error),
+        message.empty())
+        << path;
+    EXPECT_EQ(error, message) << path;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,467 @@
+#include "papers_compose.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "accounts_file.h"
+#include "compose/builtin_recipes.h"
+#include "compose/question_composer.h"
+#include "compose/recipe.h"
+#include "compose/recipe_random.h"
+#include "compose/recipe_reader.h"
+#include "console_output.h"
+#include "difficulty_level.h"
+#include "file_manager.h"
+#include "paper_outline.h"
+
+namespace {
+
+constexpr int kMaxVersions = 4;
+constexpr char kVersionLetters[] = "ABCD";
+
+// ---- Usage errors. ----
+constexpr std::string_view kComposeArgs =
+    "错误：compose 需要用户名和方案：varneth-papers compose 用户名 方案 "
+    "[--versions N] [--seed S] [--allow-repeats]\n";
+constexpr std::string_view kRecipesArgs = "错误：recipes 不需要参数\n";
+constexpr std::string_view kUnknownOption = "错误：compose 不认识的选项: ";
+constexpr std::string_view kOptionTwice = "错误：选项只能给出一次: ";
+constexpr std::string_view kNoValue = "错误：选项后面需要一个值: ";
+constexpr std::string_view kBadVersions =
+    "错误：--versions 应为 1 到 4 之间的整数: ";
+constexpr std::string_view kBadSeed =
+    "错误：--seed 应为 0 到 18446744073709551615 之间的整数: ";
+constexpr std::string_view kSeeUsage = "用 varneth-papers --help 查看用法。\n";
+constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
+// ---- Refusals and failures. ----
+constexpr std::string_view kErrorPrefix = "错误：";
+constexpr std::string_view kNoAccountIn = "错误：账户设置 ";
+constexpr std::string_view kNoAccountMiddle = " 中没有用户“";
+constexpr std::string_view kNoAccountAfter = "”，无法为其组卷\n";
+constexpr std::string_view kNoBuiltin = "错误：没有名为“";
+constexpr std::string_view kNoBuiltinAfter =
+    "”的内置方案；varneth-papers recipes 列出全部内置方案，"
+    "自己的方案文件须以 .toml 结尾\n";
+constexpr std::string_view kSectionAt = "错误：第 ";
+constexpr std::string_view kSectionMiddle = " 节“";
+constexpr std::string_view kExhaustedNeed = "”的新题不够：版本 ";
+constexpr std::string_view kExhaustedNeedAfter = " 需要 ";
+constexpr std::string_view kExhaustedLeft = " 道，只剩 ";
+constexpr std::string_view kExhaustedSaved =
+    " 道与已保存的试卷和本次的题目都不重复；未保存任何试卷。"
+    "加 --allow-repeats 可允许与已保存的试卷重复\n";
+constexpr std::string_view kExhaustedWithin =
+    " 道与本次的题目不重复；未保存任何试卷\n";
+constexpr std::string_view kComposerBug =
+    "错误：组卷出错（程序缺陷），未保存任何试卷：";
+constexpr std::string_view kSameTwice = "同一道题出现了两次：";
+constexpr std::string_view kNotSaved = "错误：试卷未能全部保存，已保存的 ";
+constexpr std::string_view kNotSavedAfter = " 份已删除\n";
+
+// Where varneth-papers finds the built-in recipes, relative to its own
+// directory.
+#ifndef VARNETH_RECIPES_DIR
+#define VARNETH_RECIPES_DIR "../share/varneth/recipes"
+#endif
+
+// What the compose command line asks for.
+struct ComposeRequest {
+  std::string username;
+  std::string recipe;
+  int versions = 1;
+  bool has_seed = false;
+  std::uint64_t seed = 0;
+  bool allow_repeats = false;
+};
+
+ComposeOutcome Refuse(int status, std::string message) {
+  ComposeOutcome outcome;
+  outcome.status = status;
+  outcome.err = std::move(message);
+  return outcome;
+}
+
+ComposeOutcome UsageError(std::string_view message, std::string_view argument) {
+  std::string err(message);
+  if (!argument.empty() || !message.ends_with('\n')) {
+    err.append(argument).append("\n");
+  }
+  return Refuse(kComposeUsage, err.append(kSeeUsage));
+}
+
+bool ParseCount(std::string_view text, std::uint64_t max,
+                std::uint64_t* value) {
+  if (text.empty() || text.size() > 20 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  const char* const end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, *value);
+  return error == std::errc() && at == end && *value <= max;
+}
+
+// Reads one option with its value at args[*i]; false with *failure set on
+// a usage error.
+bool ReadOption(const std::vector<std::string>& args, std::size_t* i,
+                ComposeRequest* request, std::vector<std::string>* seen,
+                ComposeOutcome* failure) {
+  const std::string& option = args[*i];
+  if (option != "--versions" && option != "--seed" &&
+      option != "--allow-repeats") {
+    *failure = UsageError(kUnknownOption, option);
+    return false;
+  }
+  if (std::find(seen->begin(), seen->end(), option) != seen->end()) {
+    *failure = UsageError(kOptionTwice, option);
+    return false;
+  }
+  seen->push_back(option);
+  if (option == "--allow-repeats") {
+    request->allow_repeats = true;
+    return true;
+  }
+  if (*i + 1 >= args.size()) {
+    *failure = UsageError(kNoValue, option);
+    return false;
+  }
+  const std::string& value = args[++*i];
+  std::uint64_t number = 0;
+  if (option == "--versions") {
+    if (!ParseCount(value, kMaxVersions, &number) || number == 0) {
+      *failure = UsageError(kBadVersions, value);
+      return false;
+    }
+    request->versions = static_cast<int>(number);
+    return true;
+  }
+  if (!ParseCount(value, UINT64_MAX, &number)) {
+    *failure = UsageError(kBadSeed, value);
+    return false;
+  }
+  request->has_seed = true;
+  request->seed = number;
+  return true;
+}
+
+bool ParseRequest(const std::vector<std::string>& args, ComposeRequest* request,
+                  ComposeOutcome* failure) {
+  std::vector<std::string> positional;
+  std::vector<std::string> seen;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i].starts_with("-") && args[i] != "-") {
+      if (!ReadOption(args, &i, request, &seen, failure)) return false;
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) {
+    *failure = UsageError(kComposeArgs, "");
+    return false;
+  }
+  request->username = positional[0];
+  request->recipe = positional[1];
+  std::string reason;
+  if (!AccountsFile::IsValidUsername(request->username, &reason)) {
+    *failure = UsageError(kInvalidUsername, request->username);
+    return false;
+  }
+  return true;
+}
+
+// False with *failure set when `username` has no account in the setting,
+// or the setting cannot be used.
+bool CheckAccount(const ComposeSetting& setting, const std::string& username,
+                  ComposeOutcome* failure) {
+  AccountsFile accounts(setting.accounts_path, setting.env);
+  std::string error;
+  if (!accounts.Load(&error)) {
+    *failure = Refuse(kComposeUsage, std::string(kErrorPrefix) + error + "\n");
+    return false;
+  }
+  for (const AccountsFile::Account& account : accounts.accounts()) {
+    if (account.username == username) return true;
+  }
+  *failure = Refuse(kComposeRefused,
+                    std::string(kNoAccountIn) + setting.accounts_path +
+                        std::string(kNoAccountMiddle) + username +
+                        std::string(kNoAccountAfter));
+  return false;
+}
+
+bool ReadRecipe(const ComposeSetting& setting, const std::string& argument,
+                Recipe* recipe, ComposeOutcome* failure) {
+  std::string path = argument;
+  if (BuiltinRecipes::IsName(argument)) {
+    const BuiltinRecipes builtins(setting.env, setting.recipes_directory);
+    path = builtins.PathOf(argument);
+    Env::FileInfo info;
+    Env::Error error;
+    // Without a directory of built-in recipes (the program's own path
+    // could not be read) no name is one.
+    if (argument.empty() || builtins.directory().empty() ||
+        !setting.env->Stat(path, /*follow_links=*/true, &info, &error)) {
+      *failure = Refuse(kComposeUsage, std::string(kNoBuiltin) + argument +
+                                           std::string(kNoBuiltinAfter));
+      return false;
+    }
+  }
+  std::string error;
+  if (!RecipeReader::ReadFile(setting.env, path, recipe, nullptr, &error)) {
+    *failure = Refuse(kComposeUsage, std::string(kErrorPrefix) + error + "\n");
+    return false;
+  }
+  for (std::size_t s = 0; s < recipe->sections.size(); ++s) {
+    if (!QuestionComposer::CheckFeasible(recipe->level, recipe->sections[s],
+                                         static_cast<int>(s + 1), &error)) {
+      *failure =
+          Refuse(kComposeUsage, std::string(kErrorPrefix) + error + "\n");
+      return false;
+    }
+  }
+  return true;
+}
+
+std::uint64_t FreshSeed() {
+  std::random_device device;
+  return static_cast<std::uint64_t>(device()) << 32 | device();
+}
+
+// The questions of the papers being composed, and the keys they may no
+// longer take.
+struct Composition {
+  RecipeRandom random;
+  std::unordered_set<std::string> taken;
+  explicit Composition(std::uint64_t seed) : random(seed) {}
+};
+
+std::string ExhaustedMessage(const RecipeSection& section, int number,
+                             int version, long fresh_left, bool allow_repeats) {
+  return std::string(kSectionAt) + std::to_string(number) +
+         std::string(kSectionMiddle) + section.heading +
+         std::string(kExhaustedNeed) + kVersionLetters[version] +
+         std::string(kExhaustedNeedAfter) + std::to_string(section.count) +
+         std::string(kExhaustedLeft) + std::to_string(fresh_left) +
+         std::string(allow_repeats ? kExhaustedWithin : kExhaustedSaved);
+}
+
+// Composes version `version` of `recipe` into *sections.
+bool ComposeVersion(const Recipe& recipe, int version, bool allow_repeats,
+                    Composition* composition,
+                    std::vector<PaperSection>* sections,
+                    ComposeOutcome* failure) {
+  std::unordered_set<std::string> keys;
+  for (std::size_t s = 0; s < recipe.sections.size(); ++s) {
+    const RecipeSection& rules = recipe.sections[s];
+    const int number = static_cast<int>(s + 1);
+    PaperSection section;
+    section.heading = rules.heading;
+    section.points = rules.points;
+    section.space_mm = rules.space_mm;
+    long fresh_left = 0;
+    std::string error;
+    switch (QuestionComposer::ComposeSection(
+        recipe.level, rules, number, rules.count, &composition->random,
+        &composition->taken, &section.questions, &fresh_left, &error)) {
+      case QuestionComposer::Outcome::kComposed:
+        break;
+      case QuestionComposer::Outcome::kExhausted:
+        *failure = Refuse(kComposeRefused,
+                          ExhaustedMessage(rules, number, version, fresh_left,
+                                           allow_repeats));
+        return false;
+      case QuestionComposer::Outcome::kInfeasible:
+        *failure =
+            Refuse(kComposeUsage, std::string(kErrorPrefix) + error + "\n");
+        return false;
+      case QuestionComposer::Outcome::kInternalBug:
+        *failure = Refuse(kComposeNotWritten,
+                          std::string(kComposerBug) + error + "\n");
+        return false;
+    }
+    // The composer promised fresh questions: one given twice is its bug,
+    // and is never saved.
+    for (const std::string& question : section.questions) {
+      if (!keys.insert(QuestionComposer::SameQuestionKey(question)).second) {
+        *failure = Refuse(kComposeNotWritten, std::string(kComposerBug) +
+                                                  std::string(kSameTwice) +
+                                                  question + "\n");
+        return false;
+      }
+    }
+    sections->push_back(std::move(section));
+  }
+  return true;
+}
+
+PaperDesign DesignOf(const Recipe& recipe, int version, std::uint64_t seed) {
+  PaperDesign design;
+  design.title = recipe.title;
+  design.level = recipe.level;
+  design.version = std::string(1, kVersionLetters[version]);
+  design.seed = seed;
+  design.layout = recipe.layout;
+  design.paper = recipe.paper;
+  design.school = recipe.school;
+  design.grade = recipe.grade;
+  design.minutes = recipe.minutes;
+  return design;
+}
+
+// Saves every version, or none: a failed save removes those saved before.
+bool SaveVersions(FileManager& manager, const ComposeRequest& request,
+                  const Recipe& recipe, std::uint64_t seed,
+                  const std::vector<std::vector<PaperSection>>& versions,
+                  ComposeOutcome* outcome) {
+  for (std::size_t v = 0; v < versions.size(); ++v) {
+    std::string path;
+    if (!manager.SaveDesignedPaper(request.username,
+                                   DesignOf(recipe, static_cast<int>(v), seed),
+                                   versions[v], &path)) {
+      for (const std::string& saved : outcome->saved) {
+        manager.RemovePaper(saved);
+      }
+      const std::size_t removed = outcome->saved.size();
+      outcome->saved.clear();
+      outcome->out.clear();
+      outcome->status = kComposeNotWritten;
+      if (removed > 0) {
+        outcome->err = std::string(kNotSaved) + std::to_string(removed) +
+                       std::string(kNotSavedAfter);
+      }
+      return false;
+    }
+    outcome->saved.push_back(path);
+    outcome->out.append(path).append("\n");
+  }
+  return true;
+}
+
+// The place of a grade in school order, for listing recipes from the
+// first year on; grades it does not know come last.
+int GradeRank(const std::string& grade) {
+  static constexpr std::string_view kGrades[] = {
+      "一年级", "二年级", "三年级", "四年级", "五年级", "六年级",
+      "七年级", "八年级", "九年级", "高一",   "高二",   "高三"};
+  for (std::size_t i = 0; i < std::size(kGrades); ++i) {
+    if (kGrades[i] == grade) return static_cast<int>(i);
+  }
+  return static_cast<int>(std::size(kGrades));
+}
+
+int LevelRank(const std::string& level) {
+  for (std::size_t i = 0; i < std::size(kDifficultyLevels); ++i) {
+    if (kDifficultyLevels[i].code == level) return static_cast<int>(i);
+  }
+  return static_cast<int>(std::size(kDifficultyLevels));
+}
+
+// Writes `outcome` to standard output and error; the exit status.
+int Emit(const ComposeOutcome& outcome) {
+  std::fwrite(outcome.err.data(), 1, outcome.err.size(), stderr);
+  std::fwrite(outcome.out.data(), 1, outcome.out.size(), stdout);
+  return outcome.status;
+}
+
+}  // namespace
+
+ComposeSetting SettingOfRunningProgram() {
+  ComposeSetting setting;
+  setting.env = Env::Default();
+  setting.accounts_path = AccountsFile::DefaultPath();
+  setting.recipes_directory =
+      BuiltinRecipes::ForRunningProgram(setting.env, VARNETH_RECIPES_DIR);
+  return setting;
+}
+
+ComposeOutcome ComposePapers(const ComposeSetting& setting,
+                             const std::vector<std::string>& args) {
+  ComposeRequest request;
+  ComposeOutcome failure;
+  Recipe recipe;
+  if (!ParseRequest(args, &request, &failure) ||
+      !CheckAccount(setting, request.username, &failure) ||
+      !ReadRecipe(setting, request.recipe, &recipe, &failure)) {
+    return failure;
+  }
+  const std::uint64_t seed = request.has_seed ? request.seed : FreshSeed();
+  Composition composition(seed);
+  FileManager manager(setting.env);
+  if (!request.allow_repeats) {
+    for (const std::string& saved :
+         manager.LoadExistingQuestions(request.username)) {
+      composition.taken.insert(QuestionComposer::SameQuestionKey(saved));
+    }
+  }
+  std::vector<std::vector<PaperSection>> versions(request.versions);
+  for (int v = 0; v < request.versions; ++v) {
+    if (!ComposeVersion(recipe, v, request.allow_repeats, &composition,
+                        &versions[v], &failure)) {
+      return failure;
+    }
+  }
+  ComposeOutcome outcome;
+  SaveVersions(manager, request, recipe, seed, versions, &outcome);
+  return outcome;
+}
+
+ComposeOutcome ListRecipes(const ComposeSetting& setting,
+                           const std::vector<std::string>& args) {
+  if (!args.empty()) return UsageError(kRecipesArgs, "");
+  const BuiltinRecipes builtins(setting.env, setting.recipes_directory);
+  std::vector<std::string> names;
+  std::string error;
+  if (!builtins.List(&names, &error)) {
+    return Refuse(kComposeUsage, std::string(kErrorPrefix) + error + "\n");
+  }
+  struct Listed {
+    std::tuple<int, int, std::string> order;
+    std::string line;
+  };
+  std::vector<Listed> listed;
+  ComposeOutcome outcome;
+  for (const std::string& name : names) {
+    Recipe recipe;
+    std::string description;
+    if (!RecipeReader::ReadFile(setting.env, builtins.PathOf(name), &recipe,
+                                &description, &error)) {
+      outcome.err += std::string(kErrorPrefix) + error + "\n";
+      outcome.status = kComposeUsage;
+      continue;
+    }
+    int count = 0;
+    for (const RecipeSection& section : recipe.sections) count += section.count;
+    const DifficultyLevel* level = FindLevelByCode(recipe.level);
+    listed.push_back({{LevelRank(recipe.level), GradeRank(recipe.grade), name},
+                      name + "\t" + std::string(level->name) + "\t" +
+                          std::to_string(count) + "\t" + description + "\n"});
+  }
+  std::sort(listed.begin(), listed.end(),
+            [](const Listed& a, const Listed& b) { return a.order < b.order; });
+  for (const Listed& entry : listed) outcome.out += entry.line;
+  return outcome;
+}
+
+int RunComposeCommand(const std::vector<std::string>& args) {
+  ComposeOutcome outcome = ComposePapers(SettingOfRunningProgram(), args);
+  std::cout.flush();  // the paper store's lines go first
+  const int status = Emit(outcome);
+  if (!ConsoleOutput::Flush()) {
+    // Nobody learnt where the papers went: take them back.
+    FileManager manager;
+    for (const std::string& saved : outcome.saved) manager.RemovePaper(saved);
+  }
+  return ConsoleOutput::Finish(status);
+}
+
+int RunRecipesCommand(const std::vector<std::string>& args) {
+  return ConsoleOutput::Finish(
+      Emit(ListRecipes(SettingOfRunningProgram(), args)));
+}
