@@ -24,6 +24,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
+    from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     print("skipped: python3-selenium is not installed")
     sys.exit(77)
@@ -80,6 +81,14 @@ def browser():
     return webdriver.Chrome(service=service, options=options)
 
 
+def wait_for(driver, predicate, message, seconds=30):
+    """Waits until predicate(driver) holds, as after a form's redirect."""
+    try:
+        WebDriverWait(driver, seconds).until(predicate)
+    except Exception:
+        fail(message + " (at " + driver.current_url + ")")
+
+
 def shoot(driver, shots, name, width=900):
     driver.set_window_size(width, 1100)
     height = driver.execute_script(
@@ -90,13 +99,22 @@ def shoot(driver, shots, name, width=900):
 
 
 def compose_if_possible(driver, base):
+    """Composes from a junior recipe (the teacher is a junior one); None
+    where this build cannot compose, else whether the recipe was junior."""
     driver.get(base + "/compose")
     forms = driver.find_elements(By.CSS_SELECTOR, "form[action='/compose']")
     if not forms:
-        return False
+        return None
+    junior = False
+    for option in driver.find_elements(By.CSS_SELECTOR, "#recipe option"):
+        if "初中" in option.text:
+            option.click()
+            junior = True
+            break
     driver.find_element(By.CSS_SELECTOR, "form[action='/compose'] button").click()
-    check("/papers/" in driver.current_url, "compose did not open the paper")
-    return True
+    wait_for(driver, lambda d: "/papers/" in d.current_url,
+             "compose did not open the paper")
+    return junior
 
 
 def run(driver, base, shots):
@@ -106,7 +124,8 @@ def run(driver, base, shots):
     driver.find_element(By.NAME, "username").send_keys(USER)
     driver.find_element(By.NAME, "password").send_keys(PASSWORD)
     driver.find_element(By.CSS_SELECTOR, "form[action='/login'] button").click()
-    check(driver.current_url == base + "/", "login did not lead home")
+    wait_for(driver, lambda d: d.current_url == base + "/",
+             "login did not lead home")
     check("我的试卷" in driver.page_source, "no papers page")
 
     composed = compose_if_possible(driver, base)
@@ -115,26 +134,30 @@ def run(driver, base, shots):
     links = driver.find_elements(By.CSS_SELECTOR, "a.paper-title")
     check(links, "no paper listed")
     links[0].click()
-    check(re.search(r"/papers/\d{8}_\d{6}$", driver.current_url),
-          "paper page not opened: " + driver.current_url)
+    wait_for(driver, lambda d: re.search(r"/papers/\d{8}_\d{6}$", d.current_url),
+             "paper page not opened")
     questions = driver.find_elements(By.CSS_SELECTOR, "li.question")
     check(len(questions) >= 10, "too few questions shown")
     text = " ".join(q.text for q in questions)
     check("*" not in text and "sqrt" not in text and "^" not in text,
           "programmer notation on the page: " + text)
     check(re.search("[×÷+−]", text), "no operators in school notation")
-    if not composed:
-        # A junior console paper has roots or squares, set as such.
+    if composed is not False:
+        # A junior paper has roots or squares, set as such.
         marks = driver.find_elements(By.CSS_SELECTOR, ".radicand, sup")
         check(marks, "no root bar or raised square")
         if driver.find_elements(By.CSS_SELECTOR, ".radicand"):
             bar = driver.find_element(By.CSS_SELECTOR, ".radicand")
             check(bar.value_of_css_property("border-top-style") == "solid",
                   "the root has no bar")
+    shoot(driver, shots, "web-paper.png")
     driver.find_element(By.LINK_TEXT, "显示答案").click()
+    wait_for(driver, lambda d: "answers=1" in d.current_url, "no answers shown")
     answers = driver.find_elements(By.CSS_SELECTOR, ".answer")
     check(len(answers) == len(questions), "not every question has its answer")
-    shoot(driver, shots, "web-paper.png")
+    if composed is not None:
+        check(driver.find_elements(By.CSS_SELECTOR, "section h2"),
+              "the composed paper shows no section heading")
 
     pdf_link = driver.find_element(By.LINK_TEXT, "学生卷 PDF")
     href = pdf_link.get_attribute("href")
@@ -148,7 +171,8 @@ def run(driver, base, shots):
         check(reply.read(5) == b"%PDF-", "PDF link gives no PDF")
 
     driver.find_element(By.CSS_SELECTOR, "form.logout button").click()
-    check(driver.current_url.endswith("/login"), "logout did not lead to login")
+    wait_for(driver, lambda d: d.current_url.endswith("/login"),
+             "logout did not lead to login")
     driver.get(base + "/")
     check(driver.current_url.endswith("/login"), "still logged in after logout")
 
