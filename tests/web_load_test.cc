@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +99,15 @@ class WebLoadTest : public testing::Test {
       *why = "pdf: " + std::to_string(pdf.status);
       return false;
     }
+    const HttpReply composed =
+        browser.Post("/compose", {{"recipe", "万以内加减法"},
+                                  {"versions", "1"},
+                                  {"csrf", browser.csrf()}});
+    if (composed.status != 303 ||
+        browser.Get(composed.Header("location")).status != 200) {
+      *why = "compose: " + std::to_string(composed.status) + composed.body;
+      return false;
+    }
     return true;
   }
 
@@ -118,8 +129,23 @@ TEST_F(WebLoadTest, TwoHundredClientsAtOnceAreAllAnswered) {
   for (std::thread& client : clients) client.join();
   for (const std::string& failure : failures) EXPECT_EQ(failure, "");
   EXPECT_EQ(answered.load(), kClients);
-  EXPECT_EQ(Saved(), saved_);
   EXPECT_EQ(server.Stop(), 0);
+  // The papers saved before are as they were; each client's paper is
+  // whole (its 20 questions) and no two are the same.
+  const std::map<std::string, std::string> after = Saved();
+  std::set<std::string> composed;
+  for (const auto& [path, bytes] : after) {
+    if (saved_.count(path) != 0) {
+      EXPECT_EQ(bytes, saved_.at(path));
+      continue;
+    }
+    std::vector<std::string> questions;
+    PaperFormat::AppendQuestions(bytes, &questions);
+    EXPECT_EQ(questions.size(), 20u) << path;
+    EXPECT_TRUE(path.ends_with(".txt")) << path;
+    EXPECT_TRUE(composed.insert(bytes).second) << path;
+  }
+  EXPECT_EQ(composed.size(), static_cast<std::size_t>(kClients));
 }
 
 TEST_F(WebLoadTest,
@@ -142,8 +168,18 @@ TEST_F(WebLoadTest,
     stop = true;
     for (std::thread& client : clients) client.join();
   }
-  // Nothing beside the papers: no temporary file, no half a PDF.
-  EXPECT_EQ(Saved(), saved_);
+  // The papers saved before are as they were; beside them only whole
+  // composed papers, no temporary file and no half a PDF.
+  for (const auto& [path, bytes] : Saved()) {
+    if (saved_.count(path) != 0) {
+      EXPECT_EQ(bytes, saved_.at(path));
+      continue;
+    }
+    EXPECT_TRUE(path.ends_with(".txt")) << path;
+    std::vector<std::string> questions;
+    PaperFormat::AppendQuestions(bytes, &questions);
+    EXPECT_EQ(questions.size(), 20u) << path;
+  }
   WebServer again(dir_.path());
   ASSERT_TRUE(again.started()) << again.log();
   for (int t = 0; t < kTeachers; ++t) {
@@ -153,6 +189,12 @@ TEST_F(WebLoadTest,
     for (int p = 0; p < 3; ++p) {
       EXPECT_THAT(home, testing::HasSubstr("/papers/" + Stamp(p) + "\""));
       EXPECT_EQ(browser.Get("/papers/" + Stamp(p)).status, 200);
+    }
+    const std::vector<std::string> files =
+        ListDirectory(dir_.path() + "/exams/" + Teacher(t));
+    for (const std::string& file : files) {
+      const std::string stamp = file.substr(0, file.size() - 4);
+      EXPECT_THAT(home, testing::HasSubstr("/papers/" + stamp + "\""));
     }
   }
 }

@@ -472,6 +472,66 @@ TEST_F(WebTest, DownloadsAreThePrintProgramsPdfs) {
                                       std::string(kComposedStamp) + ".txt"}));
 }
 
+// ---- Composing. ----
+
+TEST_F(WebTest, ComposeFormListsTheBuiltInRecipes) {
+  Browser browser = LoggedIn();
+  const HttpReply form = browser.Get("/compose");
+  EXPECT_EQ(form.status, 200);
+  EXPECT_THAT(form.body, HasSubstr("<option value=\"有余数的除法\">"));
+  EXPECT_THAT(form.body, HasSubstr("name=\"versions\""));
+  const HttpReply recipes = browser.Get("/recipes");
+  EXPECT_THAT(recipes.body,
+              HasSubstr("<td>表内乘法</td><td>小学</td><td>30</td>"));
+}
+
+TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
+  Browser browser = LoggedIn();
+  browser.Get("/compose");
+  const HttpReply composed =
+      browser.Post("/compose", {{"recipe", "有余数的除法"},
+                                {"versions", "2"},
+                                {"csrf", browser.csrf()}});
+  ASSERT_EQ(composed.status, 303) << composed.body;
+  const std::string location = composed.Header("location");
+  ASSERT_TRUE(location.starts_with("/papers/")) << location;
+  const std::vector<std::string> files =
+      testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1");
+  ASSERT_EQ(files.size(), 4u);
+  const HttpReply first = browser.Get(location);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_THAT(first.body, HasSubstr("（A 卷）"));
+  EXPECT_THAT(first.body,
+              HasSubstr("<h2>一、有余数的除法（每题5分，共100分）</h2>"));
+  EXPECT_THAT(first.body, HasSubstr(" ÷ "));
+  const std::string home = browser.Get("/").body;
+  EXPECT_THAT(home, HasSubstr("（B 卷）"));
+  EXPECT_THAT(server_->log(),
+              HasSubstr("组卷 用户 张三1 地址 127.0.0.1 方案 有余数的除法"));
+}
+
+TEST_F(WebTest, ComposeRefusalsSaveNothing) {
+  Browser browser = LoggedIn();
+  browser.Get("/compose");
+  const std::vector<std::vector<std::pair<std::string, std::string>>> forms = {
+      {{"recipe", "没有的方案"}, {"versions", "1"}},
+      {{"recipe", "../accounts.conf"}, {"versions", "1"}},
+      {{"recipe", "有余数的除法"}, {"versions", "5"}},
+      {{"recipe", "有余数的除法"}, {"versions", "0"}},
+      {{"recipe", "有余数的除法"}},
+      {{"versions", "1"}},
+  };
+  for (auto form : forms) {
+    form.emplace_back("csrf", browser.csrf());
+    const HttpReply reply = browser.Post("/compose", form);
+    EXPECT_EQ(reply.status, 422);
+    EXPECT_THAT(reply.body, HasSubstr("class=\"error\""));
+  }
+  EXPECT_EQ(
+      testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1").size(),
+      2u);
+}
+
 // ---- Headers, methods, forms. ----
 
 TEST_F(WebTest, EveryResponseCarriesTheSecurityHeaders) {
