@@ -77,31 +77,44 @@ grep -q '我的试卷' static/papers.html || {
   exit 1
 }
 
-nginx_port=$(( (RANDOM % 20000) + 30000 ))
 user_line=
 [[ $(id -u) -eq 0 ]] && user_line="user root;"
-cat >nginx.conf <<CONF
-$user_line
-worker_processes auto;
-daemon on;
-pid $work/nginx.pid;
-error_log $work/nginx-error.log;
-events { worker_connections 4096; }
-http {
-  access_log $work/nginx-access.log;
-  client_body_temp_path $work/nginx-body;
-  proxy_temp_path $work/nginx-proxy;
-  fastcgi_temp_path $work/nginx-fastcgi;
-  uwsgi_temp_path $work/nginx-uwsgi;
-  scgi_temp_path $work/nginx-scgi;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    root $work/static;
-    location = / { default_type "text/html; charset=utf-8"; try_files /papers.html =404; }
+# Writes the configuration for port $1.
+write_nginx_conf() {
+  local nginx_port=$1
+  cat >nginx.conf <<CONF
+  $user_line
+  worker_processes auto;
+  daemon on;
+  pid $work/nginx.pid;
+  error_log $work/nginx-error.log;
+  events { worker_connections 4096; }
+  http {
+    access_log $work/nginx-access.log;
+    client_body_temp_path $work/nginx-body;
+    proxy_temp_path $work/nginx-proxy;
+    fastcgi_temp_path $work/nginx-fastcgi;
+    uwsgi_temp_path $work/nginx-uwsgi;
+    scgi_temp_path $work/nginx-scgi;
+    server {
+      listen 127.0.0.1:$nginx_port;
+      root $work/static;
+      location = / { default_type "text/html; charset=utf-8"; try_files /papers.html =404; }
+    }
   }
-}
 CONF
-"$nginx_program" -p "$work" -c "$work/nginx.conf"
+}
+# A port outside the usual ephemeral range; another one when it is taken.
+nginx_port=
+for ((try = 0; try < 10; ++try)); do
+  port=$(( (RANDOM % 10000) + 20000 ))
+  write_nginx_conf "$port"
+  if "$nginx_program" -p "$work" -c "$work/nginx.conf" 2>/dev/null; then
+    nginx_port=$port
+    break
+  fi
+done
+[[ -n "$nginx_port" ]] || { echo "nginx did not start" >&2; exit 1; }
 for ((i = 0; i < 100; ++i)); do
   curl -s -o nginx.html "http://127.0.0.1:$nginx_port/" && break
   sleep 0.05
