@@ -532,6 +532,72 @@ TEST_F(WebTest, ComposeRefusalsSaveNothing) {
       2u);
 }
 
+// ---- The teacher's own recipes. ----
+
+TEST_F(WebTest, OwnRecipeIsCheckedSavedShownAndComposed) {
+  Browser browser = LoggedIn();
+  EXPECT_EQ(browser.Get("/recipes").status, 200);
+  std::vector<std::pair<std::string, std::string>> form = {
+      {"title", "我的口算"},    {"level", "primary"},
+      {"layout", "exam"},       {"paper", "A4"},
+      {"s1_heading", "加法"},   {"s1_count", "10"},
+      {"s1_points", "3"},       {"s1_add", "1"},
+      {"s1_operand_min", "50"}, {"s1_operand_max", "20"},
+      {"csrf", browser.csrf()}};
+  const HttpReply refused = browser.Post("/recipes", form);
+  EXPECT_EQ(refused.status, 422);
+  // The reader's message stands beside the operand range it concerns.
+  const std::size_t field = refused.body.find("id=\"s1_operand\"");
+  const std::size_t message = refused.body.find("第 1 节的 operand：");
+  ASSERT_NE(field, std::string::npos);
+  ASSERT_NE(message, std::string::npos);
+  EXPECT_LT(field, message);
+  EXPECT_LT(message, refused.body.find("class=\"field\"", field));
+  EXPECT_THAT(refused.body, HasSubstr("value=\"我的口算\""));  // kept
+  EXPECT_EQ(
+      testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1").size(),
+      2u);
+
+  form[8].second = "1";
+  const HttpReply saved = browser.Post("/recipes", form);
+  ASSERT_EQ(saved.status, 303) << saved.body;
+  EXPECT_EQ(saved.Header("location"), "/recipes?id=1&saved=1");
+  const HttpReply shown = browser.Get(saved.Header("location"));
+  EXPECT_THAT(shown.body, HasSubstr("方案已保存"));
+  EXPECT_EQ(shown.body.find("name=\"s1_heading\"",
+                            shown.body.find("name=\"s1_heading\"") + 1),
+            std::string::npos);  // one input per field
+  EXPECT_THAT(shown.body, HasSubstr("name=\"s1_operand_min\" value=\"1\""));
+  EXPECT_THAT(shown.body, HasSubstr("<a href=\"/recipes?id=1\">我的口算</a>"));
+
+  EXPECT_THAT(
+      browser.Get("/compose").body,
+      HasSubstr("<option value=\"mine-1\">我的方案：我的口算</option>"));
+  const HttpReply composed = browser.Post(
+      "/compose",
+      {{"recipe", "mine-1"}, {"versions", "1"}, {"csrf", browser.csrf()}});
+  ASSERT_EQ(composed.status, 303) << composed.body;
+  const HttpReply paper = browser.Get(composed.Header("location"));
+  EXPECT_THAT(paper.body, HasSubstr("<h1>我的口算（A 卷）</h1>"));
+  EXPECT_THAT(paper.body, HasSubstr("一、加法（每题3分，共30分）"));
+
+  // Another teacher neither sees nor composes it.
+  Browser other = LoggedIn("李四1");
+  EXPECT_EQ(other.Get("/recipes?id=1").status, 404);
+  EXPECT_THAT(other.Get("/compose").body, Not(HasSubstr("mine-1")));
+  EXPECT_EQ(other
+                .Post("/compose", {{"recipe", "mine-1"},
+                                   {"versions", "1"},
+                                   {"csrf", other.csrf()}})
+                .status,
+            422);
+  EXPECT_EQ(other
+                .Post("/recipes",
+                      {{"id", "1"}, {"s1_count", "5"}, {"csrf", other.csrf()}})
+                .status,
+            404);
+}
+
 // ---- Headers, methods, forms. ----
 
 TEST_F(WebTest, EveryResponseCarriesTheSecurityHeaders) {

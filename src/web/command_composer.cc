@@ -13,6 +13,8 @@ constexpr auto kListTime = std::chrono::seconds(10);
 constexpr auto kComposeTime = std::chrono::seconds(60);
 constexpr std::size_t kMostOutput = 1 << 20;
 constexpr char kCannotRun[] = "组卷程序未能运行，请联系管理员";
+// The choice of a teacher's own recipe N is "mine-N".
+const std::string kOwnPrefix = "mine-";
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
@@ -39,8 +41,9 @@ std::string StampOfPath(std::string_view path) {
 
 }  // namespace
 
-CommandComposer::CommandComposer(std::string papers_program)
-    : papers_program_(std::move(papers_program)) {
+CommandComposer::CommandComposer(std::string papers_program,
+                                 const TeacherRecipes* own_recipes)
+    : papers_program_(std::move(papers_program)), own_recipes_(own_recipes) {
   std::vector<RecipeChoice> recipes;
   available_ = ListBuiltIn(&recipes) && !recipes.empty();
 }
@@ -59,26 +62,49 @@ bool CommandComposer::ListBuiltIn(std::vector<RecipeChoice>* recipes) const {
 }
 
 std::vector<PaperComposer::RecipeChoice> CommandComposer::Recipes(
-    const std::string&) {
+    const std::string& username) {
   std::vector<RecipeChoice> recipes;
-  if (available_) ListBuiltIn(&recipes);
+  if (!available_) return recipes;
+  ListBuiltIn(&recipes);
+  if (own_recipes_ == nullptr) return recipes;
+  for (const TeacherRecipes::Entry& entry : own_recipes_->List(username)) {
+    RecipeChoice choice;
+    choice.name = kOwnPrefix + std::to_string(entry.id);
+    choice.level_name = "我的方案";
+    choice.summary = entry.title;
+    choice.own = true;
+    recipes.push_back(std::move(choice));
+  }
   return recipes;
+}
+
+std::string CommandComposer::RecipeArgument(const std::string& username,
+                                            const std::string& recipe) {
+  if (recipe.starts_with(kOwnPrefix)) {
+    const int id = TeacherRecipes::IdOf(recipe.substr(kOwnPrefix.size()));
+    if (own_recipes_ == nullptr || id == 0) return {};
+    Recipe unused;
+    return own_recipes_->Read(username, id, &unused)
+               ? own_recipes_->PathOf(username, id)
+               : std::string();
+  }
+  for (const RecipeChoice& choice : Recipes(username)) {
+    if (!choice.own && choice.name == recipe) return recipe;
+  }
+  return {};
 }
 
 bool CommandComposer::Compose(const std::string& username,
                               const std::string& recipe, int versions,
                               std::vector<std::string>* stamps,
                               std::string* message) {
-  bool known = false;
-  for (const RecipeChoice& choice : Recipes(username)) {
-    known = known || choice.name == recipe;
-  }
-  if (!known || versions < 1 || versions > 4) {
+  const std::string argument = RecipeArgument(username, recipe);
+  if (argument.empty() || versions < 1 || versions > 4) {
     *message = "没有这个组卷方案";
     return false;
   }
   const ChildProcess::Result result =
-      ChildProcess::Run({papers_program_, "compose", username, recipe,
+      ChildProcess::Run({papers_program_, "compose", username, argument,
                          "--versions", std::to_string(versions)},
                         kComposeTime, kMostOutput);
   if (!result.ran) {

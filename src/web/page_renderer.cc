@@ -93,3 +93,8 @@ void PageRenderer::SetText(Data* data, const std::string& name,
                            const std::string& text) {
   if (!text.empty()) data->set(name, text);
 }
+
+PageRenderer::Data PageRenderer::Partial(const std::string& name) const {
+  const std::string* text = &templates_.at(name);
+  return Data(kainjow::mustache::partial([text] { return *text; }));
+}

@@ -37,6 +37,10 @@ class PageRenderer {
   static void SetText(Data* data, const std::string& name,
                       const std::string& text);
 
+  // The template `name` as a partial for a template that includes it with
+  // {{> name}}. REQUIRES: Load succeeded and `name` is one of its templates.
+  Data Partial(const std::string& name) const;
+
   // The static file `name` ("style.css"), or null when there is none.
   const std::string* StaticFile(const std::string& name) const;
 

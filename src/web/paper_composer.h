@@ -17,6 +17,7 @@ class PaperComposer {
     std::string level_name;  // "小学", "初中" or "高中"
     std::string questions;   // the number of questions, as text
     std::string summary;     // one sentence on what it drills
+    bool own = false;        // one of the teacher's own recipes
   };
 
   virtual ~PaperComposer() = default;

@@ -14,8 +14,10 @@
 #include "web/paper_composer.h"
 #include "web/paper_downloads.h"
 #include "web/paper_library.h"
+#include "web/recipe_form.h"
 #include "web/request_handler.h"
 #include "web/teacher.h"
+#include "web/teacher_recipes.h"
 #include "web/web_log.h"
 
 // The pages of a logged-in teacher's papers: the list of their papers, one
@@ -28,7 +30,7 @@ class PaperPages {
  public:
   PaperPages(const PageRenderer* renderer, PaperLibrary* library,
              const PaperDownloads* downloads, PaperComposer* composer,
-             WebLog* log);
+             const TeacherRecipes* own_recipes, WebLog* log);
 
   // GET /
   WebResponse List(const Teacher& teacher) const;
@@ -42,8 +44,14 @@ class PaperPages {
                           const std::string& message) const;
   WebResponse Compose(const Teacher& teacher, const HttpForm::Fields& form,
                       const std::string& address) const;
-  // GET /recipes
-  WebResponse Recipes(const Teacher& teacher) const;
+  // GET /recipes: the recipes, and the form of a new one or (?id=N) of
+  // the teacher's recipe N.
+  WebResponse Recipes(const Teacher& teacher, std::string_view query) const;
+  // POST /recipes: saves the recipe of the form when the recipe reader
+  // takes it (and its sections can be composed), else shows the form again
+  // with each message beside its field.
+  WebResponse SaveRecipe(const Teacher& teacher,
+                         const HttpForm::Fields& form) const;
 
   // The layout's data for `teacher`'s pages: who is logged in, the logout
   // form's token, the page title.
@@ -75,7 +83,12 @@ class PaperPages {
   const PageRenderer* renderer_;
   PaperLibrary* library_;
   const PaperDownloads* downloads_;
+  WebResponse RecipesPage(const Teacher& teacher, int id,
+                          const HttpForm::Fields& values,
+                          const RecipeForm::Errors& errors, bool saved) const;
+
   PaperComposer* composer_;
+  const TeacherRecipes* own_recipes_;
   WebLog* log_;
 
   struct RenderedList {

@@ -68,7 +68,7 @@ WebApp::WebApp(const Options& options, WebAccounts* accounts,
 bool WebApp::IsSlow(const WebRequest& request) const {
   if (request.method == "POST") {
     return request.path == "/login" || request.path == "/password" ||
-           request.path == "/compose";
+           request.path == "/compose" || request.path == "/recipes";
   }
   return request.path.starts_with(kPapersPrefix) &&
          PaperPages::IsDownload(
@@ -266,9 +266,8 @@ WebResponse WebApp::TeacherPage(const WebRequest& request,
     return post ? pages_->Compose(teacher, form, ClientAddress(request))
                 : pages_->ComposeForm(teacher, "");
   } else if (path == "/recipes") {
-    if (!post) return pages_->Recipes(teacher);
-    return Refuse(501, &teacher, "暂不支持",
-                  "本服务器暂不能保存自己的组卷方案，请选用内置方案。");
+    return post ? pages_->SaveRecipe(teacher, form)
+                : pages_->Recipes(teacher, request.query);
   } else {
     return Refuse(404, &teacher, "找不到页面", "这个地址不存在。");
   }

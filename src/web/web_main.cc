@@ -23,6 +23,7 @@
 #include "web/paper_library.h"
 #include "web/paper_pages.h"
 #include "web/session_store.h"
+#include "web/teacher_recipes.h"
 #include "web/web_accounts.h"
 #include "web/web_app.h"
 #include "web/web_log.h"
@@ -177,8 +178,10 @@ int Serve(const Arguments& arguments) {
   WebLog log;
   PaperLibrary library;
   PaperDownloads downloads(papers_program);
-  CommandComposer composer(papers_program);
-  PaperPages pages(&renderer, &library, &downloads, &composer, &log);
+  TeacherRecipes own_recipes;
+  CommandComposer composer(papers_program, &own_recipes);
+  PaperPages pages(&renderer, &library, &downloads, &composer, &own_recipes,
+                   &log);
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp::Options app_options;
