@@ -403,7 +403,13 @@ WebResponse PaperPages::SaveRecipe(const Teacher& teacher,
                                            static_cast<int>(s + 1), &message);
   }
   if (!fine) {
-    errors[RecipeForm::FieldOfMessage(message)] = message;
+    // Beside its field the message needs neither file nor line.
+    const std::string field = RecipeForm::FieldOfMessage(message);
+    const std::size_t after_line = message.find(" 行，");
+    errors[field] =
+        field.empty() || after_line == std::string::npos
+            ? message
+            : message.substr(after_line + std::string(" 行，").size());
     return RecipesPage(teacher, id, form, errors, false);
   }
   std::string why;
