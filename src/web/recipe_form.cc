@@ -16,7 +16,7 @@ struct Option {
 enum class Kind { kText, kNumber, kRange, kSelect, kCheck, kOperators };
 
 // One field of the form, in TOML order.
-struct FieldSpec {
+struct FieldDef {
   const char* key;  // the recipe key; the field name (with "s<i>_")
   Kind kind;
   const char* label;
@@ -24,8 +24,8 @@ struct FieldSpec {
   bool always = false;          // kSelect: written even when the default
 };
 
-const std::vector<FieldSpec>& TopFields() {
-  static const std::vector<FieldSpec> kFields = {
+const std::vector<FieldDef>& TopFields() {
+  static const std::vector<FieldDef> kFields = {
       {"title", Kind::kText, "标题", {}},
       {"level",
        Kind::kSelect,
@@ -42,8 +42,8 @@ const std::vector<FieldSpec>& TopFields() {
   return kFields;
 }
 
-const std::vector<FieldSpec>& SectionFields() {
-  static const std::vector<FieldSpec> kFields = {
+const std::vector<FieldDef>& SectionFields() {
+  static const std::vector<FieldDef> kFields = {
       {"heading", Kind::kText, "小节标题", {}},
       {"count", Kind::kNumber, "题数", {}},
       {"points", Kind::kNumber, "每题分数", {}},
@@ -123,13 +123,13 @@ std::string TomlString(const std::string& text) {
 }
 
 // Appends the line of one field to *toml; false with the field's error.
-bool WriteField(const FieldSpec& spec, const HttpForm::Fields& fields,
+bool WriteField(const FieldDef& def, const HttpForm::Fields& fields,
                 const std::string& prefix, std::string* toml,
                 RecipeForm::Errors* errors) {
-  const std::string name = prefix + spec.key;
+  const std::string name = prefix + def.key;
   const std::string value = Get(fields, name);
-  const std::string key = spec.key;
-  switch (spec.kind) {
+  const std::string key = def.key;
+  switch (def.kind) {
     case Kind::kText:
       if (!value.empty()) *toml += key + " = " + TomlString(value) + "\n";
       return true;
@@ -157,7 +157,7 @@ bool WriteField(const FieldSpec& spec, const HttpForm::Fields& fields,
       return true;
     }
     case Kind::kSelect:
-      if (value.empty() || (!spec.always && value == spec.options[0].value)) {
+      if (value.empty() || (!def.always && value == def.options[0].value)) {
         return true;
       }
       *toml += key + " = " + TomlString(value) + "\n";
@@ -194,14 +194,14 @@ const char* ChoiceOf(T value, std::initializer_list<const char*> names) {
 }
 
 // One field of the form as template data.
-Data FieldData(const FieldSpec& spec, const std::string& prefix,
+Data FieldData(const FieldDef& def, const std::string& prefix,
                const HttpForm::Fields& values,
                const RecipeForm::Errors& errors) {
-  const std::string name = prefix + spec.key;
+  const std::string name = prefix + def.key;
   // Every flag is set, so that none is looked up in an enclosing section.
   Data field;
   field.set("name", name);
-  field.set("label", spec.label);
+  field.set("label", def.label);
   for (const char* flag :
        {"text", "number", "range", "select", "check", "operators", "error"}) {
     field.set(flag, false);
@@ -209,7 +209,7 @@ Data FieldData(const FieldSpec& spec, const std::string& prefix,
   auto error = errors.find(name);
   if (error != errors.end()) field.set("error", error->second);
   const std::string value = Get(values, name);
-  switch (spec.kind) {
+  switch (def.kind) {
     case Kind::kText:
       field.set("text", true);
       field.set("value", value);
@@ -226,7 +226,7 @@ Data FieldData(const FieldSpec& spec, const std::string& prefix,
     case Kind::kSelect: {
       field.set("select", true);
       Data options = Data::type::list;
-      for (const Option& option : spec.options) {
+      for (const Option& option : def.options) {
         Data entry;
         entry.set("value", option.value);
         entry.set("label", option.label);
@@ -264,16 +264,16 @@ bool RecipeForm::ToToml(const HttpForm::Fields& fields, std::string* toml,
   toml->clear();
   errors->clear();
   bool fine = true;
-  for (const FieldSpec& spec : TopFields()) {
-    fine = WriteField(spec, fields, "", toml, errors) && fine;
+  for (const FieldDef& def : TopFields()) {
+    fine = WriteField(def, fields, "", toml, errors) && fine;
   }
   int sections = 0;
   for (int s = 1; s <= kSections; ++s) {
     if (Get(fields, Prefix(s) + "count").empty()) continue;
     ++sections;
     *toml += "\n[[section]]\n";
-    for (const FieldSpec& spec : SectionFields()) {
-      fine = WriteField(spec, fields, Prefix(s), toml, errors) && fine;
+    for (const FieldDef& def : SectionFields()) {
+      fine = WriteField(def, fields, Prefix(s), toml, errors) && fine;
     }
   }
   if (sections == 0) {
@@ -306,8 +306,8 @@ std::string RecipeForm::FieldOfMessage(const std::string& message) {
              "_";
     key = key.substr(end + kSectionEnd.size());
   }
-  for (const FieldSpec& spec : prefix.empty() ? TopFields() : SectionFields()) {
-    if (key == spec.key) return prefix + spec.key;
+  for (const FieldDef& def : prefix.empty() ? TopFields() : SectionFields()) {
+    if (key == def.key) return prefix + def.key;
   }
   return {};
 }
@@ -359,14 +359,14 @@ HttpForm::Fields RecipeForm::FromRecipe(const Recipe& recipe) {
 Data RecipeForm::FormData(const HttpForm::Fields& values,
                           const Errors& errors) {
   Data top = Data::type::list;
-  for (const FieldSpec& spec : TopFields()) {
-    top.push_back(FieldData(spec, "", values, errors));
+  for (const FieldDef& def : TopFields()) {
+    top.push_back(FieldData(def, "", values, errors));
   }
   Data sections = Data::type::list;
   for (int s = 1; s <= kSections; ++s) {
     Data fields = Data::type::list;
-    for (const FieldSpec& spec : SectionFields()) {
-      fields.push_back(FieldData(spec, Prefix(s), values, errors));
+    for (const FieldDef& def : SectionFields()) {
+      fields.push_back(FieldData(def, Prefix(s), values, errors));
     }
     Data section;
     section.set("section_number", std::to_string(s));
