@@ -647,6 +647,14 @@ bool AccountsFile::SetPasswordHash(const std::string& username,
   return true;
 }
 
+bool AccountsFile::SetDifficulty(const std::string& username,
+                                 const std::string& difficulty) {
+  const size_t position = index_.Find(lines_, username);
+  if (position == NameIndex::kNone) return false;
+  lines_[position].account.difficulty = difficulty;
+  return true;
+}
+
 std::string AccountsFile::Serialise() const {
   std::string content;
   for (const Line& line : lines_) {

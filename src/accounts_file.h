@@ -102,6 +102,9 @@ class AccountsFile {
   // False when there is no such account.
   bool Remove(const std::string& username);
   bool SetPasswordHash(const std::string& username, const std::string& hash);
+  // False when there is no such account. REQUIRES: IsDifficultyCode.
+  bool SetDifficulty(const std::string& username,
+                     const std::string& difficulty);
 
   // The held lines as file content: comments and blank lines verbatim,
   // accounts as "name code hash", each line ending in "\n".

@@ -104,3 +104,16 @@ bool AuthManager::IsValidUser(const std::string& username,
   std::string scratch;
   return Authenticate(username, password, &scratch);
 }
+
+bool AuthManager::HashToCheck(const std::string& username, std::string* hash,
+                              std::string* user_type) {
+  ReloadIfChanged();
+  auto entry = accounts_.find(username);
+  if (entry == accounts_.end()) {
+    *hash = decoy_hash_;
+    return false;
+  }
+  *hash = entry->second.first;
+  *user_type = entry->second.second;
+  return true;
+}

@@ -40,6 +40,15 @@ class AuthManager {
   // make unknown names quick to refuse. Empty when nothing is loaded.
   const std::string& decoy_hash() const { return decoy_hash_; }
 
+  // For a caller that verifies the password itself, outside any lock it
+  // holds around this table (the web front end, on several threads): reads
+  // the setting again first when it changed, then stores in *hash the hash
+  // a check of `username` must verify, the account's own or, for a name
+  // without an account, the decoy that Authenticate checks. True only for a
+  // known name, then with its difficulty code in *user_type.
+  bool HashToCheck(const std::string& username, std::string* hash,
+                   std::string* user_type);
+
   bool loaded() const { return loaded_; }
   // Why the load failed, naming the file and line; empty after a good load.
   const std::string& load_error() const { return load_error_; }

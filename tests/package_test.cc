@@ -122,14 +122,16 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
     fields >> mode >> owner >> size >> date >> time >> path;
     if (mode[0] != 'd') entries.push_back(mode + " " + owner + " " + path);
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const std::string& a, const std::string& b) {
-              return a.substr(a.rfind(' ')) < b.substr(b.rfind(' '));
-            });
+  const auto by_path = [](const std::string& a, const std::string& b) {
+    return a.substr(a.rfind(' ')) < b.substr(b.rfind(' '));
+  };
+  std::sort(entries.begin(), entries.end(), by_path);
   const std::vector<std::string> expected = {
       "-rwxr-xr-x root/root ./usr/bin/varneth",
       "-rwxr-xr-x root/root ./usr/bin/varneth-accounts",
       "-rwxr-xr-x root/root ./usr/bin/varneth-papers",
+      "-rwxr-xr-x root/root ./usr/bin/varneth-web",
+      "-rw-r--r-- root/root ./usr/lib/systemd/system/varneth-web.service",
       "-rwxr-xr-x root/root ./usr/libexec/varneth/varneth-papers-print",
       "-rw-r--r-- root/root ./usr/share/bash-completion/completions/varneth",
       "-rw-r--r-- root/root "
@@ -143,20 +145,33 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rw-r--r-- root/root ./usr/share/lintian/overrides/varneth",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-accounts.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-papers.1.gz",
+      "-rw-r--r-- root/root ./usr/share/man/man1/varneth-web.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth.1.gz",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/static/style.css",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/compose.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/field.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/layout.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/login.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/message.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/paper.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/papers.mustache",
+      "-rw-r--r-- root/root "
+      "./usr/share/varneth/web/templates/password.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/recipes.mustache",
   };
-  // Then every built-in recipe of the source tree.
+  // And every built-in recipe of the source tree, in path order.
   std::vector<std::string> with_recipes = expected;
   for (const std::string& recipe : ListDirectory(VARNETH_RECIPES_SOURCE_DIR)) {
     with_recipes.push_back("-rw-r--r-- root/root ./usr/share/varneth/recipes/" +
                            recipe);
   }
+  std::sort(with_recipes.begin(), with_recipes.end(), by_path);
   EXPECT_EQ(entries, with_recipes);
 }
 
 TEST_F(PackageTest, UnpackedProgramsTellTheirVersion) {
   for (const char* program :
-       {"varneth", "varneth-accounts", "varneth-papers"}) {
+       {"varneth", "varneth-accounts", "varneth-papers", "varneth-web"}) {
     const ProcessResult result =
         RunProcess({Unpacked("/usr/bin/") + program, "--version"}, "", root_);
     EXPECT_EQ(result.exit_code, 0) << program;
@@ -226,6 +241,7 @@ TEST_F(PackageTest, ManPagesRenderWithoutWarnings) {
       {"varneth", "varneth - 为中小学数学老师生成试卷"},
       {"varneth-accounts", "varneth-accounts - 管理 Varneth 的账户设置"},
       {"varneth-papers", "varneth-papers - 读取老师已保存的 Varneth 试卷"},
+      {"varneth-web", "varneth-web - Varneth 的网页端"},
   };
   for (const auto& [program, whatis] : pages) {
     for (const char* width : {"80", "120"}) {

@@ -96,6 +96,19 @@ std::string DifficultyName(const std::string& code) {
   return level != nullptr ? std::string(level->name) : code;
 }
 
+// Stores in *code the difficulty code a LEVEL argument names: a code
+// (primary) or a level name (小学). False for anything else.
+bool LevelCodeOf(const std::string& argument, std::string* code) {
+  if (AccountsFile::IsDifficultyCode(argument)) {
+    *code = argument;
+    return true;
+  }
+  const DifficultyLevel* level = FindLevelByName(argument);
+  if (level == nullptr) return false;
+  *code = level->code;
+  return true;
+}
+
 int Refuse(const std::string& message) {
   std::cerr << kProgram << ": " << message << "\n";
   return kExitRefused;
@@ -412,12 +425,12 @@ bool CheckExists(const AccountsFile& file, const std::string& username,
 
 int Add(const std::string& path, const Operands& operands) {
   const std::string& username = operands[0];
-  const std::string& difficulty = operands[1];
+  std::string difficulty;
   std::string error;
   if (!AccountsFile::IsValidUsername(username, &error)) {
     return Refuse(std::string(kBadUsername) + error);
   }
-  if (!AccountsFile::IsDifficultyCode(difficulty)) {
+  if (!LevelCodeOf(operands[1], &difficulty)) {
     return Refuse(std::string(kBadCode) + AccountsFile::BadDifficultyReason());
   }
   // Refuse what can be refused before asking for the password; the lock is
@@ -486,6 +499,260 @@ int Remove(const std::string& path, const Operands& operands) {
   return kExitOk;
 }
 
+// ---- Commands for a school's many teachers. ----
+
+constexpr std::string_view kRandomOption = "--random";
+constexpr std::string_view kLevelChanged = "已将用户 ";
+constexpr std::string_view kLevelChangedTo = " 的难度改为 ";
+constexpr std::string_view kNewPassword = " 的新密码（只显示这一次）：";
+constexpr std::string_view kImported = "已从 ";
+constexpr std::string_view kImportedCount = " 导入 ";
+constexpr std::string_view kImportedAfter = " 个账户：\n\n";
+constexpr std::string_view kImportUndone =
+    "无法输出初始密码，已撤销这次导入，账户设置未变";
+constexpr std::string_view kImportNotUndone =
+    "无法输出初始密码，也无法撤销这次导入，请用 remove 删除新账户后重新导入";
+constexpr std::string_view kLineOf = " 第 ";
+constexpr std::string_view kLineAfter = " 行：";
+constexpr std::string_view kCsvFields = "应为“用户名,难度”两列";
+constexpr std::string_view kCsvTwice = "用户名在文件中重复：";
+constexpr std::string_view kCsvEmpty = "文件中没有账户，未作改动";
+constexpr std::string_view kCannotRead = "无法读取 ";
+constexpr std::string_view kNothingChanged = "；未导入任何账户";
+constexpr size_t kMostImported = 10000;
+
+// One account of an import file, with the line it came from.
+struct ImportedAccount {
+  size_t line_number = 0;
+  std::string username;
+  std::string difficulty;
+  std::string password;
+};
+
+// `text` without blanks, tabs and one pair of double quotes around it.
+std::string_view CsvField(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+    text = text.substr(1, text.size() - 2);
+  }
+  return text;
+}
+
+// True for a first line that names the columns instead of an account.
+bool IsHeaderLine(std::string_view user, std::string_view level) {
+  return (user == "用户名" || user == "user" || user == "username") &&
+         (level == "难度" || level == "学段" || level == "level");
+}
+
+// Reads the accounts of CSV `text` (user name, level; blank lines and
+// '#' lines skipped, a first line naming the columns too). False with the
+// file name and the line in *error on the first line that cannot be an
+// account; nothing is left half read.
+bool ReadImportFile(const std::string& name, std::string_view text,
+                    std::vector<ImportedAccount>* accounts,
+                    std::string* error) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a BOM
+  size_t line_number = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = CsvField(text.substr(start, end - start));
+    start = end + 1;
+    ++line_number;
+    if (line.empty() || line.front() == '#') continue;
+    auto fail = [&](const std::string& what) {
+      *error = name + std::string(kLineOf) + std::to_string(line_number) +
+               std::string(kLineAfter) + what + std::string(kNothingChanged);
+      return false;
+    };
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos ||
+        line.find(',', comma + 1) != std::string_view::npos) {
+      return fail(std::string(kCsvFields));
+    }
+    const std::string user(CsvField(line.substr(0, comma)));
+    const std::string level(CsvField(line.substr(comma + 1)));
+    if (accounts->empty() && IsHeaderLine(user, level)) continue;
+    ImportedAccount account{line_number, user, "", ""};
+    std::string reason;
+    if (!AccountsFile::IsValidUsername(user, &reason)) {
+      return fail(std::string(kBadUsername) + reason);
+    }
+    if (!LevelCodeOf(level, &account.difficulty)) {
+      return fail(std::string(kBadCode) + AccountsFile::BadDifficultyReason());
+    }
+    if (accounts->size() == kMostImported) {
+      return fail("一次最多导入 " + std::to_string(kMostImported) + " 个账户");
+    }
+    accounts->push_back(std::move(account));
+  }
+  if (accounts->empty()) {
+    *error = std::string(kCsvEmpty);
+    return false;
+  }
+  return true;
+}
+
+// Adds every account of `accounts` to `file`, or none: false, with the
+// import file's line in *error, when one is taken, given twice or shares a
+// teacher directory.
+bool AddAll(const std::string& name,
+            const std::vector<ImportedAccount>& accounts,
+            const std::vector<std::string>& hashes, AccountsFile& file,
+            std::string* error) {
+  for (size_t i = 0; i < accounts.size(); ++i) {
+    const ImportedAccount& account = accounts[i];
+    std::string why;
+    if (!CheckNewName(file, account.username, &why)) {
+      bool twice = false;
+      for (size_t k = 0; k < i; ++k) {
+        twice = twice || accounts[k].username == account.username;
+      }
+      if (twice) why = std::string(kCsvTwice) + account.username;
+      *error = name + std::string(kLineOf) +
+               std::to_string(account.line_number) + std::string(kLineAfter) +
+               why + std::string(kNothingChanged);
+      return false;
+    }
+    file.Add({account.username, account.difficulty, hashes[i]});
+  }
+  return true;
+}
+
+// Writes the accounts into the setting at `path` (a new one when there is
+// none), all or none.
+bool SaveImport(const std::string& path, const std::string& name,
+                const std::vector<ImportedAccount>& accounts,
+                const std::vector<std::string>& hashes, std::string* error) {
+  auto add = [&](AccountsFile& file, std::string* why) {
+    return AddAll(name, accounts, hashes, file, why);
+  };
+  std::string unused;
+  if (AccountsFile::CheckAbsent(path, &unused)) {
+    AccountsFile file(path);
+    if (file.Parse(std::string(kNewSettingHeader), error) && add(file, error) &&
+        file.Save(false, error)) {
+      return true;
+    }
+    // Another run may have created the setting meanwhile.
+    if (AccountsFile::CheckAbsent(path, &unused)) return false;
+  }
+  return ChangeLocked(path, add, error);
+}
+
+// Takes the imported accounts out of the setting again, those still with
+// the hash the import gave them.
+bool UndoImport(const std::string& path,
+                const std::vector<ImportedAccount>& accounts,
+                const std::vector<std::string>& hashes) {
+  auto remove = [&](AccountsFile& file, std::string*) {
+    for (size_t i = 0; i < accounts.size(); ++i) {
+      const AccountsFile::Account* account = file.Find(accounts[i].username);
+      if (account != nullptr && account->password_hash == hashes[i]) {
+        file.Remove(accounts[i].username);
+      }
+    }
+    return true;
+  };
+  std::string error;
+  return ChangeLocked(path, remove, &error);
+}
+
+int Import(const std::string& path, const Operands& operands) {
+  const std::string& name = operands[0];
+  std::string text;
+  Env::Error failure;
+  if (!Env::Default()->ReadFile(name, &text, &failure)) {
+    return Refuse(std::string(kCannotRead) + name + "：" + failure.message);
+  }
+  std::vector<ImportedAccount> accounts;
+  std::string error;
+  if (!ReadImportFile(name, text, &accounts, &error)) return Refuse(error);
+  // Check against the setting before spending time on hashes.
+  AccountsFile current(path);
+  std::vector<std::string> hashes(accounts.size());
+  if (AccountsFile::CheckAbsent(path, &error)) {
+    current.Parse(std::string(kNewSettingHeader), &error);
+  } else if (!current.Load(&error)) {
+    return Refuse(error);
+  }
+  if (!AddAll(name, accounts, hashes, current, &error)) return Refuse(error);
+  std::vector<std::vector<std::string>> rows = {
+      {"用户名", "难度代码", "难度", "初始密码"}};
+  for (size_t i = 0; i < accounts.size(); ++i) {
+    accounts[i].password = MakeInitialPassword();
+    if (!PasswordHash::Hash(accounts[i].password, &hashes[i])) {
+      return Refuse(std::string(kCannotHash));
+    }
+    rows.push_back({accounts[i].username, accounts[i].difficulty,
+                    DifficultyName(accounts[i].difficulty),
+                    accounts[i].password});
+  }
+  if (!SaveImport(path, name, accounts, hashes, &error)) return Refuse(error);
+  std::cout << kImported << name << kImportedCount << accounts.size()
+            << kImportedAfter;
+  PrintTable(rows);
+  std::cout << kShownOnce;
+  if (!ConsoleOutput::Flush()) {
+    // Nobody saw the passwords: the accounts could never be used.
+    return Refuse(std::string(
+        UndoImport(path, accounts, hashes) ? kImportUndone : kImportNotUndone));
+  }
+  return kExitOk;
+}
+
+// passwd USER --random: a fresh random password, set and printed once.
+int PasswdRandom(const std::string& path, const Operands& operands) {
+  const std::string& username = operands[0];
+  if (operands[1] != kRandomOption) {
+    return UsageError("passwd 不认识的选项：" + operands[1]);
+  }
+  std::string error;
+  AccountsFile current(path);
+  if (!current.Load(&error)) return Refuse(error);
+  if (!CheckExists(current, username, &error)) return Refuse(error);
+  std::string password = MakeInitialPassword();
+  std::string hash;
+  if (!PasswordHash::Hash(password, &hash)) {
+    return Refuse(std::string(kCannotHash));
+  }
+  auto set = [&](AccountsFile& file, std::string* why) {
+    return CheckExists(file, username, why) &&
+           file.SetPasswordHash(username, hash);
+  };
+  if (!ChangeLocked(path, set, &error)) return Refuse(error);
+  std::cout << kUser << username << kNewPassword << password << "\n";
+  sodium_memzero(password.data(), password.size());
+  return kExitOk;
+}
+
+// level USER LEVEL: the account's level, as a code or a level name.
+int Level(const std::string& path, const Operands& operands) {
+  const std::string& username = operands[0];
+  std::string difficulty;
+  if (!LevelCodeOf(operands[1], &difficulty)) {
+    return Refuse(std::string(kBadCode) + AccountsFile::BadDifficultyReason());
+  }
+  std::string error;
+  AccountsFile current(path);
+  if (!current.Load(&error)) return Refuse(error);
+  auto set = [&](AccountsFile& file, std::string* why) {
+    return CheckExists(file, username, why) &&
+           file.SetDifficulty(username, difficulty);
+  };
+  if (!ChangeLocked(path, set, &error)) return Refuse(error);
+  std::cout << kLevelChanged << username << kLevelChangedTo << difficulty
+            << "（" << DifficultyName(difficulty) << "）\n";
+  return kExitOk;
+}
+
 int List(const std::string& path, const Operands&) {
   std::string error;
   AccountsFile file(path);
@@ -522,8 +789,14 @@ constexpr Command kCommands[] = {
     {"init", "", 0, "创建账户设置，写入九个默认账户，并各显示一次随机初始密码",
      Init},
     {"add", "用户名 难度代码", 2,
-     "添加账户（难度代码：primary、junior 或 senior）", Add},
+     "添加账户（难度：primary、junior、senior，或小学、初中、高中）", Add},
     {"passwd", "用户名", 1, "修改账户的密码", Passwd},
+    {"passwd", "用户名 --random", 2, "设置新的随机密码，并显示这一次",
+     PasswdRandom},
+    {"level", "用户名 难度", 2, "修改账户的难度", Level},
+    {"import", "文件", 1,
+     "从 CSV 文件（每行：用户名,难度）一次添加多个账户，各显示一次随机初始密码",
+     Import},
     {"remove", "用户名", 1, "删除账户", Remove},
     {"list", "", 0, "列出各账户的用户名和难度（不显示密码散列）", List},
     {"--help", "", 0, "显示本说明（也可写作 -h）", Help},
@@ -584,16 +857,18 @@ int Run(int argc, char** argv) {
   const std::string& name = args[0];
   const std::string_view command_name =
       name == kShortHelp ? std::string_view("--help") : std::string_view(name);
+  // A name may stand in the table more than once, with other operands.
+  bool known = false;
   for (const Command& command : kCommands) {
     if (command_name != command.name) continue;
     if (no_options && command.name.starts_with('-')) break;
-    if (args.size() - 1 != command.operand_count) {
-      return UsageError(name + std::string(kWrongOperandCount));
-    }
+    known = true;
+    if (args.size() - 1 != command.operand_count) continue;
     if (!PasswordHash::Init()) return Refuse(std::string(kCannotInitSodium));
     return command.run(AccountsFile::DefaultPath(),
                        Operands(args.begin() + 1, args.end()));
   }
+  if (known) return UsageError(name + std::string(kWrongOperandCount));
   return UsageError(std::string(kUnknownCommand) + name);
 }
 

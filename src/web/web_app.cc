@@ -1,0 +1,312 @@
+#include "web/web_app.h"
+
+#include <sodium.h>
+
+#include <boost/asio/ip/address.hpp>
+#include <utility>
+
+namespace {
+
+using Data = PageRenderer::Data;
+
+constexpr std::string_view kPapersPrefix = "/papers/";
+constexpr std::string_view kStaticPrefix = "/static/";
+constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
+
+constexpr char kWrongLogin[] = "请输入正确的用户名、密码";
+constexpr char kPasswordsDiffer[] = "两次输入的新密码不一致";
+constexpr std::size_t kMostLoggedName = 100;
+
+// True when `given` equals `expected`, compared in constant time; an empty
+// `expected` matches nothing.
+bool SameToken(const std::string& given, const std::string& expected) {
+  return !expected.empty() && given.size() == expected.size() &&
+         sodium_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+bool IsToken(const std::string& text) {
+  if (text.size() != 64) return false;
+  for (const char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+std::string Field(const HttpForm::Fields& form, std::string_view name) {
+  auto found = form.find(name);
+  return found == form.end() ? std::string() : found->second;
+}
+
+WebResponse Redirect(const std::string& location) {
+  WebResponse response;
+  response.status = 303;
+  response.headers.emplace_back("Location", location);
+  response.headers.emplace_back("Cache-Control", "no-store");
+  return response;
+}
+
+// A user name as the log shows it: bounded, whatever was typed.
+std::string LoggedName(const std::string& username) {
+  return username.size() <= kMostLoggedName
+             ? username
+             : username.substr(0, kMostLoggedName) + "…";
+}
+
+}  // namespace
+
+WebApp::WebApp(const Options& options, WebAccounts* accounts,
+               const PageRenderer* renderer, PaperPages* pages,
+               SessionStore* sessions, LoginLimiter* limiter, WebLog* log)
+    : options_(options),
+      accounts_(accounts),
+      renderer_(renderer),
+      pages_(pages),
+      sessions_(sessions),
+      limiter_(limiter),
+      log_(log) {}
+
+bool WebApp::IsSlow(const WebRequest& request) const {
+  if (request.method == "POST") {
+    return request.path == "/login" || request.path == "/password" ||
+           request.path == "/compose" || request.path == "/recipes";
+  }
+  return request.path.starts_with(kPapersPrefix) &&
+         PaperPages::IsDownload(
+             std::string_view(request.path).substr(kPapersPrefix.size()));
+}
+
+std::string WebApp::Cookie(std::string_view name, const std::string& value,
+                           bool remove) const {
+  std::string cookie =
+      std::string(name) + "=" + value + "; Path=/; HttpOnly; SameSite=Strict";
+  if (remove) cookie += "; Max-Age=0";
+  if (options_.secure_cookies) cookie += "; Secure";
+  return cookie;
+}
+
+WebResponse WebApp::Page(int status, const std::string& name, const Data& data,
+                         const Teacher* teacher,
+                         const std::string& title) const {
+  WebResponse response;
+  response.status = status;
+  response.body =
+      renderer_->RenderPage(name, data, PaperPages::Layout(teacher, title));
+  response.headers.emplace_back("Cache-Control", "no-store");
+  return response;
+}
+
+WebResponse WebApp::Refuse(int status, const Teacher* teacher,
+                           const std::string& title,
+                           const std::string& text) const {
+  return PaperPages::Message(*renderer_, teacher, status, title, text);
+}
+
+WebResponse WebApp::StaticFile(std::string_view name) const {
+  const std::string* file = renderer_->StaticFile(std::string(name));
+  if (file == nullptr) {
+    return Refuse(404, nullptr, "找不到页面", "这个地址不存在。");
+  }
+  WebResponse response;
+  response.content_type = name.ends_with(".css") ? "text/css; charset=utf-8"
+                                                 : "application/octet-stream";
+  response.body = *file;
+  response.headers.emplace_back("Cache-Control", "public, max-age=3600");
+  return response;
+}
+
+bool WebApp::FindTeacher(const WebRequest& request, Teacher* teacher) {
+  const std::string id = HttpForm::Cookie(request.cookie, kSessionCookie);
+  if (!IsToken(id)) return false;
+  SessionStore::Session session;
+  if (!sessions_->Find(id, &session)) return false;
+  WebAccounts::Account account;
+  if (!accounts_->Current(session.username, &account) ||
+      account.password_hash != session.password_hash) {
+    // The account was removed or its password changed: the session ends.
+    sessions_->Remove(id);
+    return false;
+  }
+  *teacher =
+      Teacher{session.username, account.difficulty, id, session.csrf_token};
+  return true;
+}
+
+bool WebApp::ReadForm(const WebRequest& request, HttpForm::Fields* form,
+                      WebResponse* refusal) const {
+  const std::string_view type = request.content_type;
+  if (!type.starts_with(kFormType) ||
+      (type.size() > kFormType.size() && type[kFormType.size()] != ';')) {
+    *refusal = Refuse(415, nullptr, "请求无效", "表单的格式不对。");
+    return false;
+  }
+  std::string error;
+  if (!HttpForm::ParseUrlEncoded(request.body, form, &error)) {
+    *refusal = Refuse(400, nullptr, "请求无效", error);
+    return false;
+  }
+  return true;
+}
+
+std::string WebApp::ClientAddress(const WebRequest& request) const {
+  if (!options_.behind_proxy || request.real_ip.empty()) {
+    return request.peer_address;
+  }
+  boost::system::error_code error;
+  const auto peer = boost::asio::ip::make_address(request.peer_address, error);
+  if (error || !peer.is_loopback()) return request.peer_address;
+  const auto client = boost::asio::ip::make_address(request.real_ip, error);
+  return error ? request.peer_address : client.to_string();
+}
+
+WebResponse WebApp::LoginForm(const WebRequest& request,
+                              const std::string& error,
+                              const std::string& username) const {
+  std::string token = HttpForm::Cookie(request.cookie, kLoginCookie);
+  if (!IsToken(token)) token = SessionStore::RandomToken();
+  Data data;
+  data.set("csrf", token);
+  PageRenderer::SetText(&data, "error", error);
+  data.set("username", username);
+  WebResponse response = Page(200, "login", data, nullptr, "登录");
+  response.headers.emplace_back("Set-Cookie",
+                                Cookie(kLoginCookie, token, false));
+  return response;
+}
+
+WebResponse WebApp::Login(const WebRequest& request,
+                          const HttpForm::Fields& form) {
+  const std::string username = Field(form, "username");
+  const std::string password = Field(form, "password");
+  const std::string address = ClientAddress(request);
+  std::int64_t retry_after = 0;
+  if (limiter_->Blocked(username, address, &retry_after)) {
+    log_->Event("登录被限制 用户 " + LoggedName(username) + " 地址 " + address);
+    const std::int64_t minutes = (retry_after + 59) / 60;
+    WebResponse response = Refuse(
+        429, nullptr, "请稍后再试",
+        "登录失败次数过多，请在 " + std::to_string(minutes) + " 分钟后再试。");
+    response.headers.emplace_back("Retry-After", std::to_string(retry_after));
+    return response;
+  }
+  WebAccounts::Account account;
+  if (!accounts_->Authenticate(username, password, &account)) {
+    limiter_->RecordFailure(username, address);
+    log_->Event("登录失败 用户 " + LoggedName(username) + " 地址 " + address);
+    return LoginForm(request, kWrongLogin, username);
+  }
+  std::string id;
+  if (!sessions_->Create(username, account.password_hash, &id)) {
+    return Refuse(503, nullptr, "服务器繁忙", "登录的人数过多，请稍后再试。");
+  }
+  log_->Event("登录成功 用户 " + username + " 地址 " + address);
+  WebResponse response = Redirect("/");
+  response.headers.emplace_back("Set-Cookie",
+                                Cookie(kSessionCookie, id, false));
+  response.headers.emplace_back("Set-Cookie", Cookie(kLoginCookie, "", true));
+  return response;
+}
+
+WebResponse WebApp::Logout(const Teacher& teacher) {
+  sessions_->Remove(teacher.session_id);
+  log_->Event("退出登录 用户 " + teacher.username);
+  WebResponse response = Redirect("/login");
+  response.headers.emplace_back("Set-Cookie", Cookie(kSessionCookie, "", true));
+  return response;
+}
+
+WebResponse WebApp::PasswordForm(const Teacher& teacher,
+                                 const std::string& message, bool done) const {
+  Data data;
+  data.set("csrf", teacher.csrf_token);
+  PageRenderer::SetText(&data, "error", done ? std::string() : message);
+  data.set("done", done);
+  return Page(message.empty() || done ? 200 : 422, "password", data, &teacher,
+              "修改密码");
+}
+
+WebResponse WebApp::ChangePassword(const Teacher& teacher,
+                                   const HttpForm::Fields& form,
+                                   const std::string& address) {
+  const std::string new_password = Field(form, "new");
+  if (new_password != Field(form, "new2")) {
+    return PasswordForm(teacher, kPasswordsDiffer, false);
+  }
+  std::string hash;
+  std::string error;
+  if (!accounts_->ChangePassword(teacher.username, Field(form, "old"),
+                                 new_password, &hash, &error)) {
+    log_->Event("修改密码被拒绝 用户 " + teacher.username + " 地址 " + address);
+    return PasswordForm(teacher, error, false);
+  }
+  // This session goes on with the new password; every other one ends.
+  sessions_->UpdateHash(teacher.session_id, hash);
+  sessions_->RemoveUser(teacher.username, teacher.session_id);
+  log_->Event("修改密码 用户 " + teacher.username + " 地址 " + address);
+  return PasswordForm(teacher, "", true);
+}
+
+WebResponse WebApp::TeacherPage(const WebRequest& request,
+                                const Teacher& teacher,
+                                const HttpForm::Fields& form) {
+  const std::string_view path = request.path;
+  const bool post = request.method == "POST";
+  if (path == "/") {
+    if (!post) return pages_->List(teacher);
+  } else if (path.starts_with(kPapersPrefix)) {
+    if (!post) {
+      return pages_->Paper(teacher, path.substr(kPapersPrefix.size()),
+                           request.query);
+    }
+  } else if (path == "/logout") {
+    if (post) return Logout(teacher);
+  } else if (path == "/password") {
+    return post ? ChangePassword(teacher, form, ClientAddress(request))
+                : PasswordForm(teacher, "", false);
+  } else if (path == "/compose") {
+    return post ? pages_->Compose(teacher, form, ClientAddress(request))
+                : pages_->ComposeForm(teacher, "");
+  } else if (path == "/recipes") {
+    return post ? pages_->SaveRecipe(teacher, form)
+                : pages_->Recipes(teacher, request.query);
+  } else {
+    return Refuse(404, &teacher, "找不到页面", "这个地址不存在。");
+  }
+  WebResponse response = Refuse(405, &teacher, "请求无效", "不支持这种请求。");
+  response.headers.emplace_back("Allow", post ? "GET" : "POST");
+  return response;
+}
+
+WebResponse WebApp::Handle(const WebRequest& request) {
+  const std::string_view path = request.path;
+  const bool post = request.method == "POST";
+  if (!post && request.method != "GET") {
+    WebResponse response = Refuse(405, nullptr, "请求无效", "不支持这种请求。");
+    response.headers.emplace_back("Allow", "GET, POST");
+    return response;
+  }
+  if (path.starts_with(kStaticPrefix) && !post) {
+    return StaticFile(path.substr(kStaticPrefix.size()));
+  }
+  HttpForm::Fields form;
+  WebResponse refusal;
+  if (post && !ReadForm(request, &form, &refusal)) return refusal;
+  Teacher teacher;
+  const bool logged_in = FindTeacher(request, &teacher);
+  if (path == "/login") {
+    if (!post) return logged_in ? Redirect("/") : LoginForm(request, "", "");
+    if (!SameToken(Field(form, "csrf"),
+                   HttpForm::Cookie(request.cookie, kLoginCookie))) {
+      return Refuse(403, nullptr, "请求无效",
+                    "登录表单已失效，请重新打开登录页面。");
+    }
+    return Login(request, form);
+  }
+  if (!logged_in) {
+    if (!post) return Redirect("/login");
+    return Refuse(403, nullptr, "请重新登录", "登录已失效，请重新登录。");
+  }
+  if (post && !SameToken(Field(form, "csrf"), teacher.csrf_token)) {
+    return Refuse(403, &teacher, "请求无效", "表单已失效，请返回页面后重试。");
+  }
+  return TeacherPage(request, teacher, form);
+}

@@ -1,0 +1,775 @@
+// The web front end through a real HTTP client against the real
+// varneth-web: pages, errors and every security point.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "paper_format.h"
+#include "test_support.h"
+#include "web_client.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing_support::FixtureHash;
+using testing_support::ReadFile;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+using web_testing::Browser;
+using web_testing::HttpReply;
+using web_testing::SendRaw;
+using web_testing::WebServer;
+
+constexpr char kPassword[] = "richtig-8";
+constexpr char kOtherPassword[] = "anderes-9";
+constexpr char kConsoleStamp[] = "20261220_080000";
+constexpr char kComposedStamp[] = "20261221_090000";
+constexpr char kJuniorStamp[] = "20261219_070000";
+
+// The setting with 李四1's hash made once, so that only 张三1's changes.
+std::string AccountsText(const std::string& zhang_hash) {
+  static const std::string li_hash = FixtureHash(kPassword);
+  return "张三1 primary " + zhang_hash + "\n" + "李四1 junior " + li_hash +
+         "\n";
+}
+
+// A paper as the compose command writes it, with a title that is markup.
+std::string ComposedPaper() {
+  return std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + kComposedStamp +
+         "\n题目数量: 3\n方案: <script>alert(1)</script>口算\n学段: 小学\n"
+         "版本: B\n种子: 42\n版式: 试卷\n纸张: A4\n"
+         "==============================\n\n"
+         "一、口算（每题2分，共4分）\n\n第1题: 3 + 5 = ?\n\n第2题: 12 / 4 = "
+         "?\n\n"
+         "二、有余数的除法\n\n第3题: 17 / 5 = ?……?\n\n";
+}
+
+class WebTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    zhang_hash_ = FixtureHash(kPassword);
+    ASSERT_TRUE(
+        WriteFile(dir_.path() + "/accounts.conf", AccountsText(zhang_hash_)));
+    const std::string zhang = dir_.path() + "/exams/zhangsan1";
+    const std::string li = dir_.path() + "/exams/lisi1";
+    std::filesystem::create_directories(zhang);
+    std::filesystem::create_directories(li);
+    ASSERT_TRUE(
+        WriteFile(zhang + "/" + kConsoleStamp + ".txt",
+                  PaperFormat::Compose("张三1", "zhangsan1", kConsoleStamp,
+                                       {"7 * 8 = ?", "81 / 9 - 2 = ?"})));
+    ASSERT_TRUE(
+        WriteFile(zhang + "/" + kComposedStamp + ".txt", ComposedPaper()));
+    ASSERT_TRUE(WriteFile(
+        li + "/" + kJuniorStamp + ".txt",
+        PaperFormat::Compose("李四1", "lisi1", kJuniorStamp,
+                             {"sqrt(42) + 5^2 = ?", "sqrt(8) * 3 = ?"})));
+    Start();
+  }
+
+  void Start(const std::vector<std::string>& args = {}) {
+    server_ = std::make_unique<WebServer>(dir_.path(), args);
+    ASSERT_TRUE(server_->started()) << server_->log();
+  }
+
+  int port() const { return server_->port(); }
+
+  // A browser logged in as 张三1.
+  Browser LoggedIn(const std::string& user = "张三1",
+                   const std::string& password = kPassword) {
+    Browser browser(port());
+    EXPECT_TRUE(browser.LogIn(user, password)) << server_->log();
+    return browser;
+  }
+
+  void SetZhangPassword(const std::string& password) {
+    ASSERT_TRUE(WriteFile(dir_.path() + "/accounts.conf",
+                          AccountsText(FixtureHash(password))));
+  }
+
+  ScopedTempDir dir_{false};
+  std::string zhang_hash_;
+  std::unique_ptr<WebServer> server_;
+};
+
+// ---- Logging in and out. ----
+
+TEST_F(WebTest, LoginPageCarriesAFormTokenTiedToALoginCookie) {
+  Browser browser(port());
+  const HttpReply reply = browser.Get("/login");
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_THAT(reply.body, HasSubstr("name=\"username\""));
+  EXPECT_THAT(reply.body, HasSubstr("name=\"password\""));
+  ASSERT_EQ(browser.csrf().size(), 64u);
+  EXPECT_EQ(browser.cookies()["varneth_login"], browser.csrf());
+  EXPECT_THAT(reply.Header("set-cookie"),
+              HasSubstr("; Path=/; HttpOnly; SameSite=Strict"));
+  EXPECT_THAT(reply.Header("set-cookie"), Not(HasSubstr("Secure")));
+}
+
+TEST_F(WebTest, RightPasswordStartsASessionAndShowsOwnPapersNewestFirst) {
+  Browser browser(port());
+  browser.Get("/login");
+  const HttpReply login = browser.Post("/login", {{"username", "张三1"},
+                                                  {"password", kPassword},
+                                                  {"csrf", browser.csrf()}});
+  ASSERT_EQ(login.status, 303);
+  EXPECT_EQ(login.Header("location"), "/");
+  const std::string id = browser.cookies()["varneth_session"];
+  EXPECT_EQ(id.size(), 64u);
+  EXPECT_EQ(browser.cookies().count("varneth_login"), 0u);
+
+  const HttpReply home = browser.Get("/");
+  EXPECT_EQ(home.status, 200);
+  const std::size_t composed = home.body.find(kComposedStamp);
+  const std::size_t console = home.body.find(kConsoleStamp);
+  ASSERT_NE(composed, std::string::npos);
+  ASSERT_NE(console, std::string::npos);
+  EXPECT_LT(composed, console);
+  EXPECT_THAT(home.body, HasSubstr("href=\"/papers/20261220_080000.pdf\""));
+  EXPECT_THAT(home.body, HasSubstr("href=\"/papers/20261220_080000-key.pdf\""));
+  EXPECT_THAT(home.body, HasSubstr("2 题"));
+  EXPECT_THAT(home.body, Not(HasSubstr(kJuniorStamp)));
+  // Every page of a teacher carries the logout form with its token.
+  EXPECT_THAT(home.body, HasSubstr("action=\"/logout\""));
+  EXPECT_THAT(home.body, HasSubstr("name=\"csrf\" value=\"" + browser.csrf()));
+}
+
+TEST_F(WebTest, WrongPasswordAndUnknownNameGetTheSameRefusalAndNoSession) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"张三1", "falsch-123"},
+      {"无此人", kPassword},
+      {"张三1", ""},
+      {"", ""},
+      {"张三1 ", kPassword}};
+  for (const auto& [user, password] : cases) {
+    Browser browser(port());
+    browser.Get("/login");
+    const HttpReply reply = browser.Post(
+        "/login",
+        {{"username", user}, {"password", password}, {"csrf", browser.csrf()}});
+    EXPECT_EQ(reply.status, 200) << user;
+    EXPECT_THAT(reply.body, HasSubstr("请输入正确的用户名、密码")) << user;
+    EXPECT_EQ(browser.cookies().count("varneth_session"), 0u) << user;
+    EXPECT_EQ(browser.Get("/").status, 303) << user;
+  }
+}
+
+TEST_F(WebTest, LoginWithoutTheFormTokenIsForbidden) {
+  Browser browser(port());
+  browser.Get("/login");
+  const std::string token = browser.csrf();
+  const std::vector<std::vector<std::pair<std::string, std::string>>> forms = {
+      {{"username", "张三1"}, {"password", kPassword}},
+      {{"username", "张三1"}, {"password", kPassword}, {"csrf", ""}},
+      {{"username", "张三1"},
+       {"password", kPassword},
+       {"csrf", "0" + token.substr(1)}},
+  };
+  for (const auto& form : forms) {
+    const HttpReply reply = browser.Post("/login", form);
+    EXPECT_EQ(reply.status, 403);
+    EXPECT_EQ(browser.cookies().count("varneth_session"), 0u);
+  }
+  // Without the login cookie the token proves nothing either.
+  browser.cookies().erase("varneth_login");
+  EXPECT_EQ(browser
+                .Post("/login", {{"username", "张三1"},
+                                 {"password", kPassword},
+                                 {"csrf", token}})
+                .status,
+            403);
+}
+
+TEST_F(WebTest, LogoutEndsTheSessionOnTheServer) {
+  Browser browser = LoggedIn();
+  const std::string id = browser.cookies()["varneth_session"];
+  const HttpReply refused = browser.Post("/logout", {});
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_EQ(browser.Get("/").status, 200);
+
+  const HttpReply out = browser.Post("/logout", {{"csrf", browser.csrf()}});
+  EXPECT_EQ(out.status, 303);
+  EXPECT_EQ(out.Header("location"), "/login");
+  EXPECT_EQ(browser.cookies().count("varneth_session"), 0u);
+  // The old id, sent again, is worth nothing.
+  browser.cookies()["varneth_session"] = id;
+  EXPECT_EQ(browser.Get("/").status, 303);
+  EXPECT_EQ(browser.Get("/").Header("location"), "/login");
+}
+
+TEST_F(WebTest, SecureCookiesOnlyWhenAsked) {
+  Start({"--secure-cookies"});
+  Browser browser(port());
+  browser.Get("/login");
+  const HttpReply login = browser.Post("/login", {{"username", "张三1"},
+                                                  {"password", kPassword},
+                                                  {"csrf", browser.csrf()}});
+  for (const std::string& cookie : login.Headers("set-cookie")) {
+    EXPECT_THAT(cookie, HasSubstr("; HttpOnly; SameSite=Strict"));
+    EXPECT_THAT(cookie, HasSubstr("; Secure"));
+  }
+  EXPECT_FALSE(login.Headers("set-cookie").empty());
+}
+
+// ---- Sessions end when the account changes. ----
+
+TEST_F(WebTest, ChangedPasswordInTheSettingEndsSessions) {
+  Browser browser = LoggedIn();
+  Browser other = LoggedIn("李四1");
+  SetZhangPassword(kOtherPassword);
+  EXPECT_EQ(browser.Get("/").status, 303);
+  EXPECT_EQ(other.Get("/").status, 200);
+  EXPECT_FALSE(Browser(port()).LogIn("张三1", kPassword));
+  EXPECT_TRUE(Browser(port()).LogIn("张三1", kOtherPassword));
+}
+
+TEST_F(WebTest, RemovedAccountEndsItsSessions) {
+  Browser browser = LoggedIn();
+  ASSERT_TRUE(WriteFile(dir_.path() + "/accounts.conf",
+                        "李四1 junior " + FixtureHash(kPassword) + "\n"));
+  EXPECT_EQ(browser.Get("/").status, 303);
+  EXPECT_EQ(browser.Get("/papers/20261220_080000").status, 303);
+}
+
+// ---- Every POST carries the session's token. ----
+
+TEST_F(WebTest, PostsWithoutTheSessionTokenAreForbiddenAndDoNothing) {
+  Browser browser = LoggedIn();
+  Browser other = LoggedIn("李四1");
+  const std::vector<std::string> targets = {"/logout", "/password", "/compose",
+                                            "/recipes"};
+  for (const std::string& target : targets) {
+    EXPECT_EQ(browser
+                  .Post(target, {{"old", kPassword},
+                                 {"new", kOtherPassword},
+                                 {"new2", kOtherPassword}})
+                  .status,
+              403)
+        << target;
+    // Another session's token is no token for this one.
+    EXPECT_EQ(browser
+                  .Post(target, {{"csrf", other.csrf()},
+                                 {"old", kPassword},
+                                 {"new", kOtherPassword},
+                                 {"new2", kOtherPassword}})
+                  .status,
+              403)
+        << target;
+  }
+  EXPECT_EQ(browser.Get("/").status, 200);
+  EXPECT_TRUE(Browser(port()).LogIn("张三1", kPassword));
+}
+
+TEST_F(WebTest, PostWithoutSessionIsForbidden) {
+  Browser browser(port());
+  EXPECT_EQ(browser.Post("/password", {{"csrf", "x"}}).status, 403);
+  EXPECT_EQ(browser.Get("/password").status, 303);
+}
+
+// ---- Password page. ----
+
+TEST_F(WebTest, PasswordChangeChecksOldAndRepeatedNewAndEndsOtherSessions) {
+  Browser browser = LoggedIn();
+  Browser elsewhere = LoggedIn();
+  struct Case {
+    std::string old_password, new_password, repeated, message;
+  };
+  const std::vector<Case> refusals = {
+      {"falsch-123", kOtherPassword, kOtherPassword, "原密码不正确"},
+      {kPassword, kOtherPassword, "anderes-8", "两次输入的新密码不一致"},
+      {kPassword, "kurz", "kurz", "密码太短"},
+      {kPassword, "mit leer", "mit leer", "空白"},
+  };
+  for (const Case& c : refusals) {
+    const HttpReply reply = browser.Post("/password", {{"csrf", browser.csrf()},
+                                                       {"old", c.old_password},
+                                                       {"new", c.new_password},
+                                                       {"new2", c.repeated}});
+    EXPECT_EQ(reply.status, 422) << c.message;
+    EXPECT_THAT(reply.body, HasSubstr(c.message));
+  }
+  EXPECT_EQ(ReadFile(dir_.path() + "/accounts.conf"),
+            AccountsText(zhang_hash_));
+
+  const HttpReply done = browser.Post("/password", {{"csrf", browser.csrf()},
+                                                    {"old", kPassword},
+                                                    {"new", kOtherPassword},
+                                                    {"new2", kOtherPassword}});
+  EXPECT_EQ(done.status, 200);
+  EXPECT_THAT(done.body, HasSubstr("密码已修改"));
+  EXPECT_EQ(browser.Get("/").status, 200);
+  EXPECT_EQ(elsewhere.Get("/").status, 303);
+  EXPECT_FALSE(Browser(port()).LogIn("张三1", kPassword));
+  EXPECT_TRUE(Browser(port()).LogIn("张三1", kOtherPassword));
+  EXPECT_THAT(ReadFile(dir_.path() + "/accounts.conf"),
+              HasSubstr("李四1 junior"));
+  EXPECT_THAT(server_->log(), HasSubstr("修改密码 用户 张三1"));
+}
+
+// ---- Rate limits. ----
+
+TEST_F(WebTest, FiveFailuresForOneNameLockThatNameOnly) {
+  for (int i = 0; i < 5; ++i) {
+    Browser browser(port());
+    EXPECT_FALSE(browser.LogIn("张三1", "falsch-123"));
+  }
+  Browser browser(port());
+  browser.Get("/login");
+  const HttpReply locked = browser.Post("/login", {{"username", "张三1"},
+                                                   {"password", kPassword},
+                                                   {"csrf", browser.csrf()}});
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_THAT(locked.body, HasSubstr("10 分钟后再试"));
+  const int retry = std::stoi(locked.Header("retry-after"));
+  EXPECT_GT(retry, 590);
+  EXPECT_LE(retry, 600);
+  EXPECT_EQ(browser.cookies().count("varneth_session"), 0u);
+  EXPECT_TRUE(Browser(port()).LogIn("李四1", kPassword));
+}
+
+TEST_F(WebTest, HundredFailuresFromOneAddressLockThatAddress) {
+  for (int i = 0; i < 100; ++i) {
+    Browser browser(port());
+    EXPECT_FALSE(browser.LogIn("猜测" + std::to_string(i), "falsch-123"));
+  }
+  Browser browser(port());
+  browser.Get("/login");
+  const HttpReply locked = browser.Post("/login", {{"username", "李四1"},
+                                                   {"password", kPassword},
+                                                   {"csrf", browser.csrf()}});
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_FALSE(locked.Header("retry-after").empty());
+}
+
+TEST_F(WebTest, BehindAProxyEachClientAddressIsCountedOnItsOwn) {
+  Start({"--behind-proxy"});
+  for (int i = 0; i < 100; ++i) {
+    Browser browser(port());
+    browser.AddHeader("X-Real-IP: 10.1.1.1");
+    EXPECT_FALSE(browser.LogIn("猜测" + std::to_string(i), "falsch-123"));
+  }
+  Browser same(port());
+  same.AddHeader("X-Real-IP: 10.1.1.1");
+  same.Get("/login");
+  EXPECT_EQ(same.Post("/login", {{"username", "李四1"},
+                                 {"password", kPassword},
+                                 {"csrf", same.csrf()}})
+                .status,
+            429);
+  Browser other(port());
+  other.AddHeader("X-Real-IP: 10.1.1.2");
+  EXPECT_TRUE(other.LogIn("李四1", kPassword));
+  EXPECT_THAT(server_->log(), HasSubstr("登录成功 用户 李四1 地址 10.1.1.2"));
+  // A header that is no address counts as the proxy's own address.
+  Browser odd(port());
+  odd.AddHeader("X-Real-IP: not-an-address");
+  EXPECT_TRUE(odd.LogIn("李四1", kPassword));
+  EXPECT_THAT(server_->log(), HasSubstr("登录成功 用户 李四1 地址 127.0.0.1"));
+}
+
+TEST_F(WebTest, WithoutTheProxyOptionTheHeaderIsIgnored) {
+  Browser browser(port());
+  browser.AddHeader("X-Real-IP: 10.1.1.1");
+  EXPECT_TRUE(browser.LogIn("李四1", kPassword));
+  EXPECT_THAT(server_->log(), HasSubstr("登录成功 用户 李四1 地址 127.0.0.1"));
+  EXPECT_THAT(server_->log(), Not(HasSubstr("10.1.1.1")));
+}
+
+// ---- Papers. ----
+
+TEST_F(WebTest, PaperPageShowsSchoolNotation) {
+  Browser browser = LoggedIn("李四1");
+  const HttpReply page = browser.Get(std::string("/papers/") + kJuniorStamp);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_THAT(page.body,
+              HasSubstr("√<span class=\"radicand\">42</span> + 5<sup>2</sup> = "
+                        "<span class=\"blank\"></span>"));
+  EXPECT_THAT(page.body, HasSubstr("√<span class=\"radicand\">8</span> × 3"));
+  EXPECT_THAT(page.body, Not(HasSubstr("答案：")));
+}
+
+TEST_F(WebTest, AnswerSwitchShowsTheEvaluatorsAnswers) {
+  Browser browser = LoggedIn("李四1");
+  const HttpReply page =
+      browser.Get(std::string("/papers/") + kJuniorStamp + "?answers=1");
+  EXPECT_EQ(page.status, 200);
+  // 25 + √42 and 6√2, as varneth-papers answers gives them.
+  EXPECT_THAT(page.body,
+              HasSubstr("答案：25 + √<span class=\"radicand\">42</span> ≈ "
+                        "31.48"));
+  EXPECT_THAT(page.body,
+              HasSubstr("答案：6√<span class=\"radicand\">2</span> ≈ 8.49"));
+  EXPECT_THAT(page.body, HasSubstr("隐藏答案"));
+}
+
+TEST_F(WebTest, ComposedPaperShowsSectionsPointsAndEscapedTitle) {
+  Browser browser = LoggedIn();
+  const HttpReply page = browser.Get(std::string("/papers/") + kComposedStamp);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_THAT(page.body, HasSubstr("<h2>一、口算（每题2分，共4分）</h2>"));
+  EXPECT_THAT(page.body, HasSubstr("<h2>二、有余数的除法</h2>"));
+  EXPECT_THAT(page.body, HasSubstr("12 ÷ 4 = <span class=\"blank\">"));
+  EXPECT_THAT(page.body, HasSubstr("3.</span>"));
+  EXPECT_THAT(page.body, HasSubstr("（B 卷）"));
+  EXPECT_THAT(page.body,
+              HasSubstr("&lt;script&gt;alert(1)&lt;/script&gt;口算"));
+  EXPECT_THAT(page.body, Not(HasSubstr("<script>")));
+  EXPECT_THAT(browser.Get("/").body, Not(HasSubstr("<script>")));
+}
+
+TEST_F(WebTest, TeacherReachesOnlyOwnPapers) {
+  Browser browser = LoggedIn();
+  const std::vector<std::string> targets = {
+      std::string("/papers/") + kJuniorStamp,
+      std::string("/papers/") + kJuniorStamp + ".pdf",
+      std::string("/papers/") + kJuniorStamp + "-key.pdf",
+      "/papers/20261220_080000.txt",
+      "/papers/..%2F..%2Faccounts.conf",
+      "/papers/../../accounts.conf",
+      "/papers/2026122O_080000",
+      "/papers/20261220_080000/",
+      "/papers/",
+      "/papers/20261220_0800001",
+      "/nothing-here",
+  };
+  for (const std::string& target : targets) {
+    const HttpReply reply = browser.Get(target);
+    EXPECT_EQ(reply.status, 404) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("%PDF"))) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("argon2"))) << target;
+  }
+}
+
+TEST_F(WebTest, DownloadsAreThePrintProgramsPdfs) {
+  Browser browser = LoggedIn();
+  const std::vector<std::string> names = {
+      std::string(kConsoleStamp) + ".pdf",
+      std::string(kConsoleStamp) + "-key.pdf"};
+  for (const std::string& name : names) {
+    const HttpReply pdf = browser.Get("/papers/" + name);
+    EXPECT_EQ(pdf.status, 200) << server_->log();
+    EXPECT_EQ(pdf.Header("content-type"), "application/pdf");
+    EXPECT_EQ(pdf.body.substr(0, 5), "%PDF-");
+    EXPECT_EQ(pdf.Header("content-disposition"),
+              "inline; filename=\"" + name + "\"");
+  }
+  // Nothing is written beside the papers.
+  EXPECT_EQ(testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1"),
+            (std::vector<std::string>{std::string(kConsoleStamp) + ".txt",
+                                      std::string(kComposedStamp) + ".txt"}));
+}
+
+// ---- Composing. ----
+
+TEST_F(WebTest, ComposeFormListsTheBuiltInRecipes) {
+  Browser browser = LoggedIn();
+  const HttpReply form = browser.Get("/compose");
+  EXPECT_EQ(form.status, 200);
+  EXPECT_THAT(form.body, HasSubstr("<option value=\"有余数的除法\">"));
+  EXPECT_THAT(form.body, HasSubstr("name=\"versions\""));
+  const HttpReply recipes = browser.Get("/recipes");
+  EXPECT_THAT(recipes.body,
+              HasSubstr("<td>表内乘法</td><td>小学</td><td>30</td>"));
+}
+
+TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
+  Browser browser = LoggedIn();
+  browser.Get("/compose");
+  const HttpReply composed =
+      browser.Post("/compose", {{"recipe", "有余数的除法"},
+                                {"versions", "2"},
+                                {"csrf", browser.csrf()}});
+  ASSERT_EQ(composed.status, 303) << composed.body;
+  const std::string location = composed.Header("location");
+  ASSERT_TRUE(location.starts_with("/papers/")) << location;
+  const std::vector<std::string> files =
+      testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1");
+  ASSERT_EQ(files.size(), 4u);
+  const HttpReply first = browser.Get(location);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_THAT(first.body, HasSubstr("（A 卷）"));
+  EXPECT_THAT(first.body,
+              HasSubstr("<h2>一、有余数的除法（每题5分，共100分）</h2>"));
+  EXPECT_THAT(first.body, HasSubstr(" ÷ "));
+  const std::string home = browser.Get("/").body;
+  EXPECT_THAT(home, HasSubstr("（B 卷）"));
+  EXPECT_THAT(server_->log(),
+              HasSubstr("组卷 用户 张三1 地址 127.0.0.1 方案 有余数的除法"));
+}
+
+TEST_F(WebTest, ComposeRefusalsSaveNothing) {
+  Browser browser = LoggedIn();
+  browser.Get("/compose");
+  const std::vector<std::vector<std::pair<std::string, std::string>>> forms = {
+      {{"recipe", "没有的方案"}, {"versions", "1"}},
+      {{"recipe", "../accounts.conf"}, {"versions", "1"}},
+      {{"recipe", "有余数的除法"}, {"versions", "5"}},
+      {{"recipe", "有余数的除法"}, {"versions", "0"}},
+      {{"recipe", "有余数的除法"}},
+      {{"versions", "1"}},
+  };
+  for (auto form : forms) {
+    form.emplace_back("csrf", browser.csrf());
+    const HttpReply reply = browser.Post("/compose", form);
+    EXPECT_EQ(reply.status, 422);
+    EXPECT_THAT(reply.body, HasSubstr("class=\"error\""));
+  }
+  EXPECT_EQ(
+      testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1").size(),
+      2u);
+}
+
+// ---- The teacher's own recipes. ----
+
+TEST_F(WebTest, OwnRecipeIsCheckedSavedShownAndComposed) {
+  Browser browser = LoggedIn();
+  EXPECT_EQ(browser.Get("/recipes").status, 200);
+  std::vector<std::pair<std::string, std::string>> form = {
+      {"title", "我的口算"},    {"level", "primary"},
+      {"layout", "exam"},       {"paper", "A4"},
+      {"s1_heading", "加法"},   {"s1_count", "10"},
+      {"s1_points", "3"},       {"s1_add", "1"},
+      {"s1_operand_min", "50"}, {"s1_operand_max", "20"},
+      {"csrf", browser.csrf()}};
+  const HttpReply refused = browser.Post("/recipes", form);
+  EXPECT_EQ(refused.status, 422);
+  // The reader's message stands beside the operand range it concerns.
+  const std::size_t field = refused.body.find("id=\"s1_operand\"");
+  const std::size_t message = refused.body.find("第 1 节的 operand：");
+  ASSERT_NE(field, std::string::npos);
+  ASSERT_NE(message, std::string::npos);
+  EXPECT_LT(field, message);
+  EXPECT_LT(message, refused.body.find("class=\"field\"", field));
+  EXPECT_THAT(refused.body, HasSubstr("value=\"我的口算\""));  // kept
+  EXPECT_EQ(
+      testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1").size(),
+      2u);
+
+  form[8].second = "1";
+  const HttpReply saved = browser.Post("/recipes", form);
+  ASSERT_EQ(saved.status, 303) << saved.body;
+  EXPECT_EQ(saved.Header("location"), "/recipes?id=1&saved=1");
+  const HttpReply shown = browser.Get(saved.Header("location"));
+  EXPECT_THAT(shown.body, HasSubstr("方案已保存"));
+  EXPECT_EQ(shown.body.find("name=\"s1_heading\"",
+                            shown.body.find("name=\"s1_heading\"") + 1),
+            std::string::npos);  // one input per field
+  EXPECT_THAT(shown.body, HasSubstr("name=\"s1_operand_min\" value=\"1\""));
+  EXPECT_THAT(shown.body, HasSubstr("<a href=\"/recipes?id=1\">我的口算</a>"));
+
+  EXPECT_THAT(
+      browser.Get("/compose").body,
+      HasSubstr("<option value=\"mine-1\">我的方案：我的口算</option>"));
+  const HttpReply composed = browser.Post(
+      "/compose",
+      {{"recipe", "mine-1"}, {"versions", "1"}, {"csrf", browser.csrf()}});
+  ASSERT_EQ(composed.status, 303) << composed.body;
+  const HttpReply paper = browser.Get(composed.Header("location"));
+  EXPECT_THAT(paper.body, HasSubstr("<h1>我的口算（A 卷）</h1>"));
+  EXPECT_THAT(paper.body, HasSubstr("一、加法（每题3分，共30分）"));
+
+  // Another teacher neither sees nor composes it.
+  Browser other = LoggedIn("李四1");
+  EXPECT_EQ(other.Get("/recipes?id=1").status, 404);
+  EXPECT_THAT(other.Get("/compose").body, Not(HasSubstr("mine-1")));
+  EXPECT_EQ(other
+                .Post("/compose", {{"recipe", "mine-1"},
+                                   {"versions", "1"},
+                                   {"csrf", other.csrf()}})
+                .status,
+            422);
+  EXPECT_EQ(other
+                .Post("/recipes",
+                      {{"id", "1"}, {"s1_count", "5"}, {"csrf", other.csrf()}})
+                .status,
+            404);
+}
+
+// ---- Headers, methods, forms. ----
+
+TEST_F(WebTest, EveryResponseCarriesTheSecurityHeaders) {
+  Browser browser = LoggedIn();
+  const std::vector<HttpReply> replies = {
+      browser.Get("/login"),
+      browser.Get("/"),
+      browser.Get("/static/style.css"),
+      browser.Get("/nothing"),
+      browser.Post("/logout", {}),
+      Browser(port()).Get("/"),
+      SendRaw(port(), "DELETE / HTTP/1.1\r\nHost: x\r\n\r\n"),
+      SendRaw(port(), "GARBAGE\r\n\r\n"),
+  };
+  for (const HttpReply& reply : replies) {
+    ASSERT_TRUE(reply.ok);
+    EXPECT_EQ(reply.Header("content-security-policy"), "default-src 'self'")
+        << reply.status;
+    EXPECT_EQ(reply.Header("x-content-type-options"), "nosniff");
+    EXPECT_EQ(reply.Header("referrer-policy"), "same-origin");
+    EXPECT_EQ(reply.Header("x-frame-options"), "DENY");
+  }
+  EXPECT_EQ(replies[2].Header("content-type"), "text/css; charset=utf-8");
+  EXPECT_EQ(replies[6].status, 405);
+  EXPECT_EQ(replies[7].status, 400);
+}
+
+TEST_F(WebTest, PagesHaveNoInlineScriptOrStyle) {
+  Browser browser = LoggedIn();
+  for (const std::string& target :
+       {std::string("/"), std::string("/papers/") + kComposedStamp,
+        std::string("/password"), std::string("/compose"),
+        std::string("/recipes")}) {
+    const HttpReply reply = browser.Get(target);
+    EXPECT_EQ(reply.status, 200) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("<script"))) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("style="))) << target;
+    EXPECT_THAT(reply.body, HasSubstr("name=\"viewport\"")) << target;
+  }
+}
+
+TEST_F(WebTest, MalformedFormsAreRefused) {
+  Browser browser = LoggedIn();
+  const std::string cookie =
+      "Cookie: varneth_session=" + browser.cookies()["varneth_session"] +
+      "\r\n";
+  struct Case {
+    std::string content_type, body;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"text/plain", "csrf=" + browser.csrf(), 415},
+      {"application/x-www-form-urlencodedX", "csrf=" + browser.csrf(), 415},
+      {"application/x-www-form-urlencoded", "csrf=%zz", 400},
+      {"application/x-www-form-urlencoded",
+       "csrf=" + browser.csrf() + "&csrf=" + browser.csrf(), 400},
+      {"application/x-www-form-urlencoded", "csrf=%FF%FE", 400},
+  };
+  for (const Case& c : cases) {
+    const HttpReply reply = SendRaw(
+        port(), "POST /logout HTTP/1.1\r\nHost: x\r\n" + cookie +
+                    "Content-Type: " + c.content_type + "\r\nContent-Length: " +
+                    std::to_string(c.body.size()) + "\r\n\r\n" + c.body);
+    EXPECT_EQ(reply.status, c.status) << c.body;
+  }
+  EXPECT_EQ(browser.Get("/").status, 200);
+}
+
+// ---- Limits. ----
+
+TEST_F(WebTest, OversizedHeadAndBodyAreRefusedAndTheConnectionClosed) {
+  const HttpReply head =
+      SendRaw(port(), "GET /login HTTP/1.1\r\nHost: x\r\nX-Fill: " +
+                          std::string(17 * 1024, 'a') + "\r\n\r\n");
+  EXPECT_EQ(head.status, 431);
+  EXPECT_TRUE(head.closed);
+  const std::string body(65 * 1024, 'a');
+  const HttpReply big =
+      SendRaw(port(),
+              "POST /login HTTP/1.1\r\nHost: x\r\nContent-Type: "
+              "application/x-www-form-urlencoded\r\nContent-Length: " +
+                  std::to_string(body.size()) + "\r\n\r\n" + body);
+  EXPECT_EQ(big.status, 413);
+  EXPECT_TRUE(big.closed);
+  // Just inside the limits is served.
+  const HttpReply fits =
+      SendRaw(port(), "GET /login HTTP/1.1\r\nHost: x\r\nX-Fill: " +
+                          std::string(15 * 1024, 'a') + "\r\n\r\n");
+  EXPECT_EQ(fits.status, 200);
+}
+
+TEST_F(WebTest, SlowClientIsCutOffAfterTenSecondsOthersAreServed) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  asio::ip::tcp::socket slow(io);
+  slow.connect({asio::ip::make_address("127.0.0.1"),
+                static_cast<unsigned short>(port())});
+  asio::write(slow, asio::buffer(std::string("GET /login HTTP/1.1\r\nHo")));
+  EXPECT_EQ(Browser(port()).Get("/login").status, 200);
+  const auto start = std::chrono::steady_clock::now();
+  char byte;
+  boost::system::error_code error;
+  slow.read_some(asio::buffer(&byte, 1), error);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(error, asio::error::eof);
+  EXPECT_GE(waited, std::chrono::seconds(8));
+  EXPECT_LE(waited, std::chrono::seconds(15));
+}
+
+TEST_F(WebTest, ConnectionsPastTheBoundAreClosedOthersStayServed) {
+  Start({"--max-connections", "4"});
+  namespace asio = boost::asio;
+  asio::io_context io;
+  std::vector<std::unique_ptr<asio::ip::tcp::socket>> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(std::make_unique<asio::ip::tcp::socket>(io));
+    held.back()->connect({asio::ip::make_address("127.0.0.1"),
+                          static_cast<unsigned short>(port())});
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const HttpReply refused = Browser(port()).Get("/login");
+  EXPECT_FALSE(refused.ok);
+  // The held ones are served.
+  asio::write(*held[0],
+              asio::buffer(std::string("GET /login HTTP/1.1\r\nHost: x\r\n"
+                                       "Connection: close\r\n\r\n")));
+  boost::beast::flat_buffer buffer;
+  boost::beast::http::response<boost::beast::http::string_body> response;
+  boost::beast::http::read(*held[0], buffer, response);
+  EXPECT_EQ(response.result_int(), 200u);
+  held.clear();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Browser(port()).Get("/login").status, 200);
+}
+
+// ---- The log and stopping. ----
+
+TEST_F(WebTest, LogHasOneLinePerRequestAndNoSecrets) {
+  Browser browser = LoggedIn();
+  browser.Get("/papers/20261220_080000?answers=1");
+  Browser(port()).LogIn("张三1", "geheim-777");
+  const std::string log = server_->log();
+  EXPECT_THAT(log, HasSubstr("GET /papers/20261220_080000 200 "));
+  EXPECT_THAT(log, HasSubstr("POST /login 303 "));
+  EXPECT_THAT(log, HasSubstr("登录成功 用户 张三1 地址 127.0.0.1"));
+  EXPECT_THAT(log, HasSubstr("登录失败 用户 张三1 地址 127.0.0.1"));
+  EXPECT_THAT(log, Not(HasSubstr("answers")));
+  EXPECT_THAT(log, Not(HasSubstr(kPassword)));
+  EXPECT_THAT(log, Not(HasSubstr("geheim-777")));
+  EXPECT_THAT(log, Not(HasSubstr(browser.cookies()["varneth_session"])));
+  EXPECT_THAT(log, Not(HasSubstr(browser.csrf())));
+}
+
+TEST_F(WebTest, LoggedPathsCannotForgeLines) {
+  SendRaw(port(), "GET /a%0Afake HTTP/1.1\r\nHost: x\r\n\r\n");
+  Browser(port()).LogIn("x\nPOST /login 303", "falsch-123");
+  const std::string log = server_->log();
+  EXPECT_THAT(log, Not(HasSubstr("\nfake")));
+  EXPECT_THAT(log, Not(HasSubstr("\nPOST /login 303")));
+  EXPECT_THAT(log, HasSubstr("x\\x0APOST"));
+}
+
+TEST_F(WebTest, SigtermEndsCleanlyWithAnIdleConnectionOpen) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  asio::ip::tcp::socket idle(io);
+  idle.connect({asio::ip::make_address("127.0.0.1"),
+                static_cast<unsigned short>(port())});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(server_->Stop(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_THAT(server_->log(), HasSubstr("varneth-web 已停止"));
+}
+
+}  // namespace
