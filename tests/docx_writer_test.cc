@@ -338,7 +338,7 @@ TEST(DocxWriterTest, DrillQuestionsFillTheColumnsOfATable) {
   EXPECT_EQ(cells[0], "2 + 1");
   EXPECT_EQ(cells[39], "1 + 4");
   EXPECT_EQ(document.Count("//w:tbl/w:tr/w:tc/w:p[w:r/w:t=' = ']"
-                           "[w:r/w:t='____']"),
+                           "[w:r/w:t='___']"),
             40u);
 }
 
