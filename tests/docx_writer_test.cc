@@ -298,8 +298,9 @@ TEST(DocxWriterTest, EditionsPutAnswersInTheirBlanks) {
 
   const XmlPart teacher(
       Part(Docx(ExamPaper(PrintEdition::kTeacher)), "word/document.xml"));
-  const std::vector<std::string> red =
-      teacher.Texts("//m:r[w:rPr/w:color/@w:val='C00000']");
+  const std::vector<std::string> red = teacher.Texts(
+      "//m:r[w:rPr/w:color/@w:val='C00000'] | "
+      "//w:r[w:rPr/w:color/@w:val='C00000']");
   for (const char* answer : {"7", "3", "2", "16"}) {
     EXPECT_NE(std::find(red.begin(), red.end(), answer), red.end()) << answer;
   }

@@ -326,16 +326,31 @@ TEST_F(PrintDocxTest, RefusedNamesExitWithNothingWritten) {
   EXPECT_EQ(ListDirectory(".").size(), 2u);  // exams and the link
 }
 
+// The points of a rendered page that are clearly red.
+int RedPoints(const pdf_check::ColourPage& page) {
+  int red = 0;
+  for (std::size_t i = 0; i + 2 < page.pixels.size(); i += 3) {
+    if (page.pixels[i] > 150 && page.pixels[i + 1] < 90 &&
+        page.pixels[i + 2] < 90) {
+      ++red;
+    }
+  }
+  return red;
+}
+
 // LibreOffice, headless with a profile of its own, converts the Word files
-// of a composed exam and a drill card, and the PDF's text holds every
-// heading and every question (a square's raised 2 aside, which the text of a
-// PDF puts on a line of its own). One run for both: it is slow to start.
+// of a composed exam and of a drill card's teacher's edition, and the PDF's
+// text holds every heading and every question (a square's raised 2 aside,
+// which the text of a PDF puts on a line of its own); the teacher's answers
+// show in red, the pupils' paper has none. One run for both: it is slow to
+// start.
 TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
   ASSERT_TRUE(std::filesystem::exists(kSoffice))
       << "LibreOffice is needed: scripts/install-deps installs "
          "libreoffice-writer-nogui and libreoffice-math-nogui";
   ASSERT_EQ(Run({"张三1", kExam, "--docx"}).exit_code, 0);
-  ASSERT_EQ(Run({"张三1", kDrill, "-o", "drill.docx"}).exit_code, 0);
+  ASSERT_EQ(Run({"张三1", kDrill, "--teacher", "-o", "drill.docx"}).exit_code,
+            0);
   const std::string dir = scratch_.path();
   const ProcessResult result = RunProcess(
       {kSoffice, "-env:UserInstallation=file://" + dir + "/profile",
@@ -355,7 +370,7 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
         "二、求未知数与有余数的除法（每题4分，共8分）"},
        ExamQuestions()},
       {"drill.pdf",
-       {"八年级口算", "一、口算（每题1分，共30分）"},
+       {"八年级口算（教师版）", "一、口算（每题1分，共30分）"},
        DrillQuestions()},
   };
   for (const Converted& c : converted) {
@@ -382,6 +397,13 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
     }
   }
   EXPECT_EQ(pdf_check::PageCount(dir + "/converted/drill.pdf"), 1);
+  pdf_check::ColourPage teacher, pupil;
+  ASSERT_TRUE(
+      pdf_check::RenderColour(dir + "/converted/drill.pdf", 1, &teacher));
+  ASSERT_TRUE(
+      pdf_check::RenderColour(dir + "/converted/" + kExam + ".pdf", 1, &pupil));
+  EXPECT_GT(RedPoints(teacher), 200);
+  EXPECT_EQ(RedPoints(pupil), 0);
 }
 
 }  // namespace

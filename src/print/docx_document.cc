@@ -31,6 +31,7 @@ constexpr int kA3Long = 23811;
 constexpr int kMarginTwips = 1134;  // 20 mm
 constexpr int kColumnGap = 720;     // between an A3 page's two columns
 constexpr int kTwipsPerPoint = 20;
+constexpr int kTableGap = 240;  // above the score table
 
 // The printed paper's blank after " = ", or a line to write on where it
 // leaves room instead.
@@ -40,9 +41,15 @@ std::string_view LineBlankOf(const LaidOutPaper& paper) {
 }
 
 // <w:r> with `text`.
-void TextRun(XmlWriter& xml, std::string_view text) {
+void TextRun(XmlWriter& xml, std::string_view text,
+             const char* color = nullptr) {
   if (text.empty()) return;
   xml.Start("w:r");
+  if (color != nullptr) {
+    xml.Start("w:rPr");
+    xml.Empty("w:color", "w:val", color);
+    xml.End();
+  }
   xml.Start("w:t");
   xml.Attribute("xml:space", "preserve");
   xml.Text(ValidUtf8(text));
@@ -53,10 +60,13 @@ void TextRun(XmlWriter& xml, std::string_view text) {
 // A paragraph of one line of text in `style` (empty: Normal), centred when
 // `centred`.
 void TextParagraph(XmlWriter& xml, std::string_view text, const char* style,
-                   bool centred) {
+                   bool centred, int space_after = -1) {
   xml.Start("w:p");
   xml.Start("w:pPr");
   if (style != nullptr) xml.Empty("w:pStyle", "w:val", style);
+  if (space_after >= 0) {
+    xml.Empty("w:spacing", "w:after", std::to_string(space_after));
+  }
   if (centred) xml.Empty("w:jc", "w:val", "center");
   xml.End();
   TextRun(xml, text);
@@ -113,10 +123,31 @@ class QuestionWriter {
       return;
     }
     if (!line) TextRun(xml_, kBracketOpen);
-    OmmlWriter::WriteAnswer(
-        xml_, SchoolTypography::AnswerParts(piece.answer, mixed_numbers_),
-        teacher_ ? kAnswerRed : nullptr);
+    const std::vector<AnswerPart> parts =
+        SchoolTypography::AnswerParts(piece.answer, mixed_numbers_);
+    const char* color = teacher_ ? kAnswerRed : nullptr;
+    // An answer of plain text ("56", "3……2", "无意义") is a text run, whose
+    // colour every editor shows; fractions and roots need an equation.
+    std::string plain;
+    if (PlainText(parts, &plain)) {
+      TextRun(xml_, plain, color);
+    } else {
+      OmmlWriter::WriteAnswer(xml_, parts, color);
+    }
     if (!line) TextRun(xml_, kBracketClose);
+  }
+
+  // The text of `parts` in *text when none is stacked or raised.
+  static bool PlainText(const std::vector<AnswerPart>& parts,
+                        std::string* text) {
+    for (const AnswerPart& part : parts) {
+      if (part.stacked) return false;
+      for (const NotationRun& run : part.runs) {
+        if (run.style != NotationRun::Style::kPlain) return false;
+        *text += run.text;
+      }
+    }
+    return true;
   }
 
   XmlWriter& xml_;
@@ -140,7 +171,9 @@ class BodyWriter {
     if (!texts_.name_line.empty()) {
       TextParagraph(xml_, texts_.name_line, nullptr, true);
     }
-    TextParagraph(xml_, texts_.facts, nullptr, true);
+    // The score table stands a little below the facts, as on the PDF.
+    TextParagraph(xml_, texts_.facts, nullptr, true,
+                  texts_.score_heads.empty() ? -1 : kTableGap);
     if (!texts_.score_heads.empty()) ScoreTable();
     int numeral = 0;
     for (const LaidOutSection& section : paper_.sections) {
@@ -172,10 +205,12 @@ class BodyWriter {
     xml_.End();
   }
 
-  void TableStart(const char* style, int columns, int column_width) {
+  void TableStart(const char* style, int columns, int column_width,
+                  bool centred) {
     xml_.Start("w:tbl");
     xml_.Start("w:tblPr");
     xml_.Empty("w:tblStyle", "w:val", style);
+    if (centred) xml_.Empty("w:jc", "w:val", "center");
     xml_.Start("w:tblW");
     xml_.Attribute("w:w", "0");
     xml_.Attribute("w:type", "auto");
@@ -192,7 +227,7 @@ class BodyWriter {
   void ScoreTable() {
     const std::vector<std::string>& heads = texts_.score_heads;
     constexpr int kCellWidth = 1000;
-    TableStart("TableGrid", static_cast<int>(heads.size()), kCellWidth);
+    TableStart("TableGrid", static_cast<int>(heads.size()), kCellWidth, true);
     xml_.Start("w:tr");
     for (const std::string& head : heads) Cell(head, kCellWidth);
     xml_.End();
@@ -229,7 +264,7 @@ class BodyWriter {
     if (section.questions.empty()) return;
     const int columns = DrillColumns(section);
     const int width = ContentWidth() / columns;
-    TableStart("DrillGrid", columns, width);
+    TableStart("DrillGrid", columns, width, false);
     const std::size_t count = section.questions.size();
     for (std::size_t row = 0; row * columns < count; ++row) {
       xml_.Start("w:tr");
