@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "print/chinese_numeral.h"
 #include "print/page_flow.h"
 #include "print/page_style.h"
 #include "print/paper_header.h"
+#include "print/paper_texts.h"
 #include "print/school_typography.h"
 #include "print/typesetter.h"
 
@@ -49,10 +49,6 @@ constexpr std::string_view kCairoFailed = "错误：无法生成 PDF：";
 constexpr std::string_view kTooLong = "题太长，一页纸放不下，无法打印：";
 // How much of a question too long for a page its message quotes.
 constexpr std::size_t kQuotedChars = 40;
-
-constexpr std::string_view kBracketOpen = "（";
-constexpr std::string_view kBracketClose = "）";
-constexpr std::string_view kEmptyBracket = "（　　）";
 
 // "错误：第4题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) * …", the
 // question quoted up to kQuotedChars characters.
@@ -243,13 +239,7 @@ RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
 }
 
 void PaperLayouter::AddHead(const LaidOutSection& section, int numeral) {
-  std::string head = ChineseNumeral(numeral) + "、" + section.heading;
-  if (section.points > 0) {
-    head += "（每题" + std::to_string(section.points) + "分，共" +
-            std::to_string(section.points *
-                           static_cast<int>(section.questions.size())) +
-            "分）";
-  }
+  const std::string head = SectionHeadText(section, numeral);
   BodyRow row;
   row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
                                 geometry_.FrameWidth());

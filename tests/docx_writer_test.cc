@@ -8,10 +8,6 @@
 #include "print/docx_writer.h"
 
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,12 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "docx_check.h"
 #include "pdf_check.h"
 #include "print/school_typography.h"
 #include "test_support.h"
 
 namespace {
 
+using docx_check::Entries;
+using docx_check::Part;
+using docx_check::XmlPart;
 using testing_support::ProcessResult;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
@@ -109,100 +109,6 @@ std::string Docx(const LaidOutPaper& paper) {
 }
 
 // ---- Reading the file back. ----
-
-// Every entry of the ZIP archive `bytes`, in the archive's order.
-std::vector<std::pair<std::string, std::string>> Entries(
-    const std::string& bytes) {
-  std::vector<std::pair<std::string, std::string>> entries;
-  zip_error_t error;
-  zip_error_init(&error);
-  zip_source_t* source =
-      zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-  zip_t* archive =
-      source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
-  zip_error_fini(&error);
-  if (archive == nullptr) {
-    if (source != nullptr) zip_source_free(source);
-    ADD_FAILURE() << "not a ZIP archive";
-    return entries;
-  }
-  for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-    zip_stat_t stat;
-    zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat);
-    std::string content(stat.size, '\0');
-    zip_file_t* file =
-        zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-    EXPECT_EQ(zip_fread(file, content.data(), stat.size),
-              static_cast<zip_int64_t>(stat.size));
-    zip_fclose(file);
-    entries.emplace_back(stat.name, content);
-  }
-  zip_close(archive);
-  return entries;
-}
-
-std::string Part(const std::string& docx, const std::string& name) {
-  for (const auto& [entry, content] : Entries(docx)) {
-    if (entry == name) return content;
-  }
-  ADD_FAILURE() << "no part " << name;
-  return "";
-}
-
-// One XML part parsed, queried with XPath in the w: and m: namespaces.
-class XmlPart {
- public:
-  explicit XmlPart(const std::string& xml)
-      : doc_(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr,
-                           "UTF-8", XML_PARSE_NONET)) {
-    if (doc_ == nullptr) return;
-    context_ = xmlXPathNewContext(doc_);
-    xmlXPathRegisterNs(
-        context_, BAD_CAST "w",
-        BAD_CAST
-        "http://schemas.openxmlformats.org/wordprocessingml/2006/main");
-    xmlXPathRegisterNs(
-        context_, BAD_CAST "m",
-        BAD_CAST "http://schemas.openxmlformats.org/officeDocument/2006/math");
-  }
-  ~XmlPart() {
-    if (context_ != nullptr) xmlXPathFreeContext(context_);
-    if (doc_ != nullptr) xmlFreeDoc(doc_);
-  }
-
-  bool parsed() const { return doc_ != nullptr; }
-
-  // The string value of every node `path` selects, in document order.
-  std::vector<std::string> Texts(const std::string& path) const {
-    std::vector<std::string> texts;
-    if (context_ == nullptr) return texts;
-    xmlXPathObjectPtr result =
-        xmlXPathEvalExpression(BAD_CAST path.c_str(), context_);
-    if (result == nullptr) {
-      ADD_FAILURE() << "bad XPath " << path;
-      return texts;
-    }
-    if (result->nodesetval != nullptr) {
-      for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-        xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-        texts.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-        xmlFree(text);
-      }
-    }
-    xmlXPathFreeObject(result);
-    return texts;
-  }
-  std::size_t Count(const std::string& path) const {
-    return Texts(path).size();
-  }
-
- private:
-  XmlPart(const XmlPart&) = delete;
-  XmlPart& operator=(const XmlPart&) = delete;
-
-  xmlDocPtr doc_;
-  xmlXPathContextPtr context_ = nullptr;
-};
 
 // The numbers N of every "sqrt(N)" and every "N^2" of the questions of a
 // paper, in order.
@@ -338,7 +244,7 @@ TEST(DocxWriterTest, DrillQuestionsFillTheColumnsOfATable) {
   EXPECT_EQ(cells[0], "2 + 1");
   EXPECT_EQ(cells[39], "1 + 4");
   EXPECT_EQ(document.Count("//w:tbl/w:tr/w:tc/w:p[w:r/w:t=' = ']"
-                           "[w:r/w:t='____']"),
+                           "[w:r/w:t='___']"),
             40u);
 }
 
@@ -392,8 +298,9 @@ TEST(DocxWriterTest, EditionsPutAnswersInTheirBlanks) {
 
   const XmlPart teacher(
       Part(Docx(ExamPaper(PrintEdition::kTeacher)), "word/document.xml"));
-  const std::vector<std::string> red =
-      teacher.Texts("//m:r[w:rPr/w:color/@w:val='C00000']");
+  const std::vector<std::string> red = teacher.Texts(
+      "//m:r[w:rPr/w:color/@w:val='C00000'] | "
+      "//w:r[w:rPr/w:color/@w:val='C00000']");
   for (const char* answer : {"7", "3", "2", "16"}) {
     EXPECT_NE(std::find(red.begin(), red.end(), answer), red.end()) << answer;
   }

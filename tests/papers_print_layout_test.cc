@@ -205,9 +205,8 @@ TEST_F(PrintLayoutTest, UsageErrorsOfTheLayoutOptionsExit2AndWriteNothing) {
        "错误：--date 只能给出一次\n"},
       {{"张三1", "--key", "--teacher"},
        "错误：--key 与 --teacher 只能选一个\n"},
-      {{"张三1", "--docx"}, "错误：--docx 暂不支持，本程序目前只生成 PDF\n"},
-      {{"张三1", "-o", "paper.docx"},
-       "错误：暂不支持 Word 文件（.docx），本程序目前只生成 PDF: paper.docx\n"},
+      {{"张三1", "--docx", "-o", "paper.pdf"},
+       "错误：--docx 生成 Word 文件，输出文件名不能以 .pdf 结尾: paper.pdf\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

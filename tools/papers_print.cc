@@ -14,6 +14,7 @@
 #include "paper_printer.h"
 #include "papers_answers.h"
 #include "papers_teacher.h"
+#include "print/docx_writer.h"
 #include "print_choices.h"
 
 namespace {
@@ -119,9 +120,9 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
     *status = UsageError(usage, kInvalidUsername, request->username);
     return false;
   }
-  if (!CheckPrintChoices(request->key,
-                         request->has_output ? &request->output : nullptr,
-                         request->choices, &choice_error)) {
+  if (!SettlePrintChoices(request->key,
+                          request->has_output ? &request->output : nullptr,
+                          &request->choices, &choice_error)) {
     *status = UsageError(usage, choice_error);
     return false;
   }
@@ -134,11 +135,12 @@ int WriteToStandardOutput(std::string_view bytes) {
   return ConsoleOutput::Finish(kExitDone);
 }
 
-// Typesets `chosen`, a paper in `teacher_dir`, in the edition and layout
-// `request` asks for into *pdf. False with *error when it cannot be made.
+// Makes the file of `chosen`, a paper in `teacher_dir`, in the edition,
+// layout and format (PDF or Word) `request` asks for into *bytes. False
+// with *error when it cannot be made.
 bool Typeset(Env* env, const std::string& teacher_dir,
              const ChosenPaper& chosen, const PrintRequest& request,
-             std::string* pdf, std::string* error) {
+             std::string* bytes, std::string* error) {
   // The header and section lines of a composed paper; a paper that cannot
   // be read again prints as its questions alone.
   std::string paper_file;
@@ -150,19 +152,20 @@ bool Typeset(Env* env, const std::string& teacher_dir,
   const LaidOutPaper paper =
       LayOutPaper(std::string(PaperIndex::StampOf(chosen.filename)),
                   chosen.questions, paper_file, request.key, request.choices);
+  if (request.choices.docx) return DocxWriter::Write(paper, bytes, error);
   PaperPrinter printer;
-  return printer.Print(paper, pdf, error);
+  return printer.Print(paper, bytes, error);
 }
 
-// Writes `pdf` where `target` (chosen for `path`) says; a written file's
+// Writes `bytes` where `target` (chosen for `path`) says; a written file's
 // path is printed. Returns the exit status.
 int Deliver(OutputTarget& target, const std::string& path,
-            std::string_view pdf) {
+            std::string_view bytes) {
   if (target.kind() == OutputTarget::Kind::kStandardOutput) {
-    return WriteToStandardOutput(pdf);
+    return WriteToStandardOutput(bytes);
   }
   std::string error;
-  if (!target.Write(pdf, &error)) {
+  if (!target.Write(bytes, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }
@@ -198,23 +201,23 @@ int RunPrintCommand(const std::vector<std::string>& args,
     Write(stderr, failure.err);
     return failure.status;
   }
-  // Without -o the PDF goes beside its paper, under a name that the same
+  // Without -o the file goes beside its paper, under a name that the same
   // checks keep from ever being a paper or the setting.
   const std::string path =
       request.has_output
           ? request.output
           : manager.TeacherDirectory(request.username) + "/" +
-                std::string(PaperIndex::StampOf(chosen.filename)) +
-                std::string(PdfSuffixOf(request.key, request.choices));
+                DefaultOutputName(PaperIndex::StampOf(chosen.filename),
+                                  request.key, request.choices);
   if (!request.has_output && !target.Choose(path, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }
-  std::string pdf;
+  std::string bytes;
   if (!Typeset(env, manager.TeacherDirectory(request.username), chosen, request,
-               &pdf, &error)) {
+               &bytes, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }
-  return Deliver(target, path, pdf);
+  return Deliver(target, path, bytes);
 }

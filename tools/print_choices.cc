@@ -1,5 +1,7 @@
 #include "print_choices.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 
 #include "answer_evaluator.h"
@@ -7,6 +9,7 @@
 #include "paper_format.h"
 #include "paper_index.h"
 #include "paper_outline.h"
+#include "print/docx_writer.h"
 #include "print/school_typography.h"
 
 namespace {
@@ -23,17 +26,23 @@ constexpr std::string_view kBadPaper = "错误：--paper 后面应为 A4 或 A3:
 constexpr std::string_view kBadDate =
     "错误：--date 后面应为日期，如 2027-01-08: ";
 constexpr std::string_view kTwice = " 只能给出一次\n";
-constexpr std::string_view kNoDocx =
-    "错误：--docx 暂不支持，本程序目前只生成 PDF\n";
-constexpr std::string_view kNoDocxOutput =
-    "错误：暂不支持 Word 文件（.docx），本程序目前只生成 PDF: ";
-constexpr std::string_view kDocxSuffix = ".docx";
+constexpr std::string_view kDocxAndPdfName =
+    "错误：--docx 生成 Word 文件，输出文件名不能以 .pdf 结尾: ";
 constexpr std::string_view kKeyAndTeacher =
     "错误：--key 与 --teacher 只能选一个\n";
 
 constexpr std::string_view kPdfSuffix = ".pdf";
-constexpr std::string_view kKeyPdfSuffix = "-key.pdf";
-constexpr std::string_view kTeacherPdfSuffix = "-teacher.pdf";
+constexpr std::string_view kKeySuffix = "-key";
+constexpr std::string_view kTeacherSuffix = "-teacher";
+
+// Whether `name` ends in `suffix` (lower case ASCII) in any case.
+bool EndsInAnyCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const std::string_view end = name.substr(name.size() - suffix.size());
+  return std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+}
 
 bool ParseNumber(std::string_view text, int* value) {
   const auto [end, error] =
@@ -124,8 +133,8 @@ int TakePrintChoice(const std::vector<std::string>& args, std::size_t* i,
     return 1;
   }
   if (option == kDocxOption) {
-    *message = kNoDocx;
-    return -1;
+    choices->docx = true;
+    return 1;
   }
   const bool takes_value = option == kLayoutOption || option == kPaperOption ||
                            option == kDateOption;
@@ -166,23 +175,34 @@ int TakePrintChoice(const std::vector<std::string>& args, std::size_t* i,
   return 1;
 }
 
-bool CheckPrintChoices(bool key, const std::string* output,
-                       const PrintChoices& choices, std::string* message) {
-  if (key && choices.teacher) {
+bool SettlePrintChoices(bool key, const std::string* output,
+                        PrintChoices* choices, std::string* message) {
+  if (key && choices->teacher) {
     *message = kKeyAndTeacher;
     return false;
   }
-  if (output != nullptr && output->ends_with(kDocxSuffix)) {
-    *message = std::string(kNoDocxOutput) + *output + "\n";
+  if (output == nullptr) return true;
+  if (choices->docx && EndsInAnyCase(*output, kPdfSuffix)) {
+    *message = std::string(kDocxAndPdfName) + *output + "\n";
     return false;
   }
+  if (DocxWriter::IsDocxName(*output)) choices->docx = true;
   return true;
 }
 
-std::string_view PdfSuffixOf(bool key, const PrintChoices& choices) {
-  if (key) return kKeyPdfSuffix;
-  if (choices.teacher) return kTeacherPdfSuffix;
-  return kPdfSuffix;
+PrintEdition EditionOf(bool key, const PrintChoices& choices) {
+  if (key) return PrintEdition::kKey;
+  return choices.teacher ? PrintEdition::kTeacher : PrintEdition::kPupil;
+}
+
+std::string DefaultOutputName(std::string_view stamp, bool key,
+                              const PrintChoices& choices) {
+  const PrintEdition edition = EditionOf(key, choices);
+  if (choices.docx) return DocxWriter::DefaultName(stamp, edition);
+  std::string name(stamp);
+  if (edition == PrintEdition::kKey) name += kKeySuffix;
+  if (edition == PrintEdition::kTeacher) name += kTeacherSuffix;
+  return name + std::string(kPdfSuffix);
 }
 
 LaidOutPaper LayOutPaper(const std::string& stamp,
@@ -209,9 +229,7 @@ LaidOutPaper LayOutPaper(const std::string& stamp,
   if (choices.layout.has_value()) paper.layout = choices.layout;
   if (choices.paper.has_value()) paper.paper = *choices.paper;
   paper.date = choices.date.empty() ? DateOfStamp(stamp) : choices.date;
-  paper.edition = key               ? PrintEdition::kKey
-                  : choices.teacher ? PrintEdition::kTeacher
-                                    : PrintEdition::kPupil;
+  paper.edition = EditionOf(key, choices);
   paper.sections = SectionsOf(outline, questions);
   if (paper.edition != PrintEdition::kPupil) {
     for (LaidOutSection& section : paper.sections) {

@@ -8,8 +8,7 @@
 //   --paper A4|A3         the paper size (A3 is landscape, two columns)
 //   --date YYYY-MM-DD     the date printed instead of the day of the paper
 //   --teacher             the teacher's edition: answers in their blanks
-// --docx and -o NAME.docx are refused: Word files are not made by this
-// program yet.
+//   --docx                a Word file instead of a PDF (so does -o NAME.docx)
 
 #include <cstddef>
 #include <optional>
@@ -25,6 +24,7 @@ struct PrintChoices {
   std::optional<PaperSize> paper;
   std::string date;  // "2027年1月8日"; empty: the day the paper was made
   bool teacher = false;
+  bool docx = false;  // a Word file instead of the PDF
 };
 
 // When args[*i] is one of the options above, takes it and its value
@@ -34,15 +34,22 @@ struct PrintChoices {
 int TakePrintChoice(const std::vector<std::string>& args, std::size_t* i,
                     PrintChoices* choices, std::string* message);
 
-// False with a message when the choices contradict `key` (the answer sheet
-// asked for too), or `output` (null: the default name) names a Word file,
-// which this program does not make.
-bool CheckPrintChoices(bool key, const std::string* output,
-                       const PrintChoices& choices, std::string* message);
+// Settles the choices with the rest of the command line: false with a
+// message when they contradict `key` (the answer sheet asked for too), or
+// --docx meets an `output` name ending in ".pdf" (in any case; null: the
+// default name). An `output` name ending in ".docx" asks for a Word file as
+// --docx does, and sets choices->docx.
+bool SettlePrintChoices(bool key, const std::string* output,
+                        PrintChoices* choices, std::string* message);
 
-// The ending of the PDF's default name: ".pdf", "-key.pdf" or
-// "-teacher.pdf".
-std::string_view PdfSuffixOf(bool key, const PrintChoices& choices);
+// The edition `key` or the choices ask for.
+PrintEdition EditionOf(bool key, const PrintChoices& choices);
+
+// The name of the file beside the paper `stamp`: "<stamp>.pdf",
+// "<stamp>-key.pdf" or "<stamp>-teacher.pdf", and the same ending in
+// ".docx" for a Word file.
+std::string DefaultOutputName(std::string_view stamp, bool key,
+                              const PrintChoices& choices);
 
 // The paper `stamp` with `questions` (as the paper reader gave them) and
 // the file's bytes `paper_file` (for its header and section lines), laid

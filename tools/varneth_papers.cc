@@ -316,13 +316,15 @@ constexpr Command kCommands[] = {
      true, AnswersOfPaperCommand},
     {"print",
      "用户名 [试卷] [--key | --teacher] [--layout drill|exam] "
-     "[--paper A4|A3] [--date 日期] [-o 文件]",
+     "[--paper A4|A3] [--date 日期] [--docx] [-o 文件]",
      "把一份试卷排版为可打印的 PDF，试卷的写法同上；--key 打印参考答案，"
      "--teacher 打印教师版（答案以红色填在空里）；--layout drill 为口算卡，"
      "exam 为试卷；--paper A3 为横向两栏的 A3；--date 2027-01-08 "
-     "印上指定的日期；默认写到试卷旁的 exams/<目录>/<时间戳>.pdf、"
-     "<时间戳>-key.pdf 或 <时间戳>-teacher.pdf 并输出其路径，"
-     "-o 文件 写到该文件，-o - 写到标准输出。",
+     "印上指定的日期；--docx（或 -o 的文件名以 .docx 结尾）生成可编辑的 "
+     "Word 文件，--docx 不能与以 .pdf 结尾的文件名同用；"
+     "默认写到试卷旁的 exams/<目录>/<时间戳>.pdf、"
+     "<时间戳>-key.pdf 或 <时间戳>-teacher.pdf（Word 文件为 .docx）"
+     "并输出其路径，-o 文件 写到该文件，-o - 写到标准输出。",
      true, PrintCommand},
     {"compose", "用户名 方案 [--versions N] [--seed S] [--allow-repeats]",
      "按组卷方案（内置方案的名称或 .toml 文件）出题，存为该教师的新试卷并"

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "difficulty_level.h"
-#include "print/chinese_numeral.h"
 #include "print/omml_writer.h"
+#include "print/page_style.h"
+#include "print/paper_texts.h"
 #include "print/school_typography.h"
 #include "print/typesetter.h"
 #include "print/xml_writer.h"
@@ -21,89 +21,35 @@ constexpr char kMathNamespace[] =
 constexpr char kRelationshipsNamespace[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
-constexpr std::string_view kLevelTitle = "数学练习";
-constexpr std::string_view kKeySuffix = "（参考答案）";
-constexpr std::string_view kTeacherSuffix = "（教师版）";
-constexpr std::string_view kInfoLine =
-    "班级：________  姓名：________  学号：________  得分：________";
-constexpr std::string_view kDrillNameLine =
-    "姓名____ 班级____ 日期____ 用时____ 对题____道";
+// The blank after " = " of a paper that leaves room to write instead.
 constexpr std::string_view kLineBlank = "____";
-constexpr std::string_view kWideLineBlank = "________";
-constexpr std::string_view kBracketOpen = "（";
-constexpr std::string_view kBracketClose = "）";
-constexpr std::string_view kEmptyBracket = "（　　）";
 constexpr char kAnswerRed[] = "C00000";
 
 // Page set-up in twentieths of a point.
 constexpr int kA4Short = 11906, kA4Long = 16838;
 constexpr int kA3Long = 23811;
-constexpr int kMargin = 1134;    // 20 mm
-constexpr int kColumnGap = 720;  // between an A3 page's two columns
-constexpr double kTwipsPerMm = 1440 / 25.4;
-constexpr int kExamSpaceMm = 15;  // under questions of two or more operators
+constexpr int kMarginTwips = 1134;  // 20 mm
+constexpr int kColumnGap = 720;     // between an A3 page's two columns
+constexpr int kTwipsPerPoint = 20;
+constexpr int kTableGap = 240;  // above the score table
 
-int FullMarks(const LaidOutPaper& paper) {
-  int marks = 0;
-  for (const LaidOutSection& section : paper.sections) {
-    marks += section.points * static_cast<int>(section.questions.size());
-  }
-  return marks;
-}
-
-std::string TitleOf(const LaidOutPaper& paper) {
-  std::string title = paper.title;
-  if (title.empty()) {
-    if (FindLevelByName(paper.level_name) != nullptr) title = paper.level_name;
-    title += kLevelTitle;
-  }
-  const int marks = FullMarks(paper);
-  if (paper.layout == PaperLayout::kExam && marks > 0 &&
-      paper.edition != PrintEdition::kKey) {
-    title += "（满分" + std::to_string(marks) + "分）";
-  }
-  if (paper.edition == PrintEdition::kKey) title += kKeySuffix;
-  if (paper.edition == PrintEdition::kTeacher) title += kTeacherSuffix;
-  return title;
-}
-
-std::string FactsOf(const LaidOutPaper& paper) {
-  std::vector<std::string> parts;
-  if (!paper.school.empty()) parts.push_back("学校：" + paper.school);
-  if (!paper.grade.empty()) parts.push_back("年级：" + paper.grade);
-  if (paper.minutes) {
-    parts.push_back("限时：" + std::to_string(*paper.minutes) + "分钟");
-  }
-  if (!paper.date.empty()) parts.push_back(paper.date);
-  std::size_t count = 0;
-  for (const LaidOutSection& section : paper.sections) {
-    count += section.questions.size();
-  }
-  parts.push_back("共" + std::to_string(count) + "题");
-  std::string facts;
-  for (const std::string& part : parts) {
-    if (!facts.empty()) facts += "    ";
-    facts += part;
-  }
-  return facts;
-}
-
-// "一、口算（每题1分，共20分）".
-std::string SectionHead(const LaidOutSection& section, int numeral) {
-  std::string head = ChineseNumeral(numeral) + "、" + section.heading;
-  if (section.points > 0) {
-    head += "（每题" + std::to_string(section.points) + "分，共" +
-            std::to_string(section.points *
-                           static_cast<int>(section.questions.size())) +
-            "分）";
-  }
-  return head;
+// The printed paper's blank after " = ", or a line to write on where it
+// leaves room instead.
+std::string_view LineBlankOf(const LaidOutPaper& paper) {
+  const std::string_view blank = LayoutStyleOf(paper).line_blank;
+  return blank.empty() ? kLineBlank : blank;
 }
 
 // <w:r> with `text`.
-void TextRun(XmlWriter& xml, std::string_view text) {
+void TextRun(XmlWriter& xml, std::string_view text,
+             const char* color = nullptr) {
   if (text.empty()) return;
   xml.Start("w:r");
+  if (color != nullptr) {
+    xml.Start("w:rPr");
+    xml.Empty("w:color", "w:val", color);
+    xml.End();
+  }
   xml.Start("w:t");
   xml.Attribute("xml:space", "preserve");
   xml.Text(ValidUtf8(text));
@@ -114,10 +60,13 @@ void TextRun(XmlWriter& xml, std::string_view text) {
 // A paragraph of one line of text in `style` (empty: Normal), centred when
 // `centred`.
 void TextParagraph(XmlWriter& xml, std::string_view text, const char* style,
-                   bool centred) {
+                   bool centred, int space_after = -1) {
   xml.Start("w:p");
   xml.Start("w:pPr");
   if (style != nullptr) xml.Empty("w:pStyle", "w:val", style);
+  if (space_after >= 0) {
+    xml.Empty("w:spacing", "w:after", std::to_string(space_after));
+  }
   if (centred) xml.Empty("w:jc", "w:val", "center");
   xml.End();
   TextRun(xml, text);
@@ -132,8 +81,7 @@ class QuestionWriter {
       : xml_(xml),
         teacher_(paper.edition == PrintEdition::kTeacher),
         mixed_numbers_(paper.level_name == "小学"),
-        line_blank_(paper.layout == PaperLayout::kExam ? kWideLineBlank
-                                                       : kLineBlank),
+        line_blank_(LineBlankOf(paper)),
         answers_(paper.edition != PrintEdition::kPupil) {}
 
   void Write(const LaidOutQuestion& question) {
@@ -175,10 +123,31 @@ class QuestionWriter {
       return;
     }
     if (!line) TextRun(xml_, kBracketOpen);
-    OmmlWriter::WriteAnswer(
-        xml_, SchoolTypography::AnswerParts(piece.answer, mixed_numbers_),
-        teacher_ ? kAnswerRed : nullptr);
+    const std::vector<AnswerPart> parts =
+        SchoolTypography::AnswerParts(piece.answer, mixed_numbers_);
+    const char* color = teacher_ ? kAnswerRed : nullptr;
+    // An answer of plain text ("56", "3……2", "无意义") is a text run, whose
+    // colour every editor shows; fractions and roots need an equation.
+    std::string plain;
+    if (PlainText(parts, &plain)) {
+      TextRun(xml_, plain, color);
+    } else {
+      OmmlWriter::WriteAnswer(xml_, parts, color);
+    }
     if (!line) TextRun(xml_, kBracketClose);
+  }
+
+  // The text of `parts` in *text when none is stacked or raised.
+  static bool PlainText(const std::vector<AnswerPart>& parts,
+                        std::string* text) {
+    for (const AnswerPart& part : parts) {
+      if (part.stacked) return false;
+      for (const NotationRun& run : part.runs) {
+        if (run.style != NotationRun::Style::kPlain) return false;
+        *text += run.text;
+      }
+    }
+    return true;
   }
 
   XmlWriter& xml_;
@@ -188,40 +157,29 @@ class QuestionWriter {
   bool answers_;
 };
 
-// True for a question of two or more operators, which gets room to work.
-bool HasSteps(const std::string& text) {
-  int operators = 0;
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    if (text[i] == ' ' && text[i + 2] == ' ' &&
-        std::string_view("+-*/").find(text[i + 1]) != std::string_view::npos) {
-      ++operators;
-    }
-  }
-  return operators >= 2;
-}
-
 class BodyWriter {
  public:
   BodyWriter(XmlWriter& xml, const LaidOutPaper& paper)
-      : xml_(xml), paper_(paper), questions_(xml, paper) {}
+      : xml_(xml),
+        paper_(paper),
+        texts_(HeaderTextsOf(paper)),
+        style_(LayoutStyleOf(paper)),
+        questions_(xml, paper) {}
 
   void Write() {
-    TextParagraph(xml_, TitleOf(paper_), "Title", true);
-    if (paper_.edition != PrintEdition::kKey) {
-      TextParagraph(
-          xml_,
-          paper_.layout == PaperLayout::kDrill ? kDrillNameLine : kInfoLine,
-          nullptr, true);
+    TextParagraph(xml_, texts_.title, "Title", true);
+    if (!texts_.name_line.empty()) {
+      TextParagraph(xml_, texts_.name_line, nullptr, true);
     }
-    TextParagraph(xml_, FactsOf(paper_), nullptr, true);
-    if (paper_.layout == PaperLayout::kExam &&
-        paper_.edition != PrintEdition::kKey) {
-      ScoreTable();
-    }
+    // The score table stands a little below the facts, as on the PDF.
+    TextParagraph(xml_, texts_.facts, nullptr, true,
+                  texts_.score_heads.empty() ? -1 : kTableGap);
+    if (!texts_.score_heads.empty()) ScoreTable();
     int numeral = 0;
     for (const LaidOutSection& section : paper_.sections) {
       if (!section.heading.empty()) {
-        TextParagraph(xml_, SectionHead(section, ++numeral), "Heading1", false);
+        TextParagraph(xml_, SectionHeadText(section, ++numeral), "Heading1",
+                      false);
       }
       if (paper_.layout == PaperLayout::kDrill) {
         DrillTable(section);
@@ -247,10 +205,12 @@ class BodyWriter {
     xml_.End();
   }
 
-  void TableStart(const char* style, int columns, int column_width) {
+  void TableStart(const char* style, int columns, int column_width,
+                  bool centred) {
     xml_.Start("w:tbl");
     xml_.Start("w:tblPr");
     xml_.Empty("w:tblStyle", "w:val", style);
+    if (centred) xml_.Empty("w:jc", "w:val", "center");
     xml_.Start("w:tblW");
     xml_.Attribute("w:w", "0");
     xml_.Attribute("w:type", "auto");
@@ -265,19 +225,14 @@ class BodyWriter {
 
   // 题号 | 一 | 二 | … | 总分, then 得分 and empty cells.
   void ScoreTable() {
-    std::vector<std::string> heads = {"题号"};
-    int numeral = 0;
-    for (const LaidOutSection& section : paper_.sections) {
-      if (!section.heading.empty()) heads.push_back(ChineseNumeral(++numeral));
-    }
-    heads.push_back("总分");
+    const std::vector<std::string>& heads = texts_.score_heads;
     constexpr int kCellWidth = 1000;
-    TableStart("TableGrid", static_cast<int>(heads.size()), kCellWidth);
+    TableStart("TableGrid", static_cast<int>(heads.size()), kCellWidth, true);
     xml_.Start("w:tr");
     for (const std::string& head : heads) Cell(head, kCellWidth);
     xml_.End();
     xml_.Start("w:tr");
-    Cell("得分", kCellWidth);
+    Cell(texts_.score_label, kCellWidth);
     for (std::size_t i = 1; i < heads.size(); ++i) Cell("", kCellWidth);
     xml_.End();
     xml_.End();
@@ -287,9 +242,9 @@ class BodyWriter {
   // The width of the text, or of one of the two columns of an A3 page.
   int ContentWidth() const {
     if (paper_.paper == PaperSize::kA3) {
-      return (kA3Long - 2 * kMargin - kColumnGap) / 2;
+      return (kA3Long - 2 * kMarginTwips - kColumnGap) / 2;
     }
-    return kA4Short - 2 * kMargin;
+    return kA4Short - 2 * kMarginTwips;
   }
 
   // As many columns as the widest question allows: 2 to 5 on A4 portrait.
@@ -309,7 +264,7 @@ class BodyWriter {
     if (section.questions.empty()) return;
     const int columns = DrillColumns(section);
     const int width = ContentWidth() / columns;
-    TableStart("DrillGrid", columns, width);
+    TableStart("DrillGrid", columns, width, false);
     const std::size_t count = section.questions.size();
     for (std::size_t row = 0; row * columns < count; ++row) {
       xml_.Start("w:tr");
@@ -334,17 +289,16 @@ class BodyWriter {
 
   void QuestionParagraph(const LaidOutSection& section,
                          const LaidOutQuestion& question) {
-    int space_mm = 0;
-    if (paper_.layout == PaperLayout::kExam &&
-        paper_.edition != PrintEdition::kKey && HasSteps(question.text)) {
-      space_mm = section.space_mm.value_or(kExamSpaceMm);
+    double space = 0;
+    if (style_.work_space && paper_.edition != PrintEdition::kKey) {
+      space = WorkSpaceOf(section, question);
     }
     xml_.Start("w:p");
     xml_.Start("w:pPr");
     xml_.Start("w:spacing");
     xml_.Attribute("w:before", "120");
     xml_.Attribute("w:after",
-                   std::to_string(static_cast<int>(space_mm * kTwipsPerMm)));
+                   std::to_string(static_cast<int>(space * kTwipsPerPoint)));
     xml_.End();
     xml_.End();
     TextRun(xml_, std::to_string(question.number) + ". ");
@@ -363,7 +317,7 @@ class BodyWriter {
     xml_.End();
     xml_.Start("w:pgMar");
     for (const char* side : {"w:top", "w:right", "w:bottom", "w:left"}) {
-      xml_.Attribute(side, std::to_string(kMargin));
+      xml_.Attribute(side, std::to_string(kMarginTwips));
     }
     xml_.Attribute("w:header", "567");
     xml_.Attribute("w:footer", "567");
@@ -378,6 +332,8 @@ class BodyWriter {
 
   XmlWriter& xml_;
   const LaidOutPaper& paper_;
+  const HeaderTexts texts_;
+  const LayoutStyle style_;
   QuestionWriter questions_;
 };
 

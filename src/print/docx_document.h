@@ -10,9 +10,11 @@
 // the edition), the pupil's line and the paper's facts, on an exam the
 // score table as a real table, each section head as a Heading 1 paragraph,
 // each question as native Word equations (m:oMath) with its blank or its
-// answer, a drill card's questions in the columns of a real table, and the
-// page set-up (A4 portrait, or A3 landscape in two columns) with margins of
-// 20 mm. The 密封线 is left out. Holds no state.
+// answer (plain text where it has no fraction or root, so that the
+// teacher's red shows in every editor), a drill card's questions in the
+// columns of a real table, and the page set-up (A4 portrait, or A3
+// landscape in two columns) with margins of 20 mm. The 密封线 is left out.
+// Holds no state.
 class DocxDocument {
  public:
   // Stores the XML of the part in *xml. False when libxml2 fails.

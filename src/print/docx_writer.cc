@@ -104,6 +104,12 @@ void RunFonts(XmlWriter& w, int half_points) {
   w.End();
   w.Empty("w:sz", "w:val", std::to_string(half_points));
   w.Empty("w:szCs", "w:val", std::to_string(half_points));
+  // Chinese text: editors pick the simplified forms of the CJK font and
+  // break lines as Chinese is broken.
+  w.Start("w:lang");
+  w.Attribute("w:val", "zh-CN");
+  w.Attribute("w:eastAsia", "zh-CN");
+  w.End();
   w.End();
 }
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "difficulty_level.h"
-#include "print/chinese_numeral.h"
+#include "print/paper_texts.h"
 
 namespace {
 
@@ -27,71 +26,13 @@ constexpr double kTableLine = 0.6;
 constexpr double kTableNarrowestCell = 30;
 constexpr double kTableBandGap = 6;
 
-constexpr std::string_view kLevelTitle = "数学练习";
-constexpr std::string_view kKeySuffix = "（参考答案）";
-constexpr std::string_view kTeacherSuffix = "（教师版）";
-constexpr std::string_view kInfoLine =
-    "班级：________  姓名：________  学号：________  得分：________";
-// An exam's left band holds the 密封线: its line is a little shorter.
-constexpr std::string_view kExamInfoLine =
-    "班级：______  姓名：______  学号：______  得分：______";
-constexpr std::string_view kDrillNameLine =
-    "姓名____ 班级____ 日期____ 用时____ 对题____道";
-constexpr std::string_view kFactsSeparator = "    ";
-constexpr std::string_view kLaidOutFactsSeparator = "   ";
-
-std::string TitleOf(const LaidOutPaper& paper) {
-  std::string title = paper.title;
-  if (title.empty()) {
-    // Only a level's own name goes into a level's title.
-    if (FindLevelByName(paper.level_name) != nullptr) {
-      title = paper.level_name;
-    }
-    title += kLevelTitle;
-  }
-  int full_marks = 0;
-  for (const LaidOutSection& section : paper.sections) {
-    full_marks += section.points * static_cast<int>(section.questions.size());
-  }
-  if (paper.layout == PaperLayout::kExam && full_marks > 0 &&
-      paper.edition != PrintEdition::kKey) {
-    title += "（满分" + std::to_string(full_marks) + "分）";
-  }
-  if (paper.edition == PrintEdition::kKey) title += kKeySuffix;
-  if (paper.edition == PrintEdition::kTeacher) title += kTeacherSuffix;
-  return title;
-}
-
-// "学校：…    年级：…    限时：90分钟    2026年12月22日    共50题", each
-// part only when the paper has it.
-std::string FactsOf(const LaidOutPaper& paper) {
-  std::vector<std::string> parts;
-  if (!paper.school.empty()) parts.push_back("学校：" + paper.school);
-  if (!paper.grade.empty()) parts.push_back("年级：" + paper.grade);
-  if (paper.minutes.has_value()) {
-    parts.push_back("限时：" + std::to_string(*paper.minutes) + "分钟");
-  }
-  if (!paper.date.empty()) parts.push_back(paper.date);
-  std::size_t count = 0;
-  for (const LaidOutSection& section : paper.sections) {
-    count += section.questions.size();
-  }
-  parts.push_back("共" + std::to_string(count) + "题");
-  const std::string_view separator =
-      paper.layout.has_value() ? kLaidOutFactsSeparator : kFactsSeparator;
-  std::string facts;
-  for (const std::string& part : parts) {
-    if (!facts.empty()) facts += separator;
-    facts += part;
-  }
-  return facts;
-}
-
 }  // namespace
 
 PaperHeader::PaperHeader(Typesetter& typesetter, const LaidOutPaper& paper,
                          double width)
-    : title_(TitleOf(paper)), width_(width) {
+    : width_(width) {
+  const HeaderTexts texts = HeaderTextsOf(paper);
+  title_ = texts.title;
   // A line of the header set smaller, down to kSmallestSize, where it
   // would not fit the width on one line.
   auto text_row = [&](std::string_view text, double size) {
@@ -108,37 +49,26 @@ PaperHeader::PaperHeader(Typesetter& typesetter, const LaidOutPaper& paper,
     row.gap_before = kLineGap;
     return row;
   };
-  const bool pupils_page = paper.edition != PrintEdition::kKey;
   rows_.push_back(text_row(title_, kTitleSize));
-  if (pupils_page) {
-    std::string_view line = kInfoLine;
-    if (paper.layout == PaperLayout::kDrill) line = kDrillNameLine;
-    if (paper.layout == PaperLayout::kExam) line = kExamInfoLine;
-    rows_.push_back(text_row(line, kLineSize));
+  if (!texts.name_line.empty()) {
+    rows_.push_back(text_row(texts.name_line, kLineSize));
   }
-  Row facts =
-      text_row(FactsOf(paper),
-               paper.layout.has_value() ? kLaidOutFactsSize : kFactsSize);
+  Row facts = text_row(
+      texts.facts, paper.layout.has_value() ? kLaidOutFactsSize : kFactsSize);
   facts.first_page_only = true;
   rows_.push_back(std::move(facts));
-  if (paper.layout == PaperLayout::kExam && pupils_page) {
+  if (!texts.score_heads.empty()) {
     Row table;
     table.kind = Row::Kind::kScoreTable;
     table.first_page_only = true;
     table.gap_before = kTableGap;
     rows_.push_back(std::move(table));
-    score_cells_.push_back(
-        typesetter.Layout("题号", kLineSize, PANGO_ALIGN_CENTER, -1));
-    int number = 0;
-    for (const LaidOutSection& section : paper.sections) {
-      if (section.heading.empty()) continue;
-      score_cells_.push_back(typesetter.Layout(
-          ChineseNumeral(++number), kLineSize, PANGO_ALIGN_CENTER, -1));
+    for (const std::string& head : texts.score_heads) {
+      score_cells_.push_back(
+          typesetter.Layout(head, kLineSize, PANGO_ALIGN_CENTER, -1));
     }
-    score_cells_.push_back(
-        typesetter.Layout("总分", kLineSize, PANGO_ALIGN_CENTER, -1));
-    score_cells_.push_back(
-        typesetter.Layout("得分", kLineSize, PANGO_ALIGN_CENTER, -1));
+    score_cells_.push_back(typesetter.Layout(texts.score_label, kLineSize,
+                                             PANGO_ALIGN_CENTER, -1));
   }
   Row rule;
   rule.kind = Row::Kind::kRule;

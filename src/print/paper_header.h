@@ -12,7 +12,8 @@
 // on an exam, and the edition), the line for the pupil's name (not on the
 // answer sheet), on the first page the paper's facts (school, grade, time
 // allowed, date, number of questions) and on an exam the score table, then
-// a rule. One walk over its rows both measures and draws it, so that the
+// a rule. Its words are those HeaderTextsOf gives, which the Word file
+// uses too. One walk over its rows both measures and draws it, so that the
 // room the pages leave for it is the room it takes.
 class PaperHeader {
  public:

@@ -1,0 +1,117 @@
+#include "print/paper_texts.h"
+
+#include "difficulty_level.h"
+#include "print/chinese_numeral.h"
+
+namespace {
+
+constexpr std::string_view kLevelTitle = "数学练习";
+constexpr std::string_view kKeySuffix = "（参考答案）";
+constexpr std::string_view kTeacherSuffix = "（教师版）";
+constexpr std::string_view kInfoLine =
+    "班级：________  姓名：________  学号：________  得分：________";
+// An exam's left band holds the 密封线: its line is a little shorter.
+constexpr std::string_view kExamInfoLine =
+    "班级：______  姓名：______  学号：______  得分：______";
+constexpr std::string_view kDrillNameLine =
+    "姓名____ 班级____ 日期____ 用时____ 对题____道";
+constexpr std::string_view kFactsSeparator = "    ";
+constexpr std::string_view kLaidOutFactsSeparator = "   ";
+constexpr std::string_view kNumberHead = "题号";
+constexpr std::string_view kTotalHead = "总分";
+constexpr std::string_view kScoreLabel = "得分";
+
+int FullMarks(const LaidOutPaper& paper) {
+  int marks = 0;
+  for (const LaidOutSection& section : paper.sections) {
+    marks += section.points * static_cast<int>(section.questions.size());
+  }
+  return marks;
+}
+
+std::string TitleOf(const LaidOutPaper& paper) {
+  std::string title = paper.title;
+  if (title.empty()) {
+    // Only a level's own name goes into a level's title.
+    if (FindLevelByName(paper.level_name) != nullptr) {
+      title = paper.level_name;
+    }
+    title += kLevelTitle;
+  }
+  const int marks = FullMarks(paper);
+  if (paper.layout == PaperLayout::kExam && marks > 0 &&
+      paper.edition != PrintEdition::kKey) {
+    title += "（满分" + std::to_string(marks) + "分）";
+  }
+  if (paper.edition == PrintEdition::kKey) title += kKeySuffix;
+  if (paper.edition == PrintEdition::kTeacher) title += kTeacherSuffix;
+  return title;
+}
+
+std::string NameLineOf(const LaidOutPaper& paper) {
+  if (paper.edition == PrintEdition::kKey) return "";
+  if (paper.layout == PaperLayout::kDrill) return std::string(kDrillNameLine);
+  if (paper.layout == PaperLayout::kExam) return std::string(kExamInfoLine);
+  return std::string(kInfoLine);
+}
+
+std::string FactsOf(const LaidOutPaper& paper) {
+  std::vector<std::string> parts;
+  if (!paper.school.empty()) parts.push_back("学校：" + paper.school);
+  if (!paper.grade.empty()) parts.push_back("年级：" + paper.grade);
+  if (paper.minutes.has_value()) {
+    parts.push_back("限时：" + std::to_string(*paper.minutes) + "分钟");
+  }
+  if (!paper.date.empty()) parts.push_back(paper.date);
+  std::size_t count = 0;
+  for (const LaidOutSection& section : paper.sections) {
+    count += section.questions.size();
+  }
+  parts.push_back("共" + std::to_string(count) + "题");
+  const std::string_view separator =
+      paper.layout.has_value() ? kLaidOutFactsSeparator : kFactsSeparator;
+  std::string facts;
+  for (const std::string& part : parts) {
+    if (!facts.empty()) facts += separator;
+    facts += part;
+  }
+  return facts;
+}
+
+std::vector<std::string> ScoreHeadsOf(const LaidOutPaper& paper) {
+  std::vector<std::string> heads;
+  if (paper.layout != PaperLayout::kExam ||
+      paper.edition == PrintEdition::kKey) {
+    return heads;
+  }
+  heads.emplace_back(kNumberHead);
+  int numeral = 0;
+  for (const LaidOutSection& section : paper.sections) {
+    if (!section.heading.empty()) heads.push_back(ChineseNumeral(++numeral));
+  }
+  heads.emplace_back(kTotalHead);
+  return heads;
+}
+
+}  // namespace
+
+HeaderTexts HeaderTextsOf(const LaidOutPaper& paper) {
+  HeaderTexts texts;
+  texts.title = TitleOf(paper);
+  texts.name_line = NameLineOf(paper);
+  texts.facts = FactsOf(paper);
+  texts.score_heads = ScoreHeadsOf(paper);
+  if (!texts.score_heads.empty()) texts.score_label = kScoreLabel;
+  return texts;
+}
+
+std::string SectionHeadText(const LaidOutSection& section, int numeral) {
+  std::string head = ChineseNumeral(numeral) + "、" + section.heading;
+  if (section.points > 0) {
+    head += "（每题" + std::to_string(section.points) + "分，共" +
+            std::to_string(section.points *
+                           static_cast<int>(section.questions.size())) +
+            "分）";
+  }
+  return head;
+}
