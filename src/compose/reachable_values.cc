@@ -137,11 +137,11 @@ std::vector<ReachableValues::Pair> ReachableValues::PairsFor(
   };
   constexpr long kLimit = std::numeric_limits<long>::max() / 4;
   if (n.op == '/') {
-    right.ForEach([&](long b) {
-      --*budget;
+    right.ForEachWhile([&](long b) {
       if (b != 0 && (value == 0 || std::abs(b) <= kLimit / std::abs(value))) {
         consider(value * b, b);
       }
+      return --*budget >= 0;
     });
     return pairs;
   }
@@ -159,23 +159,24 @@ std::vector<ReachableValues::Pair> ReachableValues::PairsFor(
     }
     return pairs;
   }
-  left.ForEach([&](long a) {
-    --*budget;
-    switch (n.op) {
-      case '+':
-        consider(a, value - a);
-        break;
-      case '-':
-        consider(a, a - value);
-        break;
-      case '*':  // a product of 0
-        if (a == 0) {
-          right.ForEach([&](long b) { consider(a, b); });
-        } else {
-          consider(a, 0);
-        }
-        break;
-    }
+  if (n.op == '*') {  // a product of 0
+    left.ForEachWhile([&](long a) {
+      if (a == 0) {
+        right.ForEach([&](long b) { consider(a, b); });
+      } else {
+        consider(a, 0);
+      }
+      return --*budget >= 0;
+    });
+    return pairs;
+  }
+  if (right.empty()) return pairs;
+  // Only left values whose partner can lie among the right ones.
+  const long lo = n.op == '+' ? value - right.Max() : value + right.Min();
+  const long hi = n.op == '+' ? value - right.Min() : value + right.Max();
+  left.ForEachIn(lo, hi, [&](long a) {
+    if (--*budget < 0) return;
+    consider(a, n.op == '+' ? value - a : a - value);
   });
   return pairs;
 }
