@@ -1,6 +1,7 @@
 #include "compose/question_composer.h"
 
 #include <memory>
+#include <mutex>
 #include <utility>
 
 #include "compose/free_question_source.h"
@@ -8,6 +9,7 @@
 #include "compose/question_source.h"
 #include "compose/remainder_source.h"
 #include "compose/section_policy.h"
+#include "compose/source_cache.h"
 #include "compose/whole_question_source.h"
 
 namespace {
@@ -34,7 +36,44 @@ std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
   return std::make_unique<FreeQuestionSource>(section);
 }
 
+// Sections kept with their sources: a paper has few, and a teacher's run of
+// papers repeats them.
+constexpr std::size_t kKeptSections = 16;
+
+SourceCache& KeptSources() {
+  static SourceCache* const kCache = new SourceCache(kKeptSections);
+  return *kCache;
+}
+
+// The kept source of `section`, locked and restarted for `questions` draws,
+// for as long as this object lives.
+class HeldSource {
+ public:
+  HeldSource(const std::string& level, const RecipeSection& section,
+             int questions)
+      : shared_(KeptSources().Get(
+            level, section,
+            [&] { return SourceFor(level, section, questions); })),
+        lock_(shared_->mutex) {
+    shared_->source->Restart(questions);
+  }
+  QuestionSource& source() { return *shared_->source; }
+
+ private:
+  HeldSource(const HeldSource&) = delete;
+  HeldSource& operator=(const HeldSource&) = delete;
+
+  std::shared_ptr<SharedSource> shared_;
+  std::unique_lock<std::mutex> lock_;
+};
+
 bool Feasible(const std::string& level, const RecipeSection& section) {
+  return HeldSource(level, section, section.count).source().Feasible();
+}
+
+// The same for the sections the blamed rule is looked for in, which are not
+// worth keeping.
+bool FeasibleOnce(const std::string& level, const RecipeSection& section) {
   return SourceFor(level, section, section.count)->Feasible();
 }
 
@@ -76,7 +115,7 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
     RecipeSection lifted = section;
     lift.lift(&lifted);
     if (lifted == section) continue;
-    if (Feasible(level, lifted)) return lift.rule;
+    if (FeasibleOnce(level, lifted)) return lift.rule;
   }
   return "operand = " + RangeText(section.operand);
 }
@@ -84,6 +123,16 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
 std::string SectionName(const RecipeSection& section, int section_number) {
   return "第" + std::to_string(section_number) + "部分「" + section.heading +
          "」";
+}
+
+// Why no question of `section` can be composed.
+std::string InfeasibleMessage(const std::string& level,
+                              const RecipeSection& section,
+                              int section_number) {
+  std::string message = SectionName(section, section_number);
+  message += "无法出题：没有一道题能在满足其余规则的同时满足 ";
+  message += BlamedRule(level, section);
+  return message;
 }
 
 // Splits "a op b = rhs" into its pieces; false for any other question.
@@ -129,9 +178,7 @@ bool QuestionComposer::CheckFeasible(const std::string& level,
                                      const RecipeSection& section,
                                      int section_number, std::string* error) {
   if (Feasible(level, section)) return true;
-  *error = SectionName(section, section_number) +
-           "无法出题：没有一道题能在满足其余规则的同时满足 " +
-           BlamedRule(level, section);
+  *error = InfeasibleMessage(level, section, section_number);
   return false;
 }
 
@@ -146,9 +193,9 @@ class SectionDraw {
       : level_(level),
         section_(section),
         taken_(taken),
-        source_(SourceFor(level, section, count)) {}
+        held_(level, section, count) {}
 
-  QuestionSource& source() { return *source_; }
+  QuestionSource& source() { return held_.source(); }
   std::vector<std::string>& questions() { return questions_; }
   const std::unordered_set<std::string>& keys() const { return keys_; }
 
@@ -174,7 +221,7 @@ class SectionDraw {
   // when the questions are too many to list.
   bool ListFresh(std::vector<ComposedQuestion>* fresh) {
     std::vector<ComposedQuestion> all;
-    if (!source_->ListAll(kListBudget, &all)) return false;
+    if (!source().ListAll(kListBudget, &all)) return false;
     std::unordered_set<std::string> seen;
     for (ComposedQuestion& question : all) {
       const std::string key = QuestionComposer::SameQuestionKey(question.text);
@@ -188,7 +235,7 @@ class SectionDraw {
   const std::string& level_;
   const RecipeSection& section_;
   const std::unordered_set<std::string>& taken_;
-  std::unique_ptr<QuestionSource> source_;
+  HeldSource held_;
   std::unordered_set<std::string> keys_;
   std::vector<std::string> questions_;
 };
@@ -201,7 +248,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     std::vector<std::string>* questions, long* fresh_left, std::string* error) {
   SectionDraw draw(level, section, count, *taken);
   if (!draw.source().Feasible()) {
-    CheckFeasible(level, section, section_number, error);
+    *error = InfeasibleMessage(level, section, section_number);
     return Outcome::kInfeasible;
   }
   const std::string name = SectionName(section, section_number);

@@ -28,8 +28,6 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
                                      static_cast<int>(section.steps.max),
                                      section.brackets != BracketRule::kAll,
                                      section.brackets != BracketRule::kNone)) {
-  shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
-                             kMaxShapeBudget);
   if (section.form == QuestionForm::kUnknown) {
     // One candidate per place of the box.
     for (const QuestionShape::Spec& spec : specs_) {
@@ -49,10 +47,21 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
   }
   shapes_.resize(specs_.size());
   for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
-    (specs_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
+    (specs_[i].has_brackets() ? all_bracketed_ : all_plain_)
+        .untried.push_back(i);
   }
   values_.resize(specs_.size());
   answers_.resize(specs_.size());
+  Restart(questions);
+}
+
+void WholeQuestionSource::Restart(int questions) {
+  plain_ = all_plain_;
+  bracketed_ = all_bracketed_;
+  asked_.assign(specs_.size(), false);
+  worked_out_ = 0;
+  shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
+                             kMaxShapeBudget);
 }
 
 const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
@@ -61,6 +70,7 @@ const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
 }
 
 const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
+  asked_[index] = true;
   if (!values_[index]) {
     values_[index] = std::make_unique<ReachableValues>(
         ShapeOf(index), operands_, divisors_, rules_, boxes_[index], &cache_);
@@ -95,7 +105,7 @@ int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   while (!shapes->untried.empty()) {
     const long pick = random->Uniform(0, shapes->untried.size() - 1);
     const int index = shapes->untried[pick];
-    const bool known = values_[index] != nullptr;
+    const bool known = asked_[index];
     if (!known) ++worked_out_;
     if (!AnswersOf(index).empty()) {
       if (!known) shapes->fitting.push_back(index);
