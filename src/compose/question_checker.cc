@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "compose/mixed_value.h"
@@ -189,7 +190,12 @@ class TreeBuilder {
 std::string Shape(const Tree& tree, int node) {
   const Tree::Node& n = tree.nodes[node];
   if (n.op == 0) return std::to_string(n.piece);
-  return "[" + Shape(tree, n.left) + n.op + Shape(tree, n.right) + "]";
+  std::string shape = "[";
+  shape += Shape(tree, n.left);
+  shape += n.op;
+  shape += Shape(tree, n.right);
+  shape += ']';
+  return shape;
 }
 
 bool CarriesOrBorrows(char op, long a, long b) {
@@ -316,7 +322,11 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
     exact = values[tree_.root].ExactText();
   }
   if (exact != answer) {
-    return Fail("答案是 " + exact + " 而不是 " + std::string(answer));
+    std::string problem = "答案是 ";
+    problem += exact;
+    problem += " 而不是 ";
+    problem += answer;
+    return Fail(problem);
   }
   return true;
 }
@@ -340,7 +350,10 @@ bool Checker::CheckRemainder(std::string_view answer) {
   if (r == 0) return Fail("余数为0");
   if (q < results_.min || q > results_.max) return Fail("商超出结果范围");
   if (!section_.trivial && q == 0) return Fail("商为0");
-  if (answer != std::to_string(q) + "……" + std::to_string(r)) {
+  std::string expected = std::to_string(q);
+  expected += "……";
+  expected += std::to_string(r);
+  if (answer != expected) {
     return Fail("答案不符");
   }
   return true;
@@ -388,7 +401,10 @@ bool Checker::CheckPiece(const Piece& piece, bool divisor) {
       return true;  // checked with its value
     case Kind::kNumber:
       if (piece.n < plain.min || piece.n > plain.max) {
-        return Fail("运算数 " + std::to_string(piece.n) + " 超出范围");
+        std::string problem = "运算数 ";
+        problem += std::to_string(piece.n);
+        problem += " 超出范围";
+        return Fail(problem);
       }
       return true;
     case Kind::kSquare:
@@ -559,6 +575,10 @@ bool QuestionChecker::Check(const std::string& level,
                             std::string* error) {
   Checker checker(level, section, error);
   if (checker.Run(question, answer)) return true;
-  *error = "「" + std::string(question) + "」: " + *error;
+  std::string located = "「";
+  located += question;
+  located += "」: ";
+  located += *error;
+  *error = std::move(located);
   return false;
 }

@@ -1,7 +1,9 @@
 #include "compose/question_composer.h"
 
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "compose/free_question_source.h"
@@ -77,9 +79,16 @@ bool FeasibleOnce(const std::string& level, const RecipeSection& section) {
   return SourceFor(level, section, section.count)->Feasible();
 }
 
+// The parts one after another, built by appending.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined += part;
+  return joined;
+}
+
 std::string RangeText(const IntRange& range) {
-  return "[" + std::to_string(range.min) + ", " + std::to_string(range.max) +
-         "]";
+  return Joined(
+      {"[", std::to_string(range.min), ", ", std::to_string(range.max), "]"});
 }
 
 // The rule to blame when `section` cannot be met: the first whose lifting
@@ -92,18 +101,18 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
     void (*lift)(RecipeSection*);
   };
   const std::vector<Lift> lifts = {
-      {"brackets = \"" +
-           std::string(kBrackets[static_cast<int>(section.brackets)]) + "\"",
+      {Joined({"brackets = \"", kBrackets[static_cast<int>(section.brackets)],
+               "\""}),
        [](RecipeSection* s) {
          if (s->brackets == BracketRule::kAll) s->brackets = BracketRule::kSome;
        }},
-      {"carry = \"" + std::string(kCarry[static_cast<int>(section.carry)]) +
-           "\"",
+      {Joined({"carry = \"", kCarry[static_cast<int>(section.carry)], "\""}),
        [](RecipeSection* s) { s->carry = CarryRule::kAny; }},
       {"trivial = false", [](RecipeSection* s) { s->trivial = true; }},
-      {"divisor = " + (section.divisor ? RangeText(*section.divisor) : ""),
+      {Joined(
+           {"divisor = ", section.divisor ? RangeText(*section.divisor) : ""}),
        [](RecipeSection* s) { s->divisor.reset(); }},
-      {"result = " + (section.result ? RangeText(*section.result) : ""),
+      {Joined({"result = ", section.result ? RangeText(*section.result) : ""}),
        [](RecipeSection* s) {
          if (s->result) {
            s->result = IntRange{-SectionPolicy::kMaxMagnitude,
@@ -117,12 +126,12 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
     if (lifted == section) continue;
     if (FeasibleOnce(level, lifted)) return lift.rule;
   }
-  return "operand = " + RangeText(section.operand);
+  return Joined({"operand = ", RangeText(section.operand)});
 }
 
 std::string SectionName(const RecipeSection& section, int section_number) {
-  return "第" + std::to_string(section_number) + "部分「" + section.heading +
-         "」";
+  return Joined(
+      {"第", std::to_string(section_number), "部分「", section.heading, "」"});
 }
 
 // Why no question of `section` can be composed.
@@ -210,7 +219,7 @@ class SectionDraw {
     std::string problem;
     if (!QuestionChecker::Check(level_, section_, question.text,
                                 question.answer, &problem)) {
-      *error = "组题自检失败：" + problem;
+      *error = Joined({"组题自检失败：", problem});
       return false;
     }
     keys_.insert(std::move(key));
@@ -270,7 +279,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
       fresh.erase(fresh.begin() + pick);
       key = SameQuestionKey(question.text);
     } else if (!draw.source().Draw(random, &question, error)) {
-      *error = name + "：" + *error;
+      *error = Joined({name, "：", *error});
       return Outcome::kInternalBug;
     } else if (key = SameQuestionKey(question.text); !draw.Fresh(key)) {
       ++misses;
@@ -280,13 +289,13 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
         if (!listed) draw.source().Widen();
       }
       if (misses >= kLargeSpaceTries) {
-        *error = name + "：题目很多却抽不到新题";
+        *error = Joined({name, "：题目很多却抽不到新题"});
         return Outcome::kInternalBug;
       }
       continue;
     }
     if (!draw.Keep(question, std::move(key), error)) {
-      *error = name + "：" + *error;
+      *error = Joined({name, "：", *error});
       return Outcome::kInternalBug;
     }
     misses = 0;
