@@ -1,6 +1,7 @@
 #include "compose/operand_catalog.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -15,24 +16,46 @@ bool IsSpecialAngle(long angle) {
 }  // namespace
 
 std::string ComposedOperand::Text() const {
-  const std::string number = std::to_string(n);
+  std::string text;
+  AppendText(&text);
+  return text;
+}
+
+void ComposedOperand::AppendText(std::string* text) const {
+  const char* before = "";
+  const char* after = "";
   switch (kind) {
     case Kind::kNumber:
-      return number;
+      break;
     case Kind::kSquare:
-      return number + "^2";
+      after = "^2";
+      break;
     case Kind::kRoot:
-      return "sqrt(" + number + ")";
+      before = "sqrt(";
+      after = ")";
+      break;
     case Kind::kSin:
-      return "sin(" + number + "°)";
+      before = "sin(";
+      after = "°)";
+      break;
     case Kind::kCos:
-      return "cos(" + number + "°)";
+      before = "cos(";
+      after = "°)";
+      break;
     case Kind::kTan:
-      return "tan(" + number + "°)";
+      before = "tan(";
+      after = "°)";
+      break;
     case Kind::kBox:
-      return "□";
+      *text += "□";
+      return;
   }
-  return number;
+  *text += before;
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  static_cast<void>(ec);
+  text->append(digits, end);
+  *text += after;
 }
 
 bool ComposedOperand::WholeValue(long* value) const {

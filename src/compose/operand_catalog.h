@@ -16,6 +16,8 @@ struct ComposedOperand {
   long n = 0;  // the number, base, radicand or angle in degrees
 
   std::string Text() const;
+  // Appends Text() to *text.
+  void AppendText(std::string* text) const;
   // The value when it is a whole number; false otherwise (roots of
   // non-squares, most angles, the box).
   bool WholeValue(long* value) const;

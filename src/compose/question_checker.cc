@@ -187,15 +187,14 @@ class TreeBuilder {
   std::size_t position_ = 0;
 };
 
-std::string Shape(const Tree& tree, int node) {
-  const Tree::Node& n = tree.nodes[node];
-  if (n.op == 0) return std::to_string(n.piece);
-  std::string shape = "[";
-  shape += Shape(tree, n.left);
-  shape += n.op;
-  shape += Shape(tree, n.right);
-  shape += ']';
-  return shape;
+// True when the subtrees at `a` of `x` and `b` of `y` apply the same
+// operators to the same operands in the same order.
+bool SameShape(const Tree& x, int a, const Tree& y, int b) {
+  const Tree::Node& m = x.nodes[a];
+  const Tree::Node& n = y.nodes[b];
+  if (m.op != n.op) return false;
+  if (m.op == 0) return m.piece == n.piece;
+  return SameShape(x, m.left, y, n.left) && SameShape(x, m.right, y, n.right);
 }
 
 bool CarriesOrBorrows(char op, long a, long b) {
@@ -300,6 +299,11 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
   const std::size_t equals = question.rfind(" = ");
   if (equals == std::string_view::npos) return Fail("没有等号");
   right_side_ = std::string(question.substr(equals + 3));
+  // A question has at most a few operands; room for them all at once.
+  constexpr std::size_t kRoom = 16;
+  pieces_.reserve(kRoom);
+  tokens_.reserve(2 * kRoom);
+  tree_.nodes.reserve(2 * kRoom);
   if (!Tokenize(question.substr(0, equals), &pieces_, &tokens_)) {
     return Fail("读不懂左边");
   }
@@ -384,7 +388,7 @@ bool Checker::CheckShape() {
   if (brackets == 1) {
     Tree plain;
     if (!TreeBuilder(tokens_, false).Build(&plain) ||
-        Shape(plain, plain.root) == Shape(tree_, tree_.root)) {
+        SameShape(plain, plain.root, tree_, tree_.root)) {
       return Fail("括号不改变运算顺序");
     }
   }

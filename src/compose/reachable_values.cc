@@ -218,8 +218,16 @@ bool ReachableValues::DrawNode(int node, long value,
   const QuestionShape::Node& n = shape_.nodes()[node];
   (*values)[node] = value;
   if (n.op == 0) {
+    const OperandCatalog& catalog = CatalogOf(node);
+    if (kinds == OperandCatalog::Kinds::kPlain) {
+      // The one plain number of the value, drawn as from a list of one.
+      if (!catalog.PlainHas(value)) return false;
+      random->Uniform(0, 0);
+      (*operands)[n.leaf] = {ComposedOperand::Kind::kNumber, value};
+      return true;
+    }
     const std::vector<ComposedOperand> choices =
-        CatalogOf(node).WithValue(value, kinds);
+        catalog.WithValue(value, kinds);
     if (choices.empty()) return false;
     (*operands)[n.leaf] = choices[random->Uniform(0, choices.size() - 1)];
     return true;

@@ -123,18 +123,18 @@ ComposedQuestion WholeQuestionSource::Compose(
   const QuestionShape& shape = *shapes_[index];
   const long answer = values[shape.root()];
   ComposedQuestion question;
-  std::string right_side = "?";
-  question.answer = std::to_string(answer);
+  question.text.reserve(32);
   if (box >= 0) {
     question.answer = std::to_string(operands[box].n);
     operands[box].kind = ComposedOperand::Kind::kBox;
-    right_side = std::to_string(answer);
+    shape.AppendTo(operands, &question.text);
+    question.text += " = ";
+    question.text += std::to_string(answer);
+  } else {
+    question.answer = std::to_string(answer);
+    shape.AppendTo(operands, &question.text);
+    question.text += " = ?";
   }
-  std::vector<std::string> texts;
-  for (const ComposedOperand& operand : operands) {
-    texts.push_back(operand.Text());
-  }
-  question.text = shape.Write(texts) + " = " + right_side;
   return question;
 }
 
