@@ -1,6 +1,7 @@
 #include "compose/question_composer.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -206,7 +207,7 @@ class SectionDraw {
 
   QuestionSource& source() { return held_.source(); }
   std::vector<std::string>& questions() { return questions_; }
-  const std::unordered_set<std::string>& keys() const { return keys_; }
+  std::unordered_set<std::string>& keys() { return keys_; }
 
   // True when `key` is neither taken nor drawn before.
   bool Fresh(const std::string& key) const {
@@ -214,8 +215,7 @@ class SectionDraw {
   }
   // Checks `question`, whose key is `key`, and keeps it; false, with
   // *error, when the check finds it breaks its rules.
-  bool Keep(const ComposedQuestion& question, std::string key,
-            std::string* error) {
+  bool Keep(ComposedQuestion question, std::string key, std::string* error) {
     std::string problem;
     if (!QuestionChecker::Check(level_, section_, question.text,
                                 question.answer, &problem)) {
@@ -223,7 +223,7 @@ class SectionDraw {
       return false;
     }
     keys_.insert(std::move(key));
-    questions_.push_back(question.text);
+    questions_.push_back(std::move(question.text));
     return true;
   }
   // Every fresh question with a key of its own, in listing order; false
@@ -294,7 +294,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
       }
       continue;
     }
-    if (!draw.Keep(question, std::move(key), error)) {
+    if (!draw.Keep(std::move(question), std::move(key), error)) {
       *error = Joined({name, "：", *error});
       return Outcome::kInternalBug;
     }
@@ -304,8 +304,9 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     *fresh_left = static_cast<long>(draw.questions().size() + fresh.size());
     return Outcome::kExhausted;
   }
-  taken->insert(draw.keys().begin(), draw.keys().end());
-  questions->insert(questions->end(), draw.questions().begin(),
-                    draw.questions().end());
+  taken->merge(draw.keys());
+  questions->insert(questions->end(),
+                    std::make_move_iterator(draw.questions().begin()),
+                    std::make_move_iterator(draw.questions().end()));
   return Outcome::kComposed;
 }
