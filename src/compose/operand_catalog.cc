@@ -140,7 +140,7 @@ void OperandCatalog::Add(ComposedOperand operand) {
   if (!whole) return;
   whole_values_.Insert(value);
   if (operand.kind != ComposedOperand::Kind::kNumber) {
-    special_whole_.push_back(operand);
+    special_whole_[value].push_back(operand);
     special_values_.Insert(value);
   }
 }
@@ -152,11 +152,9 @@ std::vector<ComposedOperand> OperandCatalog::WithValue(long value,
     operands.push_back({ComposedOperand::Kind::kNumber, value});
   }
   if (kinds == Kinds::kPlain) return operands;
-  for (const ComposedOperand& operand : special_whole_) {
-    long whole = 0;
-    if (operand.WholeValue(&whole) && whole == value) {
-      operands.push_back(operand);
-    }
+  const auto found = special_whole_.find(value);
+  if (found != special_whole_.end()) {
+    operands.insert(operands.end(), found->second.begin(), found->second.end());
   }
   return operands;
 }
@@ -164,9 +162,9 @@ std::vector<ComposedOperand> OperandCatalog::WithValue(long value,
 long OperandCatalog::CountWithValue(long value, Kinds kinds) const {
   long count = kinds != Kinds::kSpecial && PlainHas(value) ? 1 : 0;
   if (kinds == Kinds::kPlain) return count;
-  for (const ComposedOperand& operand : special_whole_) {
-    long whole = 0;
-    if (operand.WholeValue(&whole) && whole == value) ++count;
+  const auto found = special_whole_.find(value);
+  if (found != special_whole_.end()) {
+    count += static_cast<long>(found->second.size());
   }
   return count;
 }

@@ -33,6 +33,7 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
   }
   sets_.resize(shape.nodes().size());
   members_.resize(shape.nodes().size());
+  ways_.resize(shape.nodes().size());
   Build(shape.root(), cache);
   // The side that fixes the other in a random try: the left of a sum or a
   // difference, the divisor of a quotient. Products list their pairs.
@@ -184,8 +185,12 @@ std::vector<ReachableValues::Pair> ReachableValues::PairsFor(
 long ReachableValues::Ways(int node, long value) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
   if (n.op == 0) return CatalogOf(node).CountWithValue(value);
-  long budget = kWaysBudget;
-  return std::max<long>(1, PairsFor(node, value, &budget).size());
+  auto [known, fresh] = ways_[node].try_emplace(value, 0);
+  if (fresh) {
+    long budget = kWaysBudget;
+    known->second = std::max<long>(1, PairsFor(node, value, &budget).size());
+  }
+  return known->second;
 }
 
 long ReachableValues::DrawPair(int node, const std::vector<Pair>& pairs,
