@@ -1,6 +1,7 @@
 #include "compose/reachable_values.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -261,7 +262,7 @@ bool ReachableValues::DrawNode(int node, long value,
   }
   // Which side is a root, square or angle, in proportion to the operands
   // each choice leaves.
-  std::vector<long> weights(4, 0);
+  std::array<long, 4> weights{};
   long total = 0;
   for (int combination = 0; combination < 4; ++combination) {
     if (!(pair.kinds & (1 << combination))) continue;

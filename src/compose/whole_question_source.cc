@@ -116,26 +116,25 @@ int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   return -1;
 }
 
-ComposedQuestion WholeQuestionSource::Compose(
-    int index, std::vector<ComposedOperand> operands,
-    const std::vector<long>& values) const {
+void WholeQuestionSource::Compose(int index,
+                                  std::vector<ComposedOperand>* operands,
+                                  const std::vector<long>& values,
+                                  ComposedQuestion* question) const {
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
   const long answer = values[shape.root()];
-  ComposedQuestion question;
-  question.text.reserve(32);
+  question->text.clear();
   if (box >= 0) {
-    question.answer = std::to_string(operands[box].n);
-    operands[box].kind = ComposedOperand::Kind::kBox;
-    shape.AppendTo(operands, &question.text);
-    question.text += " = ";
-    question.text += std::to_string(answer);
+    question->answer = std::to_string((*operands)[box].n);
+    (*operands)[box].kind = ComposedOperand::Kind::kBox;
+    shape.AppendTo(*operands, &question->text);
+    question->text += " = ";
+    question->text += std::to_string(answer);
   } else {
-    question.answer = std::to_string(answer);
-    shape.AppendTo(operands, &question.text);
-    question.text += " = ?";
+    question->answer = std::to_string(answer);
+    shape.AppendTo(*operands, &question->text);
+    question->text += " = ?";
   }
-  return question;
 }
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
@@ -152,13 +151,11 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
   }
   const std::vector<long>& answers = AnswersOf(index);
   const long answer = answers[random->Uniform(0, answers.size() - 1)];
-  std::vector<ComposedOperand> operands;
-  std::vector<long> values;
-  if (!ValuesOf(index).Draw(answer, random, &operands, &values)) {
+  if (!ValuesOf(index).Draw(answer, random, &drawn_operands_, &drawn_values_)) {
     *error = "按已知的可达值取不到运算数";
     return false;
   }
-  *question = Compose(index, std::move(operands), values);
+  Compose(index, &drawn_operands_, drawn_values_, question);
   return true;
 }
 
@@ -174,7 +171,9 @@ bool WholeQuestionSource::ListAll(long budget,
           answer, &budget,
           [&](const std::vector<ComposedOperand>& operands,
               const std::vector<long>& values) {
-            questions->push_back(Compose(index, operands, values));
+            std::vector<ComposedOperand> written = operands;
+            questions->emplace_back();
+            Compose(index, &written, values, &questions->back());
             return true;
           });
       if (!complete) return false;

@@ -52,10 +52,12 @@ class WholeQuestionSource : public QuestionSource {
   // Draws one shape that can meet the rules from *shapes, dropping those
   // found unable to; -1 when none is left.
   int DrawShape(Shapes* shapes, RecipeRandom* random);
-  // The question of candidate `index` with `operands` and node values
-  // `values`, the box in its place for the unknown form.
-  ComposedQuestion Compose(int index, std::vector<ComposedOperand> operands,
-                           const std::vector<long>& values) const;
+  // Writes into *question the question of candidate `index` with
+  // *operands and node values `values`, putting the box in its place for
+  // the unknown form.
+  void Compose(int index, std::vector<ComposedOperand>* operands,
+               const std::vector<long>& values,
+               ComposedQuestion* question) const;
 
   const RecipeSection section_;
   OperandCatalog operands_;
@@ -78,6 +80,10 @@ class WholeQuestionSource : public QuestionSource {
   std::vector<std::unique_ptr<ReachableValues>> values_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
+  // The operands and node values of the latest draw, kept to save their
+  // memory from draw to draw.
+  std::vector<ComposedOperand> drawn_operands_;
+  std::vector<long> drawn_values_;
 };
 
 #endif  // COMPOSE_WHOLE_QUESTION_SOURCE_H_
