@@ -251,15 +251,35 @@ bool Apply(char op, const MixedValue& a, const MixedValue& b,
   return true;
 }
 
+// The lists one check fills, kept from check to check on each thread so
+// that their memory is reused.
+struct Scratch {
+  std::vector<Piece> pieces;
+  std::vector<Token> tokens;
+  Tree tree;
+  Tree plain;  // the tree read without its brackets
+  std::vector<long> whole_values;
+};
+
 class Checker {
  public:
   Checker(const std::string& level, const RecipeSection& section,
-          std::string* error)
+          Scratch* scratch, std::string* error)
       : level_(level),
         section_(section),
         whole_(SectionPolicy::WholeValues(level, section)),
         results_(SectionPolicy::Results(section)),
-        error_(error) {}
+        error_(error),
+        pieces_(scratch->pieces),
+        tokens_(scratch->tokens),
+        tree_(scratch->tree),
+        plain_(scratch->plain),
+        whole_values_(scratch->whole_values) {
+    pieces_.clear();
+    tokens_.clear();
+    tree_.nodes.clear();
+    plain_.nodes.clear();
+  }
 
   bool Run(std::string_view question, std::string_view answer);
 
@@ -288,22 +308,18 @@ class Checker {
   const bool whole_;
   const IntRange results_;
   std::string* error_;
-  std::vector<Piece> pieces_;
-  std::vector<Token> tokens_;
-  Tree tree_;
-  std::string right_side_;
-  std::vector<long> whole_values_;
+  std::vector<Piece>& pieces_;
+  std::vector<Token>& tokens_;
+  Tree& tree_;
+  Tree& plain_;
+  std::vector<long>& whole_values_;
+  std::string_view right_side_;  // of the question being checked
 };
 
 bool Checker::Run(std::string_view question, std::string_view answer) {
   const std::size_t equals = question.rfind(" = ");
   if (equals == std::string_view::npos) return Fail("没有等号");
-  right_side_ = std::string(question.substr(equals + 3));
-  // A question has at most a few operands; room for them all at once.
-  constexpr std::size_t kRoom = 16;
-  pieces_.reserve(kRoom);
-  tokens_.reserve(2 * kRoom);
-  tree_.nodes.reserve(2 * kRoom);
+  right_side_ = question.substr(equals + 3);
   if (!Tokenize(question.substr(0, equals), &pieces_, &tokens_)) {
     return Fail("读不懂左边");
   }
@@ -317,7 +333,7 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
   }
   std::string exact;
   if (whole_) {
-    whole_values_.resize(tree_.nodes.size());
+    whole_values_.assign(tree_.nodes.size(), 0);
     if (!Evaluate(tree_.root, 0, &whole_values_)) return false;
     exact = std::to_string(whole_values_[tree_.root]);
   } else {
@@ -386,9 +402,8 @@ bool Checker::CheckShape() {
     return Fail("缺少括号");
   }
   if (brackets == 1) {
-    Tree plain;
-    if (!TreeBuilder(tokens_, false).Build(&plain) ||
-        SameShape(plain, plain.root, tree_, tree_.root)) {
+    if (!TreeBuilder(tokens_, false).Build(&plain_) ||
+        SameShape(plain_, plain_.root, tree_, tree_.root)) {
       return Fail("括号不改变运算顺序");
     }
   }
@@ -577,7 +592,8 @@ bool QuestionChecker::Check(const std::string& level,
                             const RecipeSection& section,
                             std::string_view question, std::string_view answer,
                             std::string* error) {
-  Checker checker(level, section, error);
+  thread_local Scratch scratch;
+  Checker checker(level, section, &scratch, error);
   if (checker.Run(question, answer)) return true;
   std::string located = "「";
   located += question;
