@@ -194,6 +194,16 @@ bool QuestionComposer::CheckFeasible(const std::string& level,
 
 namespace {
 
+// Hashes question keys. Unlike the standard hash of a string it lets a
+// small set hash its keys too, instead of comparing a new key with every
+// key it holds.
+struct KeyHash {
+  std::size_t operator()(const std::string& key) const {
+    return std::hash<std::string_view>()(key);
+  }
+};
+using KeySet = std::unordered_set<std::string, KeyHash>;
+
 // The questions of one call to ComposeSection, kept apart from the
 // caller's until all are there.
 class SectionDraw {
@@ -207,7 +217,7 @@ class SectionDraw {
 
   QuestionSource& source() { return held_.source(); }
   std::vector<std::string>& questions() { return questions_; }
-  std::unordered_set<std::string>& keys() { return keys_; }
+  KeySet& keys() { return keys_; }
 
   // True when `key` is neither taken nor drawn before.
   bool Fresh(const std::string& key) const {
@@ -231,7 +241,7 @@ class SectionDraw {
   bool ListFresh(std::vector<ComposedQuestion>* fresh) {
     std::vector<ComposedQuestion> all;
     if (!source().ListAll(kListBudget, &all)) return false;
-    std::unordered_set<std::string> seen;
+    KeySet seen;
     for (ComposedQuestion& question : all) {
       const std::string key = QuestionComposer::SameQuestionKey(question.text);
       if (taken_.contains(key) || keys_.contains(key)) continue;
@@ -245,7 +255,7 @@ class SectionDraw {
   const RecipeSection& section_;
   const std::unordered_set<std::string>& taken_;
   HeldSource held_;
-  std::unordered_set<std::string> keys_;
+  KeySet keys_;
   std::vector<std::string> questions_;
 };
 
