@@ -13,7 +13,8 @@ constexpr long double kNear = 1e-9L;
 MixedValue MixedValue::Rational(long numerator, long denominator) {
   MixedValue v;
   mpq_class value(numerator, denominator);
-  value.canonicalize();
+  // A whole number is in lowest terms already.
+  if (denominator != 1) value.canonicalize();
   v.value_ = ExactValue(value);
   v.approx_ = static_cast<long double>(numerator) / denominator;
   return v;
