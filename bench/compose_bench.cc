@@ -1,15 +1,22 @@
 // Cost per question of composing a section like each built-in recipe,
 // beside the cost per question of the console's generator of the same level,
-// and the time to refuse a section no question can meet.
+// the cost per question of the last check alone, and the time to refuse a
+// section no question can meet.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "compose/free_question_source.h"
+#include "compose/question_checker.h"
 #include "compose/question_composer.h"
+#include "compose/remainder_source.h"
+#include "compose/section_policy.h"
+#include "compose/whole_question_source.h"
 #include "junior_generator.h"
 #include "primary_generator.h"
 #include "senior_generator.h"
@@ -123,6 +130,45 @@ void BM_ComposeSection(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * named.section.count);
 }
 BENCHMARK(BM_ComposeSection)->DenseRange(0, 11);
+
+// The last look alone, per question: checking the questions of one paper's
+// section against their rules and answers, the part of composing that no
+// draw can skip.
+void BM_CheckSection(benchmark::State& state) {
+  const Named& named = Sections()[state.range(0)];
+  state.SetLabel(named.name);
+  const RecipeSection& section = named.section;
+  const IntRange results = SectionPolicy::Results(section);
+  std::unique_ptr<QuestionSource> source;
+  if (section.form == QuestionForm::kRemainder) {
+    source = std::make_unique<RemainderSource>(section, results);
+  } else if (SectionPolicy::WholeValues(named.level, section)) {
+    source =
+        std::make_unique<WholeQuestionSource>(section, results, section.count);
+  } else {
+    source = std::make_unique<FreeQuestionSource>(section);
+  }
+  RecipeRandom random(kSeed);
+  std::vector<ComposedQuestion> questions(section.count);
+  std::string error;
+  for (ComposedQuestion& question : questions) {
+    if (!source->Draw(&random, &question, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+  }
+  for (auto _ : state) {
+    for (const ComposedQuestion& question : questions) {
+      if (!QuestionChecker::Check(named.level, section, question.text,
+                                  question.answer, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * section.count);
+}
+BENCHMARK(BM_CheckSection)->DenseRange(0, 11);
 
 // The console's generators, per question, as the yardstick.
 template <typename Level>

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -644,6 +645,92 @@ TEST(DeterminismTest, TheSameSeedAndTakenSetGiveTheSameQuestions) {
       ComposeWithSeed(s, "primary", 5, {first[0]});
   EXPECT_EQ(again, ComposeWithSeed(s, "primary", 5, {first[0]}));
   EXPECT_EQ(std::count(again.begin(), again.end(), first[0]), 0);
+}
+
+// Composes `count` questions of `s` with `seed`, nothing taken but `taken`.
+std::vector<std::string> ComposeCount(const RecipeSection& s, int count,
+                                      std::uint64_t seed,
+                                      std::unordered_set<std::string> taken) {
+  RecipeRandom random(seed);
+  std::vector<std::string> questions;
+  long fresh_left = 0;
+  std::string error;
+  const Outcome outcome = QuestionComposer::ComposeSection(
+      "primary", s, 1, count, &random, &taken, &questions, &fresh_left, &error);
+  EXPECT_EQ(outcome, Outcome::kComposed) << error;
+  return questions;
+}
+
+// Many shapes, so that which of them one call works out matters.
+RecipeSection ManyShapes() {
+  return With(Section({'+', '-', '*', '/'}, {1, 20}, IntRange{0, 100}),
+              [](RecipeSection* s) {
+                s->steps = {2, 3};
+                s->brackets = BracketRule::kSome;
+              });
+}
+
+// The work of earlier calls is kept for later ones; whatever those calls
+// were, a call draws what it would draw as the first of its section.
+TEST(DeterminismTest, EarlierCallsDoNotChangeLaterOnes) {
+  const RecipeSection s = ManyShapes();
+  const std::vector<std::string> first = ComposeCount(s, 12, 7, {});
+  // Other calls of the same rules: more questions, other seeds, a taken set
+  // that makes draws meet taken questions, other headings and points.
+  ComposeCount(s, 120, 8, {});
+  std::unordered_set<std::string> taken;
+  for (const std::string& q : ComposeCount(s, 150, 9, {})) {
+    taken.insert(QuestionComposer::SameQuestionKey(q));
+  }
+  ComposeCount(s, 40, 10, taken);
+  RecipeSection renamed = s;
+  renamed.heading = "另一部分";
+  renamed.points = 3;
+  EXPECT_EQ(ComposeCount(renamed, 12, 7, {}), first);
+  EXPECT_EQ(ComposeCount(s, 12, 7, {}), first);
+  // Many other sections since, so that this one's work may be gone.
+  for (long top = 30; top < 70; ++top) {
+    RecipeSection other = s;
+    other.operand = {1, top};
+    ComposeCount(other, 3, 1, {});
+  }
+  EXPECT_EQ(ComposeCount(s, 12, 7, {}), first);
+}
+
+TEST(DeterminismTest, CallsFromManyThreadsGiveWhatOneThreadGives) {
+  const std::vector<RecipeSection> sections = {
+      ManyShapes(), Section({'+', '-'}, {1, 50}, IntRange{0, 50}),
+      With(Section({'/'}, {10, 89}, IntRange{1, 9}), [](RecipeSection* s) {
+        s->form = QuestionForm::kRemainder;
+        s->divisor = IntRange{2, 9};
+      })};
+  constexpr int kSeeds = 24;
+  std::vector<std::vector<std::string>> expected;
+  for (int seed = 0; seed < kSeeds; ++seed) {
+    expected.push_back(ComposeCount(sections[seed % 3], 15, seed, {}));
+  }
+  std::vector<std::vector<std::string>> got(kSeeds);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round) {
+        for (int seed = t; seed < kSeeds; seed += 4) {
+          RecipeRandom random(seed);
+          std::unordered_set<std::string> taken;
+          std::vector<std::string> questions;
+          long fresh_left = 0;
+          std::string error;
+          QuestionComposer::ComposeSection("primary", sections[seed % 3], 1, 15,
+                                           &random, &taken, &questions,
+                                           &fresh_left, &error);
+          // Each seed is one thread's: the first result, or one that differs.
+          if (round == 0 || questions != expected[seed]) got[seed] = questions;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(got, expected);
 }
 
 // The draws go through RecipeRandom alone, so these stay the same with any

@@ -75,11 +75,9 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     }
     values[node] = MixedValue::Join(n.op, a, b);
   }
-  std::vector<std::string> texts;
-  for (const ComposedOperand& operand : operands) {
-    texts.push_back(operand.Text());
-  }
-  question->text = shape.Write(texts) + " = ?";
+  question->text.clear();
+  shape.AppendTo(operands, &question->text);
+  question->text += " = ?";
   question->answer = values[shape.root()].ExactText();
   return true;
 }

@@ -33,6 +33,10 @@ class IntSet {
   void ForEach(Visit visit) const {
     ForEachIn(lo_, hi_, visit);
   }
+  // Calls visit(value) for each member in ascending order while it returns
+  // true.
+  template <typename Visit>
+  void ForEachWhile(Visit visit) const;
   // this |= { m + offset : m in other }, clipped to this set's range.
   void UnionShifted(const IntSet& other, long offset);
   // { -m : m in this } over [-hi, -lo].
@@ -63,6 +67,18 @@ void IntSet::ForEachIn(long from, long to, Visit visit) const {
       const int bit = __builtin_ctzll(bits);
       bits &= bits - 1;
       visit(lo_ + w * 64 + bit);
+    }
+  }
+}
+
+template <typename Visit>
+void IntSet::ForEachWhile(Visit visit) const {
+  for (std::size_t w = 0; w < words_.size(); ++w) {
+    std::uint64_t bits = words_[w];
+    while (bits != 0) {
+      const int bit = __builtin_ctzll(bits);
+      bits &= bits - 1;
+      if (!visit(lo_ + static_cast<long>(w) * 64 + bit)) return;
     }
   }
 }

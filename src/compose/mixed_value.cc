@@ -13,7 +13,8 @@ constexpr long double kNear = 1e-9L;
 MixedValue MixedValue::Rational(long numerator, long denominator) {
   MixedValue v;
   mpq_class value(numerator, denominator);
-  value.canonicalize();
+  // A whole number is in lowest terms already.
+  if (denominator != 1) value.canonicalize();
   v.value_ = ExactValue(value);
   v.approx_ = static_cast<long double>(numerator) / denominator;
   return v;
@@ -115,6 +116,9 @@ MixedValue MixedValue::Join(char op, const MixedValue& a, const MixedValue& b) {
 
 bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
   if (a.exact_ && b.exact_) {
+    if (a.value_.IsRational() && b.value_.IsRational()) {
+      return a.value_.rational() == b.value_.rational();
+    }
     ExactValue difference = a.value_.Clone();
     difference.Subtract(b.value_);
     return difference.IsZero();
@@ -123,17 +127,21 @@ bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
          kNear * std::max(1.0L, std::fabs(a.approx_));
 }
 
+bool MixedValue::NearlyOne() const {
+  if (exact_) return value_.IsInteger() && value_.rational() == 1;
+  return std::fabs(approx_ - 1) <= kNear * std::max(1.0L, std::fabs(approx_));
+}
+
 bool MixedValue::NearlyZero() const {
   return exact_ ? value_.IsZero() : std::fabs(approx_) <= kNear;
 }
 
 bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
                          bool a_special, bool b_special) {
-  const MixedValue one = Whole(1);
   const bool a_zero = !a_special && a.NearlyZero();
   const bool b_zero = !b_special && b.NearlyZero();
-  const bool a_one = !a_special && NearlyEqual(a, one);
-  const bool b_one = !b_special && NearlyEqual(b, one);
+  const bool a_one = !a_special && a.NearlyOne();
+  const bool b_one = !b_special && b.NearlyOne();
   const bool same = !a_special && !b_special && NearlyEqual(a, b);
   switch (op) {
     case '+':

@@ -35,6 +35,8 @@ class MixedValue {
 
   bool exact() const { return exact_; }
   bool NearlyZero() const;
+  // NearlyEqual(*this, Whole(1)), without making the 1.
+  bool NearlyOne() const;
   // The value as a whole number, when it is one exactly.
   std::optional<long> Whole() const;
   bool WholeIn(const IntRange& range) const;

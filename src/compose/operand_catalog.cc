@@ -1,6 +1,7 @@
 #include "compose/operand_catalog.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -15,24 +16,46 @@ bool IsSpecialAngle(long angle) {
 }  // namespace
 
 std::string ComposedOperand::Text() const {
-  const std::string number = std::to_string(n);
+  std::string text;
+  AppendText(&text);
+  return text;
+}
+
+void ComposedOperand::AppendText(std::string* text) const {
+  const char* before = "";
+  const char* after = "";
   switch (kind) {
     case Kind::kNumber:
-      return number;
+      break;
     case Kind::kSquare:
-      return number + "^2";
+      after = "^2";
+      break;
     case Kind::kRoot:
-      return "sqrt(" + number + ")";
+      before = "sqrt(";
+      after = ")";
+      break;
     case Kind::kSin:
-      return "sin(" + number + "°)";
+      before = "sin(";
+      after = "°)";
+      break;
     case Kind::kCos:
-      return "cos(" + number + "°)";
+      before = "cos(";
+      after = "°)";
+      break;
     case Kind::kTan:
-      return "tan(" + number + "°)";
+      before = "tan(";
+      after = "°)";
+      break;
     case Kind::kBox:
-      return "□";
+      *text += "□";
+      return;
   }
-  return number;
+  *text += before;
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  static_cast<void>(ec);
+  text->append(digits, end);
+  *text += after;
 }
 
 bool ComposedOperand::WholeValue(long* value) const {
@@ -117,7 +140,7 @@ void OperandCatalog::Add(ComposedOperand operand) {
   if (!whole) return;
   whole_values_.Insert(value);
   if (operand.kind != ComposedOperand::Kind::kNumber) {
-    special_whole_.push_back(operand);
+    special_whole_[value].push_back(operand);
     special_values_.Insert(value);
   }
 }
@@ -129,11 +152,9 @@ std::vector<ComposedOperand> OperandCatalog::WithValue(long value,
     operands.push_back({ComposedOperand::Kind::kNumber, value});
   }
   if (kinds == Kinds::kPlain) return operands;
-  for (const ComposedOperand& operand : special_whole_) {
-    long whole = 0;
-    if (operand.WholeValue(&whole) && whole == value) {
-      operands.push_back(operand);
-    }
+  const auto found = special_whole_.find(value);
+  if (found != special_whole_.end()) {
+    operands.insert(operands.end(), found->second.begin(), found->second.end());
   }
   return operands;
 }
@@ -141,9 +162,9 @@ std::vector<ComposedOperand> OperandCatalog::WithValue(long value,
 long OperandCatalog::CountWithValue(long value, Kinds kinds) const {
   long count = kinds != Kinds::kSpecial && PlainHas(value) ? 1 : 0;
   if (kinds == Kinds::kPlain) return count;
-  for (const ComposedOperand& operand : special_whole_) {
-    long whole = 0;
-    if (operand.WholeValue(&whole) && whole == value) ++count;
+  const auto found = special_whole_.find(value);
+  if (found != special_whole_.end()) {
+    count += static_cast<long>(found->second.size());
   }
   return count;
 }

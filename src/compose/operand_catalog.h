@@ -2,6 +2,7 @@
 #define COMPOSE_OPERAND_CATALOG_H_
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compose/int_set.h"
@@ -16,6 +17,8 @@ struct ComposedOperand {
   long n = 0;  // the number, base, radicand or angle in degrees
 
   std::string Text() const;
+  // Appends Text() to *text.
+  void AppendText(std::string* text) const;
   // The value when it is a whole number; false otherwise (roots of
   // non-squares, most angles, the box).
   bool WholeValue(long* value) const;
@@ -65,7 +68,9 @@ class OperandCatalog {
   IntSet whole_values_;
   IntSet special_values_;
   IntSet plain_values_;
-  std::vector<ComposedOperand> special_whole_;  // non-plain, whole-valued
+  // The non-plain, whole-valued operands by value, each value's in the
+  // order they were added.
+  std::unordered_map<long, std::vector<ComposedOperand>> special_whole_;
   std::vector<ComposedOperand> all_;
 };
 

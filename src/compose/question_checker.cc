@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "compose/mixed_value.h"
@@ -186,10 +187,14 @@ class TreeBuilder {
   std::size_t position_ = 0;
 };
 
-std::string Shape(const Tree& tree, int node) {
-  const Tree::Node& n = tree.nodes[node];
-  if (n.op == 0) return std::to_string(n.piece);
-  return "[" + Shape(tree, n.left) + n.op + Shape(tree, n.right) + "]";
+// True when the subtrees at `a` of `x` and `b` of `y` apply the same
+// operators to the same operands in the same order.
+bool SameShape(const Tree& x, int a, const Tree& y, int b) {
+  const Tree::Node& m = x.nodes[a];
+  const Tree::Node& n = y.nodes[b];
+  if (m.op != n.op) return false;
+  if (m.op == 0) return m.piece == n.piece;
+  return SameShape(x, m.left, y, n.left) && SameShape(x, m.right, y, n.right);
 }
 
 bool CarriesOrBorrows(char op, long a, long b) {
@@ -246,15 +251,35 @@ bool Apply(char op, const MixedValue& a, const MixedValue& b,
   return true;
 }
 
+// The lists one check fills, kept from check to check on each thread so
+// that their memory is reused.
+struct Scratch {
+  std::vector<Piece> pieces;
+  std::vector<Token> tokens;
+  Tree tree;
+  Tree plain;  // the tree read without its brackets
+  std::vector<long> whole_values;
+};
+
 class Checker {
  public:
   Checker(const std::string& level, const RecipeSection& section,
-          std::string* error)
+          Scratch* scratch, std::string* error)
       : level_(level),
         section_(section),
         whole_(SectionPolicy::WholeValues(level, section)),
         results_(SectionPolicy::Results(section)),
-        error_(error) {}
+        error_(error),
+        pieces_(scratch->pieces),
+        tokens_(scratch->tokens),
+        tree_(scratch->tree),
+        plain_(scratch->plain),
+        whole_values_(scratch->whole_values) {
+    pieces_.clear();
+    tokens_.clear();
+    tree_.nodes.clear();
+    plain_.nodes.clear();
+  }
 
   bool Run(std::string_view question, std::string_view answer);
 
@@ -283,17 +308,18 @@ class Checker {
   const bool whole_;
   const IntRange results_;
   std::string* error_;
-  std::vector<Piece> pieces_;
-  std::vector<Token> tokens_;
-  Tree tree_;
-  std::string right_side_;
-  std::vector<long> whole_values_;
+  std::vector<Piece>& pieces_;
+  std::vector<Token>& tokens_;
+  Tree& tree_;
+  Tree& plain_;
+  std::vector<long>& whole_values_;
+  std::string_view right_side_;  // of the question being checked
 };
 
 bool Checker::Run(std::string_view question, std::string_view answer) {
   const std::size_t equals = question.rfind(" = ");
   if (equals == std::string_view::npos) return Fail("没有等号");
-  right_side_ = std::string(question.substr(equals + 3));
+  right_side_ = question.substr(equals + 3);
   if (!Tokenize(question.substr(0, equals), &pieces_, &tokens_)) {
     return Fail("读不懂左边");
   }
@@ -307,7 +333,7 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
   }
   std::string exact;
   if (whole_) {
-    whole_values_.resize(tree_.nodes.size());
+    whole_values_.assign(tree_.nodes.size(), 0);
     if (!Evaluate(tree_.root, 0, &whole_values_)) return false;
     exact = std::to_string(whole_values_[tree_.root]);
   } else {
@@ -316,7 +342,11 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
     exact = values[tree_.root].ExactText();
   }
   if (exact != answer) {
-    return Fail("答案是 " + exact + " 而不是 " + std::string(answer));
+    std::string problem = "答案是 ";
+    problem += exact;
+    problem += " 而不是 ";
+    problem += answer;
+    return Fail(problem);
   }
   return true;
 }
@@ -340,7 +370,10 @@ bool Checker::CheckRemainder(std::string_view answer) {
   if (r == 0) return Fail("余数为0");
   if (q < results_.min || q > results_.max) return Fail("商超出结果范围");
   if (!section_.trivial && q == 0) return Fail("商为0");
-  if (answer != std::to_string(q) + "……" + std::to_string(r)) {
+  std::string expected = std::to_string(q);
+  expected += "……";
+  expected += std::to_string(r);
+  if (answer != expected) {
     return Fail("答案不符");
   }
   return true;
@@ -369,9 +402,8 @@ bool Checker::CheckShape() {
     return Fail("缺少括号");
   }
   if (brackets == 1) {
-    Tree plain;
-    if (!TreeBuilder(tokens_, false).Build(&plain) ||
-        Shape(plain, plain.root) == Shape(tree_, tree_.root)) {
+    if (!TreeBuilder(tokens_, false).Build(&plain_) ||
+        SameShape(plain_, plain_.root, tree_, tree_.root)) {
       return Fail("括号不改变运算顺序");
     }
   }
@@ -388,7 +420,10 @@ bool Checker::CheckPiece(const Piece& piece, bool divisor) {
       return true;  // checked with its value
     case Kind::kNumber:
       if (piece.n < plain.min || piece.n > plain.max) {
-        return Fail("运算数 " + std::to_string(piece.n) + " 超出范围");
+        std::string problem = "运算数 ";
+        problem += std::to_string(piece.n);
+        problem += " 超出范围";
+        return Fail(problem);
       }
       return true;
     case Kind::kSquare:
@@ -557,8 +592,13 @@ bool QuestionChecker::Check(const std::string& level,
                             const RecipeSection& section,
                             std::string_view question, std::string_view answer,
                             std::string* error) {
-  Checker checker(level, section, error);
+  thread_local Scratch scratch;
+  Checker checker(level, section, &scratch, error);
   if (checker.Run(question, answer)) return true;
-  *error = "「" + std::string(question) + "」: " + *error;
+  std::string located = "「";
+  located += question;
+  located += "」: ";
+  located += *error;
+  *error = std::move(located);
   return false;
 }

@@ -1,6 +1,10 @@
 #include "compose/question_composer.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "compose/free_question_source.h"
@@ -8,6 +12,7 @@
 #include "compose/question_source.h"
 #include "compose/remainder_source.h"
 #include "compose/section_policy.h"
+#include "compose/source_cache.h"
 #include "compose/whole_question_source.h"
 
 namespace {
@@ -34,13 +39,57 @@ std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
   return std::make_unique<FreeQuestionSource>(section);
 }
 
+// Sections kept with their sources: a paper has few, and a teacher's run of
+// papers repeats them.
+constexpr std::size_t kKeptSections = 16;
+
+SourceCache& KeptSources() {
+  static SourceCache* const kCache = new SourceCache(kKeptSections);
+  return *kCache;
+}
+
+// The kept source of `section`, locked and restarted for `questions` draws,
+// for as long as this object lives.
+class HeldSource {
+ public:
+  HeldSource(const std::string& level, const RecipeSection& section,
+             int questions)
+      : shared_(KeptSources().Get(
+            level, section,
+            [&] { return SourceFor(level, section, questions); })),
+        lock_(shared_->mutex) {
+    shared_->source->Restart(questions);
+  }
+  QuestionSource& source() { return *shared_->source; }
+
+ private:
+  HeldSource(const HeldSource&) = delete;
+  HeldSource& operator=(const HeldSource&) = delete;
+
+  std::shared_ptr<SharedSource> shared_;
+  std::unique_lock<std::mutex> lock_;
+};
+
 bool Feasible(const std::string& level, const RecipeSection& section) {
+  return HeldSource(level, section, section.count).source().Feasible();
+}
+
+// The same for the sections the blamed rule is looked for in, which are not
+// worth keeping.
+bool FeasibleOnce(const std::string& level, const RecipeSection& section) {
   return SourceFor(level, section, section.count)->Feasible();
 }
 
+// The parts one after another, built by appending.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (std::string_view part : parts) joined += part;
+  return joined;
+}
+
 std::string RangeText(const IntRange& range) {
-  return "[" + std::to_string(range.min) + ", " + std::to_string(range.max) +
-         "]";
+  return Joined(
+      {"[", std::to_string(range.min), ", ", std::to_string(range.max), "]"});
 }
 
 // The rule to blame when `section` cannot be met: the first whose lifting
@@ -53,18 +102,18 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
     void (*lift)(RecipeSection*);
   };
   const std::vector<Lift> lifts = {
-      {"brackets = \"" +
-           std::string(kBrackets[static_cast<int>(section.brackets)]) + "\"",
+      {Joined({"brackets = \"", kBrackets[static_cast<int>(section.brackets)],
+               "\""}),
        [](RecipeSection* s) {
          if (s->brackets == BracketRule::kAll) s->brackets = BracketRule::kSome;
        }},
-      {"carry = \"" + std::string(kCarry[static_cast<int>(section.carry)]) +
-           "\"",
+      {Joined({"carry = \"", kCarry[static_cast<int>(section.carry)], "\""}),
        [](RecipeSection* s) { s->carry = CarryRule::kAny; }},
       {"trivial = false", [](RecipeSection* s) { s->trivial = true; }},
-      {"divisor = " + (section.divisor ? RangeText(*section.divisor) : ""),
+      {Joined(
+           {"divisor = ", section.divisor ? RangeText(*section.divisor) : ""}),
        [](RecipeSection* s) { s->divisor.reset(); }},
-      {"result = " + (section.result ? RangeText(*section.result) : ""),
+      {Joined({"result = ", section.result ? RangeText(*section.result) : ""}),
        [](RecipeSection* s) {
          if (s->result) {
            s->result = IntRange{-SectionPolicy::kMaxMagnitude,
@@ -76,14 +125,24 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
     RecipeSection lifted = section;
     lift.lift(&lifted);
     if (lifted == section) continue;
-    if (Feasible(level, lifted)) return lift.rule;
+    if (FeasibleOnce(level, lifted)) return lift.rule;
   }
-  return "operand = " + RangeText(section.operand);
+  return Joined({"operand = ", RangeText(section.operand)});
 }
 
 std::string SectionName(const RecipeSection& section, int section_number) {
-  return "第" + std::to_string(section_number) + "部分「" + section.heading +
-         "」";
+  return Joined(
+      {"第", std::to_string(section_number), "部分「", section.heading, "」"});
+}
+
+// Why no question of `section` can be composed.
+std::string InfeasibleMessage(const std::string& level,
+                              const RecipeSection& section,
+                              int section_number) {
+  std::string message = SectionName(section, section_number);
+  message += "无法出题：没有一道题能在满足其余规则的同时满足 ";
+  message += BlamedRule(level, section);
+  return message;
 }
 
 // Splits "a op b = rhs" into its pieces; false for any other question.
@@ -129,13 +188,21 @@ bool QuestionComposer::CheckFeasible(const std::string& level,
                                      const RecipeSection& section,
                                      int section_number, std::string* error) {
   if (Feasible(level, section)) return true;
-  *error = SectionName(section, section_number) +
-           "无法出题：没有一道题能在满足其余规则的同时满足 " +
-           BlamedRule(level, section);
+  *error = InfeasibleMessage(level, section, section_number);
   return false;
 }
 
 namespace {
+
+// Hashes question keys. Unlike the standard hash of a string it lets a
+// small set hash its keys too, instead of comparing a new key with every
+// key it holds.
+struct KeyHash {
+  std::size_t operator()(const std::string& key) const {
+    return std::hash<std::string_view>()(key);
+  }
+};
+using KeySet = std::unordered_set<std::string, KeyHash>;
 
 // The questions of one call to ComposeSection, kept apart from the
 // caller's until all are there.
@@ -146,11 +213,11 @@ class SectionDraw {
       : level_(level),
         section_(section),
         taken_(taken),
-        source_(SourceFor(level, section, count)) {}
+        held_(level, section, count) {}
 
-  QuestionSource& source() { return *source_; }
+  QuestionSource& source() { return held_.source(); }
   std::vector<std::string>& questions() { return questions_; }
-  const std::unordered_set<std::string>& keys() const { return keys_; }
+  KeySet& keys() { return keys_; }
 
   // True when `key` is neither taken nor drawn before.
   bool Fresh(const std::string& key) const {
@@ -158,24 +225,23 @@ class SectionDraw {
   }
   // Checks `question`, whose key is `key`, and keeps it; false, with
   // *error, when the check finds it breaks its rules.
-  bool Keep(const ComposedQuestion& question, std::string key,
-            std::string* error) {
+  bool Keep(ComposedQuestion question, std::string key, std::string* error) {
     std::string problem;
     if (!QuestionChecker::Check(level_, section_, question.text,
                                 question.answer, &problem)) {
-      *error = "组题自检失败：" + problem;
+      *error = Joined({"组题自检失败：", problem});
       return false;
     }
     keys_.insert(std::move(key));
-    questions_.push_back(question.text);
+    questions_.push_back(std::move(question.text));
     return true;
   }
   // Every fresh question with a key of its own, in listing order; false
   // when the questions are too many to list.
   bool ListFresh(std::vector<ComposedQuestion>* fresh) {
     std::vector<ComposedQuestion> all;
-    if (!source_->ListAll(kListBudget, &all)) return false;
-    std::unordered_set<std::string> seen;
+    if (!source().ListAll(kListBudget, &all)) return false;
+    KeySet seen;
     for (ComposedQuestion& question : all) {
       const std::string key = QuestionComposer::SameQuestionKey(question.text);
       if (taken_.contains(key) || keys_.contains(key)) continue;
@@ -188,8 +254,8 @@ class SectionDraw {
   const std::string& level_;
   const RecipeSection& section_;
   const std::unordered_set<std::string>& taken_;
-  std::unique_ptr<QuestionSource> source_;
-  std::unordered_set<std::string> keys_;
+  HeldSource held_;
+  KeySet keys_;
   std::vector<std::string> questions_;
 };
 
@@ -201,7 +267,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     std::vector<std::string>* questions, long* fresh_left, std::string* error) {
   SectionDraw draw(level, section, count, *taken);
   if (!draw.source().Feasible()) {
-    CheckFeasible(level, section, section_number, error);
+    *error = InfeasibleMessage(level, section, section_number);
     return Outcome::kInfeasible;
   }
   const std::string name = SectionName(section, section_number);
@@ -223,7 +289,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
       fresh.erase(fresh.begin() + pick);
       key = SameQuestionKey(question.text);
     } else if (!draw.source().Draw(random, &question, error)) {
-      *error = name + "：" + *error;
+      *error = Joined({name, "：", *error});
       return Outcome::kInternalBug;
     } else if (key = SameQuestionKey(question.text); !draw.Fresh(key)) {
       ++misses;
@@ -233,13 +299,13 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
         if (!listed) draw.source().Widen();
       }
       if (misses >= kLargeSpaceTries) {
-        *error = name + "：题目很多却抽不到新题";
+        *error = Joined({name, "：题目很多却抽不到新题"});
         return Outcome::kInternalBug;
       }
       continue;
     }
-    if (!draw.Keep(question, std::move(key), error)) {
-      *error = name + "：" + *error;
+    if (!draw.Keep(std::move(question), std::move(key), error)) {
+      *error = Joined({name, "：", *error});
       return Outcome::kInternalBug;
     }
     misses = 0;
@@ -248,8 +314,9 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     *fresh_left = static_cast<long>(draw.questions().size() + fresh.size());
     return Outcome::kExhausted;
   }
-  taken->insert(draw.keys().begin(), draw.keys().end());
-  questions->insert(questions->end(), draw.questions().begin(),
-                    draw.questions().end());
+  taken->merge(draw.keys());
+  questions->insert(questions->end(),
+                    std::make_move_iterator(draw.questions().begin()),
+                    std::make_move_iterator(draw.questions().end()));
   return Outcome::kComposed;
 }

@@ -15,7 +15,9 @@
 // without end), and checks each against its rules and its exact answer
 // before handing it on. Questions are written in the paper's notation:
 // "(3 + 5) * 2 = ?", "□ + 5 = 12", "17 / 5 = ?……?", "sqrt(49) - 3^2 = ?",
-// "sin(30°) + 1 = ?". Holds no state between calls; thread-compatible.
+// "sin(30°) + 1 = ?". What a call composes depends on its arguments alone;
+// the shapes and values worked out for a section's rules are kept for later
+// calls (for a few recent sections), and calls from any thread are safe.
 class QuestionComposer {
  public:
   enum class Outcome {

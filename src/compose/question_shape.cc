@@ -132,3 +132,17 @@ std::string QuestionShape::Write(
   }
   return text;
 }
+
+void QuestionShape::AppendTo(const std::vector<ComposedOperand>& operands,
+                             std::string* text) const {
+  for (int i = 0; i < operand_count(); ++i) {
+    if (i > 0) {
+      *text += ' ';
+      *text += ops_[i - 1];
+      *text += ' ';
+    }
+    if (i == open_) *text += '(';
+    operands[i].AppendText(text);
+    if (i == close_) *text += ')';
+  }
+}

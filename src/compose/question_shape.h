@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "compose/operand_catalog.h"
+
 // The shape of a question before its operands are chosen: the operators in
 // the order they are written, and at most one pair of brackets around the
 // operands `open`..`close` (counted from 0). Its tree is the order of
@@ -53,6 +55,9 @@ class QuestionShape {
   // " op ", with "(" directly before operand `open` and ")" directly after
   // operand `close`. REQUIRES: one text per operand.
   std::string Write(const std::vector<std::string>& operands) const;
+  // The same, written from the operands themselves onto the end of *text.
+  void AppendTo(const std::vector<ComposedOperand>& operands,
+                std::string* text) const;
 
   // True when brackets around operands open..close of `ops` change the
   // tree, so that writing them is not redundant (and they do not enclose

@@ -32,6 +32,10 @@ class QuestionSource {
   // the questions, at some cost. Does nothing unless a source narrows its
   // draws to save time.
   virtual void Widen() {}
+  // Begins a new run of draws for `questions` questions: what later draws
+  // do depends on the random source and on nothing drawn before, exactly as
+  // for a new source, while values worked out before are kept.
+  virtual void Restart(int questions) { static_cast<void>(questions); }
   // Appends every question to *questions, in a fixed order. False when they
   // are more than about `budget` (then *questions is unspecified).
   virtual bool ListAll(long budget,

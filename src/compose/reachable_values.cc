@@ -1,6 +1,7 @@
 #include "compose/reachable_values.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace {
@@ -33,6 +34,7 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
   }
   sets_.resize(shape.nodes().size());
   members_.resize(shape.nodes().size());
+  ways_.resize(shape.nodes().size());
   Build(shape.root(), cache);
   // The side that fixes the other in a random try: the left of a sum or a
   // difference, the divisor of a quotient. Products list their pairs.
@@ -137,11 +139,11 @@ std::vector<ReachableValues::Pair> ReachableValues::PairsFor(
   };
   constexpr long kLimit = std::numeric_limits<long>::max() / 4;
   if (n.op == '/') {
-    right.ForEach([&](long b) {
-      --*budget;
+    right.ForEachWhile([&](long b) {
       if (b != 0 && (value == 0 || std::abs(b) <= kLimit / std::abs(value))) {
         consider(value * b, b);
       }
+      return --*budget >= 0;
     });
     return pairs;
   }
@@ -159,23 +161,24 @@ std::vector<ReachableValues::Pair> ReachableValues::PairsFor(
     }
     return pairs;
   }
-  left.ForEach([&](long a) {
-    --*budget;
-    switch (n.op) {
-      case '+':
-        consider(a, value - a);
-        break;
-      case '-':
-        consider(a, a - value);
-        break;
-      case '*':  // a product of 0
-        if (a == 0) {
-          right.ForEach([&](long b) { consider(a, b); });
-        } else {
-          consider(a, 0);
-        }
-        break;
-    }
+  if (n.op == '*') {  // a product of 0
+    left.ForEachWhile([&](long a) {
+      if (a == 0) {
+        right.ForEach([&](long b) { consider(a, b); });
+      } else {
+        consider(a, 0);
+      }
+      return --*budget >= 0;
+    });
+    return pairs;
+  }
+  if (right.empty()) return pairs;
+  // Only left values whose partner can lie among the right ones.
+  const long lo = n.op == '+' ? value - right.Max() : value + right.Min();
+  const long hi = n.op == '+' ? value - right.Min() : value + right.Max();
+  left.ForEachIn(lo, hi, [&](long a) {
+    if (--*budget < 0) return;
+    consider(a, n.op == '+' ? value - a : a - value);
   });
   return pairs;
 }
@@ -183,8 +186,12 @@ std::vector<ReachableValues::Pair> ReachableValues::PairsFor(
 long ReachableValues::Ways(int node, long value) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
   if (n.op == 0) return CatalogOf(node).CountWithValue(value);
-  long budget = kWaysBudget;
-  return std::max<long>(1, PairsFor(node, value, &budget).size());
+  auto [known, fresh] = ways_[node].try_emplace(value, 0);
+  if (fresh) {
+    long budget = kWaysBudget;
+    known->second = std::max<long>(1, PairsFor(node, value, &budget).size());
+  }
+  return known->second;
 }
 
 long ReachableValues::DrawPair(int node, const std::vector<Pair>& pairs,
@@ -217,8 +224,16 @@ bool ReachableValues::DrawNode(int node, long value,
   const QuestionShape::Node& n = shape_.nodes()[node];
   (*values)[node] = value;
   if (n.op == 0) {
+    const OperandCatalog& catalog = CatalogOf(node);
+    if (kinds == OperandCatalog::Kinds::kPlain) {
+      // The one plain number of the value, drawn as from a list of one.
+      if (!catalog.PlainHas(value)) return false;
+      random->Uniform(0, 0);
+      (*operands)[n.leaf] = {ComposedOperand::Kind::kNumber, value};
+      return true;
+    }
     const std::vector<ComposedOperand> choices =
-        CatalogOf(node).WithValue(value, kinds);
+        catalog.WithValue(value, kinds);
     if (choices.empty()) return false;
     (*operands)[n.leaf] = choices[random->Uniform(0, choices.size() - 1)];
     return true;
@@ -247,7 +262,7 @@ bool ReachableValues::DrawNode(int node, long value,
   }
   // Which side is a root, square or angle, in proportion to the operands
   // each choice leaves.
-  std::vector<long> weights(4, 0);
+  std::array<long, 4> weights{};
   long total = 0;
   for (int combination = 0; combination < 4; ++combination) {
     if (!(pair.kinds & (1 << combination))) continue;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compose/int_set.h"
@@ -17,7 +18,8 @@
 // shape can take while every step obeys its rules, found exactly by
 // building them up from the operands, and questions drawn top-down from
 // them, so that every draw fits. Parts with the same signature share their
-// values through a cache, which must outlive this object. Not thread-safe.
+// values through a cache, which must outlive this object. Not thread-safe:
+// drawing remembers the ways of the values it weighs.
 class ReachableValues {
  public:
   // The values of equal subtrees, shared between the shapes of a section.
@@ -100,6 +102,8 @@ class ReachableValues {
   std::vector<bool> holds_box_;  // per node: the box lies in its subtree
   std::vector<std::shared_ptr<const IntSet>> sets_;
   std::vector<std::vector<long>> members_;
+  // Per node, Ways of the values counted so far.
+  mutable std::vector<std::unordered_map<long, long>> ways_;
 };
 
 #endif  // COMPOSE_REACHABLE_VALUES_H_

@@ -28,8 +28,6 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
                                      static_cast<int>(section.steps.max),
                                      section.brackets != BracketRule::kAll,
                                      section.brackets != BracketRule::kNone)) {
-  shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
-                             kMaxShapeBudget);
   if (section.form == QuestionForm::kUnknown) {
     // One candidate per place of the box.
     for (const QuestionShape::Spec& spec : specs_) {
@@ -49,10 +47,21 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
   }
   shapes_.resize(specs_.size());
   for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
-    (specs_[i].has_brackets() ? bracketed_ : plain_).untried.push_back(i);
+    (specs_[i].has_brackets() ? all_bracketed_ : all_plain_)
+        .untried.push_back(i);
   }
   values_.resize(specs_.size());
   answers_.resize(specs_.size());
+  Restart(questions);
+}
+
+void WholeQuestionSource::Restart(int questions) {
+  plain_ = all_plain_;
+  bracketed_ = all_bracketed_;
+  asked_.assign(specs_.size(), false);
+  worked_out_ = 0;
+  shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
+                             kMaxShapeBudget);
 }
 
 const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
@@ -61,6 +70,7 @@ const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
 }
 
 const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
+  asked_[index] = true;
   if (!values_[index]) {
     values_[index] = std::make_unique<ReachableValues>(
         ShapeOf(index), operands_, divisors_, rules_, boxes_[index], &cache_);
@@ -95,7 +105,7 @@ int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   while (!shapes->untried.empty()) {
     const long pick = random->Uniform(0, shapes->untried.size() - 1);
     const int index = shapes->untried[pick];
-    const bool known = values_[index] != nullptr;
+    const bool known = asked_[index];
     if (!known) ++worked_out_;
     if (!AnswersOf(index).empty()) {
       if (!known) shapes->fitting.push_back(index);
@@ -106,26 +116,25 @@ int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   return -1;
 }
 
-ComposedQuestion WholeQuestionSource::Compose(
-    int index, std::vector<ComposedOperand> operands,
-    const std::vector<long>& values) const {
+void WholeQuestionSource::Compose(int index,
+                                  std::vector<ComposedOperand>* operands,
+                                  const std::vector<long>& values,
+                                  ComposedQuestion* question) const {
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
   const long answer = values[shape.root()];
-  ComposedQuestion question;
-  std::string right_side = "?";
-  question.answer = std::to_string(answer);
+  question->text.clear();
   if (box >= 0) {
-    question.answer = std::to_string(operands[box].n);
-    operands[box].kind = ComposedOperand::Kind::kBox;
-    right_side = std::to_string(answer);
+    question->answer = std::to_string((*operands)[box].n);
+    (*operands)[box].kind = ComposedOperand::Kind::kBox;
+    shape.AppendTo(*operands, &question->text);
+    question->text += " = ";
+    question->text += std::to_string(answer);
+  } else {
+    question->answer = std::to_string(answer);
+    shape.AppendTo(*operands, &question->text);
+    question->text += " = ?";
   }
-  std::vector<std::string> texts;
-  for (const ComposedOperand& operand : operands) {
-    texts.push_back(operand.Text());
-  }
-  question.text = shape.Write(texts) + " = " + right_side;
-  return question;
 }
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
@@ -142,13 +151,11 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
   }
   const std::vector<long>& answers = AnswersOf(index);
   const long answer = answers[random->Uniform(0, answers.size() - 1)];
-  std::vector<ComposedOperand> operands;
-  std::vector<long> values;
-  if (!ValuesOf(index).Draw(answer, random, &operands, &values)) {
+  if (!ValuesOf(index).Draw(answer, random, &drawn_operands_, &drawn_values_)) {
     *error = "按已知的可达值取不到运算数";
     return false;
   }
-  *question = Compose(index, std::move(operands), values);
+  Compose(index, &drawn_operands_, drawn_values_, question);
   return true;
 }
 
@@ -164,7 +171,9 @@ bool WholeQuestionSource::ListAll(long budget,
           answer, &budget,
           [&](const std::vector<ComposedOperand>& operands,
               const std::vector<long>& values) {
-            questions->push_back(Compose(index, operands, values));
+            std::vector<ComposedOperand> written = operands;
+            questions->emplace_back();
+            Compose(index, &written, values, &questions->back());
             return true;
           });
       if (!complete) return false;

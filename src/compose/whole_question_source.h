@@ -18,7 +18,7 @@
 // of the box) is drawn among those that can meet the rules (found exactly
 // from the values each part can reach), then an answer among the values the
 // shape reaches, then the operands top-down. The values of a shape are
-// worked out the first time it is drawn.
+// worked out the first time it is drawn and kept for later runs of draws.
 class WholeQuestionSource : public QuestionSource {
  public:
   // `questions`: how many questions the caller means to draw, which bounds
@@ -32,6 +32,8 @@ class WholeQuestionSource : public QuestionSource {
   bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
   // Lifts the budget of shapes worked out.
   void Widen() override;
+  // Draws as a new source would; the values of shapes are kept.
+  void Restart(int questions) override;
 
  private:
   // Shape `index`, built on first use.
@@ -50,10 +52,12 @@ class WholeQuestionSource : public QuestionSource {
   // Draws one shape that can meet the rules from *shapes, dropping those
   // found unable to; -1 when none is left.
   int DrawShape(Shapes* shapes, RecipeRandom* random);
-  // The question of candidate `index` with `operands` and node values
-  // `values`, the box in its place for the unknown form.
-  ComposedQuestion Compose(int index, std::vector<ComposedOperand> operands,
-                           const std::vector<long>& values) const;
+  // Writes into *question the question of candidate `index` with
+  // *operands and node values `values`, putting the box in its place for
+  // the unknown form.
+  void Compose(int index, std::vector<ComposedOperand>* operands,
+               const std::vector<long>& values,
+               ComposedQuestion* question) const;
 
   const RecipeSection section_;
   OperandCatalog operands_;
@@ -64,13 +68,22 @@ class WholeQuestionSource : public QuestionSource {
   std::vector<int> boxes_;  // the box's place per candidate; -1: none
   // The shapes of specs_, built the first time they are drawn.
   std::vector<std::optional<QuestionShape>> shapes_;
+  // The shapes of each kind before any draw, and in the current run.
+  Shapes all_plain_;
+  Shapes all_bracketed_;
   Shapes plain_;
   Shapes bracketed_;
-  int worked_out_ = 0;  // shapes whose values DrawShape worked out
+  // Per candidate: its values were asked for in the current run.
+  std::vector<bool> asked_;
+  int worked_out_ = 0;  // shapes whose values DrawShape first asked for
   int shape_budget_;    // shapes DrawShape works out at most
   std::vector<std::unique_ptr<ReachableValues>> values_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
+  // The operands and node values of the latest draw, kept to save their
+  // memory from draw to draw.
+  std::vector<ComposedOperand> drawn_operands_;
+  std::vector<long> drawn_values_;
 };
 
 #endif  // COMPOSE_WHOLE_QUESTION_SOURCE_H_
