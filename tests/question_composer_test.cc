@@ -330,7 +330,7 @@ TEST(ComposedQuestionsTest, RandomSectionsNeverBreakARule) {
     ASSERT_NE(outcome, Outcome::kInternalBug);
     if (outcome == Outcome::kInfeasible) {
       ++refused;
-      EXPECT_EQ(error.rfind("第3部分「随机」无法出题：", 0), 0u);
+      EXPECT_EQ(error.rfind("第 3 节“随机”无法出题：", 0), 0u);
       continue;
     }
     if (outcome == Outcome::kExhausted) {
@@ -378,8 +378,7 @@ TEST_P(InfeasibleSections, AreRefusedNamingTheRule) {
 }
 
 std::string Refusal(const std::string& rule) {
-  return "第2部分「练习」无法出题：没有一道题能在满足其余规则的同时满足 " +
-         rule;
+  return "第 2 节“练习”无法出题：没有一道题能在满足其余规则的同时满足 " + rule;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -132,7 +132,7 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
 
 std::string SectionName(const RecipeSection& section, int section_number) {
   return Joined(
-      {"第", std::to_string(section_number), "部分「", section.heading, "」"});
+      {"第 ", std::to_string(section_number), " 节“", section.heading, "”"});
 }
 
 // Why no question of `section` can be composed.
