@@ -4,9 +4,9 @@
 A teacher logs in, composes a paper from a built-in recipe (where this
 build can compose; else opens a paper saved at the console), sees its
 questions in school notation with the answers on request, opens its PDFs
-and its Word file, and logs out. Screenshots of the login, papers and paper pages go to
-$VARNETH_SCREENSHOTS_DIR when set (the README's pictures), else to the
-scratch directory.
+and its Word file, and logs out. Screenshots of the login, papers and paper
+pages (on a desktop, and on a phone) go to $VARNETH_SCREENSHOTS_DIR when set
+(the README's pictures), else to the scratch directory.
 
 Usage: web_browser_test.py VARNETH_WEB VARNETH_ACCOUNTS VARNETH
 Exit 0 passed, 1 failed, 77 skipped (no Chromium, driver or selenium).
