@@ -5,7 +5,9 @@
 # changelog in the doc directory, and the lintian overrides.
 
 set(VARNETH_DEBIAN_REVISION 1)
-set(VARNETH_MAINTAINER "Varneth developers <varneth@example.org>")
+# The project's own address: the package's Maintainer, the copyright file's
+# Upstream-Contact and the newest changelog entry's signature name the same.
+set(VARNETH_MAINTAINER "Varneth developers <developers@varneth.org>")
 
 # The newest changelog entry must name the version being packaged.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian changelog_head
@@ -14,6 +16,20 @@ set(package_version ${PROJECT_VERSION}-${VARNETH_DEBIAN_REVISION})
 if(NOT changelog_head MATCHES "^varneth \\(${package_version}\\) ")
   message(FATAL_ERROR "packaging/changelog.Debian: the newest entry is "
           "\"${changelog_head}\", not version ${package_version}")
+endif()
+
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog.Debian changelog_signatures
+     REGEX "^ -- ")
+list(GET changelog_signatures 0 changelog_signature)
+if(NOT changelog_signature MATCHES "^ -- ${VARNETH_MAINTAINER}  ")
+  message(FATAL_ERROR "packaging/changelog.Debian: the newest entry is "
+          "signed \"${changelog_signature}\", not by ${VARNETH_MAINTAINER}")
+endif()
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/copyright upstream_contact
+     REGEX "^Upstream-Contact: ")
+if(NOT upstream_contact STREQUAL "Upstream-Contact: ${VARNETH_MAINTAINER}")
+  message(FATAL_ERROR "packaging/copyright: \"${upstream_contact}\" does "
+          "not name ${VARNETH_MAINTAINER}")
 endif()
 
 set(changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian.gz)
@@ -54,10 +70,12 @@ school mathematics teachers compose exam papers. A teacher logs in, asks for
 10 to 30 random arithmetic questions of the school level, and gets them saved
 as a paper file in their own directory. Every message is in Chinese.
 .
-The package holds three programs: varneth, the program teachers use;
+The package holds four programs: varneth, the program teachers use;
 varneth-accounts, which creates and changes the accounts setting (salted
-Argon2id password hashes only); and varneth-papers, which reads saved papers
-back, gives the exact answer to each question, and prints a paper or its
-answer sheet as PDF.")
+Argon2id password hashes only); varneth-papers, which reads saved papers
+back, composes papers from recipes, gives the exact answer to each question,
+and prints a paper, its answer sheet or the teacher's edition as PDF or as a
+Word file; and varneth-web, a web front end over the same accounts and
+papers, with a systemd unit that is not enabled on install.")
 
 include(CPack)

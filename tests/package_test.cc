@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +111,35 @@ TEST_F(PackageTest, FileNameAndControlFieldsDescribeThePackage) {
     EXPECT_NE(depends.find(library), std::string::npos)
         << library << " in " << depends;
   }
+}
+
+// The maintainer is the project at an address of its own: not a domain kept
+// for examples or one that never delivers, and the same that the copyright
+// file gives for upstream.
+TEST_F(PackageTest, MaintainerIsTheProjectAtItsOwnAddress) {
+  const std::string maintainer = Field("Maintainer");
+  const std::size_t open = maintainer.find(" <");
+  ASSERT_NE(open, std::string::npos) << maintainer;
+  ASSERT_TRUE(maintainer.ends_with(">")) << maintainer;
+  EXPECT_EQ(maintainer.substr(0, open), "Varneth developers");
+  const std::string address =
+      maintainer.substr(open + 2, maintainer.size() - open - 3);
+  const std::size_t at = address.find('@');
+  ASSERT_NE(at, std::string::npos) << address;
+  std::string domain = address.substr(at + 1);
+  std::transform(domain.begin(), domain.end(), domain.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  for (const std::string reserved :
+       {"example.org", "example.com", "example.net", "localhost", "invalid",
+        "test", "example", "local", "localdomain"}) {
+    EXPECT_FALSE(domain == reserved || domain.ends_with("." + reserved))
+        << domain;
+  }
+  const std::string copyright =
+      ReadFile(Unpacked("/usr/share/doc/varneth/copyright"));
+  EXPECT_NE(copyright.find("\nUpstream-Contact: " + maintainer + "\n"),
+            std::string::npos)
+      << copyright;
 }
 
 TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {

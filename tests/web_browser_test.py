@@ -3,10 +3,10 @@
 
 A teacher logs in, composes a paper from a built-in recipe (where this
 build can compose; else opens a paper saved at the console), sees its
-questions in school notation with the answers on request, opens its PDF and
-logs out. Screenshots of the login, papers and paper pages go to
-$VARNETH_SCREENSHOTS_DIR when set (the README's pictures), else to the
-scratch directory.
+questions in school notation with the answers on request, opens its PDFs
+and its Word file, and logs out. Screenshots of the login, papers and paper
+pages (on a desktop, and on a phone) go to $VARNETH_SCREENSHOTS_DIR when set
+(the README's pictures), else to the scratch directory.
 
 Usage: web_browser_test.py VARNETH_WEB VARNETH_ACCOUNTS VARNETH
 Exit 0 passed, 1 failed, 77 skipped (no Chromium, driver or selenium).
@@ -90,12 +90,18 @@ def wait_for(driver, predicate, message, seconds=30):
 
 
 def shoot(driver, shots, name, width=900):
-    driver.set_window_size(width, 1100)
+    """The whole page (up to 2400 pixels high) at `width` CSS pixels; below
+    500 as a phone shows it (its viewport, its touch)."""
+    phone = width < 500
+    metrics = {"width": width, "height": 800, "deviceScaleFactor": 1,
+               "mobile": phone}
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
     height = driver.execute_script(
         "return document.documentElement.scrollHeight")
-    driver.set_window_size(width, min(max(height, 600), 2400))
+    metrics["height"] = min(max(height, 600 if phone else 500), 2400)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", metrics)
     driver.save_screenshot(os.path.join(shots, name))
-    driver.set_window_size(900, 1100)
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def compose_if_possible(driver, base):
@@ -120,7 +126,7 @@ def compose_if_possible(driver, base):
 def run(driver, base, shots):
     driver.get(base + "/")
     check(driver.current_url.endswith("/login"), "not sent to the login page")
-    shoot(driver, shots, "web-login.png", 420)
+    shoot(driver, shots, "web-login.png", 390)
     driver.find_element(By.NAME, "username").send_keys(USER)
     driver.find_element(By.NAME, "password").send_keys(PASSWORD)
     driver.find_element(By.CSS_SELECTOR, "form[action='/login'] button").click()
@@ -131,6 +137,7 @@ def run(driver, base, shots):
     composed = compose_if_possible(driver, base)
     driver.get(base + "/")
     shoot(driver, shots, "web-papers.png")
+    shoot(driver, shots, "web-papers-phone.png", 390)
     links = driver.find_elements(By.CSS_SELECTOR, "a.paper-title")
     check(links, "no paper listed")
     links[0].click()
@@ -150,25 +157,34 @@ def run(driver, base, shots):
             bar = driver.find_element(By.CSS_SELECTOR, ".radicand")
             check(bar.value_of_css_property("border-top-style") == "solid",
                   "the root has no bar")
-    shoot(driver, shots, "web-paper.png")
     driver.find_element(By.LINK_TEXT, "显示答案").click()
     wait_for(driver, lambda d: "answers=1" in d.current_url, "no answers shown")
     answers = driver.find_elements(By.CSS_SELECTOR, ".answer")
     check(len(answers) == len(questions), "not every question has its answer")
+    check(all(re.search(r"答案：\S", a.text) for a in answers),
+          "an answer is empty: " + " | ".join(a.text for a in answers))
+    shoot(driver, shots, "web-paper.png")
+    shoot(driver, shots, "web-paper-phone.png", 390)
     if composed is not None:
         check(driver.find_elements(By.CSS_SELECTOR, "section h2"),
               "the composed paper shows no section heading")
 
-    pdf_link = driver.find_element(By.LINK_TEXT, "学生卷 PDF")
-    href = pdf_link.get_attribute("href")
     cookie = driver.get_cookie("varneth_session")
     check(cookie and cookie.get("httpOnly"), "session cookie not HttpOnly")
-    request = urllib.request.Request(
-        href, headers={"Cookie": "varneth_session=" + cookie["value"]})
-    with urllib.request.urlopen(request, timeout=60) as reply:
-        check(reply.headers["Content-Type"] == "application/pdf",
-              "PDF link gives " + str(reply.headers["Content-Type"]))
-        check(reply.read(5) == b"%PDF-", "PDF link gives no PDF")
+    downloads = [("学生卷 PDF", "application/pdf", b"%PDF-"),
+                 ("教师版 PDF", "application/pdf", b"%PDF-"),
+                 ("Word 文件", "application/vnd.openxmlformats-officedocument."
+                  "wordprocessingml.document", b"PK\x03\x04")]
+    for label, content_type, magic in downloads:
+        links = driver.find_elements(By.LINK_TEXT, label)
+        check(links, "no link " + label)
+        request = urllib.request.Request(
+            links[0].get_attribute("href"),
+            headers={"Cookie": "varneth_session=" + cookie["value"]})
+        with urllib.request.urlopen(request, timeout=60) as reply:
+            check(reply.headers["Content-Type"] == content_type,
+                  label + " gives " + str(reply.headers["Content-Type"]))
+            check(reply.read(len(magic)) == magic, label + " gives no file")
 
     driver.find_element(By.CSS_SELECTOR, "form.logout button").click()
     wait_for(driver, lambda d: d.current_url.endswith("/login"),
@@ -194,8 +210,8 @@ def main():
         driver = browser()
         driver.set_page_load_timeout(60)
         run(driver, base, shots)
-        print("passed: login, papers, paper in school notation, answers, PDF, "
-              "logout")
+        print("passed: login, papers, paper in school notation, answers, "
+              "downloads, logout")
     finally:
         if driver:
             driver.quit()

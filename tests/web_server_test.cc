@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "docx_check.h"
 #include "paper_format.h"
+#include "pdf_check.h"
 #include "test_support.h"
 #include "web_client.h"
 
@@ -470,6 +472,146 @@ TEST_F(WebTest, DownloadsAreThePrintProgramsPdfs) {
   EXPECT_EQ(testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1"),
             (std::vector<std::string>{std::string(kConsoleStamp) + ".txt",
                                       std::string(kComposedStamp) + ".txt"}));
+}
+
+// A composed paper whose questions only the evaluator of the composed
+// notation answers: the unknown operand, brackets and a remainder.
+constexpr char kNotationStamp[] = "20261222_101010";
+
+std::string NotationPaper() {
+  return std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + kNotationStamp +
+         "\n题目数量: 3\n方案: 三年级练习\n学段: 小学\n版本: A\n"
+         "种子: 7\n版式: 试卷\n纸张: A4\n"
+         "==============================\n\n"
+         "一、填空（每题2分，共4分）\n\n第1题: □ + 5 = 12\n\n"
+         "第2题: (3 + 5) * 2 = ?\n\n"
+         "二、有余数的除法\n\n第3题: 17 / 5 = ?……?\n\n";
+}
+
+class ComposedPaperTest : public WebTest {
+ protected:
+  void SetUp() override {
+    WebTest::SetUp();
+    ASSERT_TRUE(
+        WriteFile(dir_.path() + "/exams/zhangsan1/" + kNotationStamp + ".txt",
+                  NotationPaper()));
+  }
+
+  // What `varneth-papers print 张三1 <stamp> [option] -o -` writes, run in
+  // the server's directory.
+  std::string Printed(const std::string& option) const {
+    std::vector<std::string> argv = {VARNETH_PAPERS_BINARY, "print", "张三1",
+                                     kNotationStamp};
+    if (!option.empty()) argv.push_back(option);
+    argv.insert(argv.end(), {"-o", "-"});
+    const testing_support::ProcessResult result =
+        testing_support::RunProcess(argv, "", dir_.path());
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return result.out;
+  }
+};
+
+TEST_F(ComposedPaperTest, AnswerSwitchAnswersUnknownsBracketsAndRemainders) {
+  Browser browser = LoggedIn();
+  const std::string path = std::string("/papers/") + kNotationStamp;
+  const HttpReply hidden = browser.Get(path);
+  ASSERT_EQ(hidden.status, 200);
+  EXPECT_THAT(hidden.body, HasSubstr("□ + 5 = 12"));
+  EXPECT_THAT(hidden.body, HasSubstr("(3 + 5) × 2 = <span class=\"blank\">"));
+  EXPECT_THAT(hidden.body, Not(HasSubstr("答案：")));
+  const HttpReply shown = browser.Get(path + "?answers=1");
+  ASSERT_EQ(shown.status, 200);
+  for (const char* answer : {"答案：7<", "答案：16<", "答案：3……2<"}) {
+    EXPECT_THAT(shown.body, HasSubstr(answer)) << shown.body;
+  }
+  EXPECT_THAT(shown.body, Not(HasSubstr("无法")));
+}
+
+TEST_F(ComposedPaperTest, PaperPageAndListOfferEveryDownload) {
+  Browser browser = LoggedIn();
+  const std::string pages[] = {"/", std::string("/papers/") + kNotationStamp};
+  for (const std::string& page : pages) {
+    const HttpReply reply = browser.Get(page);
+    ASSERT_EQ(reply.status, 200) << page;
+    for (const std::string& link :
+         {std::string(".pdf\">学生卷 PDF"), std::string("-key.pdf\">答案 PDF"),
+          std::string("-teacher.pdf\">教师版 PDF"),
+          std::string(".docx\">Word 文件")}) {
+      EXPECT_THAT(reply.body, HasSubstr(std::string("href=\"/papers/") +
+                                        kNotationStamp + link))
+          << page;
+    }
+  }
+}
+
+struct DownloadCase {
+  std::string suffix;
+  std::string option;  // of the print command
+  std::string content_type;
+  std::string disposition;
+};
+
+TEST_F(ComposedPaperTest, EachDownloadIsWhatThePrintProgramMakes) {
+  Browser browser = LoggedIn();
+  const DownloadCase cases[] = {
+      {".pdf", "", "application/pdf", "inline"},
+      {"-key.pdf", "--key", "application/pdf", "inline"},
+      {"-teacher.pdf", "--teacher", "application/pdf", "inline"},
+      {".docx", "--docx",
+       "application/"
+       "vnd.openxmlformats-officedocument.wordprocessingml.document",
+       "attachment"},
+  };
+  for (const DownloadCase& c : cases) {
+    const std::string name = kNotationStamp + c.suffix;
+    SCOPED_TRACE(name);
+    const HttpReply reply = browser.Get("/papers/" + name);
+    ASSERT_EQ(reply.status, 200) << server_->log();
+    EXPECT_EQ(reply.Header("content-type"), c.content_type);
+    EXPECT_EQ(reply.Header("content-disposition"),
+              c.disposition + "; filename=\"" + name + "\"");
+    EXPECT_FALSE(reply.body.empty());
+    EXPECT_TRUE(reply.body == Printed(c.option))
+        << reply.body.size() << " bytes differ from the print program's";
+  }
+  // The teacher's edition has the evaluator's answers in its blanks.
+  ScopedTempDir scratch(false);
+  const std::string teacher = scratch.path() + "/teacher.pdf";
+  ASSERT_TRUE(WriteFile(
+      teacher,
+      browser.Get(std::string("/papers/") + kNotationStamp + "-teacher.pdf")
+          .body));
+  std::string text = pdf_check::Text(teacher);
+  std::erase(text, ' ');
+  for (const char* line :
+       {"（教师版）", "1.（7）+5=12", "2.(3+5)×2=16", "3.17÷5=（3）……（2）"}) {
+    EXPECT_THAT(text, HasSubstr(line));
+  }
+  // The Word file is a package whose document holds every question.
+  const std::string document = docx_check::Part(
+      browser.Get(std::string("/papers/") + kNotationStamp + ".docx").body,
+      "word/document.xml");
+  EXPECT_THAT(document, HasSubstr("有余数的除法"));
+  // Nothing is written beside the papers.
+  EXPECT_EQ(
+      testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1").size(),
+      3u);
+}
+
+TEST_F(ComposedPaperTest, AnotherTeacherGetsNotFoundForEveryDownload) {
+  Browser browser = LoggedIn("李四1");
+  for (const char* suffix :
+       {"", "?answers=1", ".pdf", "-key.pdf", "-teacher.pdf", ".docx"}) {
+    const std::string target =
+        std::string("/papers/") + kNotationStamp + suffix;
+    const HttpReply reply = browser.Get(target);
+    EXPECT_EQ(reply.status, 404) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("%PDF"))) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("PK\x03\x04"))) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("有余数的除法"))) << target;
+  }
+  // Nor are they in the other teacher's list.
+  EXPECT_THAT(browser.Get("/").body, Not(HasSubstr(kNotationStamp)));
 }
 
 // ---- Composing. ----
