@@ -173,12 +173,12 @@ TEST_F(WebTest, LoginWithoutTheFormTokenIsForbidden) {
   Browser browser(port());
   browser.Get("/login");
   const std::string token = browser.csrf();
+  // The token with its first character changed (to another one).
+  const std::string altered = (token[0] == '0' ? "1" : "0") + token.substr(1);
   const std::vector<std::vector<std::pair<std::string, std::string>>> forms = {
       {{"username", "张三1"}, {"password", kPassword}},
       {{"username", "张三1"}, {"password", kPassword}, {"csrf", ""}},
-      {{"username", "张三1"},
-       {"password", kPassword},
-       {"csrf", "0" + token.substr(1)}},
+      {{"username", "张三1"}, {"password", kPassword}, {"csrf", altered}},
   };
   for (const auto& form : forms) {
     const HttpReply reply = browser.Post("/login", form);
