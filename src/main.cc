@@ -139,34 +139,35 @@ constexpr std::string_view kEndOfOptions = "--";
 // What HandleArguments returns when the dialogue is to run.
 constexpr int kRunDialogue = -1;
 
+// Where the options of argv end: the index of the first "--", else argc.
+int EndOfOptions(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == kEndOfOptions) return i;
+  }
+  return argc;
+}
+
+// The first argument that cannot stand where it stands (an unknown option,
+// a second option, or anything after "--" at `end`), or null.
+const char* FirstUnexpectedArgument(int argc, char* argv[], int end) {
+  if (end >= 2) {
+    const std::string_view option = argv[1];
+    const bool known = option == kHelpOption || option == kShortHelpOption ||
+                       option == kVersionOption;
+    if (!known) return argv[1];
+    if (end > 2) return argv[2];
+  }
+  return end + 1 < argc ? argv[end + 1] : nullptr;
+}
+
 // Handles the command-line arguments. "--" ends the options, and the
 // program takes no operands, so "--" may only stand last. Returns
 // kRunDialogue when there are no arguments but a last "--", else the exit
 // status: kExitSuccess for -h, --help or --version alone, kExitUsage for
 // anything else.
 int HandleArguments(int argc, char* argv[]) {
-  int end = argc;  // where the options end
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == kEndOfOptions) {
-      end = i;
-      break;
-    }
-  }
-  // Name the first argument that cannot stand where it stands: an unknown
-  // option, a second option, or an operand.
-  const char* unexpected = nullptr;
-  if (end >= 2) {
-    const std::string_view option = argv[1];
-    const bool known = option == kHelpOption || option == kShortHelpOption ||
-                       option == kVersionOption;
-    if (!known) {
-      unexpected = argv[1];
-    } else if (end > 2) {
-      unexpected = argv[2];
-    }
-  }
-  if (unexpected == nullptr && end + 1 < argc) unexpected = argv[end + 1];
-  if (unexpected != nullptr) {
+  const int end = EndOfOptions(argc, argv);
+  if (const char* unexpected = FirstUnexpectedArgument(argc, argv, end)) {
     std::cerr << kUnknownArgument << unexpected << '\n' << kUsage;
     return kExitUsage;
   }
