@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <streambuf>
+#include <string>
 
 #include "console_output.h"
 
@@ -77,6 +79,7 @@ LineReader::~LineReader() {
 
 bool LineReader::ReadLine(std::string_view prompt, HistoryUse history_use,
                           std::string* line) {
+  line_too_long_ = false;
   if (at_end_) return false;
   const bool read = editor_ != nullptr
                         ? ReadEditedLine(prompt, history_use, line)
@@ -94,7 +97,22 @@ void LineReader::ClearHistory() {
 bool LineReader::ReadPlainLine(std::string_view prompt, std::string* line) {
   std::cout << prompt;
   if (!ConsoleOutput::Flush()) return false;
-  return static_cast<bool>(std::getline(std::cin, *line));
+  line->clear();
+  std::streambuf* input = std::cin.rdbuf();
+  bool read_any = false;
+  while (true) {
+    const int c = input->sbumpc();
+    if (c == std::char_traits<char>::eof()) break;
+    read_any = true;
+    if (c == '\n') break;
+    if (line->size() < kMaxLineBytes) {
+      line->push_back(static_cast<char>(c));
+    } else {
+      line_too_long_ = true;  // read on to the line end, keeping nothing
+    }
+  }
+  if (line_too_long_) line->clear();
+  return read_any;
 }
 
 bool LineReader::ReadEditedLine(std::string_view prompt, HistoryUse history_use,
@@ -114,8 +132,14 @@ bool LineReader::ReadEditedLine(std::string_view prompt, HistoryUse history_use,
     std::cout.flush();
     return false;
   }
-  line->assign(typed, static_cast<size_t>(count));
-  if (!line->empty() && line->back() == '\n') line->pop_back();
+  std::size_t length = static_cast<std::size_t>(count);
+  if (typed[length - 1] == '\n') --length;
+  if (length > kMaxLineBytes) {
+    line_too_long_ = true;
+    line->clear();
+    return true;
+  }
+  line->assign(typed, length);
   if (keep && !line->empty()) {
     HistEvent event;
     ::history(kept_lines_, &event, H_ENTER, line->c_str());

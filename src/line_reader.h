@@ -1,6 +1,7 @@
 #ifndef LINE_READER_H_
 #define LINE_READER_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,13 @@ struct history;
 // program keeps the "C" locale and its output stays byte for byte the same.
 //
 // Otherwise (a file or a pipe) the prompt is written to std::cout, which is
-// then flushed, and the line is read with std::getline from std::cin, byte
-// for byte as it comes; no history is kept.
+// then flushed, and the line is read from std::cin's buffer, byte for byte
+// as it comes; no history is kept.
+//
+// A line holds at most kMaxLineBytes bytes, so memory stays bounded whatever
+// the input (an endless line with no line feed included): a longer line is
+// read on to its line feed (or the end of input) without being kept, and is
+// reported by line_too_long() instead of being handed out.
 //
 // Standard output is flushed through ConsoleOutput before every read; once
 // it has failed, no further line is read.
@@ -30,6 +36,10 @@ struct history;
 class LineReader {
  public:
   enum class HistoryUse { kKeep, kForget };
+
+  // The longest line handed out, in bytes (its line end not counted); no
+  // command or login line comes near it.
+  static constexpr std::size_t kMaxLineBytes = std::size_t{64} << 10;
 
   // Decides, once, whether the line editor is used.
   LineReader();
@@ -42,8 +52,14 @@ class LineReader {
   // equals the newest entry). Returns false when no line can be read (end of
   // input, a failed read, or standard output has failed, so that nobody
   // could see the prompt); then at_end() is true and *line is unspecified.
+  // A line longer than kMaxLineBytes counts as read: true with *line empty
+  // and line_too_long() true; it is never added to the history.
   bool ReadLine(std::string_view prompt, HistoryUse history_use,
                 std::string* line);
+
+  // True when the line the last ReadLine read was longer than
+  // kMaxLineBytes.
+  bool line_too_long() const { return line_too_long_; }
 
   // Forgets every line kept in the history so far.
   void ClearHistory();
@@ -66,6 +82,7 @@ class LineReader {
   struct history* no_lines_ = nullptr;    // always empty: offered with kForget
   std::string prompt_;
   bool at_end_ = false;
+  bool line_too_long_ = false;
 };
 
 #endif  // LINE_READER_H_

@@ -59,7 +59,7 @@ constexpr std::string_view kInvalidCommand =
     "有效命令：10-30（生成题目）、-1（退出登录）、切换为小学/初中/高中\n";
 
 constexpr std::string_view kUsage =
-    "用法: varneth [-h | --help | --version]\n"
+    "用法: varneth [-h | --help | --version] [--]\n"
     "\n"
     "Varneth 供中小学数学老师出试卷：老师登录后输入题目数量（10-30），\n"
     "程序按当前学段（小学、初中、高中）生成随机算术题，并保存为一份试卷。\n"
@@ -72,7 +72,8 @@ constexpr std::string_view kUsage =
     "\n"
     "选项:\n"
     "  -h, --help  显示本说明并退出\n"
-    "  --version   显示版本号并退出\n";
+    "  --version   显示版本号并退出\n"
+    "  --          结束选项（本程序不接受其他参数）\n";
 constexpr std::string_view kUnknownArgument = "varneth: 无法识别的参数: ";
 // On standard error, once per unusable change of the accounts setting,
 // followed by what is wrong with it.
@@ -134,25 +135,49 @@ constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
 
-// Handles the command-line arguments of a run that has some. Returns the
-// exit status: kExitSuccess for -h, --help and --version alone, kExitUsage
-// for anything else.
+constexpr std::string_view kEndOfOptions = "--";
+// What HandleArguments returns when the dialogue is to run.
+constexpr int kRunDialogue = -1;
+
+// Where the options of argv end: the index of the first "--", else argc.
+int EndOfOptions(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == kEndOfOptions) return i;
+  }
+  return argc;
+}
+
+// The first argument that cannot stand where it stands (an unknown option,
+// a second option, or anything after "--" at `end`), or null.
+const char* FirstUnexpectedArgument(int argc, char* argv[], int end) {
+  if (end >= 2) {
+    const std::string_view option = argv[1];
+    const bool known = option == kHelpOption || option == kShortHelpOption ||
+                       option == kVersionOption;
+    if (!known) return argv[1];
+    if (end > 2) return argv[2];
+  }
+  return end + 1 < argc ? argv[end + 1] : nullptr;
+}
+
+// Handles the command-line arguments. "--" ends the options, and the
+// program takes no operands, so "--" may only stand last. Returns
+// kRunDialogue when there are no arguments but a last "--", else the exit
+// status: kExitSuccess for -h, --help or --version alone, kExitUsage for
+// anything else.
 int HandleArguments(int argc, char* argv[]) {
-  const std::string_view argument = argv[1];
-  const bool help = argument == kHelpOption || argument == kShortHelpOption;
-  if (argc == 2 && help) {
-    std::cout << kUsage;
-    return kExitSuccess;
+  const int end = EndOfOptions(argc, argv);
+  if (const char* unexpected = FirstUnexpectedArgument(argc, argv, end)) {
+    std::cerr << kUnknownArgument << unexpected << '\n' << kUsage;
+    return kExitUsage;
   }
-  if (argc == 2 && argument == kVersionOption) {
+  if (end == 1) return kRunDialogue;
+  if (argv[1] == kVersionOption) {
     std::cout << "varneth " << VARNETH_VERSION << '\n';
-    return kExitSuccess;
+  } else {
+    std::cout << kUsage;
   }
-  // Name the first argument that cannot stand where it stands.
-  const bool known = help || argument == kVersionOption;
-  const std::string_view unexpected = known ? argv[2] : argument;
-  std::cerr << kUnknownArgument << unexpected << '\n' << kUsage;
-  return kExitUsage;
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -202,6 +227,10 @@ bool HandleLogin(AuthManager& auth_manager, SessionManager& session_manager,
   if (!ReadLine(LineReader::HistoryUse::kForget, &input) || IsQuitWord(input)) {
     std::cout << kGoodbye;
     return false;
+  }
+  if (Input().line_too_long()) {
+    std::cout << kCredentialsRejected;
+    return true;
   }
 
   std::istringstream iss(input);
@@ -319,6 +348,10 @@ void UserSessionLoop(SessionManager& session_manager, FileManager& file_manager,
       std::cout << kGoodbye;
       return;
     }
+    if (Input().line_too_long()) {
+      PrintInvalidCommand();
+      continue;
+    }
     if (command.empty()) continue;
     logged_in =
         ProcessCommand(command, session_manager, file_manager, username);
@@ -329,7 +362,10 @@ namespace {
 
 // The program proper; main checks its output.
 int Run(int argc, char* argv[]) {
-  if (argc > 1) return HandleArguments(argc, argv);
+  if (argc > 1) {
+    const int status = HandleArguments(argc, argv);
+    if (status != kRunDialogue) return status;
+  }
 
   AuthManager auth_manager;
   if (!auth_manager.loaded()) {

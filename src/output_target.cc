@@ -25,6 +25,10 @@ constexpr std::string_view kLeadsToPaperFile =
     "错误：输出文件经符号链接指向 .txt 文件，为免覆盖试卷不予写入: ";
 constexpr std::string_view kIsPaper =
     "错误：输出文件就是一份已保存的试卷，不能覆盖: ";
+constexpr std::string_view kLinkedFromPaper =
+    "错误：输出文件是一份已保存的试卷经符号链接指向的文件，不能覆盖: ";
+constexpr std::string_view kIsDirectory =
+    "错误：输出文件是一个目录，无法写入（请给出文件名）: ";
 constexpr std::string_view kIsAccountsSetting =
     "错误：输出文件就是账户设置，不能覆盖: ";
 constexpr std::string_view kNotWritten = "错误：无法写入文件: ";
@@ -75,6 +79,7 @@ bool OutputTarget::Choose(const std::string& path, std::string* error) {
   path_ = path;
   resolved_ = path;
   kind_ = Kind::kFile;
+  replaces_link_ = false;
   for (std::string_view name : kStandardOutputNames) {
     if (path == name) {
       kind_ = Kind::kStandardOutput;
@@ -85,6 +90,15 @@ bool OutputTarget::Choose(const std::string& path, std::string* error) {
   if (EndsWithPaperSuffix(path)) return Refuse(kNamesPaperFile, path, error);
   Env::FileInfo info;
   Env::Error unused;
+  if (env_->Stat(path, /*follow_links=*/false, &info, &unused) &&
+      info.type == Env::EntryType::kSymlink && InTeacherDirectory(path)) {
+    // Whatever a link planted here leads to stays as it is.
+    if (RealLocation(path) == RealLocation(accounts_path_)) {
+      return Refuse(kIsAccountsSetting, path, error);
+    }
+    replaces_link_ = true;
+    return true;
+  }
   if (env_->Stat(path, /*follow_links=*/true, &info, &unused) &&
       info.type == Env::EntryType::kOther) {
     kind_ = IsStandardOutput(info) ? Kind::kStandardOutput : Kind::kStream;
@@ -99,6 +113,9 @@ bool OutputTarget::Choose(const std::string& path, std::string* error) {
   }
   if (IsAccountsSetting(resolved_)) {
     return Refuse(kIsAccountsSetting, path, error);
+  }
+  if (IsLinkedFromPaper(resolved_)) {
+    return Refuse(kLinkedFromPaper, path, error);
   }
   return true;
 }
@@ -116,15 +133,23 @@ bool OutputTarget::Write(std::string_view bytes, std::string* error) {
   Env::WriteOptions options;
   options.replace = true;
   options.mode = kNewFileMode;
-  options.keep_attributes = true;
+  // A link replaced as itself has no attributes worth keeping.
+  options.keep_attributes = !replaces_link_;
   // Follows the links again, so that a link that cannot be followed fails
   // the write instead of being replaced.
-  options.follow_symlink = true;
+  options.follow_symlink = !replaces_link_;
   if (env_->WriteFileAtomically(resolved_, bytes, options, &failure)) {
     return true;
   }
-  const bool not_kept = failure.step == Env::Step::kKeepAttributes;
-  return Refuse(not_kept ? kAttributesNotKept : kNotWritten, path_, error);
+  if (failure.step == Env::Step::kKeepAttributes) {
+    return Refuse(kAttributesNotKept, path_, error);
+  }
+  Env::FileInfo info;
+  Env::Error unused;
+  const bool directory =
+      env_->Stat(resolved_, /*follow_links=*/true, &info, &unused) &&
+      info.type == Env::EntryType::kDirectory;
+  return Refuse(directory ? kIsDirectory : kNotWritten, path_, error);
 }
 
 bool OutputTarget::IsStandardOutput(const Env::FileInfo& info) {
@@ -135,13 +160,60 @@ bool OutputTarget::IsStandardOutput(const Env::FileInfo& info) {
 }
 
 bool OutputTarget::IsPaper(const std::string& file) {
-  if (!PaperFormat::IsPaperFileName(FoldedName(file))) return false;
+  return PaperFormat::IsPaperFileName(FoldedName(file)) &&
+         InTeacherDirectory(file);
+}
+
+bool OutputTarget::InTeacherDirectory(const std::string& file) {
   std::string teacher_dir;
   std::string exams;
   Env::Error unused;
   return env_->RealPath(Env::DirectoryOf(file), &teacher_dir, &unused) &&
          env_->RealPath(exams_dir_, &exams, &unused) &&
          Env::DirectoryOf(teacher_dir) == exams;
+}
+
+bool OutputTarget::IsLinkedFromPaper(const std::string& file) {
+  Env::FileInfo info;
+  Env::Error unused;
+  const bool exists = env_->Stat(file, /*follow_links=*/true, &info, &unused);
+  const std::string location = exists ? "" : RealLocation(file);
+  if (!exists && location.empty()) return false;
+  std::vector<Env::DirectoryEntry> teachers;
+  if (!env_->ListDirectory(exams_dir_, &teachers, &unused)) return false;
+  for (const Env::DirectoryEntry& teacher : teachers) {
+    if (teacher.type == Env::EntryType::kRegular ||
+        teacher.type == Env::EntryType::kOther) {
+      continue;
+    }
+    const std::string dir = exams_dir_ + "/" + teacher.name;
+    std::vector<Env::DirectoryEntry> entries;
+    if (!env_->ListDirectory(dir, &entries, &unused)) continue;
+    for (const Env::DirectoryEntry& entry : entries) {
+      // Only a link leads elsewhere; a paper's own file is its name.
+      const bool maybe_link = entry.type == Env::EntryType::kSymlink ||
+                              entry.type == Env::EntryType::kUnknown;
+      if (maybe_link && PaperFormat::IsPaperFileName(entry.name) &&
+          LeadsTo(dir + "/" + entry.name, exists, info, location)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool OutputTarget::LeadsTo(const std::string& paper, bool exists,
+                           const Env::FileInfo& info,
+                           const std::string& location) {
+  Env::FileInfo paper_info;
+  Env::Error unused;
+  if (env_->Stat(paper, /*follow_links=*/true, &paper_info, &unused)) {
+    return exists && SameFile(paper_info, info);
+  }
+  // A paper whose link leads to no file yet: the write would make it.
+  std::string end;
+  return !exists && env_->ResolveSymlinks(paper, &end, &unused) &&
+         RealLocation(end) == location;
 }
 
 bool OutputTarget::IsAccountsSetting(const std::string& file) {

@@ -17,7 +17,11 @@
 // replaced atomically and keeps its mode, owner and group; an existing
 // FIFO, device or other file that is not a regular file is written into as
 // it is, never replaced; opening a FIFO that nobody reads fails at once
-// instead of waiting. Reaches the disk only through its Env. Never copied.
+// instead of waiting. A name in a teacher directory is the program's own:
+// a symbolic link there is never followed but replaced, as a link, by a new
+// file. A file that a paper of a teacher directory leads to through its
+// links is never written. Reaches the disk only through its Env. Never
+// copied.
 class OutputTarget {
  public:
   // How a chosen name is written.
@@ -36,15 +40,19 @@ class OutputTarget {
   // *error (one line, naming `path`) when the name is not one to write: it
   // ends in "/"; it or the entry its links lead to ends in ".txt" (in any
   // case, trailing dots and blanks left out), which covers every paper of
-  // a teacher directory however the path is spelled; or it is the accounts
-  // setting (existing or not; by device and inode when it exists).
+  // a teacher directory however the path is spelled; it or the entry its
+  // links lead to is the file a paper of a teacher directory leads to (by
+  // device and inode when it exists, else by location); or it is the
+  // accounts setting (existing or not; by device and inode when it exists).
+  // A symbolic link in a teacher directory is chosen as itself (kFile).
   bool Choose(const std::string& path, std::string* error);
 
   Kind kind() const { return kind_; }
 
   // Writes `bytes` to the chosen kStream or kFile. False with *error (one
-  // line naming the path) when they could not all be written; a file is
-  // then left as it was and no temporary file stays behind.
+  // line naming the path; saying so when the path is a directory) when they
+  // could not all be written; a file is then left as it was and no
+  // temporary file stays behind.
   // REQUIRES: Choose() returned true and kind() is not kStandardOutput.
   bool Write(std::string_view bytes, std::string* error);
 
@@ -56,9 +64,18 @@ class OutputTarget {
   // not a regular file (a pipe or a terminal).
   bool IsStandardOutput(const Env::FileInfo& info);
   // Whether `file` (no link) is named as a paper (in any case) in a
-  // teacher directory: one whose real directory lies in the real exams
-  // directory.
+  // teacher directory.
   bool IsPaper(const std::string& file);
+  // Whether `file` lies in a teacher directory: one whose real directory
+  // lies in the real exams directory.
+  bool InTeacherDirectory(const std::string& file);
+  // Whether `file` (no link) is the file, existing or not, that a paper of
+  // a teacher directory leads to through its links.
+  bool IsLinkedFromPaper(const std::string& file);
+  // Whether the paper `paper` (a link) leads to `file`, which is `info`
+  // when `exists`, else at `location`.
+  bool LeadsTo(const std::string& paper, bool exists, const Env::FileInfo& info,
+               const std::string& location);
   // Whether `file` (no link) is, or would become, the accounts setting.
   bool IsAccountsSetting(const std::string& file);
   // The absolute path of `file` with its directory's links resolved; empty
@@ -71,6 +88,8 @@ class OutputTarget {
   Kind kind_ = Kind::kFile;
   std::string path_;      // as given
   std::string resolved_;  // for kFile: the entry its links end at
+  // For kFile: a link in a teacher directory, replaced as itself.
+  bool replaces_link_ = false;
 };
 
 #endif  // OUTPUT_TARGET_H_

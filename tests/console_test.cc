@@ -89,6 +89,17 @@ std::string CannotCreateTeacherDir(const std::string& user) {
   return "错误：无法创建用户目录: " + user + "\n";
 }
 
+// The longest line the program reads as what it says; a longer one is no
+// login line and no command.
+constexpr std::size_t kLongestLine = std::size_t{64} << 10;
+
+// A line of `size` bytes ending in `text`, blanks before it, without its
+// line end: as the dialogue trims blanks, it stands for `text` when it is
+// not too long.
+std::string PaddedTo(std::size_t size, const std::string& text) {
+  return std::string(size - text.size(), ' ') + text;
+}
+
 // ---- Fixture accounts: one per level, hashed when the tests run. ----
 
 struct Account {
@@ -322,6 +333,22 @@ std::vector<ScriptedSession> ScriptedSessions() {
       {"EndOfInputAfterRejectedLine", "nobody x\n",
        fixed(start + Rejected() + LoginPrompt() + Goodbye())},
 
+      // Lines too long to be a login line, however they end.
+      {"QuitOnTheLongestLineIsRead", PaddedTo(kLongestLine, "quit") + "\n",
+       fixed(start + Goodbye())},
+      {"QuitOnALineOverTheLongestIsRejected",
+       PaddedTo(kLongestLine + 1, "quit") + "\nquit\n",
+       fixed(start + Rejected() + LoginPrompt() + Goodbye())},
+      {"OverLongLastLineWithoutLineEndIsRejected",
+       PaddedTo(kLongestLine + 1, "quit"),
+       fixed(start + Rejected() + LoginPrompt() + Goodbye())},
+      {"RestOfAnOverLongLineIsDroppedToItsLineEnd",
+       std::string(kLongestLine, 'x') + " quit\n" + Login(kZhang) +
+           "-1\nquit\n",
+       fixed(start + Rejected() + LoginPrompt() + LoggedIn(kZhang) +
+             LoggedOutThenQuit()),
+       {kZhang.teacher_dir}},
+
       // The login line.
       {"OneTokenIsRejected", kZhang.user + "\nquit\n",
        fixed(start + Rejected() + LoginPrompt() + Goodbye())},
@@ -538,6 +565,13 @@ std::vector<CommandCase> CommandCases() {
        kPrimaryName},
       {"SwitchWithBlanksAroundIsTrimmed", "  切换为高中  ",
        fixed(Switched(kSeniorName)), kSeniorName},
+      {"CountOnTheLongestLineIsAccepted", PaddedTo(kLongestLine, "12"),
+       paper(12), kPrimaryName},
+      {"CountOnALineOverTheLongestIsInvalid", PaddedTo(kLongestLine + 1, "12"),
+       fixed(Invalid()), kPrimaryName},
+      // Its tail "-1" is no line of its own: the logout comes after it.
+      {"OverLongLineIsDroppedToItsLineEnd",
+       std::string(kLongestLine, '1') + "-1", fixed(Invalid()), kPrimaryName},
       {"EmptyLineShowsMenuAgain", "", fixed(""), kPrimaryName},
       {"LineOfBlanksShowsMenuAgain", "      ", fixed(""), kPrimaryName},
   };
@@ -729,6 +763,14 @@ TEST_F(ConsoleTest, OtherArgumentsAreUsageErrors) {
       {{"--help", "--version"}, "--version"},
       {{"--version", "extra"}, "extra"},
       {{"extra", "--help"}, "extra"},
+      // "--" ends the options, and no operand may follow.
+      {{"--", "x"}, "x"},
+      {{"--", "--"}, "--"},
+      {{"--", "--help"}, "--help"},
+      {{"--", ""}, ""},
+      {{"--bogus", "--"}, "--bogus"},
+      {{"--help", "--", "x"}, "x"},
+      {{"--version", "--help", "--"}, "--help"},
   };
   WriteSetting(FixtureSetting());
   for (const BadArguments& bad : cases) {
@@ -742,6 +784,83 @@ TEST_F(ConsoleTest, OtherArgumentsAreUsageErrors) {
               "varneth: 无法识别的参数: " + bad.named + "\n" + usage);
   }
   EXPECT_EQ(TeacherDirs(), std::set<std::string>{});
+}
+
+TEST_F(ConsoleTest, EndOfOptionsAloneStartsTheDialogue) {
+  WriteSetting(FixtureSetting());
+
+  const ProcessResult result = Run(Login(kZhang) + "-1\nquit\n", {"--"});
+
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out,
+            Banner() + LoginPrompt() + LoggedIn(kZhang) + LoggedOutThenQuit());
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(TeacherDirs(), std::set<std::string>{kZhang.teacher_dir});
+}
+
+TEST_F(ConsoleTest, AnOptionBeforeEndOfOptionsIsCarriedOut) {
+  const std::string usage = Run("", {"--help"}).out;
+  const std::string version = Run("", {"--version"}).out;
+  ASSERT_NE(usage, version);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{"--help", "--"}, usage},
+      {{"-h", "--"}, usage},
+      {{"--version", "--"}, version},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0]);
+
+    const ProcessResult result = Run(Login(kZhang), c.arguments);
+
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_EQ(TeacherDirs(), std::set<std::string>{});
+}
+
+// ---- A line without end takes no more memory than a line may hold. ----
+
+// Far more NUL bytes (as /dev/zero gives) than the bounded address space
+// could hold, with no line feed among them; the line is answered as no login
+// line and no command, and the lines after it are read as usual.
+TEST_F(ConsoleTest, EndlessLineIsAnsweredWithinBoundedMemory) {
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow memory takes more than the "
+                    "bound this test sets";
+  }
+  constexpr std::size_t kAddressSpace = std::size_t{96} << 20;
+  const std::string endless(std::size_t{128} << 20, '\0');
+  WriteSetting(FixtureSetting());
+  struct Case {
+    const char* name;
+    std::string before;  // the input before the endless line
+    std::string reply;   // the output from its prompt on, to its answer
+  };
+  const Case cases[] = {
+      {"AtTheLoginPrompt", "", Rejected() + LoginPrompt()},
+      {"AsACommand", Login(kZhang),
+       LoggedIn(kZhang) + Invalid() + Menu(kZhang.user, kPrimaryName)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+
+    const ProcessResult result = testing_support::RunBoundedProcess(
+        {VARNETH_BINARY}, c.before + endless + "\n" + "-1\nquit\n",
+        work_dir_.path(), kAddressSpace, nullptr,
+        {{"VARNETH_ACCOUNTS", SettingPath()}});
+
+    const std::string after = c.before.empty()
+                                  ? Rejected() + LoginPrompt() + Goodbye()
+                                  : LoggedOutThenQuit();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, Banner() + LoginPrompt() + c.reply + after);
+    EXPECT_EQ(result.err, "");
+  }
 }
 
 // ---- A prompt is visible before the program waits. ----

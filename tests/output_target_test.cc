@@ -39,6 +39,10 @@ constexpr char kLeadsToPaperFile[] =
     "错误：输出文件经符号链接指向 .txt 文件，为免覆盖试卷不予写入: ";
 constexpr char kIsPaper[] = "错误：输出文件就是一份已保存的试卷，不能覆盖: ";
 constexpr char kIsSetting[] = "错误：输出文件就是账户设置，不能覆盖: ";
+constexpr char kLinkedFromPaper[] =
+    "错误：输出文件是一份已保存的试卷经符号链接指向的文件，不能覆盖: ";
+constexpr char kIsDirectory[] =
+    "错误：输出文件是一个目录，无法写入（请给出文件名）: ";
 
 // A working directory as a teacher has it: a paper, the setting, notes,
 // and links and names that lead to them.
@@ -179,6 +183,107 @@ TEST_F(OutputTargetTest, AFifoNobodyReadsFailsAtOnceAndStaysAFifo) {
   struct stat info;
   ASSERT_EQ(::lstat("fifo", &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A paper may itself be a link to a file elsewhere, which the paper store
+// then reads as that paper: no name of that file is written, nor of the file
+// a dangling paper link would make.
+TEST_F(OutputTargetTest, RefusesTheFileAPaperLinkLeadsTo) {
+  std::filesystem::create_directories("elsewhere");
+  std::filesystem::create_directories("exams/lisi1");
+  ASSERT_TRUE(WriteFile("elsewhere/kept.pdf", kPaperText));
+  ASSERT_TRUE(WriteFile("elsewhere/free.pdf", "free\n"));
+  ASSERT_EQ(
+      ::symlink("../../elsewhere/kept.pdf", "exams/lisi1/20261222_100000.txt"),
+      0);
+  ASSERT_EQ(
+      ::symlink("../../elsewhere/later.pdf", "exams/lisi1/20261222_100001.txt"),
+      0);
+  ASSERT_EQ(::symlink("elsewhere/kept.pdf", "to-kept.pdf"), 0);
+  ASSERT_EQ(::link("elsewhere/kept.pdf", "hard-kept.pdf"), 0);
+  struct Case {
+    std::string path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"elsewhere/kept.pdf", true},
+      {"./elsewhere/../elsewhere/kept.pdf", true},
+      {"to-kept.pdf", true},
+      {"hard-kept.pdf", true},  // the same file by device and inode
+      {"elsewhere/later.pdf", true},
+      {"sub/../elsewhere/later.pdf", true},
+      {"elsewhere/free.pdf", false},
+      {"elsewhere/new.pdf", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    OutputTarget target(Env::Default(), "exams", "accounts.conf");
+    std::string error;
+    EXPECT_EQ(target.Choose(c.path, &error), !c.refused);
+    EXPECT_EQ(error, c.refused ? kLinkedFromPaper + c.path : "");
+  }
+  EXPECT_EQ(ReadFile("elsewhere/kept.pdf"), kPaperText);
+  EXPECT_EQ(ListDirectory("elsewhere"),
+            (std::vector<std::string>{"free.pdf", "kept.pdf"}));
+}
+
+// A teacher directory holds what the program writes there: a link planted
+// in it, wherever it leads, gives way to a new file of its own name.
+TEST_F(OutputTargetTest, ReplacesALinkInATeacherDirectoryAsItself) {
+  ASSERT_TRUE(WriteFile("other/print.pdf", "an earlier print"));
+  struct Case {
+    std::string link;
+    std::string leads_to;  // from the teacher directory
+  };
+  const Case cases[] = {
+      {"20261222_092012.pdf", "../../other/print.pdf"},
+      {"20261222_092012-key.pdf", "../../accounts.conf"},
+      {"a.pdf", "20261222_092012.txt"},
+      {"b.pdf", "../../fifo"},
+      {"c.pdf", "../../missing/dir/c.pdf"},
+      {"d.pdf", "d.pdf"},
+  };
+  const mode_t previous = ::umask(022);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string path = "exams/zhangsan1/" + c.link;
+    ASSERT_EQ(::symlink(c.leads_to.c_str(), path.c_str()), 0);
+    OutputTarget target(Env::Default(), "exams", "accounts.conf");
+    std::string error;
+    ASSERT_TRUE(target.Choose(path, &error)) << error;
+    EXPECT_EQ(target.kind(), Kind::kFile);
+    EXPECT_TRUE(target.Write("%PDF-new", &error)) << error;
+    struct stat info;
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(ReadFile(path), "%PDF-new");
+  }
+  ::umask(previous);
+  EXPECT_EQ(ReadFile("other/print.pdf"), "an earlier print");
+  EXPECT_FALSE(std::filesystem::exists("missing"));
+  struct stat fifo;
+  ASSERT_EQ(::lstat("fifo", &fifo), 0);
+  EXPECT_TRUE(S_ISFIFO(fifo.st_mode));
+  EXPECT_EQ(ReadFile(kPaper), kPaperText);
+  EXPECT_EQ(ReadFile("accounts.conf"), kSettingText);
+}
+
+// A name of a directory is no file to write, and the message says so; the
+// directory stays as it was.
+TEST_F(OutputTargetTest, ADirectoryIsNamedAsOne) {
+  ASSERT_EQ(::symlink("sub", "sub-link"), 0);
+  for (const char* name : {"sub", "sub/.", "sub-link", "exams"}) {
+    SCOPED_TRACE(name);
+    OutputTarget target(Env::Default(), "exams", "accounts.conf");
+    std::string error;
+    ASSERT_TRUE(target.Choose(name, &error)) << error;
+    EXPECT_FALSE(target.Write("%PDF-new", &error));
+    EXPECT_EQ(error, kIsDirectory + std::string(name));
+  }
+  EXPECT_EQ(ListDirectory("sub"), std::vector<std::string>{"relative.pdf"});
+  EXPECT_TRUE(std::filesystem::is_symlink("sub-link"));
+  ExpectUntouched();
 }
 
 // A link is followed and the file it leads to replaced, keeping its mode,

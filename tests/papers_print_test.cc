@@ -198,13 +198,19 @@ TEST_F(PapersPrintTest, UsageErrorsSayWhatIsWrongAndExit2) {
 
 TEST_F(PapersPrintTest, UnwritableOutputExits3AndLeavesNothing) {
   std::filesystem::create_directories("a-directory");
+  ASSERT_EQ(::symlink("a-directory", "directory-link"), 0);
+  const std::string is_directory =
+      "错误：输出文件是一个目录，无法写入（请给出文件名）: ";
   struct Case {
     std::vector<std::string> args;
     std::string err;
   };
   const Case cases[] = {
       {{"王五1", "-o", "missing/x.pdf"}, "错误：无法写入文件: missing/x.pdf\n"},
-      {{"王五1", "-o", "a-directory"}, "错误：无法写入文件: a-directory\n"},
+      {{"王五1", "-o", "a-directory"}, is_directory + "a-directory\n"},
+      {{"王五1", "-o", "a-directory/."}, is_directory + "a-directory/.\n"},
+      {{"王五1", "--key", "-o", "directory-link"},
+       is_directory + "directory-link\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -214,8 +220,8 @@ TEST_F(PapersPrintTest, UnwritableOutputExits3AndLeavesNothing) {
     EXPECT_EQ(result.exit_code, 3);
   }
   EXPECT_EQ(ListDirectory("a-directory"), std::vector<std::string>{});
-  EXPECT_EQ(ListDirectory("."),
-            (std::vector<std::string>{"a-directory", "exams"}));
+  EXPECT_EQ(ListDirectory("."), (std::vector<std::string>{
+                                    "a-directory", "directory-link", "exams"}));
   EXPECT_EQ(TeacherFiles().size(), 2u);
 
   // Standard output that takes nothing: the same failure.
@@ -308,6 +314,69 @@ class FifoReader {
 
 bool IsWholePdf(const std::string& bytes) {
   return bytes.starts_with("%PDF-") && bytes.ends_with("%%EOF\n");
+}
+
+// A paper that is a link to a file elsewhere is read as that file: -o never
+// writes that file, by any of its names.
+TEST_F(PapersPrintTest, NeverWritesTheFileAPaperLinkLeadsTo) {
+  std::filesystem::create_directories("shared");
+  const std::string text = testing_support::PaperText(
+      {"3 + 4 = ?"}, {"王五1 (wangwu1)", "20261223_080000"});
+  ASSERT_TRUE(WriteFile("shared/week4.pdf", text));
+  ASSERT_EQ(
+      ::symlink("../../shared/week4.pdf", "exams/wangwu1/20261223_080000.txt"),
+      0);
+  ASSERT_EQ(::symlink("shared/week4.pdf", "week4-link.pdf"), 0);
+  const std::string message =
+      "错误：输出文件是一份已保存的试卷经符号链接指向的文件，不能覆盖: ";
+  const std::string hint = "用法见 varneth-papers --help\n";
+  for (const std::string name :
+       {"shared/week4.pdf", "./shared/../shared/week4.pdf", "week4-link.pdf"}) {
+    SCOPED_TRACE(name);
+    const ProcessResult result = Run({"王五1", "-o", name});
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, message + name + "\n" + hint);
+    EXPECT_EQ(result.exit_code, 2);
+  }
+  EXPECT_EQ(ReadFile("shared/week4.pdf"), text);
+}
+
+// The printed file's own name beside its paper may have been planted as a
+// link: the link gives way to the PDF and what it led to stays as it was.
+TEST_F(PapersPrintTest, ALinkAtThePrintedFilesNameIsReplacedAsItself) {
+  ASSERT_TRUE(WriteFile("accounts.conf", "setting\n"));
+  ASSERT_TRUE(WriteFile("victim.pdf", "not to be written\n"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string name;      // in the teacher directory
+    std::string leads_to;  // from the teacher directory
+  };
+  const Case cases[] = {
+      {{"王五1"}, std::string(kNewer) + ".pdf", "../../victim.pdf"},
+      {{"王五1", "--key"},
+       std::string(kNewer) + "-key.pdf",
+       "../../accounts.conf"},
+      {{"王五1", kOlder},
+       std::string(kOlder) + ".pdf",
+       std::string(kNewer) + ".txt"},
+  };
+  const std::string newer_paper =
+      ReadFile(std::string("exams/wangwu1/") + kNewer + ".txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "exams/wangwu1/" + c.name;
+    ASSERT_EQ(::symlink(c.leads_to.c_str(), path.c_str()), 0);
+    const ProcessResult result = Run(c.args);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, path + "\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_TRUE(IsWholePdf(ReadFile(path)));
+  }
+  EXPECT_EQ(ReadFile("victim.pdf"), "not to be written\n");
+  EXPECT_EQ(ReadFile("accounts.conf"), "setting\n");
+  EXPECT_EQ(ReadFile(std::string("exams/wangwu1/") + kNewer + ".txt"),
+            newer_paper);
 }
 
 TEST_F(PapersPrintTest, WritesIntoAFifoThatIsReadAndLeavesItAFifo) {
