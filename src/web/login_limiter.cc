@@ -1,18 +1,9 @@
 #include "web/login_limiter.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
 
-namespace {
-
-std::int64_t SteadySeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
+#include "web/steady_seconds.h"
 
 LoginLimiter::LoginLimiter() : LoginLimiter(SteadySeconds) {}
 

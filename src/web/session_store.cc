@@ -2,18 +2,9 @@
 
 #include <sodium.h>
 
-#include <chrono>
 #include <utility>
 
-namespace {
-
-std::int64_t SteadySeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
+#include "web/steady_seconds.h"
 
 SessionStore::SessionStore() : SessionStore(SteadySeconds) {}
 
