@@ -37,7 +37,7 @@ std::vector<std::pair<std::string, std::string>> Entries(
   return entries;
 }
 
-std::string Part(const std::string& docx, const std::string& name) {
+std::string ZipEntry(const std::string& docx, const std::string& name) {
   for (const auto& [entry, content] : Entries(docx)) {
     if (entry == name) return content;
   }

@@ -20,7 +20,7 @@ std::vector<std::pair<std::string, std::string>> Entries(
 
 // The content of the entry `name` of the archive `docx`; empty (and a test
 // failure added) when there is none.
-std::string Part(const std::string& docx, const std::string& name);
+std::string ZipEntry(const std::string& docx, const std::string& name);
 
 // One XML part parsed, queried with XPath.
 class XmlPart {

@@ -25,8 +25,8 @@
 namespace {
 
 using docx_check::Entries;
-using docx_check::Part;
 using docx_check::XmlPart;
+using docx_check::ZipEntry;
 using testing_support::ProcessResult;
 using testing_support::ReadFile;
 using testing_support::RunProcess;
@@ -168,7 +168,7 @@ TEST(DocxWriterTest, RootsAreRadicalsAndSquaresSuperscriptsInEveryQuestion) {
                                  DrillPaper(12, PaperSize::kA4)};
   for (const LaidOutPaper& paper : papers) {
     SCOPED_TRACE(paper.title + paper.level_name);
-    const XmlPart document(Part(Docx(paper), "word/document.xml"));
+    const XmlPart document(ZipEntry(Docx(paper), "word/document.xml"));
     ASSERT_TRUE(document.parsed());
     std::vector<std::string> roots, bases;
     RootsAndSquares(paper, &roots, &bases);
@@ -189,7 +189,7 @@ TEST(DocxWriterTest, RootsAreRadicalsAndSquaresSuperscriptsInEveryQuestion) {
 
 TEST(DocxWriterTest, TimesDivideAndMinusAreSchoolSigns) {
   const XmlPart document(
-      Part(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
+      ZipEntry(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
   std::string math;
   for (const std::string& text : document.Texts("//m:oMath")) math += text;
   EXPECT_NE(math.find("12 × "), std::string::npos) << math;
@@ -201,7 +201,7 @@ TEST(DocxWriterTest, TimesDivideAndMinusAreSchoolSigns) {
 
 TEST(DocxWriterTest, SectionHeadsAreHeadingsAndTheScoreTableATable) {
   const XmlPart document(
-      Part(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
+      ZipEntry(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
   EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Heading1']"),
             (std::vector<std::string>{
                 "一、平方与平方根（每题2分，共6分）",
@@ -213,7 +213,7 @@ TEST(DocxWriterTest, SectionHeadsAreHeadingsAndTheScoreTableATable) {
   EXPECT_EQ(document.Texts("(//w:tbl)[1]/w:tr[2]/w:tc"),
             (std::vector<std::string>{"得分", "", "", ""}));
   const XmlPart styles(
-      Part(Docx(ExamPaper(PrintEdition::kPupil)), "word/styles.xml"));
+      ZipEntry(Docx(ExamPaper(PrintEdition::kPupil)), "word/styles.xml"));
   EXPECT_EQ(styles.Count("//w:style[@w:styleId='Heading1']/w:pPr/"
                          "w:outlineLvl[@w:val='0']"),
             1u);
@@ -221,7 +221,7 @@ TEST(DocxWriterTest, SectionHeadsAreHeadingsAndTheScoreTableATable) {
 
 TEST(DocxWriterTest, TheAnswerSheetHasNoScoreTableAndNoNameLine) {
   const XmlPart document(
-      Part(Docx(ExamPaper(PrintEdition::kKey)), "word/document.xml"));
+      ZipEntry(Docx(ExamPaper(PrintEdition::kKey)), "word/document.xml"));
   EXPECT_EQ(document.Count("//w:tbl"), 0u);
   for (const std::string& text : document.Texts("//w:p")) {
     EXPECT_EQ(text.find("姓名"), std::string::npos) << text;
@@ -234,7 +234,7 @@ TEST(DocxWriterTest, TheAnswerSheetHasNoScoreTableAndNoNameLine) {
 // each cell, in the order of the paper.
 TEST(DocxWriterTest, DrillQuestionsFillTheColumnsOfATable) {
   const LaidOutPaper paper = DrillPaper(40, PaperSize::kA4);
-  const XmlPart document(Part(Docx(paper), "word/document.xml"));
+  const XmlPart document(ZipEntry(Docx(paper), "word/document.xml"));
   EXPECT_EQ(document.Count("//w:tbl"), 1u);
   EXPECT_EQ(document.Count("//w:tbl/w:tblGrid/w:gridCol"), 5u);
   EXPECT_EQ(document.Count("//w:tbl/w:tr"), 8u);
@@ -257,7 +257,7 @@ TEST(DocxWriterTest, PageSetUpIsA4PortraitOrA3LandscapeInTwoColumns) {
        {Case{PaperSize::kA4, "11906", "16838", "", "1"},
         Case{PaperSize::kA3, "23811", "16838", "landscape", "2"}}) {
     const XmlPart document(
-        Part(Docx(DrillPaper(10, c.size)), "word/document.xml"));
+        ZipEntry(Docx(DrillPaper(10, c.size)), "word/document.xml"));
     EXPECT_EQ(document.Texts("//w:sectPr/w:pgSz/@w:w"),
               std::vector<std::string>{c.width});
     EXPECT_EQ(document.Texts("//w:sectPr/w:pgSz/@w:h"),
@@ -276,10 +276,10 @@ TEST(DocxWriterTest, PageSetUpIsA4PortraitOrA3LandscapeInTwoColumns) {
 
 TEST(DocxWriterTest, TheFontIsNamedWithAFallback) {
   const std::string docx = Docx(ConsolePaper());
-  const XmlPart styles(Part(docx, "word/styles.xml"));
+  const XmlPart styles(ZipEntry(docx, "word/styles.xml"));
   EXPECT_EQ(styles.Texts("//w:docDefaults//w:rFonts/@w:eastAsia"),
             std::vector<std::string>{"Noto Serif CJK SC"});
-  const XmlPart fonts(Part(docx, "word/fontTable.xml"));
+  const XmlPart fonts(ZipEntry(docx, "word/fontTable.xml"));
   EXPECT_EQ(fonts.Texts("//w:font[@w:name='Noto Serif CJK SC']/w:altName/"
                         "@w:val"),
             std::vector<std::string>{"SimSun"});
@@ -289,7 +289,7 @@ TEST(DocxWriterTest, TheFontIsNamedWithAFallback) {
 // every answer in its blank, in red; the answer sheet in black.
 TEST(DocxWriterTest, EditionsPutAnswersInTheirBlanks) {
   const XmlPart pupil(
-      Part(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
+      ZipEntry(Docx(ExamPaper(PrintEdition::kPupil)), "word/document.xml"));
   EXPECT_EQ(pupil.Count("//w:r/w:t[.='（　　）']"), 3u);  // □ and 2 of ?……?
   EXPECT_EQ(pupil.Count("//m:f"), 0u);
   for (const std::string& text : pupil.Texts("//w:p")) {
@@ -297,7 +297,7 @@ TEST(DocxWriterTest, EditionsPutAnswersInTheirBlanks) {
   }
 
   const XmlPart teacher(
-      Part(Docx(ExamPaper(PrintEdition::kTeacher)), "word/document.xml"));
+      ZipEntry(Docx(ExamPaper(PrintEdition::kTeacher)), "word/document.xml"));
   const std::vector<std::string> red = teacher.Texts(
       "//m:r[w:rPr/w:color/@w:val='C00000'] | "
       "//w:r[w:rPr/w:color/@w:val='C00000']");
@@ -315,7 +315,7 @@ TEST(DocxWriterTest, EditionsPutAnswersInTheirBlanks) {
             (std::vector<std::string>{"42", "3", "42", "49", "8", "2", "2"}));
 
   const XmlPart key(
-      Part(Docx(ExamPaper(PrintEdition::kKey)), "word/document.xml"));
+      ZipEntry(Docx(ExamPaper(PrintEdition::kKey)), "word/document.xml"));
   EXPECT_EQ(key.Count("//w:color"), 0u);
   EXPECT_EQ(key.Texts("//m:f/m:num"), std::vector<std::string>{"7"});
 }
@@ -332,7 +332,7 @@ TEST(DocxWriterTest, HostileTextsLeaveTheXmlWellFormed) {
   for (const auto& [name, content] : Entries(docx)) {
     EXPECT_TRUE(XmlPart(content).parsed()) << name;
   }
-  const XmlPart document(Part(docx, "word/document.xml"));
+  const XmlPart document(ZipEntry(docx, "word/document.xml"));
   const std::vector<std::string> titles =
       document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Title']");
   ASSERT_EQ(titles.size(), 1u);

@@ -19,8 +19,8 @@
 
 namespace {
 
-using docx_check::Part;
 using docx_check::XmlPart;
+using docx_check::ZipEntry;
 using testing_support::ListDirectory;
 using testing_support::ProcessResult;
 using testing_support::ReadFile;
@@ -189,8 +189,8 @@ TEST_F(PrintDocxTest, EachEditionAndLayoutIsAWordFileByDefaultNameAndByO) {
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(result.out, c.path + "\n");
     EXPECT_EQ(result.err, "");
-    const XmlPart document(
-        Part(ReadFile(scratch_.path() + "/" + c.path), "word/document.xml"));
+    const XmlPart document(ZipEntry(ReadFile(scratch_.path() + "/" + c.path),
+                                    "word/document.xml"));
     ASSERT_TRUE(document.parsed());
     const bool is_drill = c.args[1] == kDrill;
     const std::vector<std::string>& questions =
@@ -228,8 +228,8 @@ TEST_F(PrintDocxTest, HeaderIsWordedAsInThePdf) {
     SCOPED_TRACE(edition);
     ASSERT_EQ(Run({"张三1", kExam, edition, "-o", "exam.pdf"}).exit_code, 0);
     ASSERT_EQ(Run({"张三1", kExam, edition, "-o", "exam.docx"}).exit_code, 0);
-    const XmlPart document(
-        Part(ReadFile(scratch_.path() + "/exam.docx"), "word/document.xml"));
+    const XmlPart document(ZipEntry(ReadFile(scratch_.path() + "/exam.docx"),
+                                    "word/document.xml"));
     std::vector<std::string> lines =
         document.Texts("/w:document/w:body/w:p[w:pPr/w:jc/@w:val='center']");
     ASSERT_EQ(lines.size(), edition == "--key" ? 2u : 3u);
@@ -256,7 +256,7 @@ TEST_F(PrintDocxTest, DashWritesTheWordFileToStandardOutputOnly) {
   const ProcessResult result = Run({"张三1", kExam, "--docx", "-o", "-"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.err, "");
-  const XmlPart document(Part(result.out, "word/document.xml"));
+  const XmlPart document(ZipEntry(result.out, "word/document.xml"));
   EXPECT_EQ(document.Count("//m:rad"), 3u);
   EXPECT_EQ(ListDirectory(kDir).size(), 2u);
 }
@@ -272,8 +272,9 @@ TEST_F(PrintDocxTest, PrintingAgainReplacesTheFileAndKeepsItsMode) {
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_EQ(XmlPart(Part(ReadFile(path), "word/document.xml")).Count("//m:rad"),
-            3u);
+  EXPECT_EQ(
+      XmlPart(ZipEntry(ReadFile(path), "word/document.xml")).Count("//m:rad"),
+      3u);
   EXPECT_EQ(ListDirectory(kDir).size(), 3u);
 }
 

@@ -588,7 +588,7 @@ TEST_F(ComposedPaperTest, EachDownloadIsWhatThePrintProgramMakes) {
     EXPECT_THAT(text, HasSubstr(line));
   }
   // The Word file is a package whose document holds every question.
-  const std::string document = docx_check::Part(
+  const std::string document = docx_check::ZipEntry(
       browser.Get(std::string("/papers/") + kNotationStamp + ".docx").body,
       "word/document.xml");
   EXPECT_THAT(document, HasSubstr("有余数的除法"));

@@ -79,10 +79,10 @@ bool QuestionShape::BracketsMatter(const std::vector<char>& ops, int open,
   return IsMultiplicative(before);
 }
 
-std::vector<QuestionShape::Spec> QuestionShape::AllSpecs(
+std::vector<QuestionShape::Plan> QuestionShape::AllPlans(
     const std::vector<char>& operators, int min_steps, int max_steps,
     bool plain, bool bracketed) {
-  std::vector<Spec> specs;
+  std::vector<Plan> plans;
   const int kinds = static_cast<int>(operators.size());
   for (int steps = min_steps; steps <= max_steps; ++steps) {
     int combinations = 1;
@@ -92,27 +92,27 @@ std::vector<QuestionShape::Spec> QuestionShape::AllSpecs(
       for (int i = 0, rest = code; i < steps; ++i, rest /= kinds) {
         ops.push_back(operators[rest % kinds]);
       }
-      if (plain) specs.push_back({ops, -1, -1});
+      if (plain) plans.push_back({ops, -1, -1});
       if (!bracketed) continue;
       for (int open = 0; open <= steps; ++open) {
         for (int close = open + 1; close <= steps; ++close) {
           if (BracketsMatter(ops, open, close)) {
-            specs.push_back({ops, open, close});
+            plans.push_back({ops, open, close});
           }
         }
       }
     }
   }
-  return specs;
+  return plans;
 }
 
 std::vector<QuestionShape> QuestionShape::All(
     const std::vector<char>& operators, int min_steps, int max_steps,
     bool plain, bool bracketed) {
   std::vector<QuestionShape> shapes;
-  for (const Spec& spec :
-       AllSpecs(operators, min_steps, max_steps, plain, bracketed)) {
-    shapes.emplace_back(spec);
+  for (const Plan& plan :
+       AllPlans(operators, min_steps, max_steps, plain, bracketed)) {
+    shapes.emplace_back(plan);
   }
   return shapes;
 }

@@ -25,7 +25,7 @@ class QuestionShape {
   };
 
   // A shape before its tree is built: cheap to list by the thousand.
-  struct Spec {
+  struct Plan {
     std::vector<char> ops;
     int open = -1;
     int close = -1;
@@ -33,8 +33,8 @@ class QuestionShape {
   };
 
   QuestionShape(std::vector<char> ops, int open, int close);
-  explicit QuestionShape(const Spec& spec)
-      : QuestionShape(spec.ops, spec.open, spec.close) {}
+  explicit QuestionShape(const Plan& plan)
+      : QuestionShape(plan.ops, plan.open, plan.close) {}
 
   const std::vector<char>& ops() const { return ops_; }
   int open() const { return open_; }
@@ -66,10 +66,10 @@ class QuestionShape {
   // Every shape with a number of operators in [min_steps, max_steps] drawn
   // from `operators`, without brackets (when `plain`) and with one pair
   // that matters (when `bracketed`).
-  static std::vector<Spec> AllSpecs(const std::vector<char>& operators,
+  static std::vector<Plan> AllPlans(const std::vector<char>& operators,
                                     int min_steps, int max_steps, bool plain,
                                     bool bracketed);
-  // AllSpecs with their trees built.
+  // AllPlans with their trees built.
   static std::vector<QuestionShape> All(const std::vector<char>& operators,
                                         int min_steps, int max_steps,
                                         bool plain, bool bracketed);

@@ -23,49 +23,49 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
       operands_(section, false),
       divisors_(section, true),
       rules_(section, results),
-      specs_(QuestionShape::AllSpecs(section.operators,
+      plans_(QuestionShape::AllPlans(section.operators,
                                      static_cast<int>(section.steps.min),
                                      static_cast<int>(section.steps.max),
                                      section.brackets != BracketRule::kAll,
                                      section.brackets != BracketRule::kNone)) {
   if (section.form == QuestionForm::kUnknown) {
     // One candidate per place of the box.
-    for (const QuestionShape::Spec& spec : specs_) {
-      for (int box = 0; box <= static_cast<int>(spec.ops.size()); ++box) {
+    for (const QuestionShape::Plan& plan : plans_) {
+      for (int box = 0; box <= static_cast<int>(plan.ops.size()); ++box) {
         boxes_.push_back(box);
       }
     }
-    std::vector<QuestionShape::Spec> boxed;
-    for (const QuestionShape::Spec& spec : specs_) {
-      for (int box = 0; box <= static_cast<int>(spec.ops.size()); ++box) {
-        boxed.push_back(spec);
+    std::vector<QuestionShape::Plan> boxed;
+    for (const QuestionShape::Plan& plan : plans_) {
+      for (int box = 0; box <= static_cast<int>(plan.ops.size()); ++box) {
+        boxed.push_back(plan);
       }
     }
-    specs_ = std::move(boxed);
+    plans_ = std::move(boxed);
   } else {
-    boxes_.assign(specs_.size(), -1);
+    boxes_.assign(plans_.size(), -1);
   }
-  shapes_.resize(specs_.size());
-  for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
-    (specs_[i].has_brackets() ? all_bracketed_ : all_plain_)
+  shapes_.resize(plans_.size());
+  for (int i = 0; i < static_cast<int>(plans_.size()); ++i) {
+    (plans_[i].has_brackets() ? all_bracketed_ : all_plain_)
         .untried.push_back(i);
   }
-  values_.resize(specs_.size());
-  answers_.resize(specs_.size());
+  values_.resize(plans_.size());
+  answers_.resize(plans_.size());
   Restart(questions);
 }
 
 void WholeQuestionSource::Restart(int questions) {
   plain_ = all_plain_;
   bracketed_ = all_bracketed_;
-  asked_.assign(specs_.size(), false);
+  asked_.assign(plans_.size(), false);
   worked_out_ = 0;
   shape_budget_ = std::clamp(questions / kQuestionsPerShape, kMinShapeBudget,
                              kMaxShapeBudget);
 }
 
 const QuestionShape& WholeQuestionSource::ShapeOf(int index) {
-  if (!shapes_[index]) shapes_[index].emplace(specs_[index]);
+  if (!shapes_[index]) shapes_[index].emplace(plans_[index]);
   return *shapes_[index];
 }
 
@@ -91,7 +91,7 @@ const std::vector<long>& WholeQuestionSource::AnswersOf(int index) {
 }
 
 bool WholeQuestionSource::Feasible() {
-  for (int i = 0; i < static_cast<int>(specs_.size()); ++i) {
+  for (int i = 0; i < static_cast<int>(plans_.size()); ++i) {
     if (!AnswersOf(i).empty()) return true;
   }
   return false;
@@ -160,12 +160,12 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
 }
 
 void WholeQuestionSource::Widen() {
-  shape_budget_ = static_cast<int>(specs_.size());
+  shape_budget_ = static_cast<int>(plans_.size());
 }
 
 bool WholeQuestionSource::ListAll(long budget,
                                   std::vector<ComposedQuestion>* questions) {
-  for (int index = 0; index < static_cast<int>(specs_.size()); ++index) {
+  for (int index = 0; index < static_cast<int>(plans_.size()); ++index) {
     for (long answer : AnswersOf(index)) {
       const bool complete = ValuesOf(index).Enumerate(
           answer, &budget,

@@ -43,7 +43,7 @@ class WholeQuestionSource : public QuestionSource {
   // The answers the shape may have: for the unknown form, only those
   // the right side can write.
   const std::vector<long>& AnswersOf(int index);
-  // Shapes of one kind (with or without brackets), by index into specs_:
+  // Shapes of one kind (with or without brackets), by index into plans_:
   // those not found unable to meet the rules, and those found able to.
   struct Shapes {
     std::vector<int> untried;
@@ -64,9 +64,9 @@ class WholeQuestionSource : public QuestionSource {
   OperandCatalog divisors_;
   StepRules rules_;
   // The candidates: shapes, for unknowns once per place of the box.
-  std::vector<QuestionShape::Spec> specs_;
+  std::vector<QuestionShape::Plan> plans_;
   std::vector<int> boxes_;  // the box's place per candidate; -1: none
-  // The shapes of specs_, built the first time they are drawn.
+  // The shapes of plans_, built the first time they are drawn.
   std::vector<std::optional<QuestionShape>> shapes_;
   // The shapes of each kind before any draw, and in the current run.
   Shapes all_plain_;
