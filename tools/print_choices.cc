@@ -1,10 +1,10 @@
 #include "print_choices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 #include "answer_evaluator.h"
+#include "ascii_case.h"
 #include "difficulty_level.h"
 #include "paper_format.h"
 #include "paper_index.h"
@@ -34,15 +34,6 @@ constexpr std::string_view kKeyAndTeacher =
 constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeySuffix = "-key";
 constexpr std::string_view kTeacherSuffix = "-teacher";
-
-// Whether `name` ends in `suffix` (lower case ASCII) in any case.
-bool EndsInAnyCase(std::string_view name, std::string_view suffix) {
-  if (name.size() < suffix.size()) return false;
-  const std::string_view end = name.substr(name.size() - suffix.size());
-  return std::equal(end.begin(), end.end(), suffix.begin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
-}
 
 bool ParseNumber(std::string_view text, int* value) {
   const auto [end, error] =

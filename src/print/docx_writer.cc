@@ -1,8 +1,8 @@
 #include "print/docx_writer.h"
 
-#include <cctype>
 #include <string>
 
+#include "ascii_case.h"
 #include "print/docx_document.h"
 #include "print/typesetter.h"
 #include "print/xml_writer.h"
@@ -255,14 +255,7 @@ bool DocxWriter::Write(const LaidOutPaper& paper, std::string* docx,
 
 bool DocxWriter::IsDocxName(std::string_view output) {
   constexpr std::string_view kSuffix = ".docx";
-  if (output.size() <= kSuffix.size()) return false;
-  const std::string_view end = output.substr(output.size() - kSuffix.size());
-  for (std::size_t i = 0; i < kSuffix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(end[i])) != kSuffix[i]) {
-      return false;
-    }
-  }
-  return true;
+  return output.size() > kSuffix.size() && EndsInAnyCase(output, kSuffix);
 }
 
 std::string DocxWriter::DefaultName(std::string_view stamp,
