@@ -640,10 +640,13 @@ TEST(DeterminismTest, TheSameSeedAndTakenSetGiveTheSameQuestions) {
   }
   const RecipeSection s = Section({'+', '-'}, {0, 10}, IntRange{0, 10});
   const std::vector<std::string> first = ComposeWithSeed(s, "primary", 5, {});
+  const std::string taken = QuestionComposer::SameQuestionKey(first[0]);
   const std::vector<std::string> again =
-      ComposeWithSeed(s, "primary", 5, {first[0]});
-  EXPECT_EQ(again, ComposeWithSeed(s, "primary", 5, {first[0]}));
-  EXPECT_EQ(std::count(again.begin(), again.end(), first[0]), 0);
+      ComposeWithSeed(s, "primary", 5, {taken});
+  EXPECT_EQ(again, ComposeWithSeed(s, "primary", 5, {taken}));
+  for (const std::string& question : again) {
+    EXPECT_NE(QuestionComposer::SameQuestionKey(question), taken) << question;
+  }
 }
 
 // Composes `count` questions of `s` with `seed`, nothing taken but `taken`.
@@ -736,18 +739,30 @@ TEST(DeterminismTest, CallsFromManyThreadsGiveWhatOneThreadGives) {
 // compiler and library; a change here changes every paper made again from
 // its seed.
 TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
-  const RecipeSection s =
-      With(Section({'+', '-', '*', '/'}, {1, 20}, IntRange{0, 100}),
-           [](RecipeSection* s) {
-             s->steps = {2, 2};
-             s->brackets = BracketRule::kSome;
-           });
-  std::vector<std::string> questions = ComposeWithSeed(s, "primary", 2026, {});
-  questions.resize(5);
-  EXPECT_EQ(questions,
-            (std::vector<std::string>{"(2 + 2) * 2 = ?", "13 - (1 + 4) = ?",
-                                      "(16 - 4) / 2 = ?", "14 - (10 - 6) = ?",
-                                      "8 / (2 * 2) = ?"}));
+  struct Pin {
+    const char* name;
+    RecipeSection section;
+    std::vector<std::string> first;
+  };
+  const std::vector<Pin> pins = {
+      {"drawn",
+       With(Section({'+', '-', '*', '/'}, {1, 20}, IntRange{0, 100}),
+            [](RecipeSection* s) {
+              s->steps = {2, 2};
+              s->brackets = BracketRule::kSome;
+            }),
+       {"18 + (17 - 3) = ?", "18 - (9 - 8) = ?", "5 + (9 - 5) = ?",
+        "(13 + 19) / 2 = ?", "(15 - 1) / 2 = ?"}},
+      {"listed",
+       Section({'*'}, {2, 9}, IntRange{4, 81}),
+       {"5 * 6 = ?", "4 * 4 = ?", "8 * 6 = ?", "8 * 7 = ?", "3 * 2 = ?"}},
+  };
+  for (const Pin& pin : pins) {
+    std::vector<std::string> questions =
+        ComposeWithSeed(pin.section, "primary", 2026, {});
+    questions.resize(5);
+    EXPECT_EQ(questions, pin.first) << pin.name;
+  }
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 #include "compose/question_composer.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "compose/free_question_source.h"
+#include "compose/listed_space.h"
 #include "compose/question_checker.h"
 #include "compose/question_source.h"
 #include "compose/remainder_source.h"
+#include "compose/section_keys.h"
 #include "compose/section_policy.h"
 #include "compose/source_cache.h"
 #include "compose/whole_question_source.h"
@@ -61,6 +65,7 @@ class HeldSource {
     shared_->source->Restart(questions);
   }
   QuestionSource& source() { return *shared_->source; }
+  SharedSource* shared() { return shared_.get(); }
 
  private:
   HeldSource(const HeldSource&) = delete;
@@ -194,15 +199,25 @@ bool QuestionComposer::CheckFeasible(const std::string& level,
 
 namespace {
 
-// Hashes question keys. Unlike the standard hash of a string it lets a
-// small set hash its keys too, instead of comparing a new key with every
-// key it holds.
-struct KeyHash {
-  std::size_t operator()(const std::string& key) const {
-    return std::hash<std::string_view>()(key);
+// Sections of one step or of the remainder form have their questions listed
+// once when they are at most this many (in the source's steps of work), and
+// draw from the list.
+constexpr long kSmallSpace = 4096;
+
+// The list of all questions of the held section when it is small, made the
+// first time it is asked for; null otherwise.
+ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
+  if (!shared->listing_tried) {
+    shared->listing_tried = true;
+    std::vector<ComposedQuestion> all;
+    if ((section.form == QuestionForm::kRemainder || section.steps.max == 1) &&
+        shared->source->ListAll(kSmallSpace, &all)) {
+      shared->listed = std::make_unique<ListedSpace>(
+          std::move(all), &QuestionComposer::SameQuestionKey);
+    }
   }
-};
-using KeySet = std::unordered_set<std::string, KeyHash>;
+  return shared->listed.get();
+}
 
 // The questions of one call to ComposeSection, kept apart from the
 // caller's until all are there.
@@ -213,27 +228,32 @@ class SectionDraw {
       : level_(level),
         section_(section),
         taken_(taken),
-        held_(level, section, count) {}
+        held_(level, section, count),
+        keys_(count) {
+    questions_.reserve(count);
+  }
 
   QuestionSource& source() { return held_.source(); }
+  ListedSpace* listing() { return ListingOf(section_, held_.shared()); }
   std::vector<std::string>& questions() { return questions_; }
-  KeySet& keys() { return keys_; }
+  SectionKeys& keys() { return keys_; }
 
-  // True when `key` is neither taken nor drawn before.
-  bool Fresh(const std::string& key) const {
-    return !taken_.contains(key) && !keys_.contains(key);
+  // True when `key` (of hash `hash`) is neither taken nor drawn before.
+  bool Fresh(const std::string& key, std::uint64_t hash) const {
+    return !keys_.Contains(key, hash) &&
+           (taken_.empty() || !taken_.contains(key));
   }
-  // Checks `question`, whose key is `key`, and keeps it; false, with
-  // *error, when the check finds it breaks its rules.
-  bool Keep(ComposedQuestion question, std::string key, std::string* error) {
+  // Checks the question and keeps it under `key`; false, with *error, when
+  // the check finds it breaks its rules.
+  bool Keep(std::string_view text, std::string_view answer, std::string key,
+            std::uint64_t hash, std::string* error) {
     std::string problem;
-    if (!QuestionChecker::Check(level_, section_, question.text,
-                                question.answer, &problem)) {
+    if (!QuestionChecker::Check(level_, section_, text, answer, &problem)) {
       *error = Joined({"组题自检失败：", problem});
       return false;
     }
-    keys_.insert(std::move(key));
-    questions_.push_back(std::move(question.text));
+    keys_.Insert(std::move(key), hash);
+    questions_.emplace_back(text);
     return true;
   }
   // Every fresh question with a key of its own, in listing order; false
@@ -241,11 +261,13 @@ class SectionDraw {
   bool ListFresh(std::vector<ComposedQuestion>* fresh) {
     std::vector<ComposedQuestion> all;
     if (!source().ListAll(kListBudget, &all)) return false;
-    KeySet seen;
+    std::unordered_set<std::string> seen;
     for (ComposedQuestion& question : all) {
-      const std::string key = QuestionComposer::SameQuestionKey(question.text);
-      if (taken_.contains(key) || keys_.contains(key)) continue;
-      if (seen.insert(key).second) fresh->push_back(std::move(question));
+      std::string key = QuestionComposer::SameQuestionKey(question.text);
+      if (!Fresh(key, SectionKeys::HashOf(key))) continue;
+      if (seen.insert(std::move(key)).second) {
+        fresh->push_back(std::move(question));
+      }
     }
     return true;
   }
@@ -255,9 +277,70 @@ class SectionDraw {
   const RecipeSection& section_;
   const std::unordered_set<std::string>& taken_;
   HeldSource held_;
-  KeySet keys_;
+  SectionKeys keys_;
   std::vector<std::string> questions_;
 };
+
+// Takes the section's questions from its list: false, with *error, when
+// one fails its check.
+bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
+                const std::unordered_set<std::string>& taken, SectionDraw* draw,
+                std::string* error) {
+  bool sound = true;
+  listed->Draw(random, taken, [&](int index) {
+    const ComposedQuestion& question = listed->question(index);
+    sound = draw->Keep(question.text, question.answer, listed->key(index),
+                       listed->hash(index), error);
+    return sound && static_cast<int>(draw->questions().size()) < count;
+  });
+  return sound;
+}
+
+// Draws the section's questions from its source, listing the fresh ones
+// when draws keep meeting taken ones: false, with *error, when one fails
+// its check or no fresh one can be drawn from a large space.
+bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
+                    std::vector<ComposedQuestion>* fresh, bool* listed,
+                    std::string* error) {
+  int misses = 0;  // draws in a row that met only taken questions
+  bool listable = true;
+  ComposedQuestion question;
+  while (static_cast<int>(draw->questions().size()) < count) {
+    if (*listed) {
+      // Every listed question is fresh; too few of them is exhaustion.
+      if (fresh->size() + draw->questions().size() <
+          static_cast<std::size_t>(count)) {
+        return true;
+      }
+      const long pick = random->Uniform(0, fresh->size() - 1);
+      question = std::move((*fresh)[pick]);
+      fresh->erase(fresh->begin() + pick);
+    } else if (!draw->source().Draw(random, &question, error)) {
+      return false;
+    }
+    std::string key = QuestionComposer::SameQuestionKey(question.text);
+    const std::uint64_t hash = SectionKeys::HashOf(key);
+    if (!*listed && !draw->Fresh(key, hash)) {
+      ++misses;
+      if (misses >= kFreshTries && listable) {
+        *listed = draw->ListFresh(fresh);
+        listable = false;
+        if (!*listed) draw->source().Widen();
+      }
+      if (misses >= kLargeSpaceTries) {
+        *error = "题目很多却抽不到新题";
+        return false;
+      }
+      continue;
+    }
+    if (!draw->Keep(question.text, question.answer, std::move(key), hash,
+                    error)) {
+      return false;
+    }
+    misses = 0;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -270,51 +353,22 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     *error = InfeasibleMessage(level, section, section_number);
     return Outcome::kInfeasible;
   }
-  const std::string name = SectionName(section, section_number);
-  int misses = 0;  // draws in a row that met only taken questions
-  bool listable = true;
-  bool listed = false;
   std::vector<ComposedQuestion> fresh;
-  while (static_cast<int>(draw.questions().size()) < count) {
-    ComposedQuestion question;
-    std::string key;
-    if (listed) {
-      // Every listed question is fresh; too few of them is exhaustion.
-      if (fresh.size() + draw.questions().size() <
-          static_cast<std::size_t>(count)) {
-        break;
-      }
-      const long pick = random->Uniform(0, fresh.size() - 1);
-      question = std::move(fresh[pick]);
-      fresh.erase(fresh.begin() + pick);
-      key = SameQuestionKey(question.text);
-    } else if (!draw.source().Draw(random, &question, error)) {
-      *error = Joined({name, "：", *error});
-      return Outcome::kInternalBug;
-    } else if (key = SameQuestionKey(question.text); !draw.Fresh(key)) {
-      ++misses;
-      if (misses >= kFreshTries && listable) {
-        listed = draw.ListFresh(&fresh);
-        listable = false;
-        if (!listed) draw.source().Widen();
-      }
-      if (misses >= kLargeSpaceTries) {
-        *error = Joined({name, "：题目很多却抽不到新题"});
-        return Outcome::kInternalBug;
-      }
-      continue;
-    }
-    if (!draw.Keep(std::move(question), std::move(key), error)) {
-      *error = Joined({name, "：", *error});
-      return Outcome::kInternalBug;
-    }
-    misses = 0;
+  bool listed = false;
+  ListedSpace* listing = draw.listing();
+  const bool sound =
+      listing != nullptr
+          ? TakeListed(listing, count, random, *taken, &draw, error)
+          : DrawFromSource(count, random, &draw, &fresh, &listed, error);
+  if (!sound) {
+    *error = Joined({SectionName(section, section_number), "：", *error});
+    return Outcome::kInternalBug;
   }
   if (static_cast<int>(draw.questions().size()) < count) {
     *fresh_left = static_cast<long>(draw.questions().size() + fresh.size());
     return Outcome::kExhausted;
   }
-  taken->merge(draw.keys());
+  for (std::string& key : draw.keys().keys()) taken->insert(std::move(key));
   questions->insert(questions->end(),
                     std::make_move_iterator(draw.questions().begin()),
                     std::make_move_iterator(draw.questions().end()));

@@ -8,14 +8,18 @@
 #include <mutex>
 #include <string>
 
+#include "compose/listed_space.h"
 #include "compose/question_source.h"
 #include "compose/recipe.h"
 
-// A question source kept for later calls, with the lock a call holds for
-// as long as it draws from it.
+// A question source kept for later calls, with the list of all its
+// questions where they are few, and the lock a call holds for as long as it
+// draws from them.
 struct SharedSource {
   std::mutex mutex;
   std::unique_ptr<QuestionSource> source;
+  bool listing_tried = false;
+  std::unique_ptr<ListedSpace> listed;  // null when not tried or too many
 };
 
 // The sources of the sections composed most recently, one per level and set

@@ -1,0 +1,168 @@
+// The random source of composed papers, the list of a small section's
+// questions and its draws without replacement, and the table of keys a
+// section has used.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "compose/listed_space.h"
+#include "compose/question_composer.h"
+#include "compose/recipe_random.h"
+#include "compose/section_keys.h"
+
+namespace {
+
+TEST(RecipeRandomTest, DrawsStayInsideTheirRangeAndReachBothEnds) {
+  constexpr long kMax = std::numeric_limits<long>::max();
+  constexpr long kMin = std::numeric_limits<long>::min();
+  struct Range {
+    long min;
+    long max;
+    bool ends_met;  // in 20000 draws: for a few values surely, for 2^63 never
+  };
+  const Range ranges[] = {
+      {0, 0, true},           {5, 6, true},        {-3, 3, true},
+      {1, 100, true},         {kMin, kMax, false}, {kMin, kMin + 2, true},
+      {kMax - 2, kMax, true}, {-1, kMax, false},
+  };
+  for (const Range& r : ranges) {
+    RecipeRandom random(7);
+    bool low = false;
+    bool high = false;
+    for (int i = 0; i < 20000; ++i) {
+      const long v = random.Uniform(r.min, r.max);
+      ASSERT_GE(v, r.min);
+      ASSERT_LE(v, r.max);
+      low |= v == r.min;
+      high |= v == r.max;
+    }
+    EXPECT_EQ(low, r.ends_met) << r.min << ".." << r.max;
+    EXPECT_EQ(high, r.ends_met) << r.min << ".." << r.max;
+  }
+}
+
+TEST(RecipeRandomTest, DrawsAreEvenAndFollowTheSeed) {
+  // Seven values, 70000 draws: each within five standard deviations
+  // (about 92) of 10000.
+  RecipeRandom random(20261222);
+  std::map<long, int> counts;
+  for (int i = 0; i < 70000; ++i) ++counts[random.Uniform(1, 7)];
+  ASSERT_EQ(counts.size(), 7u);
+  for (const auto& [value, count] : counts) {
+    EXPECT_NEAR(count, 10000, 460) << value;
+  }
+  RecipeRandom a(42);
+  RecipeRandom b(42);
+  RecipeRandom c(43);
+  std::vector<long> from_a;
+  std::vector<long> from_b;
+  std::vector<long> from_c;
+  for (int i = 0; i < 16; ++i) {
+    from_a.push_back(a.Uniform(0, 1000000));
+    from_b.push_back(b.Uniform(0, 1000000));
+    from_c.push_back(c.Uniform(0, 1000000));
+  }
+  EXPECT_EQ(from_a, from_b);
+  EXPECT_NE(from_a, from_c);
+}
+
+// "a + b = ?" for a, b in 1..n: keys shared by a + b and b + a.
+std::vector<ComposedQuestion> Sums(int n) {
+  std::vector<ComposedQuestion> sums;
+  for (int a = 1; a <= n; ++a) {
+    for (int b = 1; b <= n; ++b) {
+      sums.push_back({std::to_string(a) + " + " + std::to_string(b) + " = ?",
+                      std::to_string(a + b)});
+    }
+  }
+  return sums;
+}
+
+std::vector<std::string> DrawAll(ListedSpace* space, std::uint64_t seed,
+                                 const std::unordered_set<std::string>& taken,
+                                 int most) {
+  RecipeRandom random(seed);
+  std::vector<std::string> kept;
+  const int calls = space->Draw(&random, taken, [&](int index) {
+    kept.push_back(space->question(index).text);
+    return static_cast<int>(kept.size()) < most;
+  });
+  EXPECT_EQ(calls, static_cast<int>(kept.size()));
+  return kept;
+}
+
+TEST(ListedSpaceTest, EachKeyOnceTakenOnesSkippedAndTheRestCounted) {
+  ListedSpace space(Sums(4), &QuestionComposer::SameQuestionKey);
+  ASSERT_EQ(space.size(), 16u);
+  const std::unordered_set<std::string> taken = {
+      QuestionComposer::SameQuestionKey("3 + 1 = ?"), "4 + 4 = ?"};
+  const std::vector<std::string> kept = DrawAll(&space, 1, taken, 1000);
+  // Ten distinct sums of 1..4, two of them taken.
+  EXPECT_EQ(kept.size(), 8u);
+  std::set<std::string> keys;
+  for (const std::string& question : kept) {
+    const std::string key = QuestionComposer::SameQuestionKey(question);
+    EXPECT_FALSE(taken.contains(key)) << question;
+    EXPECT_TRUE(keys.insert(key).second) << question;
+  }
+}
+
+TEST(ListedSpaceTest, ARunLeavesTheListAsItFoundIt) {
+  ListedSpace space(Sums(9), &QuestionComposer::SameQuestionKey);
+  const std::vector<std::string> first = DrawAll(&space, 5, {}, 12);
+  ASSERT_EQ(first.size(), 12u);
+  // Runs with other seeds, cut short or run out, change nothing later.
+  DrawAll(&space, 6, {}, 3);
+  DrawAll(&space, 7, {}, 1000);
+  DrawAll(&space, 8, {"1 + 2 = ?"}, 40);
+  EXPECT_EQ(DrawAll(&space, 5, {}, 12), first);
+  ListedSpace fresh(Sums(9), &QuestionComposer::SameQuestionKey);
+  EXPECT_EQ(DrawAll(&fresh, 5, {}, 12), first);
+  EXPECT_NE(DrawAll(&space, 9, {}, 12), first);
+}
+
+TEST(ListedSpaceTest, EveryQuestionCanBeDrawnFirst) {
+  ListedSpace space(Sums(6), &QuestionComposer::SameQuestionKey);
+  std::set<std::string> firsts;
+  for (std::uint64_t seed = 0; seed < 2000; ++seed) {
+    firsts.insert(DrawAll(&space, seed, {}, 1).at(0));
+  }
+  // All 36 texts, so neither end of the list is ever out of reach.
+  EXPECT_EQ(firsts.size(), 36u);
+}
+
+TEST(SectionKeysTest, HoldsWhatWasAddedAndGrowsPastItsCapacity) {
+  SectionKeys keys(2);
+  std::vector<std::string> added;
+  for (int i = 0; i < 300; ++i) {
+    added.push_back(std::to_string(i) + " * 2 = ?");
+    ASSERT_FALSE(
+        keys.Contains(added.back(), SectionKeys::HashOf(added.back())));
+    keys.Insert(added.back(), SectionKeys::HashOf(added.back()));
+  }
+  for (const std::string& key : added) {
+    EXPECT_TRUE(keys.Contains(key, SectionKeys::HashOf(key))) << key;
+  }
+  EXPECT_FALSE(
+      keys.Contains("300 * 2 = ?", SectionKeys::HashOf("300 * 2 = ?")));
+  EXPECT_EQ(keys.keys(), added);
+}
+
+TEST(SectionKeysTest, KeysOfOneHashStayApart) {
+  SectionKeys keys(4);
+  keys.Insert("1 + 1 = ?", 99);
+  keys.Insert("2 + 2 = ?", 99);
+  EXPECT_TRUE(keys.Contains("1 + 1 = ?", 99));
+  EXPECT_TRUE(keys.Contains("2 + 2 = ?", 99));
+  EXPECT_FALSE(keys.Contains("3 + 3 = ?", 99));
+  EXPECT_FALSE(keys.Contains("1 + 1 = ?", 98));
+}
+
+}  // namespace
