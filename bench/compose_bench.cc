@@ -114,7 +114,7 @@ void BM_ComposeSection(benchmark::State& state) {
   std::uint64_t seed = kSeed;
   for (auto _ : state) {
     RecipeRandom random(seed++);
-    std::unordered_set<std::string> taken;
+    QuestionComposer::TakenKeys taken;
     std::vector<std::string> questions;
     long fresh_left = 0;
     std::string error;

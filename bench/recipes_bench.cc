@@ -70,7 +70,7 @@ void BM_ComposeBuiltinRecipe(benchmark::State& state) {
   std::uint64_t seed = kSeed;
   for (auto _ : state) {
     RecipeRandom random(seed++);
-    std::unordered_set<std::string> taken;
+    QuestionComposer::TakenKeys taken;
     std::vector<std::string> questions;
     for (std::size_t s = 0; s < builtin.recipe.sections.size(); ++s) {
       const RecipeSection& section = builtin.recipe.sections[s];

@@ -75,7 +75,7 @@ TEST(BuiltinRecipesTest, EveryQuestionObeysEveryRuleOfItsSection) {
         << error;
     for (int paper = 0; paper < kPapersPerRecipe; ++paper) {
       RecipeRandom random(7000 + paper);
-      std::unordered_set<std::string> taken;
+      QuestionComposer::TakenKeys taken;
       for (std::size_t s = 0; s < recipe.sections.size(); ++s) {
         const RecipeSection& section = recipe.sections[s];
         std::vector<std::string> questions;

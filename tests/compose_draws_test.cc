@@ -9,7 +9,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "compose/listed_space.h"
@@ -86,7 +85,7 @@ std::vector<ComposedQuestion> Sums(int n) {
 }
 
 std::vector<std::string> DrawAll(ListedSpace* space, std::uint64_t seed,
-                                 const std::unordered_set<std::string>& taken,
+                                 const QuestionComposer::TakenKeys& taken,
                                  int most) {
   RecipeRandom random(seed);
   std::vector<std::string> kept;
@@ -101,7 +100,7 @@ std::vector<std::string> DrawAll(ListedSpace* space, std::uint64_t seed,
 TEST(ListedSpaceTest, EachKeyOnceTakenOnesSkippedAndTheRestCounted) {
   ListedSpace space(Sums(4), &QuestionComposer::SameQuestionKey);
   ASSERT_EQ(space.size(), 16u);
-  const std::unordered_set<std::string> taken = {
+  const QuestionComposer::TakenKeys taken = {
       QuestionComposer::SameQuestionKey("3 + 1 = ?"), "4 + 4 = ?"};
   const std::vector<std::string> kept = DrawAll(&space, 1, taken, 1000);
   // Ten distinct sums of 1..4, two of them taken.

@@ -177,7 +177,7 @@ TEST_P(ComposedQuestions, ObeyEveryRule) {
   int composed = 0;
   for (int round = 0; round < c.rounds; ++round) {
     RecipeRandom random(1000 + round);
-    std::unordered_set<std::string> taken;
+    QuestionComposer::TakenKeys taken;
     std::vector<std::string> questions;
     long fresh_left = -1;
     std::string error;
@@ -216,7 +216,7 @@ TEST(ComposedQuestionsTest, UseWhatTheSectionAllows) {
              s->brackets = BracketRule::kSome;
            });
   RecipeRandom random(7);
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   std::vector<std::string> questions;
   long fresh_left = 0;
   std::string error;
@@ -238,7 +238,7 @@ TEST(ComposedQuestionsTest, AnglesOfValueZeroOrOneAreDrilled) {
   RecipeSection s = Section({'*'}, {2, 9}, IntRange{0, 100});
   s.angles = AngleRule::kSpecial;
   RecipeRandom random(11);
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   std::vector<std::string> questions;
   long fresh_left = 0;
   std::string error;
@@ -308,7 +308,7 @@ TEST(ComposedQuestionsTest, RandomSectionsNeverBreakARule) {
     }
     if (level == "senior") s.angles = static_cast<AngleRule>(pick(3));
     RecipeRandom random(round);
-    std::unordered_set<std::string> taken;
+    QuestionComposer::TakenKeys taken;
     std::vector<std::string> questions;
     long fresh_left = -1;
     std::string error;
@@ -364,7 +364,7 @@ TEST_P(InfeasibleSections, AreRefusedNamingTheRule) {
   EXPECT_FALSE(QuestionComposer::CheckFeasible(c.level, c.section, 2, &error));
   EXPECT_EQ(error, c.message);
   RecipeRandom random(1);
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   std::vector<std::string> questions;
   long fresh_left = 0;
   std::string compose_error;
@@ -438,7 +438,7 @@ long TenAddSubtractSpace() {
 }
 
 Outcome Compose(const RecipeSection& s, int count, std::uint64_t seed,
-                std::unordered_set<std::string>* taken,
+                QuestionComposer::TakenKeys* taken,
                 std::vector<std::string>* questions, long* fresh_left) {
   RecipeRandom random(seed);
   std::string error;
@@ -450,7 +450,7 @@ TEST(ExhaustionTest, TheWholeSpaceCanBeComposedAndNotOneMore) {
   const RecipeSection s = Section({'+', '-'}, {0, 10}, IntRange{0, 10});
   const long space = TenAddSubtractSpace();
   ASSERT_EQ(space, 70);
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   std::vector<std::string> questions;
   long fresh_left = -1;
   EXPECT_EQ(Compose(s, space + 1, 3, &taken, &questions, &fresh_left),
@@ -471,7 +471,7 @@ TEST(ExhaustionTest, TheWholeSpaceCanBeComposedAndNotOneMore) {
 // the count of fresh questions leaves them out exactly.
 TEST(ExhaustionTest, TakenQuestionsAreSkippedAndCounted) {
   const RecipeSection s = Section({'+', '-'}, {0, 10}, IntRange{0, 10});
-  std::unordered_set<std::string> taken = {
+  QuestionComposer::TakenKeys taken = {
       QuestionComposer::SameQuestionKey("7 + 2 = ?"),
       QuestionComposer::SameQuestionKey("9 - 4 = ?"),
       QuestionComposer::SameQuestionKey("1 + 1 = ?"),
@@ -503,7 +503,7 @@ TEST(ExhaustionTest, RemainderSpaceCountedExactly) {
       if (a % d != 0 && a / d >= 1 && a / d <= 3) ++space;
     }
   }
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   std::vector<std::string> questions;
   long fresh_left = -1;
   EXPECT_EQ(Compose(s, space + 1, 9, &taken, &questions, &fresh_left),
@@ -525,7 +525,7 @@ TEST(ExhaustionTest, UnknownSpaceCountsEachPlaceOfTheBoxOnce) {
       space.insert("□ + " + std::to_string(b) + " = " + sum);
     }
   }
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   std::vector<std::string> questions;
   long fresh_left = -1;
   EXPECT_EQ(Compose(s, 26, 2, &taken, &questions, &fresh_left),
@@ -563,7 +563,7 @@ TEST(ExhaustionTest, RootsOfTrivialValuesCountAsQuestions) {
     }
   }
   RecipeRandom random(4);
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   std::vector<std::string> questions;
   long fresh_left = -1;
   std::string error;
@@ -614,9 +614,10 @@ TEST(SameQuestionKeyTest, SwapsOnlyTheNumbersOfOneStepSumsAndProducts) {
   EXPECT_EQ(QuestionComposer::SameQuestionKey("5 - 3 = ?"), "5 - 3 = ?");
 }
 
-std::vector<std::string> ComposeWithSeed(
-    const RecipeSection& s, const std::string& level, std::uint64_t seed,
-    std::unordered_set<std::string> taken) {
+std::vector<std::string> ComposeWithSeed(const RecipeSection& s,
+                                         const std::string& level,
+                                         std::uint64_t seed,
+                                         QuestionComposer::TakenKeys taken) {
   RecipeRandom random(seed);
   std::vector<std::string> questions;
   long fresh_left = 0;
@@ -652,7 +653,7 @@ TEST(DeterminismTest, TheSameSeedAndTakenSetGiveTheSameQuestions) {
 // Composes `count` questions of `s` with `seed`, nothing taken but `taken`.
 std::vector<std::string> ComposeCount(const RecipeSection& s, int count,
                                       std::uint64_t seed,
-                                      std::unordered_set<std::string> taken) {
+                                      QuestionComposer::TakenKeys taken) {
   RecipeRandom random(seed);
   std::vector<std::string> questions;
   long fresh_left = 0;
@@ -680,7 +681,7 @@ TEST(DeterminismTest, EarlierCallsDoNotChangeLaterOnes) {
   // Other calls of the same rules: more questions, other seeds, a taken set
   // that makes draws meet taken questions, other headings and points.
   ComposeCount(s, 120, 8, {});
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   for (const std::string& q : ComposeCount(s, 150, 9, {})) {
     taken.insert(QuestionComposer::SameQuestionKey(q));
   }
@@ -718,7 +719,7 @@ TEST(DeterminismTest, CallsFromManyThreadsGiveWhatOneThreadGives) {
       for (int round = 0; round < 50; ++round) {
         for (int seed = t; seed < kSeeds; seed += 4) {
           RecipeRandom random(seed);
-          std::unordered_set<std::string> taken;
+          QuestionComposer::TakenKeys taken;
           std::vector<std::string> questions;
           long fresh_left = 0;
           std::string error;

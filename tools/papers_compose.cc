@@ -242,7 +242,7 @@ std::uint64_t FreshSeed() {
 // longer take.
 struct Composition {
   RecipeRandom random;
-  std::unordered_set<std::string> taken;
+  QuestionComposer::TakenKeys taken;
   explicit Composition(std::uint64_t seed) : random(seed) {}
 };
 

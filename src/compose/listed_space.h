@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "compose/question_composer.h"
 #include "compose/question_source.h"
 #include "compose/recipe_random.h"
 
@@ -35,7 +36,7 @@ class ListedSpace {
   // keep(index) for the others until it returns false. What is visited
   // depends on *random and `taken` alone. Returns the number of calls.
   template <typename Keep>
-  int Draw(RecipeRandom* random, const std::unordered_set<std::string>& taken,
+  int Draw(RecipeRandom* random, const QuestionComposer::TakenKeys& taken,
            Keep keep);
 
  private:
@@ -55,7 +56,7 @@ class ListedSpace {
 
 template <typename Keep>
 int ListedSpace::Draw(RecipeRandom* random,
-                      const std::unordered_set<std::string>& taken, Keep keep) {
+                      const QuestionComposer::TakenKeys& taken, Keep keep) {
   const int n = static_cast<int>(questions_.size());
   int kept = 0;
   int next = 0;

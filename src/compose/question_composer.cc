@@ -224,7 +224,7 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
 class SectionDraw {
  public:
   SectionDraw(const std::string& level, const RecipeSection& section, int count,
-              const std::unordered_set<std::string>& taken)
+              const QuestionComposer::TakenKeys& taken)
       : level_(level),
         section_(section),
         taken_(taken),
@@ -275,7 +275,7 @@ class SectionDraw {
  private:
   const std::string& level_;
   const RecipeSection& section_;
-  const std::unordered_set<std::string>& taken_;
+  const QuestionComposer::TakenKeys& taken_;
   HeldSource held_;
   SectionKeys keys_;
   std::vector<std::string> questions_;
@@ -284,7 +284,7 @@ class SectionDraw {
 // Takes the section's questions from its list: false, with *error, when
 // one fails its check.
 bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
-                const std::unordered_set<std::string>& taken, SectionDraw* draw,
+                const QuestionComposer::TakenKeys& taken, SectionDraw* draw,
                 std::string* error) {
   bool sound = true;
   listed->Draw(random, taken, [&](int index) {
@@ -346,7 +346,7 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
 
 QuestionComposer::Outcome QuestionComposer::ComposeSection(
     const std::string& level, const RecipeSection& section, int section_number,
-    int count, RecipeRandom* random, std::unordered_set<std::string>* taken,
+    int count, RecipeRandom* random, TakenKeys* taken,
     std::vector<std::string>* questions, long* fresh_left, std::string* error) {
   SectionDraw draw(level, section, count, *taken);
   if (!draw.source().Feasible()) {
@@ -368,6 +368,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     *fresh_left = static_cast<long>(draw.questions().size() + fresh.size());
     return Outcome::kExhausted;
   }
+  taken->reserve(taken->size() + draw.keys().keys().size());
   for (std::string& key : draw.keys().keys()) taken->insert(std::move(key));
   questions->insert(questions->end(),
                     std::make_move_iterator(draw.questions().begin()),

@@ -1,7 +1,9 @@
 #ifndef COMPOSE_QUESTION_COMPOSER_H_
 #define COMPOSE_QUESTION_COMPOSER_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -20,6 +22,17 @@
 // calls (for a few recent sections), and calls from any thread are safe.
 class QuestionComposer {
  public:
+  // Hashes question keys, and lets a set of them be asked for a key given
+  // as a string_view without making a string of it.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+      return std::hash<std::string_view>()(key);
+    }
+  };
+  // The keys of questions taken already (see SameQuestionKey).
+  using TakenKeys = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
   enum class Outcome {
     kComposed,     // all `count` questions composed
     kExhausted,    // fewer fresh questions than asked for: see *fresh_left
@@ -47,8 +60,7 @@ class QuestionComposer {
   static Outcome ComposeSection(const std::string& level,
                                 const RecipeSection& section,
                                 int section_number, int count,
-                                RecipeRandom* random,
-                                std::unordered_set<std::string>* taken,
+                                RecipeRandom* random, TakenKeys* taken,
                                 std::vector<std::string>* questions,
                                 long* fresh_left, std::string* error);
 
