@@ -245,7 +245,7 @@ class SectionDraw {
   }
   // Checks the question and keeps it under `key`; false, with *error, when
   // the check finds it breaks its rules.
-  bool Keep(std::string_view text, std::string_view answer, std::string key,
+  bool Keep(std::string text, std::string_view answer, std::string key,
             std::uint64_t hash, std::string* error) {
     std::string problem;
     if (!QuestionChecker::Check(level_, section_, text, answer, &problem)) {
@@ -253,7 +253,7 @@ class SectionDraw {
       return false;
     }
     keys_.Insert(std::move(key), hash);
-    questions_.emplace_back(text);
+    questions_.push_back(std::move(text));
     return true;
   }
   // Every fresh question with a key of its own, in listing order; false
@@ -333,8 +333,8 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
       }
       continue;
     }
-    if (!draw->Keep(question.text, question.answer, std::move(key), hash,
-                    error)) {
+    if (!draw->Keep(std::move(question.text), question.answer, std::move(key),
+                    hash, error)) {
       return false;
     }
     misses = 0;
