@@ -150,42 +150,31 @@ std::string InfeasibleMessage(const std::string& level,
   return message;
 }
 
-// Splits "a op b = rhs" into its pieces; false for any other question.
-bool SplitOneStep(std::string_view question, std::string_view* a, char* op,
-                  std::string_view* b, std::string_view* rest) {
-  const std::size_t equals = question.find(" = ");
-  if (equals == std::string_view::npos) return false;
-  const std::string_view left = question.substr(0, equals);
-  const std::size_t first = left.find(' ');
-  if (first == std::string_view::npos || first + 3 > left.size() ||
-      left[first + 2] != ' ' ||
-      left.find(' ', first + 3) != std::string_view::npos) {
-    return false;
-  }
-  *a = left.substr(0, first);
-  *op = left[first + 1];
-  *b = left.substr(first + 3);
-  *rest = question.substr(equals);
-  return true;
-}
-
 }  // namespace
 
 std::string QuestionComposer::SameQuestionKey(std::string_view question) {
-  std::string_view a;
-  std::string_view b;
-  std::string_view rest;
-  char op = 0;
-  if (!SplitOneStep(question, &a, &op, &b, &rest) || (op != '+' && op != '*') ||
-      a <= b) {
+  // Only "a op b = ..." with op "+" or "*" and a after b is written anew:
+  // one blank, the operator, one blank, b, and " = " at the next blank.
+  constexpr auto npos = std::string_view::npos;
+  const std::size_t first = question.find(' ');
+  if (first == npos || first + 3 >= question.size() ||
+      question[first + 2] != ' ' ||
+      (question[first + 1] != '+' && question[first + 1] != '*')) {
     return std::string(question);
   }
-  std::string key(b);
-  key += ' ';
-  key += op;
-  key += ' ';
+  const std::size_t second = question.find(' ', first + 3);
+  if (second == npos || question.substr(second, 3) != " = ") {
+    return std::string(question);
+  }
+  const std::string_view a = question.substr(0, first);
+  const std::string_view b = question.substr(first + 3, second - first - 3);
+  if (a <= b) return std::string(question);
+  std::string key;
+  key.reserve(question.size());
+  key += b;
+  key += question.substr(first, 3);
   key += a;
-  key += rest;
+  key += question.substr(second);
   return key;
 }
 
