@@ -13,8 +13,8 @@
 
 #include "compose/listed_space.h"
 #include "compose/question_composer.h"
+#include "compose/question_keys.h"
 #include "compose/recipe_random.h"
-#include "compose/section_keys.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST(ListedSpaceTest, EachKeyOnceTakenOnesSkippedAndTheRestCounted) {
   std::set<std::string> keys;
   for (const std::string& question : kept) {
     const std::string key = QuestionComposer::SameQuestionKey(question);
-    EXPECT_FALSE(taken.contains(key)) << question;
+    EXPECT_FALSE(taken.Contains(key)) << question;
     EXPECT_TRUE(keys.insert(key).second) << question;
   }
 }
@@ -137,31 +137,55 @@ TEST(ListedSpaceTest, EveryQuestionCanBeDrawnFirst) {
   EXPECT_EQ(firsts.size(), 36u);
 }
 
-TEST(SectionKeysTest, HoldsWhatWasAddedAndGrowsPastItsCapacity) {
-  SectionKeys keys(2);
+TEST(QuestionKeysTest, HoldsWhatWasAddedOnceAndGrowsPastItsCapacity) {
+  QuestionKeys keys(2);
   std::vector<std::string> added;
   for (int i = 0; i < 300; ++i) {
     added.push_back(std::to_string(i) + " * 2 = ?");
-    ASSERT_FALSE(
-        keys.Contains(added.back(), SectionKeys::HashOf(added.back())));
-    keys.Insert(added.back(), SectionKeys::HashOf(added.back()));
+    ASSERT_FALSE(keys.Contains(added.back()));
+    ASSERT_TRUE(keys.Insert(added.back()));
+    ASSERT_FALSE(keys.Insert(added.back()));
   }
   for (const std::string& key : added) {
-    EXPECT_TRUE(keys.Contains(key, SectionKeys::HashOf(key))) << key;
+    EXPECT_TRUE(keys.Contains(key)) << key;
   }
-  EXPECT_FALSE(
-      keys.Contains("300 * 2 = ?", SectionKeys::HashOf("300 * 2 = ?")));
-  EXPECT_EQ(keys.keys(), added);
+  EXPECT_FALSE(keys.Contains("300 * 2 = ?"));
+  EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.end()), added);
 }
 
-TEST(SectionKeysTest, KeysOfOneHashStayApart) {
-  SectionKeys keys(4);
-  keys.Insert("1 + 1 = ?", 99);
-  keys.Insert("2 + 2 = ?", 99);
+TEST(QuestionKeysTest, KeysOfOneHashStayApart) {
+  QuestionKeys keys(4);
+  EXPECT_TRUE(keys.Insert("1 + 1 = ?", 99));
+  EXPECT_TRUE(keys.Insert("2 + 2 = ?", 99));
+  EXPECT_FALSE(keys.Insert("2 + 2 = ?", 99));
   EXPECT_TRUE(keys.Contains("1 + 1 = ?", 99));
   EXPECT_TRUE(keys.Contains("2 + 2 = ?", 99));
   EXPECT_FALSE(keys.Contains("3 + 3 = ?", 99));
   EXPECT_FALSE(keys.Contains("1 + 1 = ?", 98));
+  EXPECT_EQ(keys.size(), 2u);
+}
+
+TEST(QuestionKeysTest, TakingKeysAddsThoseNotHeldAndEmptiesTheOther) {
+  QuestionKeys paper = {"1 + 2 = ?", "5 - 3 = ?"};
+  QuestionKeys section(3);
+  for (const char* key : {"5 - 3 = ?", "7 * 8 = ?", "9 / 3 = ?"}) {
+    section.Insert(key);
+  }
+  paper.Take(&section);
+  EXPECT_TRUE(section.empty());
+  EXPECT_FALSE(section.Contains("7 * 8 = ?"));
+  EXPECT_EQ(std::vector<std::string>(paper.begin(), paper.end()),
+            (std::vector<std::string>{"1 + 2 = ?", "5 - 3 = ?", "7 * 8 = ?",
+                                      "9 / 3 = ?"}));
+  for (const std::string& key :
+       std::vector<std::string>(paper.begin(), paper.end())) {
+    EXPECT_TRUE(paper.Contains(key)) << key;
+  }
+  // A copy holds the same keys and goes its own way.
+  QuestionKeys copy = paper;
+  copy.Insert("0 + 0 = ?");
+  EXPECT_TRUE(copy.Contains("9 / 3 = ?"));
+  EXPECT_FALSE(paper.Contains("0 + 0 = ?"));
 }
 
 }  // namespace

@@ -683,7 +683,7 @@ TEST(DeterminismTest, EarlierCallsDoNotChangeLaterOnes) {
   ComposeCount(s, 120, 8, {});
   QuestionComposer::TakenKeys taken;
   for (const std::string& q : ComposeCount(s, 150, 9, {})) {
-    taken.insert(QuestionComposer::SameQuestionKey(q));
+    taken.Insert(QuestionComposer::SameQuestionKey(q));
   }
   ComposeCount(s, 40, 10, taken);
   RecipeSection renamed = s;

@@ -401,7 +401,7 @@ ComposeOutcome ComposePapers(const ComposeSetting& setting,
   if (!request.allow_repeats) {
     for (const std::string& saved :
          manager.LoadExistingQuestions(request.username)) {
-      composition.taken.insert(QuestionComposer::SameQuestionKey(saved));
+      composition.taken.Insert(QuestionComposer::SameQuestionKey(saved));
     }
   }
   std::vector<std::vector<PaperSection>> versions(request.versions);

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "compose/section_keys.h"
+#include "compose/question_keys.h"
 
 ListedSpace::ListedSpace(std::vector<ComposedQuestion> questions,
                          std::string (*key_of)(std::string_view))
@@ -13,7 +13,7 @@ ListedSpace::ListedSpace(std::vector<ComposedQuestion> questions,
   keys_.reserve(questions_.size());
   for (const ComposedQuestion& question : questions_) {
     keys_.push_back(key_of(question.text));
-    hashes_.push_back(SectionKeys::HashOf(keys_.back()));
+    hashes_.push_back(QuestionKeys::HashOf(keys_.back()));
     key_ids_.push_back(
         ids.try_emplace(keys_.back(), static_cast<int>(ids.size()))
             .first->second);

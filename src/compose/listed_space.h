@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "compose/question_composer.h"
@@ -68,7 +67,9 @@ int ListedSpace::Draw(RecipeRandom* random,
     const int index = order_[next];
     if (met_[key_ids_[index]]) continue;
     met_[key_ids_[index]] = true;
-    if (!taken.empty() && taken.contains(keys_[index])) continue;
+    if (!taken.empty() && taken.Contains(keys_[index], hashes_[index])) {
+      continue;
+    }
     ++kept;
     more = keep(index);
   }

@@ -14,7 +14,6 @@
 #include "compose/question_checker.h"
 #include "compose/question_source.h"
 #include "compose/remainder_source.h"
-#include "compose/section_keys.h"
 #include "compose/section_policy.h"
 #include "compose/source_cache.h"
 #include "compose/whole_question_source.h"
@@ -225,12 +224,12 @@ class SectionDraw {
   QuestionSource& source() { return held_.source(); }
   ListedSpace* listing() { return ListingOf(section_, held_.shared()); }
   std::vector<std::string>& questions() { return questions_; }
-  SectionKeys& keys() { return keys_; }
+  QuestionKeys& keys() { return keys_; }
 
   // True when `key` (of hash `hash`) is neither taken nor drawn before.
   bool Fresh(const std::string& key, std::uint64_t hash) const {
     return !keys_.Contains(key, hash) &&
-           (taken_.empty() || !taken_.contains(key));
+           (taken_.empty() || !taken_.Contains(key, hash));
   }
   // Checks the question and keeps it under `key`; false, with *error, when
   // the check finds it breaks its rules.
@@ -253,7 +252,7 @@ class SectionDraw {
     std::unordered_set<std::string> seen;
     for (ComposedQuestion& question : all) {
       std::string key = QuestionComposer::SameQuestionKey(question.text);
-      if (!Fresh(key, SectionKeys::HashOf(key))) continue;
+      if (!Fresh(key, QuestionKeys::HashOf(key))) continue;
       if (seen.insert(std::move(key)).second) {
         fresh->push_back(std::move(question));
       }
@@ -266,7 +265,7 @@ class SectionDraw {
   const RecipeSection& section_;
   const QuestionComposer::TakenKeys& taken_;
   HeldSource held_;
-  SectionKeys keys_;
+  QuestionKeys keys_;
   std::vector<std::string> questions_;
 };
 
@@ -308,7 +307,7 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
       return false;
     }
     std::string key = QuestionComposer::SameQuestionKey(question.text);
-    const std::uint64_t hash = SectionKeys::HashOf(key);
+    const std::uint64_t hash = QuestionKeys::HashOf(key);
     if (!*listed && !draw->Fresh(key, hash)) {
       ++misses;
       if (misses >= kFreshTries && listable) {
@@ -357,8 +356,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     *fresh_left = static_cast<long>(draw.questions().size() + fresh.size());
     return Outcome::kExhausted;
   }
-  taken->reserve(taken->size() + draw.keys().keys().size());
-  for (std::string& key : draw.keys().keys()) taken->insert(std::move(key));
+  taken->Take(&draw.keys());
   questions->insert(questions->end(),
                     std::make_move_iterator(draw.questions().begin()),
                     std::make_move_iterator(draw.questions().end()));

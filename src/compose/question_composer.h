@@ -1,14 +1,12 @@
 #ifndef COMPOSE_QUESTION_COMPOSER_H_
 #define COMPOSE_QUESTION_COMPOSER_H_
 
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
+#include "compose/question_keys.h"
 #include "compose/recipe.h"
 #include "compose/recipe_random.h"
 
@@ -22,16 +20,8 @@
 // calls (for a few recent sections), and calls from any thread are safe.
 class QuestionComposer {
  public:
-  // Hashes question keys, and lets a set of them be asked for a key given
-  // as a string_view without making a string of it.
-  struct KeyHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view key) const {
-      return std::hash<std::string_view>()(key);
-    }
-  };
   // The keys of questions taken already (see SameQuestionKey).
-  using TakenKeys = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+  using TakenKeys = QuestionKeys;
 
   enum class Outcome {
     kComposed,     // all `count` questions composed

@@ -1,0 +1,65 @@
+#include "compose/question_keys.h"
+
+#include <functional>
+#include <utility>
+
+QuestionKeys::QuestionKeys(int capacity) {
+  std::size_t slots = 16;
+  while (slots < 2 * static_cast<std::size_t>(capacity)) slots *= 2;
+  mask_ = slots - 1;
+  slots_.assign(slots, 0);
+  hashes_.reserve(capacity);
+  keys_.reserve(capacity);
+}
+
+QuestionKeys::QuestionKeys(std::initializer_list<std::string> keys)
+    : QuestionKeys(static_cast<int>(keys.size())) {
+  for (const std::string& key : keys) Insert(key);
+}
+
+std::uint64_t QuestionKeys::HashOf(std::string_view key) {
+  return std::hash<std::string_view>()(key);
+}
+
+std::size_t QuestionKeys::SlotOf(std::string_view key,
+                                 std::uint64_t hash) const {
+  for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+    const std::uint32_t entry = slots_[slot];
+    if (entry == 0 || (hashes_[entry - 1] == hash && keys_[entry - 1] == key)) {
+      return slot;
+    }
+  }
+}
+
+bool QuestionKeys::Contains(std::string_view key, std::uint64_t hash) const {
+  return slots_[SlotOf(key, hash)] != 0;
+}
+
+bool QuestionKeys::Insert(std::string key, std::uint64_t hash) {
+  if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+  const std::size_t slot = SlotOf(key, hash);
+  if (slots_[slot] != 0) return false;
+  hashes_.push_back(hash);
+  keys_.push_back(std::move(key));
+  slots_[slot] = static_cast<std::uint32_t>(keys_.size());
+  return true;
+}
+
+void QuestionKeys::Take(QuestionKeys* other) {
+  hashes_.reserve(hashes_.size() + other->keys_.size());
+  keys_.reserve(keys_.size() + other->keys_.size());
+  for (std::size_t i = 0; i < other->keys_.size(); ++i) {
+    Insert(std::move(other->keys_[i]), other->hashes_[i]);
+  }
+  *other = QuestionKeys();
+}
+
+void QuestionKeys::Grow() {
+  slots_.assign(2 * slots_.size(), 0);
+  mask_ = slots_.size() - 1;
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    std::size_t slot = hashes_[i] & mask_;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+    slots_[slot] = static_cast<std::uint32_t>(i + 1);
+  }
+}
