@@ -745,9 +745,9 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
   std::vector<std::string> questions = ComposeWithSeed(s, "primary", 2026, {});
   questions.resize(5);
   EXPECT_EQ(questions,
-            (std::vector<std::string>{"(2 + 2) * 2 = ?", "13 - (1 + 4) = ?",
-                                      "(16 - 4) / 2 = ?", "14 - (10 - 6) = ?",
-                                      "8 / (2 * 2) = ?"}));
+            (std::vector<std::string>{"(3 + 1) * 2 = ?", "(20 + 16) / 2 = ?",
+                                      "16 - (5 + 3) = ?", "16 / (2 * 2) = ?",
+                                      "(20 + 10) / 2 = ?"}));
 }
 
 }  // namespace

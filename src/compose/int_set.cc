@@ -6,12 +6,6 @@ IntSet::IntSet(long lo, long hi) : lo_(lo), hi_(hi < lo ? lo - 1 : hi) {
   if (hi_ >= lo_) words_.assign((hi_ - lo_) / 64 + 1, 0);
 }
 
-bool IntSet::Contains(long value) const {
-  if (value < lo_ || value > hi_) return false;
-  const long bit = value - lo_;
-  return (words_[bit / 64] >> (bit % 64)) & 1;
-}
-
 void IntSet::Insert(long value) {
   if (value < lo_ || value > hi_) return;
   const long bit = value - lo_;

@@ -16,7 +16,12 @@ class IntSet {
 
   long lo() const { return lo_; }
   long hi() const { return hi_; }
-  bool Contains(long value) const;
+  // A bit test; false outside the range.
+  bool Contains(long value) const {
+    if (value < lo_ || value > hi_) return false;
+    const std::uint64_t bit = static_cast<std::uint64_t>(value - lo_);
+    return (words_[bit / 64] >> (bit % 64)) & 1;
+  }
   void Insert(long value);
   void Erase(long value);
   bool empty() const;

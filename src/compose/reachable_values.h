@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "compose/int_set.h"
@@ -19,7 +18,8 @@
 // building them up from the operands, and questions drawn top-down from
 // them, so that every draw fits. Parts with the same signature share their
 // values through a cache, which must outlive this object. Not thread-safe:
-// drawing remembers the ways of the values it weighs.
+// drawing keeps what it works out for each part and value, so that later
+// draws of them cost a lookup and a few random numbers.
 class ReachableValues {
  public:
   // The values of equal subtrees, shared between the shapes of a section.
@@ -68,13 +68,68 @@ class ReachableValues {
   bool NonZeroFor(int node, int side) const;
   // The pairs of child values node `node` joins into `value`.
   std::vector<Pair> PairsFor(int node, long value, long* budget) const;
+
+  // One way a node joins two child values into its value: the pair, which
+  // sides are special (a combination as in Pair), and the running total of
+  // the weights of the choices up to and including this one.
+  struct Choice {
+    long left;
+    long right;
+    int combination;
+    long weight_end;
+  };
+  // What drawing one node with one value needs, worked out on its first
+  // draw and kept: every choice when the pairs are few ("listed"), else the
+  // stretch of driver values (the left of a sum or difference, the divisor
+  // of a quotient) whose partner lies within the other side's bounds.
+  struct Entry {
+    bool listed = false;
+    long begin = 0;  // listed: choices_[begin, end)
+    long end = 0;
+    long pairs = 0;  // listed: the pairs; else the drivers of the stretch
+    long first = 0;  // else: the drivers members_[driver][first, last)
+    long last = 0;
+  };
+  // The entries of one node, found by value: densely for narrow ranges.
+  struct Entries {
+    long lo = 0;
+    std::vector<int> dense;  // 1 + index into entries_; 0 for none yet
+    std::map<long, int> sparse;
+  };
+  // The entry of node `node` (an inner node) for `value`, worked out on
+  // first use.
+  const Entry& EntryOf(int node, long value) const;
+  Entry BuildEntry(int node, long value) const;
+  // The driver of node `node` (the node whose members fix the pair), and
+  // the bounds of its values for `value`; false when none can be.
+  int DriverOf(int node) const;
+  bool DriverBounds(int node, long value, long* lo, long* hi) const;
+  // The pair of node `node` for `value` that driver value `d` fixes;
+  // false when the driver cannot give one.
+  bool PairOf(int node, long value, long d, long* a, long* b) const;
+  // Appends the weighed choices of node `node` joining `pairs` into *out.
+  void Weigh(int node, const std::vector<Pair>& pairs,
+             std::vector<Choice>* out) const;
+  // The pairs of node `node` for `value` among drivers [first, last).
+  std::vector<Pair> ListedPairs(int node, long value, long first,
+                                long last) const;
+  // A choice of choices[0, count), drawn in proportion to the weights.
+  static const Choice& DrawChoice(const Choice* choices, long count,
+                                  RecipeRandom* random);
+  // A few random tries among the drivers of a wide entry, then every pair.
+  bool DrawWide(int node, long value, const Entry& entry, RecipeRandom* random,
+                Choice* choice) const;
   // The ways node `node` can take `value` one level down: the operands of
-  // a leaf, the pairs of an inner node (at least 1; counted within a budget).
+  // a leaf, the pairs (or for a wide entry, the drivers) of an inner node;
+  // at least 1.
   long Ways(int node, long value) const;
-  // The index of a pair of `pairs` (those of node `node`), drawn in
-  // proportion to the ways of their sides when they are few.
-  long DrawPair(int node, const std::vector<Pair>& pairs,
-                RecipeRandom* random) const;
+  // The weight of a side: the operands of the kind of a leaf, the ways of
+  // an inner node.
+  long WeightOf(int node, long value, bool special) const;
+  // A combination of the allowed `kinds` of pair (a, b), in proportion to
+  // the operands each leaves.
+  int DrawCombination(int node, long a, long b, int kinds,
+                      RecipeRandom* random) const;
   // The values a leaf can take as a root, square or angle; nullptr for an
   // inner node.
   const IntSet* SpecialOf(int node) const;
@@ -102,8 +157,12 @@ class ReachableValues {
   std::vector<bool> holds_box_;  // per node: the box lies in its subtree
   std::vector<std::shared_ptr<const IntSet>> sets_;
   std::vector<std::vector<long>> members_;
-  // Per node, Ways of the values counted so far.
-  mutable std::vector<std::unordered_map<long, long>> ways_;
+  // True when no leaf can be a root, square or angle.
+  bool plain_only_ = true;
+  // The entries worked out so far, per node and for all nodes.
+  mutable std::vector<Entries> entries_by_node_;
+  mutable std::vector<Entry> entries_;
+  mutable std::vector<Choice> choices_;
 };
 
 #endif  // COMPOSE_REACHABLE_VALUES_H_
