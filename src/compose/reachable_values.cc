@@ -18,6 +18,10 @@ constexpr long kListedDrivers = 64;
 // Nodes whose values span at most this many numbers find their entries in
 // a table; wider ones in a map.
 constexpr long kDenseEntries = 1L << 16;
+// Choices kept per block.
+constexpr long kBlockChoices = 4096;
+// The ways of a part counted at most: beyond it a part is simply common.
+constexpr long kMaxWays = 1024;
 
 // Floor and ceiling of a / b for b != 0.
 long FloorDiv(long a, long b) {
@@ -241,9 +245,8 @@ bool ReachableValues::DrawNode(int node, long value,
   const Entry entry = EntryOf(node, value);
   Choice choice{0, 0, 0, 0};
   if (entry.listed) {
-    if (entry.pairs == 0) return false;
-    choice =
-        DrawChoice(&choices_[entry.begin], entry.end - entry.begin, random);
+    if (entry.count == 0) return false;
+    choice = DrawChoice(entry.choices, entry.count, random);
   } else if (!DrawWide(node, value, entry, random, &choice)) {
     return false;
   }
@@ -339,16 +342,7 @@ ReachableValues::Entry ReachableValues::BuildEntry(int node, long value) const {
     long budget = std::numeric_limits<long>::max();
     pairs = PairsFor(node, value, &budget);
   } else {
-    const std::vector<long>& drivers = members_[DriverOf(node)];
-    long lo = 0;
-    long hi = -1;
-    if (DriverBounds(node, value, &lo, &hi)) {
-      entry.first = std::lower_bound(drivers.begin(), drivers.end(), lo) -
-                    drivers.begin();
-      entry.last = std::upper_bound(drivers.begin(), drivers.end(), hi) -
-                   drivers.begin();
-    }
-    entry.pairs = std::max(0L, entry.last - entry.first);
+    entry.pairs = DriversFor(node, value, &entry.first, &entry.last);
     if (entry.pairs > kListedDrivers) return entry;
     pairs = ListedPairs(node, value, entry.first, entry.last);
   }
@@ -356,10 +350,39 @@ ReachableValues::Entry ReachableValues::BuildEntry(int node, long value) const {
   Weigh(node, pairs, &choices);
   entry.listed = true;
   entry.pairs = static_cast<long>(pairs.size());
-  entry.begin = static_cast<long>(choices_.size());
-  choices_.insert(choices_.end(), choices.begin(), choices.end());
-  entry.end = static_cast<long>(choices_.size());
+  entry.choices = Keep(choices);
+  entry.count = static_cast<long>(choices.size());
   return entry;
+}
+
+const ReachableValues::Choice* ReachableValues::Keep(
+    const std::vector<Choice>& choices) const {
+  const long count = static_cast<long>(choices.size());
+  if (count == 0) return nullptr;
+  if (blocks_.empty() || block_used_ + count > kBlockChoices) {
+    blocks_.push_back(
+        std::make_unique<Choice[]>(std::max(count, kBlockChoices)));
+    block_used_ = 0;
+  }
+  Choice* kept = blocks_.back().get() + block_used_;
+  std::copy(choices.begin(), choices.end(), kept);
+  block_used_ += count;
+  return kept;
+}
+
+long ReachableValues::DriversFor(int node, long value, long* first,
+                                 long* last) const {
+  const std::vector<long>& drivers = members_[DriverOf(node)];
+  long lo = 0;
+  long hi = -1;
+  *first = 0;
+  *last = 0;
+  if (!DriverBounds(node, value, &lo, &hi) || lo > hi) return 0;
+  *first =
+      std::lower_bound(drivers.begin(), drivers.end(), lo) - drivers.begin();
+  *last =
+      std::upper_bound(drivers.begin(), drivers.end(), hi) - drivers.begin();
+  return *last - *first;
 }
 
 int ReachableValues::DriverOf(int node) const {
@@ -449,8 +472,17 @@ void ReachableValues::Weigh(int node, const std::vector<Pair>& pairs,
 
 long ReachableValues::Ways(int node, long value) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
-  if (n.op == 0) return std::max(1L, CatalogOf(node).CountWithValue(value));
-  return std::max(1L, EntryOf(node, value).pairs);
+  long ways = 0;
+  if (n.op == 0) {
+    ways = CatalogOf(node).CountWithValue(value);
+  } else if (n.op == '*') {
+    ways = EntryOf(node, value).pairs;
+  } else {
+    long first = 0;
+    long last = 0;
+    ways = DriversFor(node, value, &first, &last);
+  }
+  return std::clamp(ways, 1L, kMaxWays);
 }
 
 long ReachableValues::WeightOf(int node, long value, bool special) const {

@@ -84,8 +84,8 @@ class ReachableValues {
   // of a quotient) whose partner lies within the other side's bounds.
   struct Entry {
     bool listed = false;
-    long begin = 0;  // listed: choices_[begin, end)
-    long end = 0;
+    const Choice* choices = nullptr;  // listed: `count` choices
+    long count = 0;
     long pairs = 0;  // listed: the pairs; else the drivers of the stretch
     long first = 0;  // else: the drivers members_[driver][first, last)
     long last = 0;
@@ -100,6 +100,10 @@ class ReachableValues {
   // first use.
   const Entry& EntryOf(int node, long value) const;
   Entry BuildEntry(int node, long value) const;
+  // A lasting copy of `choices` in blocks_; nullptr for none.
+  const Choice* Keep(const std::vector<Choice>& choices) const;
+  // The drivers of node `node` (not a product) for `value`.
+  long DriversFor(int node, long value, long* first, long* last) const;
   // The driver of node `node` (the node whose members fix the pair), and
   // the bounds of its values for `value`; false when none can be.
   int DriverOf(int node) const;
@@ -119,9 +123,9 @@ class ReachableValues {
   // A few random tries among the drivers of a wide entry, then every pair.
   bool DrawWide(int node, long value, const Entry& entry, RecipeRandom* random,
                 Choice* choice) const;
-  // The ways node `node` can take `value` one level down: the operands of
-  // a leaf, the pairs (or for a wide entry, the drivers) of an inner node;
-  // at least 1.
+  // The ways node `node` can take `value` one level down, at least 1 and
+  // at most kMaxWays: the operands of a leaf, the pairs of a product, the
+  // drivers of the stretch of any other inner node.
   long Ways(int node, long value) const;
   // The weight of a side: the operands of the kind of a leaf, the ways of
   // an inner node.
@@ -162,7 +166,9 @@ class ReachableValues {
   // The entries worked out so far, per node and for all nodes.
   mutable std::vector<Entries> entries_by_node_;
   mutable std::vector<Entry> entries_;
-  mutable std::vector<Choice> choices_;
+  // The choices of listed entries, in blocks that never move.
+  mutable std::vector<std::unique_ptr<Choice[]>> blocks_;
+  mutable long block_used_ = 0;
 };
 
 #endif  // COMPOSE_REACHABLE_VALUES_H_
