@@ -14,7 +14,7 @@ constexpr int kPairTries = 24;
 // level further down, so that a part with one way to its value ("1 + 1"
 // for 2) is not drawn as often as one with many. Wider ones are drawn
 // uniformly by tries.
-constexpr long kListedDrivers = 64;
+constexpr long kListedDrivers = 16;
 // Nodes whose values span at most this many numbers find their entries in
 // a table; wider ones in a map.
 constexpr long kDenseEntries = 1L << 16;
@@ -57,8 +57,28 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
   // The side that fixes the other in a random try: the left of a sum or a
   // difference, the divisor of a quotient. Products list their pairs.
   for (const QuestionShape::Node& n : shape.nodes()) {
-    if (n.op == '+' || n.op == '-') members_[n.left] = sets_[n.left]->Members();
     if (n.op == '/') members_[n.right] = sets_[n.right]->Members();
+  }
+  // The left a of a sum with b = v - a, or of a difference with b = a - v,
+  // is one with a - v among the negated right values or the right values.
+  partners_.resize(shape.nodes().size());
+  stretches_.resize(shape.nodes().size());
+  for (int node = 0; node <= shape.root(); ++node) {
+    const QuestionShape::Node& n = shape.nodes()[node];
+    if (n.op == '+') partners_[node] = sets_[n.right]->Negated();
+    if (n.op == '-') partners_[node] = *sets_[n.right];
+    if (n.op != '+' && n.op != '-') continue;
+    const IntSet& left = *sets_[n.left];
+    const IntSet& partners = partners_[node];
+    if (left.empty() || partners.empty()) continue;
+    Stretches& stretches = stretches_[node];
+    stretches.left_lo = left.Min();
+    stretches.left_hi = left.Max();
+    stretches.partner_lo = partners.Min();
+    stretches.partner_hi = partners.Max();
+    stretches.whole =
+        left.Size() == stretches.left_hi - stretches.left_lo + 1 &&
+        partners.Size() == stretches.partner_hi - stretches.partner_lo + 1;
   }
 }
 
@@ -268,9 +288,9 @@ const ReachableValues::Choice& ReachableValues::DrawChoice(
 bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
                                RecipeRandom* random, Choice* choice) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
-  const std::vector<long>& drivers = members_[DriverOf(node)];
   for (int attempt = 0; attempt < kPairTries; ++attempt) {
-    const long d = drivers[random->Uniform(entry.first, entry.last - 1)];
+    const long d =
+        DriverAt(node, value, entry.first, random->Uniform(0, entry.pairs - 1));
     long a = 0;
     long b = 0;
     if (!PairOf(node, value, d, &a, &b)) continue;
@@ -282,7 +302,7 @@ bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
     }
   }
   std::vector<Choice> choices;
-  Weigh(node, ListedPairs(node, value, entry.first, entry.last), &choices);
+  Weigh(node, ListedPairs(node, value, entry.first, entry.pairs), &choices);
   if (choices.empty()) return false;
   *choice =
       DrawChoice(choices.data(), static_cast<long>(choices.size()), random);
@@ -342,9 +362,9 @@ ReachableValues::Entry ReachableValues::BuildEntry(int node, long value) const {
     long budget = std::numeric_limits<long>::max();
     pairs = PairsFor(node, value, &budget);
   } else {
-    entry.pairs = DriversFor(node, value, &entry.first, &entry.last);
+    entry.pairs = DriversFor(node, value, &entry.first);
     if (entry.pairs > kListedDrivers) return entry;
-    pairs = ListedPairs(node, value, entry.first, entry.last);
+    pairs = ListedPairs(node, value, entry.first, entry.pairs);
   }
   std::vector<Choice> choices;
   Weigh(node, pairs, &choices);
@@ -370,19 +390,37 @@ const ReachableValues::Choice* ReachableValues::Keep(
   return kept;
 }
 
-long ReachableValues::DriversFor(int node, long value, long* first,
-                                 long* last) const {
-  const std::vector<long>& drivers = members_[DriverOf(node)];
+long ReachableValues::DriversFor(int node, long value, long* first) const {
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  *first = 0;
+  if (n.op != '/') {
+    const Stretches& s = stretches_[node];
+    if (!s.whole) return sets_[n.left]->CountMatching(partners_[node], value);
+    return std::max(0L, std::min(s.left_hi, s.partner_hi + value) -
+                            std::max(s.left_lo, s.partner_lo + value) + 1);
+  }
+  const std::vector<long>& drivers = members_[n.right];
   long lo = 0;
   long hi = -1;
-  *first = 0;
-  *last = 0;
   if (!DriverBounds(node, value, &lo, &hi) || lo > hi) return 0;
   *first =
       std::lower_bound(drivers.begin(), drivers.end(), lo) - drivers.begin();
-  *last =
-      std::upper_bound(drivers.begin(), drivers.end(), hi) - drivers.begin();
-  return *last - *first;
+  return (std::upper_bound(drivers.begin(), drivers.end(), hi) -
+          drivers.begin()) -
+         *first;
+}
+
+long ReachableValues::DriverAt(int node, long value, long first,
+                               long index) const {
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  if (n.op != '/') {
+    const Stretches& s = stretches_[node];
+    if (!s.whole) {
+      return sets_[n.left]->NthMatching(partners_[node], value, index);
+    }
+    return std::max(s.left_lo, s.partner_lo + value) + index;
+  }
+  return members_[n.right][first + index];
 }
 
 int ReachableValues::DriverOf(int node) const {
@@ -441,18 +479,22 @@ bool ReachableValues::PairOf(int node, long value, long d, long* a,
 }
 
 std::vector<ReachableValues::Pair> ReachableValues::ListedPairs(
-    int node, long value, long first, long last) const {
+    int node, long value, long first, long count) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
-  const std::vector<long>& drivers = members_[DriverOf(node)];
   std::vector<Pair> pairs;
-  for (long i = first; i < last; ++i) {
+  auto consider = [&](long d) {
     long a = 0;
     long b = 0;
-    if (!PairOf(node, value, drivers[i], &a, &b)) continue;
-    if (!sets_[n.left]->Contains(a) || !sets_[n.right]->Contains(b)) continue;
+    if (!PairOf(node, value, d, &a, &b)) return;
+    if (!sets_[n.left]->Contains(a) || !sets_[n.right]->Contains(b)) return;
     const int kinds = KindsFor(node, a, b, value);
     if (kinds != 0) pairs.push_back({a, b, kinds});
+  };
+  if (n.op != '/') {
+    sets_[n.left]->ForEachMatching(partners_[node], value, consider);
+    return pairs;
   }
+  for (long i = first; i < first + count; ++i) consider(members_[n.right][i]);
   return pairs;
 }
 
@@ -479,8 +521,7 @@ long ReachableValues::Ways(int node, long value) const {
     ways = EntryOf(node, value).pairs;
   } else {
     long first = 0;
-    long last = 0;
-    ways = DriversFor(node, value, &first, &last);
+    ways = DriversFor(node, value, &first);
   }
   return std::clamp(ways, 1L, kMaxWays);
 }

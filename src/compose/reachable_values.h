@@ -80,15 +80,15 @@ class ReachableValues {
   };
   // What drawing one node with one value needs, worked out on its first
   // draw and kept: every choice when the pairs are few ("listed"), else the
-  // stretch of driver values (the left of a sum or difference, the divisor
-  // of a quotient) whose partner lies within the other side's bounds.
+  // drivers: the left values of a sum or difference whose partner is among
+  // the right ones, the divisors of a quotient whose dividend lies within
+  // the left side's bounds.
   struct Entry {
     bool listed = false;
     const Choice* choices = nullptr;  // listed: `count` choices
     long count = 0;
-    long pairs = 0;  // listed: the pairs; else the drivers of the stretch
-    long first = 0;  // else: the drivers members_[driver][first, last)
-    long last = 0;
+    long pairs = 0;  // listed: the pairs; else the drivers
+    long first = 0;  // a quotient's: members_[right] from `first` on
   };
   // The entries of one node, found by value: densely for narrow ranges.
   struct Entries {
@@ -102,8 +102,10 @@ class ReachableValues {
   Entry BuildEntry(int node, long value) const;
   // A lasting copy of `choices` in blocks_; nullptr for none.
   const Choice* Keep(const std::vector<Choice>& choices) const;
-  // The drivers of node `node` (not a product) for `value`.
-  long DriversFor(int node, long value, long* first, long* last) const;
+  // How many drivers node `node` (not a product) has for `value`, and for
+  // a quotient where they start; driver `index` of them.
+  long DriversFor(int node, long value, long* first) const;
+  long DriverAt(int node, long value, long first, long index) const;
   // The driver of node `node` (the node whose members fix the pair), and
   // the bounds of its values for `value`; false when none can be.
   int DriverOf(int node) const;
@@ -114,9 +116,9 @@ class ReachableValues {
   // Appends the weighed choices of node `node` joining `pairs` into *out.
   void Weigh(int node, const std::vector<Pair>& pairs,
              std::vector<Choice>* out) const;
-  // The pairs of node `node` for `value` among drivers [first, last).
+  // The pairs of node `node` for `value` among its `count` drivers.
   std::vector<Pair> ListedPairs(int node, long value, long first,
-                                long last) const;
+                                long count) const;
   // A choice of choices[0, count), drawn in proportion to the weights.
   static const Choice& DrawChoice(const Choice* choices, long count,
                                   RecipeRandom* random);
@@ -160,7 +162,19 @@ class ReachableValues {
   const int box_;
   std::vector<bool> holds_box_;  // per node: the box lies in its subtree
   std::vector<std::shared_ptr<const IntSet>> sets_;
-  std::vector<std::vector<long>> members_;
+  std::vector<std::vector<long>> members_;  // of divisors
+  std::vector<IntSet> partners_;            // per sum or difference
+  // Per sum or difference: the bounds of its left values and partners, and
+  // whether both fill them, so that the drivers for a value are the
+  // numbers of one stretch.
+  struct Stretches {
+    bool whole = false;
+    long left_lo = 0;
+    long left_hi = -1;
+    long partner_lo = 0;
+    long partner_hi = -1;
+  };
+  std::vector<Stretches> stretches_;
   // True when no leaf can be a root, square or angle.
   bool plain_only_ = true;
   // The entries worked out so far, per node and for all nodes.
