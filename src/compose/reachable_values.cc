@@ -50,7 +50,7 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
   }
   sets_.resize(shape.nodes().size());
   members_.resize(shape.nodes().size());
-  entries_by_node_.resize(shape.nodes().size());
+  entries_.resize(shape.nodes().size());
   Build(shape.root(), cache);
   plain_only_ =
       operands.special_values().empty() && divisors.special_values().empty();
@@ -264,13 +264,13 @@ bool ReachableValues::DrawNode(int node, long value,
   // A copy: drawing a wide entry may add entries.
   const Entry entry = EntryOf(node, value);
   Choice choice{0, 0, 0, 0};
-  if (entry.listed) {
+  if (entry.listed()) {
     if (entry.count == 0) return false;
     choice = DrawChoice(entry.choices, entry.count, random);
   } else if (!DrawWide(node, value, entry, random, &choice)) {
     return false;
   }
-  const int combination = choice.combination;
+  const int combination = static_cast<int>(choice.combination);
   return DrawNode(n.left, choice.left, KindOf(n.left, combination & 1), random,
                   operands, values) &&
          DrawNode(n.right, choice.right, KindOf(n.right, combination & 2),
@@ -279,10 +279,14 @@ bool ReachableValues::DrawNode(int node, long value,
 
 const ReachableValues::Choice& ReachableValues::DrawChoice(
     const Choice* choices, long count, RecipeRandom* random) {
-  const long pick = random->Uniform(0, choices[count - 1].weight_end - 1);
-  return *std::upper_bound(
-      choices, choices + count, pick,
-      [](long p, const Choice& choice) { return p < choice.weight_end; });
+  const long total = static_cast<long>(choices[count - 1].weight_end);
+  const long pick = random->Uniform(0, total - 1);
+  // Every weight is at least 1: a total of `count` is weights of 1 each.
+  if (total == count) return choices[pick];
+  return *std::upper_bound(choices, choices + count, pick,
+                           [](long p, const Choice& choice) {
+                             return p < static_cast<long>(choice.weight_end);
+                           });
 }
 
 bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
@@ -297,7 +301,9 @@ bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
     if (!sets_[n.left]->Contains(a) || !sets_[n.right]->Contains(b)) continue;
     const int kinds = KindsFor(node, a, b, value);
     if (kinds != 0) {
-      *choice = {a, b, DrawCombination(node, a, b, kinds, random), 0};
+      *choice = {a, b, 0,
+                 static_cast<std::uint64_t>(
+                     DrawCombination(node, a, b, kinds, random))};
       return true;
     }
   }
@@ -331,27 +337,23 @@ int ReachableValues::DrawCombination(int node, long a, long b, int kinds,
 
 const ReachableValues::Entry& ReachableValues::EntryOf(int node,
                                                        long value) const {
-  Entries& entries = entries_by_node_[node];
+  Entries& entries = entries_[node];
   const IntSet& set = *sets_[node];
   const long span = set.hi() - set.lo() + 1;
-  int* slot = nullptr;
+  Entry* entry = nullptr;
   if (span <= kDenseEntries && value >= set.lo() && value <= set.hi()) {
     if (entries.dense.empty()) {
       entries.lo = set.lo();
-      entries.dense.assign(span, 0);
+      entries.dense.resize(span);
     }
-    slot = &entries.dense[value - entries.lo];
+    entry = &entries.dense[value - entries.lo];
   } else {
-    slot = &entries.sparse[value];
+    entry = &entries.sparse[value];
   }
-  if (*slot == 0) {
-    // Building may add the entries of the children first; they are other
-    // nodes, so *slot stays where it is.
-    const Entry built = BuildEntry(node, value);
-    entries_.push_back(built);
-    *slot = static_cast<int>(entries_.size());
-  }
-  return entries_[*slot - 1];
+  // Building may work out the entries of the children first; they are
+  // other nodes', so *entry stays where it is.
+  if (entry->count == Entry::kUnknown) *entry = BuildEntry(node, value);
+  return *entry;
 }
 
 ReachableValues::Entry ReachableValues::BuildEntry(int node, long value) const {
@@ -363,15 +365,15 @@ ReachableValues::Entry ReachableValues::BuildEntry(int node, long value) const {
     pairs = PairsFor(node, value, &budget);
   } else {
     entry.pairs = DriversFor(node, value, &entry.first);
+    entry.count = Entry::kWide;
     if (entry.pairs > kListedDrivers) return entry;
     pairs = ListedPairs(node, value, entry.first, entry.pairs);
   }
   std::vector<Choice> choices;
   Weigh(node, pairs, &choices);
-  entry.listed = true;
   entry.pairs = static_cast<long>(pairs.size());
   entry.choices = Keep(choices);
-  entry.count = static_cast<long>(choices.size());
+  entry.count = static_cast<int>(choices.size());
   return entry;
 }
 
@@ -390,7 +392,7 @@ const ReachableValues::Choice* ReachableValues::Keep(
   return kept;
 }
 
-long ReachableValues::DriversFor(int node, long value, long* first) const {
+long ReachableValues::DriversFor(int node, long value, int* first) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
   *first = 0;
   if (n.op != '/') {
@@ -403,11 +405,12 @@ long ReachableValues::DriversFor(int node, long value, long* first) const {
   long lo = 0;
   long hi = -1;
   if (!DriverBounds(node, value, &lo, &hi) || lo > hi) return 0;
-  *first =
+  const long begin =
       std::lower_bound(drivers.begin(), drivers.end(), lo) - drivers.begin();
+  *first = static_cast<int>(begin);
   return (std::upper_bound(drivers.begin(), drivers.end(), hi) -
           drivers.begin()) -
-         *first;
+         begin;
 }
 
 long ReachableValues::DriverAt(int node, long value, long first,
@@ -501,13 +504,14 @@ std::vector<ReachableValues::Pair> ReachableValues::ListedPairs(
 void ReachableValues::Weigh(int node, const std::vector<Pair>& pairs,
                             std::vector<Choice>* out) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
-  long total = out->empty() ? 0 : out->back().weight_end;
+  long total = out->empty() ? 0 : static_cast<long>(out->back().weight_end);
   for (const Pair& pair : pairs) {
     for (int combination = 0; combination < 4; ++combination) {
       if (!(pair.kinds & (1 << combination))) continue;
       total += WeightOf(n.left, pair.left, combination & 1) *
                WeightOf(n.right, pair.right, combination & 2);
-      out->push_back({pair.left, pair.right, combination, total});
+      out->push_back({pair.left, pair.right, static_cast<std::uint64_t>(total),
+                      static_cast<std::uint64_t>(combination)});
     }
   }
 }
@@ -520,7 +524,7 @@ long ReachableValues::Ways(int node, long value) const {
   } else if (n.op == '*') {
     ways = EntryOf(node, value).pairs;
   } else {
-    long first = 0;
+    int first = 0;
     ways = DriversFor(node, value, &first);
   }
   return std::clamp(ways, 1L, kMaxWays);

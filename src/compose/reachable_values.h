@@ -1,6 +1,7 @@
 #ifndef COMPOSE_REACHABLE_VALUES_H_
 #define COMPOSE_REACHABLE_VALUES_H_
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -75,8 +76,8 @@ class ReachableValues {
   struct Choice {
     long left;
     long right;
-    int combination;
-    long weight_end;
+    std::uint64_t weight_end : 62;
+    std::uint64_t combination : 2;
   };
   // What drawing one node with one value needs, worked out on its first
   // draw and kept: every choice when the pairs are few ("listed"), else the
@@ -84,17 +85,19 @@ class ReachableValues {
   // the right ones, the divisors of a quotient whose dividend lies within
   // the left side's bounds.
   struct Entry {
-    bool listed = false;
-    const Choice* choices = nullptr;  // listed: `count` choices
-    long count = 0;
-    long pairs = 0;  // listed: the pairs; else the drivers
-    long first = 0;  // a quotient's: members_[right] from `first` on
+    static constexpr int kWide = -1;
+    static constexpr int kUnknown = -2;  // not worked out yet
+    const Choice* choices = nullptr;     // listed: `count` choices
+    long pairs = 0;                      // listed: the pairs; else the drivers
+    int count = kUnknown;  // the choices when listed; else kWide, kUnknown
+    int first = 0;         // a quotient's: members_[right] from `first` on
+    bool listed() const { return count >= 0; }
   };
-  // The entries of one node, found by value: densely for narrow ranges.
+  // The entries of one node, found by value: in a table for narrow ranges.
   struct Entries {
     long lo = 0;
-    std::vector<int> dense;  // 1 + index into entries_; 0 for none yet
-    std::map<long, int> sparse;
+    std::vector<Entry> dense;
+    std::map<long, Entry> sparse;
   };
   // The entry of node `node` (an inner node) for `value`, worked out on
   // first use.
@@ -104,7 +107,7 @@ class ReachableValues {
   const Choice* Keep(const std::vector<Choice>& choices) const;
   // How many drivers node `node` (not a product) has for `value`, and for
   // a quotient where they start; driver `index` of them.
-  long DriversFor(int node, long value, long* first) const;
+  long DriversFor(int node, long value, int* first) const;
   long DriverAt(int node, long value, long first, long index) const;
   // The driver of node `node` (the node whose members fix the pair), and
   // the bounds of its values for `value`; false when none can be.
@@ -177,9 +180,8 @@ class ReachableValues {
   std::vector<Stretches> stretches_;
   // True when no leaf can be a root, square or angle.
   bool plain_only_ = true;
-  // The entries worked out so far, per node and for all nodes.
-  mutable std::vector<Entries> entries_by_node_;
-  mutable std::vector<Entry> entries_;
+  // The entries worked out so far, per node.
+  mutable std::vector<Entries> entries_;
   // The choices of listed entries, in blocks that never move.
   mutable std::vector<std::unique_ptr<Choice[]>> blocks_;
   mutable long block_used_ = 0;
