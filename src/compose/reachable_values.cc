@@ -52,6 +52,12 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
   members_.resize(shape.nodes().size());
   entries_.resize(shape.nodes().size());
   Build(shape.root(), cache);
+  for (int node = 0; node <= shape.root(); ++node) {
+    if (shape.nodes()[node].op == 0) continue;
+    std::shared_ptr<Entries>& shared = cache->entries[Key(node)];
+    if (!shared) shared = std::make_shared<Entries>();
+    entries_[node] = shared;
+  }
   plain_only_ =
       operands.special_values().empty() && divisors.special_values().empty();
   // The side that fixes the other in a random try: the left of a sum or a
@@ -111,8 +117,8 @@ const IntSet& ReachableValues::Build(int node, Cache* cache) {
     return *sets_[node];
   }
   const std::string key = Key(node);
-  auto found = cache->find(key);
-  if (found != cache->end()) {
+  auto found = cache->values.find(key);
+  if (found != cache->values.end()) {
     // The children's values are needed for drawing all the same.
     Build(n.left, cache);
     Build(n.right, cache);
@@ -125,7 +131,7 @@ const IntSet& ReachableValues::Build(int node, Cache* cache) {
   if (NonZeroFor(node, 1)) right.Erase(0);
   auto values = std::make_shared<IntSet>(
       rules_.Combine(n.op, left, right, SpecialOf(n.left), SpecialOf(n.right)));
-  cache->emplace(key, values);
+  cache->values.emplace(key, values);
   sets_[node] = values;
   return *values;
 }
@@ -337,7 +343,7 @@ int ReachableValues::DrawCombination(int node, long a, long b, int kinds,
 
 const ReachableValues::Entry& ReachableValues::EntryOf(int node,
                                                        long value) const {
-  Entries& entries = entries_[node];
+  Entries& entries = *entries_[node];
   const IntSet& set = *sets_[node];
   const long span = set.hi() - set.lo() + 1;
   Entry* entry = nullptr;
@@ -372,23 +378,23 @@ ReachableValues::Entry ReachableValues::BuildEntry(int node, long value) const {
   std::vector<Choice> choices;
   Weigh(node, pairs, &choices);
   entry.pairs = static_cast<long>(pairs.size());
-  entry.choices = Keep(choices);
+  entry.choices = Keep(choices, entries_[node].get());
   entry.count = static_cast<int>(choices.size());
   return entry;
 }
 
 const ReachableValues::Choice* ReachableValues::Keep(
-    const std::vector<Choice>& choices) const {
+    const std::vector<Choice>& choices, Entries* entries) {
   const long count = static_cast<long>(choices.size());
   if (count == 0) return nullptr;
-  if (blocks_.empty() || block_used_ + count > kBlockChoices) {
-    blocks_.push_back(
+  if (entries->blocks.empty() || entries->block_used + count > kBlockChoices) {
+    entries->blocks.push_back(
         std::make_unique<Choice[]>(std::max(count, kBlockChoices)));
-    block_used_ = 0;
+    entries->block_used = 0;
   }
-  Choice* kept = blocks_.back().get() + block_used_;
+  Choice* kept = entries->blocks.back().get() + entries->block_used;
   std::copy(choices.begin(), choices.end(), kept);
-  block_used_ += count;
+  entries->block_used += count;
   return kept;
 }
 

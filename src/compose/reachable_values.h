@@ -23,8 +23,14 @@
 // draws of them cost a lookup and a few random numbers.
 class ReachableValues {
  public:
-  // The values of equal subtrees, shared between the shapes of a section.
-  using Cache = std::map<std::string, std::shared_ptr<const IntSet>>;
+  // What the draws of a subtree work out per value, kept for later draws.
+  struct Entries;
+  // The values of equal subtrees and what their draws work out, shared
+  // between the shapes of a section.
+  struct Cache {
+    std::map<std::string, std::shared_ptr<const IntSet>> values;
+    std::map<std::string, std::shared_ptr<Entries>> entries;
+  };
 
   // `box`: the operand that is the box of an unknown (-1: none). It is a
   // plain number, and no step on its way to the answer multiplies it by 0
@@ -93,18 +99,14 @@ class ReachableValues {
     int first = 0;         // a quotient's: members_[right] from `first` on
     bool listed() const { return count >= 0; }
   };
-  // The entries of one node, found by value: in a table for narrow ranges.
-  struct Entries {
-    long lo = 0;
-    std::vector<Entry> dense;
-    std::map<long, Entry> sparse;
-  };
+  // Keeps `choices` in *entries for as long as they live; nullptr for
+  // none.
+  static const Choice* Keep(const std::vector<Choice>& choices,
+                            Entries* entries);
   // The entry of node `node` (an inner node) for `value`, worked out on
   // first use.
   const Entry& EntryOf(int node, long value) const;
   Entry BuildEntry(int node, long value) const;
-  // A lasting copy of `choices` in blocks_; nullptr for none.
-  const Choice* Keep(const std::vector<Choice>& choices) const;
   // How many drivers node `node` (not a product) has for `value`, and for
   // a quotient where they start; driver `index` of them.
   long DriversFor(int node, long value, int* first) const;
@@ -180,11 +182,19 @@ class ReachableValues {
   std::vector<Stretches> stretches_;
   // True when no leaf can be a root, square or angle.
   bool plain_only_ = true;
-  // The entries worked out so far, per node.
-  mutable std::vector<Entries> entries_;
-  // The choices of listed entries, in blocks that never move.
-  mutable std::vector<std::unique_ptr<Choice[]>> blocks_;
-  mutable long block_used_ = 0;
+  // Per inner node, the entries worked out so far, shared with the equal
+  // subtrees of other shapes.
+  std::vector<std::shared_ptr<Entries>> entries_;
+};
+
+// The entries of one subtree, found by value: in a table for narrow ranges;
+// and the choices of the listed ones, in blocks that never move.
+struct ReachableValues::Entries {
+  long lo = 0;
+  std::vector<Entry> dense;
+  std::map<long, Entry> sparse;
+  std::vector<std::unique_ptr<Choice[]>> blocks;
+  long block_used = 0;
 };
 
 #endif  // COMPOSE_REACHABLE_VALUES_H_
