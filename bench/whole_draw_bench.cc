@@ -1,7 +1,9 @@
 // Cost of one draw of the whole-number question source alone, per question,
 // for each whole-valued section of the built-in recipes: no final check, no
 // taken questions, a fresh seed for each run of draws. The part of composing
-// that the draws themselves cost.
+// that the draws themselves cost: with the source kept from paper to paper
+// as the composer keeps it, and for a first paper from a new source, as in
+// a program that composes one paper and ends.
 
 #include <benchmark/benchmark.h>
 
@@ -81,11 +83,38 @@ void BM_WholeDraw(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * section.count);
 }
 
+void BM_WholeFirstPaper(benchmark::State& state) {
+  const WholeSection& whole = Sections().at(state.range(0));
+  state.SetLabel(whole.name);
+  const RecipeSection& section = whole.section;
+  std::uint64_t seed = kSeed;
+  ComposedQuestion question;
+  std::string error;
+  for (auto _ : state) {
+    WholeQuestionSource source(section, SectionPolicy::Results(section),
+                               section.count);
+    if (!source.Feasible()) {
+      state.SkipWithError("infeasible");
+      return;
+    }
+    RecipeRandom random(seed++);
+    for (int i = 0; i < section.count; ++i) {
+      if (!source.Draw(&random, &question, &error)) {
+        state.SkipWithError(error.c_str());
+        return;
+      }
+      benchmark::DoNotOptimize(question.text.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * section.count);
+}
+
 void AllSections(benchmark::internal::Benchmark* benchmark) {
   for (std::size_t i = 0; i < Sections().size(); ++i) {
     benchmark->Arg(static_cast<int>(i));
   }
 }
 BENCHMARK(BM_WholeDraw)->Apply(AllSections);
+BENCHMARK(BM_WholeFirstPaper)->Apply(AllSections);
 
 }  // namespace

@@ -18,7 +18,7 @@ constexpr long kListedDrivers = 16;
 // Nodes whose values span at most this many numbers find their entries in
 // a table; wider ones in a map.
 constexpr long kDenseEntries = 1L << 16;
-// Choices kept per block.
+// Choices kept per block at most (unless one entry has more).
 constexpr long kBlockChoices = 4096;
 // The ways of a part counted at most: beyond it a part is simply common.
 constexpr long kMaxWays = 1024;
@@ -387,9 +387,13 @@ const ReachableValues::Choice* ReachableValues::Keep(
     const std::vector<Choice>& choices, Entries* entries) {
   const long count = static_cast<long>(choices.size());
   if (count == 0) return nullptr;
-  if (entries->blocks.empty() || entries->block_used + count > kBlockChoices) {
+  if (entries->block_used + count > entries->block_size) {
+    // Blocks grow from small ones, so that subtrees drawn with few values
+    // take little room.
+    entries->block_size =
+        std::max(count, std::min(kBlockChoices, 2 * entries->block_size + 32));
     entries->blocks.push_back(
-        std::make_unique<Choice[]>(std::max(count, kBlockChoices)));
+        std::make_unique_for_overwrite<Choice[]>(entries->block_size));
     entries->block_used = 0;
   }
   Choice* kept = entries->blocks.back().get() + entries->block_used;

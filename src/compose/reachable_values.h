@@ -195,6 +195,7 @@ struct ReachableValues::Entries {
   std::map<long, Entry> sparse;
   std::vector<std::unique_ptr<Choice[]>> blocks;
   long block_used = 0;
+  long block_size = 0;
 };
 
 #endif  // COMPOSE_REACHABLE_VALUES_H_
