@@ -340,6 +340,31 @@ TEST(ReachableValuesTest, QuestionsOfAnAnswerComeAboutEvenly) {
   }
 }
 
+// Inserted ranges are clipped to the set's range and cross words; runs
+// are the stretches of consecutive members.
+TEST(IntSetTest, RangesInsertedAndRunsFound) {
+  IntSet set(-70, 200);
+  set.InsertRange(-100, -69);
+  set.InsertRange(0, 63);
+  set.InsertRange(64, 64);
+  set.InsertRange(66, 130);
+  set.InsertRange(199, 300);
+  set.InsertRange(50, 40);  // empty
+  set.Insert(-60);
+  std::vector<long> expected;
+  for (long v = -70; v <= 200; ++v) {
+    if (v <= -69 || v == -60 || (v >= 0 && v <= 64) || (v >= 66 && v <= 130) ||
+        v >= 199) {
+      expected.push_back(v);
+    }
+  }
+  EXPECT_EQ(set.Members(), expected);
+  EXPECT_EQ(set.Runs(),
+            (std::vector<std::pair<long, long>>{
+                {-70, -69}, {-60, -60}, {0, 64}, {66, 130}, {199, 200}}));
+  EXPECT_TRUE(IntSet(3, 2).Runs().empty());
+}
+
 struct CarryCase {
   long a;
   long b;
@@ -370,24 +395,36 @@ TEST(StepRulesTest, CombineAgreesWithThePairRule) {
       section.trivial = trivial;
       section.divisor = IntRange{2, 12};
       const StepRules rules(section, IntRange{-30, 120});
+      // Scattered values, and runs of consecutive ones.
       IntSet left(-10, 150);
       IntSet right(-3, 40);
       for (long v : {-10L, -1L, 0L, 1L, 2L, 7L, 9L, 12L, 18L, 45L, 99L, 150L}) {
         left.Insert(v);
       }
       for (long v : {-3L, 0L, 1L, 3L, 6L, 9L, 11L, 40L}) right.Insert(v);
-      for (char op : {'+', '-', '*', '/'}) {
-        std::set<long> expected;
-        left.ForEach([&](long a) {
-          right.ForEach([&](long b) {
-            long value = 0;
-            if (rules.Allows(op, a, b, &value)) expected.insert(value);
+      IntSet left_runs(-10, 150);
+      IntSet right_runs(-3, 40);
+      left_runs.InsertRange(-10, 60);
+      left_runs.InsertRange(80, 150);
+      left_runs.Erase(5);
+      right_runs.InsertRange(0, 25);
+      right_runs.InsertRange(30, 40);
+      for (const auto& [left, right] :
+           {std::pair(left, right), std::pair(left_runs, right_runs)}) {
+        for (char op : {'+', '-', '*', '/'}) {
+          std::set<long> expected;
+          left.ForEach([&](long a) {
+            right.ForEach([&](long b) {
+              long value = 0;
+              if (rules.Allows(op, a, b, &value)) expected.insert(value);
+            });
           });
-        });
-        const std::vector<long> got = rules.Combine(op, left, right).Members();
-        EXPECT_EQ(std::set<long>(got.begin(), got.end()), expected)
-            << op << " carry " << static_cast<int>(carry) << " trivial "
-            << trivial;
+          const std::vector<long> got =
+              rules.Combine(op, left, right).Members();
+          EXPECT_EQ(std::set<long>(got.begin(), got.end()), expected)
+              << op << " carry " << static_cast<int>(carry) << " trivial "
+              << trivial << " runs " << left.Runs().size();
+        }
       }
     }
   }

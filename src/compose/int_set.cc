@@ -13,6 +13,22 @@ void IntSet::Insert(long value) {
   words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
 }
 
+void IntSet::InsertRange(long from, long to) {
+  from = std::max(from, lo_);
+  to = std::min(to, hi_);
+  if (from > to) return;
+  const long first = from - lo_;
+  const long last = to - lo_;
+  for (long w = first / 64; w <= last / 64; ++w) {
+    std::uint64_t bits = ~std::uint64_t{0};
+    if (w == first / 64) bits &= ~std::uint64_t{0} << (first % 64);
+    if (w == last / 64 && last % 64 != 63) {
+      bits &= (std::uint64_t{1} << (last % 64 + 1)) - 1;
+    }
+    words_[w] |= bits;
+  }
+}
+
 void IntSet::Erase(long value) {
   if (value < lo_ || value > hi_) return;
   const long bit = value - lo_;
@@ -37,6 +53,18 @@ std::vector<long> IntSet::Members() const {
   members.reserve(Size());
   ForEach([&](long value) { members.push_back(value); });
   return members;
+}
+
+std::vector<std::pair<long, long>> IntSet::Runs() const {
+  std::vector<std::pair<long, long>> runs;
+  ForEach([&](long value) {
+    if (!runs.empty() && runs.back().second == value - 1) {
+      runs.back().second = value;
+    } else {
+      runs.emplace_back(value, value);
+    }
+  });
+  return runs;
 }
 
 long IntSet::Min() const {

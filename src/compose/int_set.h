@@ -2,6 +2,7 @@
 #define COMPOSE_INT_SET_H_
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // A set of whole numbers within a fixed closed range [lo, hi], one bit per
@@ -23,11 +24,15 @@ class IntSet {
     return (words_[bit / 64] >> (bit % 64)) & 1;
   }
   void Insert(long value);
+  // Inserts every number of [from, to] within the range.
+  void InsertRange(long from, long to);
   void Erase(long value);
   bool empty() const;
   long Size() const;
   // The members in ascending order.
   std::vector<long> Members() const;
+  // The members as runs of consecutive numbers {first, last}, ascending.
+  std::vector<std::pair<long, long>> Runs() const;
   // The smallest and largest member. REQUIRES: !empty().
   long Min() const;
   long Max() const;
