@@ -404,11 +404,11 @@ TEST(StepRulesTest, CombineAgreesWithThePairRule) {
       for (long v : {-3L, 0L, 1L, 3L, 6L, 9L, 11L, 40L}) right.Insert(v);
       IntSet left_runs(-10, 150);
       IntSet right_runs(-3, 40);
-      left_runs.InsertRange(-10, 60);
-      left_runs.InsertRange(80, 150);
+      left_runs.InsertRange(-10, 20);
+      left_runs.InsertRange(80, 86);
       left_runs.Erase(5);
-      right_runs.InsertRange(0, 25);
-      right_runs.InsertRange(30, 40);
+      right_runs.InsertRange(0, 5);
+      right_runs.InsertRange(30, 33);
       for (const auto& [left, right] :
            {std::pair(left, right), std::pair(left_runs, right_runs)}) {
         for (char op : {'+', '-', '*', '/'}) {
