@@ -745,9 +745,9 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
   std::vector<std::string> questions = ComposeWithSeed(s, "primary", 2026, {});
   questions.resize(5);
   EXPECT_EQ(questions,
-            (std::vector<std::string>{"(3 + 1) * 2 = ?", "(20 + 16) / 2 = ?",
-                                      "16 - (5 + 3) = ?", "16 / (2 * 2) = ?",
-                                      "(20 + 10) / 2 = ?"}));
+            (std::vector<std::string>{"(3 + 1) * 2 = ?", "(16 + 20) / 2 = ?",
+                                      "16 - 7 * 2 = ?", "17 - 16 + 10 = ?",
+                                      "6 / 3 + 13 = ?"}));
 }
 
 }  // namespace

@@ -285,6 +285,7 @@ bool ReachableValues::DrawNode(int node, long value,
 
 const ReachableValues::Choice& ReachableValues::DrawChoice(
     const Choice* choices, long count, RecipeRandom* random) {
+  if (count == 1) return choices[0];
   const long total = static_cast<long>(choices[count - 1].weight_end);
   const long pick = random->Uniform(0, total - 1);
   // Every weight is at least 1: a total of `count` is weights of 1 each.
