@@ -437,11 +437,6 @@ long ReachableValues::DriverAt(int node, long value, long first,
   return members_[n.right][first + index];
 }
 
-int ReachableValues::DriverOf(int node) const {
-  const QuestionShape::Node& n = shape_.nodes()[node];
-  return n.op == '/' ? n.right : n.left;
-}
-
 bool ReachableValues::DriverBounds(int node, long value, long* lo,
                                    long* hi) const {
   const QuestionShape::Node& n = shape_.nodes()[node];

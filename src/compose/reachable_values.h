@@ -111,9 +111,8 @@ class ReachableValues {
   // a quotient where they start; driver `index` of them.
   long DriversFor(int node, long value, int* first) const;
   long DriverAt(int node, long value, long first, long index) const;
-  // The driver of node `node` (the node whose members fix the pair), and
-  // the bounds of its values for `value`; false when none can be.
-  int DriverOf(int node) const;
+  // The bounds of the drivers of node `node` for `value`; false when none
+  // can be.
   bool DriverBounds(int node, long value, long* lo, long* hi) const;
   // The pair of node `node` for `value` that driver value `d` fixes;
   // false when the driver cannot give one.
@@ -132,7 +131,7 @@ class ReachableValues {
                 Choice* choice) const;
   // The ways node `node` can take `value` one level down, at least 1 and
   // at most kMaxWays: the operands of a leaf, the pairs of a product, the
-  // drivers of the stretch of any other inner node.
+  // drivers of any other inner node.
   long Ways(int node, long value) const;
   // The weight of a side: the operands of the kind of a leaf, the ways of
   // an inner node.
