@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "compose/int_set.h"
+#include "compose/operand_catalog.h"
 #include "compose/question_checker.h"
 #include "compose/question_shape.h"
+#include "compose/reachable_values.h"
+#include "compose/recipe_random.h"
 #include "compose/step_rules.h"
 
 namespace {
@@ -47,6 +52,319 @@ TEST(IntSetTest, RangeVisitsKeepAndNegate) {
   EXPECT_TRUE(IntSet(3, 2).empty());
 }
 
+// The members m of a set with m - offset in another, counted, ranked and
+// visited, against a plain search, over word edges, both signs and sets
+// that overlap in part or not at all.
+TEST(IntSetTest, MatchingMembersAgreeWithAPlainSearch) {
+  RecipeRandom random(7);
+  IntSet set(-70, 200);
+  IntSet other(-130, 90);
+  for (int i = 0; i < 120; ++i) set.Insert(random.Uniform(-70, 200));
+  for (int i = 0; i < 90; ++i) other.Insert(random.Uniform(-130, 90));
+  for (long m : {-70L, 63L, 64L, 200L}) set.Insert(m);
+  for (long offset = -400; offset <= 400; offset += 7) {
+    std::vector<long> expected;
+    set.ForEach([&](long m) {
+      if (other.Contains(m - offset)) expected.push_back(m);
+    });
+    std::vector<long> visited;
+    set.ForEachMatching(other, offset, [&](long m) { visited.push_back(m); });
+    EXPECT_EQ(visited, expected) << offset;
+    ASSERT_EQ(set.CountMatching(other, offset),
+              static_cast<long>(expected.size()))
+        << offset;
+    for (std::size_t rank = 0; rank < expected.size(); ++rank) {
+      EXPECT_EQ(set.NthMatching(other, offset, static_cast<long>(rank)),
+                expected[rank])
+          << offset << " rank " << rank;
+    }
+  }
+  EXPECT_EQ(IntSet(3, 2).CountMatching(other, 0), 0);
+  EXPECT_EQ(set.CountMatching(IntSet(3, 2), 0), 0);
+  EXPECT_FALSE(IntSet(3, 2).Contains(3));
+}
+
+// Each operand of a value, by rank, is the one WithValue lists there, for
+// every value and kind, for operands and for divisors.
+TEST(OperandCatalogTest, NthWithValueIsWithValueAtThatPlace) {
+  RecipeSection section;
+  section.operand = {0, 30};
+  section.divisor = IntRange{1, 16};
+  section.squares = true;
+  section.roots = RootRule::kAny;
+  section.angles = AngleRule::kSpecial;
+  using Kinds = OperandCatalog::Kinds;
+  for (bool divisor : {false, true}) {
+    const OperandCatalog catalog(section, divisor);
+    for (long value = -2; value <= 402; ++value) {
+      for (Kinds kinds : {Kinds::kAny, Kinds::kPlain, Kinds::kSpecial}) {
+        const std::vector<ComposedOperand> listed =
+            catalog.WithValue(value, kinds);
+        ASSERT_EQ(catalog.CountWithValue(value, kinds),
+                  static_cast<long>(listed.size()))
+            << value;
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+          EXPECT_EQ(catalog.NthWithValue(value, kinds, static_cast<long>(i)),
+                    listed[i])
+              << value << " #" << i;
+        }
+      }
+    }
+  }
+  // The value 1 has a plain number and every kind of special operand.
+  EXPECT_EQ(OperandCatalog(section, false).CountWithValue(1), 6);
+}
+
+// One shape of a section with what drawing from it needs.
+class ShapeDraws {
+ public:
+  ShapeDraws(const RecipeSection& section, IntRange results,
+             QuestionShape shape, int box = -1)
+      : operands_(section, false),
+        divisors_(section, true),
+        rules_(section, results),
+        shape_(std::move(shape)),
+        values_(shape_, operands_, divisors_, rules_, box, &cache_),
+        box_(box) {}
+
+  const ReachableValues& values() const { return values_; }
+  // The text of a question the operands write, the box written as "□".
+  std::string Text(std::vector<ComposedOperand> operands) const {
+    if (box_ >= 0) operands[box_].kind = ComposedOperand::Kind::kBox;
+    std::string text;
+    shape_.AppendTo(operands, &text);
+    return text;
+  }
+  // Every question of answer `answer`.
+  std::set<std::string> Space(long answer) const {
+    std::set<std::string> space;
+    long budget = 1L << 30;
+    values_.Enumerate(answer, &budget,
+                      [&](const std::vector<ComposedOperand>& operands,
+                          const std::vector<long>&) {
+                        space.insert(Text(operands));
+                        return true;
+                      });
+    return space;
+  }
+  // `times` draws of answer `answer`, counted by question.
+  std::map<std::string, int> Draws(long answer, int times,
+                                   RecipeRandom* random) const {
+    std::map<std::string, int> drawn;
+    std::vector<ComposedOperand> operands;
+    std::vector<long> values;
+    for (int i = 0; i < times; ++i) {
+      if (!values_.Draw(answer, random, &operands, &values)) {
+        ADD_FAILURE() << "no draw for " << answer;
+        return drawn;
+      }
+      EXPECT_EQ(values[shape_.root()], answer);
+      ++drawn[Text(operands)];
+    }
+    return drawn;
+  }
+
+ private:
+  OperandCatalog operands_;
+  OperandCatalog divisors_;
+  StepRules rules_;
+  QuestionShape shape_;
+  ReachableValues::Cache cache_;
+  ReachableValues values_;
+  int box_;
+};
+
+RecipeSection PartsSection(IntRange operand,
+                           void (*change)(RecipeSection*) = nullptr) {
+  RecipeSection section;
+  section.operand = operand;
+  if (change != nullptr) change(&section);
+  return section;
+}
+
+struct CoverCase {
+  const char* name;
+  RecipeSection section;
+  IntRange results;
+  QuestionShape shape;
+  int box;
+};
+
+// Draws give every question of an answer and none outside them, for
+// sections whose parts are drawn from listed pairs and from wide ranges of
+// drivers, with carry rules, divisors, specials and a box.
+TEST(ReachableValuesTest, DrawsGiveEveryQuestionOfTheAnswerAndNoOther) {
+  const CoverCase cases[] = {
+      {"sums and differences",
+       PartsSection({1, 30}),
+       {0, 60},
+       QuestionShape({'+', '-'}, -1, -1),
+       -1},
+      {"no carry",
+       PartsSection({1, 99},
+                    [](RecipeSection* s) { s->carry = CarryRule::kNone; }),
+       {0, 99},
+       QuestionShape({'+'}, -1, -1),
+       -1},
+      {"borrows",
+       PartsSection({1, 40},
+                    [](RecipeSection* s) { s->carry = CarryRule::kAll; }),
+       {0, 40},
+       QuestionShape({'-', '-'}, -1, -1),
+       -1},
+      {"products and quotients",
+       PartsSection({1, 60},
+                    [](RecipeSection* s) {
+                      s->divisor = IntRange{2, 12};
+                    }),
+       {0, 200},
+       QuestionShape({'*', '/'}, -1, -1),
+       -1},
+      {"bracketed quotient",
+       PartsSection({1, 50},
+                    [](RecipeSection* s) {
+                      s->divisor = IntRange{2, 9};
+                    }),
+       {0, 100},
+       QuestionShape({'/', '+'}, 0, 1),
+       -1},
+      {"squares and roots",
+       PartsSection({1, 12},
+                    [](RecipeSection* s) {
+                      s->squares = true;
+                      s->roots = RootRule::kPerfect;
+                    }),
+       {-60, 160},
+       QuestionShape({'+', '-'}, -1, -1),
+       -1},
+      {"box",
+       PartsSection({0, 25}, [](RecipeSection* s) { s->trivial = true; }),
+       {0, 50},
+       QuestionShape({'*', '+'}, -1, -1),
+       0},
+  };
+  for (const CoverCase& c : cases) {
+    const ShapeDraws draws(c.section, c.results, c.shape, c.box);
+    const std::vector<long> answers = draws.values().answers().Members();
+    ASSERT_FALSE(answers.empty()) << c.name;
+    RecipeRandom random(11);
+    long questions = 0;
+    // Answers spread over the range: few and many ways to each.
+    for (std::size_t i = 0; i < answers.size(); i += answers.size() / 9 + 1) {
+      const long answer = answers[i];
+      const std::set<std::string> space = draws.Space(answer);
+      ASSERT_FALSE(space.empty()) << c.name << " " << answer;
+      const std::map<std::string, int> drawn = draws.Draws(
+          answer, static_cast<int>(space.size()) * 60 + 50, &random);
+      std::set<std::string> seen;
+      for (const auto& [text, times] : drawn) seen.insert(text);
+      EXPECT_EQ(seen, space) << c.name << " = " << answer;
+      questions += static_cast<long>(space.size());
+    }
+    EXPECT_GT(questions, 30) << c.name;
+  }
+}
+
+// What earlier draws worked out changes no later draw: a fresh shape and one
+// that drew every other answer first, or shares its cache with other shapes,
+// draw the same from the same seed.
+TEST(ReachableValuesTest, DrawsDependOnlyOnTheRandomSource) {
+  RecipeSection section = PartsSection({1, 60});
+  section.divisor = IntRange{2, 12};
+  const IntRange results{0, 300};
+  const OperandCatalog operands(section, false);
+  const OperandCatalog divisors(section, true);
+  const StepRules rules(section, results);
+  const QuestionShape shape({'+', '*', '-'}, 0, 1);
+  const QuestionShape other({'+', '*', '/'}, 0, 1);
+  ReachableValues::Cache fresh_cache;
+  ReachableValues::Cache shared_cache;
+  const ReachableValues fresh(shape, operands, divisors, rules, -1,
+                              &fresh_cache);
+  const ReachableValues first(other, operands, divisors, rules, -1,
+                              &shared_cache);
+  const ReachableValues used(shape, operands, divisors, rules, -1,
+                             &shared_cache);
+  const std::vector<long> answers = fresh.answers().Members();
+  ASSERT_EQ(answers, used.answers().Members());
+  std::vector<ComposedOperand> drawn;
+  std::vector<long> values;
+  RecipeRandom warm_up(5);
+  for (long answer : answers) {
+    ASSERT_TRUE(used.Draw(answer, &warm_up, &drawn, &values));
+    if (first.answers().Contains(answer)) {
+      ASSERT_TRUE(first.Draw(answer, &warm_up, &drawn, &values));
+    }
+  }
+  RecipeRandom a(99);
+  RecipeRandom b(99);
+  std::vector<ComposedOperand> from_fresh;
+  for (int i = 0; i < 400; ++i) {
+    const long answer = answers[(i * 37) % answers.size()];
+    ASSERT_TRUE(fresh.Draw(answer, &a, &from_fresh, &values));
+    ASSERT_TRUE(used.Draw(answer, &b, &drawn, &values));
+    ASSERT_EQ(drawn, from_fresh) << "draw " << i << " of " << answer;
+  }
+}
+
+// Parts with few ways to their value are not drawn more often than the
+// questions they stand for: in 13 = x * y + z with factors 2..9 the product 4
+// has one way (2 * 2) and 6 two (2 * 3, 3 * 2), and every whole question
+// comes about equally often. One-step questions are even too.
+TEST(ReachableValuesTest, QuestionsOfAnAnswerComeAboutEvenly) {
+  struct EvenCase {
+    RecipeSection section;
+    IntRange results;
+    QuestionShape shape;
+    long answer;
+  };
+  const EvenCase cases[] = {
+      {PartsSection({2, 9}), {0, 100}, QuestionShape({'*', '+'}, -1, -1), 13},
+      {PartsSection({1, 60}), {0, 120}, QuestionShape({'+'}, -1, -1), 61},
+      {PartsSection({1, 60}), {0, 120}, QuestionShape({'+'}, -1, -1), 6},
+      {PartsSection({1, 99}), {0, 100}, QuestionShape({'-', '+'}, -1, -1), 3},
+  };
+  for (const EvenCase& c : cases) {
+    const ShapeDraws draws(c.section, c.results, c.shape);
+    const std::set<std::string> space = draws.Space(c.answer);
+    ASSERT_GT(space.size(), 3u) << c.answer;
+    const int per_question = 400;
+    RecipeRandom random(3);
+    const std::map<std::string, int> drawn = draws.Draws(
+        c.answer, static_cast<int>(space.size()) * per_question, &random);
+    ASSERT_EQ(drawn.size(), space.size()) << c.answer;
+    for (const auto& [text, times] : drawn) {
+      EXPECT_GT(times, per_question * 6 / 10) << text;
+      EXPECT_LT(times, per_question * 14 / 10) << text;
+    }
+  }
+}
+
+// Inserted ranges are clipped to the set's range and cross words; runs
+// are the stretches of consecutive members.
+TEST(IntSetTest, RangesInsertedAndRunsFound) {
+  IntSet set(-70, 200);
+  set.InsertRange(-100, -69);
+  set.InsertRange(0, 63);
+  set.InsertRange(64, 64);
+  set.InsertRange(66, 130);
+  set.InsertRange(199, 300);
+  set.InsertRange(50, 40);  // empty
+  set.Insert(-60);
+  std::vector<long> expected;
+  for (long v = -70; v <= 200; ++v) {
+    if (v <= -69 || v == -60 || (v >= 0 && v <= 64) || (v >= 66 && v <= 130) ||
+        v >= 199) {
+      expected.push_back(v);
+    }
+  }
+  EXPECT_EQ(set.Members(), expected);
+  EXPECT_EQ(set.Runs(),
+            (std::vector<std::pair<long, long>>{
+                {-70, -69}, {-60, -60}, {0, 64}, {66, 130}, {199, 200}}));
+  EXPECT_TRUE(IntSet(3, 2).Runs().empty());
+}
+
 struct CarryCase {
   long a;
   long b;
@@ -77,24 +395,36 @@ TEST(StepRulesTest, CombineAgreesWithThePairRule) {
       section.trivial = trivial;
       section.divisor = IntRange{2, 12};
       const StepRules rules(section, IntRange{-30, 120});
+      // Scattered values, and runs of consecutive ones.
       IntSet left(-10, 150);
       IntSet right(-3, 40);
       for (long v : {-10L, -1L, 0L, 1L, 2L, 7L, 9L, 12L, 18L, 45L, 99L, 150L}) {
         left.Insert(v);
       }
       for (long v : {-3L, 0L, 1L, 3L, 6L, 9L, 11L, 40L}) right.Insert(v);
-      for (char op : {'+', '-', '*', '/'}) {
-        std::set<long> expected;
-        left.ForEach([&](long a) {
-          right.ForEach([&](long b) {
-            long value = 0;
-            if (rules.Allows(op, a, b, &value)) expected.insert(value);
+      IntSet left_runs(-10, 150);
+      IntSet right_runs(-3, 40);
+      left_runs.InsertRange(-10, 20);
+      left_runs.InsertRange(80, 86);
+      left_runs.Erase(5);
+      right_runs.InsertRange(0, 5);
+      right_runs.InsertRange(30, 33);
+      for (const auto& [left, right] :
+           {std::pair(left, right), std::pair(left_runs, right_runs)}) {
+        for (char op : {'+', '-', '*', '/'}) {
+          std::set<long> expected;
+          left.ForEach([&](long a) {
+            right.ForEach([&](long b) {
+              long value = 0;
+              if (rules.Allows(op, a, b, &value)) expected.insert(value);
+            });
           });
-        });
-        const std::vector<long> got = rules.Combine(op, left, right).Members();
-        EXPECT_EQ(std::set<long>(got.begin(), got.end()), expected)
-            << op << " carry " << static_cast<int>(carry) << " trivial "
-            << trivial;
+          const std::vector<long> got =
+              rules.Combine(op, left, right).Members();
+          EXPECT_EQ(std::set<long>(got.begin(), got.end()), expected)
+              << op << " carry " << static_cast<int>(carry) << " trivial "
+              << trivial << " runs " << left.Runs().size();
+        }
       }
     }
   }

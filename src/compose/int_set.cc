@@ -1,21 +1,32 @@
 #include "compose/int_set.h"
 
+#include <algorithm>
 #include <bit>
 
 IntSet::IntSet(long lo, long hi) : lo_(lo), hi_(hi < lo ? lo - 1 : hi) {
   if (hi_ >= lo_) words_.assign((hi_ - lo_) / 64 + 1, 0);
 }
 
-bool IntSet::Contains(long value) const {
-  if (value < lo_ || value > hi_) return false;
-  const long bit = value - lo_;
-  return (words_[bit / 64] >> (bit % 64)) & 1;
-}
-
 void IntSet::Insert(long value) {
   if (value < lo_ || value > hi_) return;
   const long bit = value - lo_;
   words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+}
+
+void IntSet::InsertRange(long from, long to) {
+  from = std::max(from, lo_);
+  to = std::min(to, hi_);
+  if (from > to) return;
+  const long first = from - lo_;
+  const long last = to - lo_;
+  for (long w = first / 64; w <= last / 64; ++w) {
+    std::uint64_t bits = ~std::uint64_t{0};
+    if (w == first / 64) bits &= ~std::uint64_t{0} << (first % 64);
+    if (w == last / 64 && last % 64 != 63) {
+      bits &= (std::uint64_t{1} << (last % 64 + 1)) - 1;
+    }
+    words_[w] |= bits;
+  }
 }
 
 void IntSet::Erase(long value) {
@@ -42,6 +53,18 @@ std::vector<long> IntSet::Members() const {
   members.reserve(Size());
   ForEach([&](long value) { members.push_back(value); });
   return members;
+}
+
+std::vector<std::pair<long, long>> IntSet::Runs() const {
+  std::vector<std::pair<long, long>> runs;
+  ForEach([&](long value) {
+    if (!runs.empty() && runs.back().second == value - 1) {
+      runs.back().second = value;
+    } else {
+      runs.emplace_back(value, value);
+    }
+  });
+  return runs;
 }
 
 long IntSet::Min() const {
@@ -102,4 +125,56 @@ void IntSet::KeepWithin(long from, long to) {
     }
     Erase(value);
   }
+}
+
+std::uint64_t IntSet::BitsAt(long pos) const {
+  const long count = static_cast<long>(words_.size());
+  // Floor division, for positions below the first word too.
+  const long word = pos >= 0 ? pos / 64 : -((-pos + 63) / 64);
+  const int bit = static_cast<int>(pos - word * 64);
+  std::uint64_t bits = 0;
+  if (word >= 0 && word < count) bits = words_[word] >> bit;
+  if (bit != 0 && word + 1 >= 0 && word + 1 < count) {
+    bits |= words_[word + 1] << (64 - bit);
+  }
+  return bits;
+}
+
+bool IntSet::MatchingWords(const IntSet& other, long offset, long* first,
+                           long* last) const {
+  if (words_.empty() || other.words_.empty()) return false;
+  const long from = std::max(lo_, other.lo_ + offset);
+  const long to = std::min(hi_, other.hi_ + offset);
+  if (from > to) return false;
+  *first = (from - lo_) / 64;
+  *last = (to - lo_) / 64;
+  return true;
+}
+
+long IntSet::CountMatching(const IntSet& other, long offset) const {
+  long first = 0;
+  long last = -1;
+  if (!MatchingWords(other, offset, &first, &last)) return 0;
+  long count = 0;
+  for (long w = first; w <= last; ++w) {
+    count += std::popcount(MatchingWord(other, offset, w));
+  }
+  return count;
+}
+
+long IntSet::NthMatching(const IntSet& other, long offset, long rank) const {
+  long first = 0;
+  long last = -1;
+  MatchingWords(other, offset, &first, &last);
+  for (long w = first; w <= last; ++w) {
+    std::uint64_t bits = MatchingWord(other, offset, w);
+    const long here = std::popcount(bits);
+    if (rank >= here) {
+      rank -= here;
+      continue;
+    }
+    for (; rank > 0; --rank) bits &= bits - 1;
+    return lo_ + w * 64 + std::countr_zero(bits);
+  }
+  return lo_;
 }

@@ -94,6 +94,7 @@ OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
   long hi = std::max(plain_.max, kMaxBase * kMaxBase);
   whole_values_ = IntSet(std::min(lo, 0L), hi);
   special_values_ = IntSet(0, kMaxBase * kMaxBase);
+  special_whole_.resize(kMaxBase * kMaxBase + 1);
   plain_values_ = IntSet(plain_.min, plain_.max);
   for (long n = plain_.min; n <= plain_.max; ++n) {
     Add({ComposedOperand::Kind::kNumber, n});
@@ -145,6 +146,15 @@ void OperandCatalog::Add(ComposedOperand operand) {
   }
 }
 
+const std::vector<ComposedOperand>& OperandCatalog::SpecialWith(
+    long value) const {
+  static const std::vector<ComposedOperand> kNone;
+  if (value < 0 || value >= static_cast<long>(special_whole_.size())) {
+    return kNone;
+  }
+  return special_whole_[value];
+}
+
 std::vector<ComposedOperand> OperandCatalog::WithValue(long value,
                                                        Kinds kinds) const {
   std::vector<ComposedOperand> operands;
@@ -152,19 +162,22 @@ std::vector<ComposedOperand> OperandCatalog::WithValue(long value,
     operands.push_back({ComposedOperand::Kind::kNumber, value});
   }
   if (kinds == Kinds::kPlain) return operands;
-  const auto found = special_whole_.find(value);
-  if (found != special_whole_.end()) {
-    operands.insert(operands.end(), found->second.begin(), found->second.end());
-  }
+  const std::vector<ComposedOperand>& special = SpecialWith(value);
+  operands.insert(operands.end(), special.begin(), special.end());
   return operands;
 }
 
 long OperandCatalog::CountWithValue(long value, Kinds kinds) const {
   long count = kinds != Kinds::kSpecial && PlainHas(value) ? 1 : 0;
   if (kinds == Kinds::kPlain) return count;
-  const auto found = special_whole_.find(value);
-  if (found != special_whole_.end()) {
-    count += static_cast<long>(found->second.size());
+  return count + static_cast<long>(SpecialWith(value).size());
+}
+
+ComposedOperand OperandCatalog::NthWithValue(long value, Kinds kinds,
+                                             long index) const {
+  if (kinds != Kinds::kSpecial && PlainHas(value)) {
+    if (index == 0) return {ComposedOperand::Kind::kNumber, value};
+    --index;
   }
-  return count;
+  return SpecialWith(value)[index];
 }

@@ -2,7 +2,6 @@
 #define COMPOSE_OPERAND_CATALOG_H_
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "compose/int_set.h"
@@ -50,6 +49,9 @@ class OperandCatalog {
                                          Kinds kinds = Kinds::kAny) const;
   // WithValue(value, kinds).size(), without building the list.
   long CountWithValue(long value, Kinds kinds = Kinds::kAny) const;
+  // WithValue(value, kinds)[index], without building the list. REQUIRES:
+  // 0 <= index < CountWithValue(value, kinds).
+  ComposedOperand NthWithValue(long value, Kinds kinds, long index) const;
   // True when a plain number of this place has value `value`.
   bool PlainHas(long value) const {
     return value >= plain_.min && value <= plain_.max;
@@ -62,15 +64,17 @@ class OperandCatalog {
  private:
   void AddSpecial(const RecipeSection& section);
   void Add(ComposedOperand operand);
+  // The non-plain, whole-valued operands of `value`; empty for most.
+  const std::vector<ComposedOperand>& SpecialWith(long value) const;
 
   IntRange plain_;
   std::optional<IntRange> value_range_;  // a divisor range for every kind
   IntSet whole_values_;
   IntSet special_values_;
   IntSet plain_values_;
-  // The non-plain, whole-valued operands by value, each value's in the
-  // order they were added.
-  std::unordered_map<long, std::vector<ComposedOperand>> special_whole_;
+  // The non-plain, whole-valued operands by value (each from 0 to the
+  // largest square), each value's in the order they were added.
+  std::vector<std::vector<ComposedOperand>> special_whole_;
   std::vector<ComposedOperand> all_;
 };
 

@@ -1,11 +1,11 @@
 #ifndef COMPOSE_REACHABLE_VALUES_H_
 #define COMPOSE_REACHABLE_VALUES_H_
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "compose/int_set.h"
@@ -19,11 +19,18 @@
 // building them up from the operands, and questions drawn top-down from
 // them, so that every draw fits. Parts with the same signature share their
 // values through a cache, which must outlive this object. Not thread-safe:
-// drawing remembers the ways of the values it weighs.
+// drawing keeps what it works out for each part and value, so that later
+// draws of them cost a lookup and a few random numbers.
 class ReachableValues {
  public:
-  // The values of equal subtrees, shared between the shapes of a section.
-  using Cache = std::map<std::string, std::shared_ptr<const IntSet>>;
+  // What the draws of a subtree work out per value, kept for later draws.
+  struct Entries;
+  // The values of equal subtrees and what their draws work out, shared
+  // between the shapes of a section.
+  struct Cache {
+    std::map<std::string, std::shared_ptr<const IntSet>> values;
+    std::map<std::string, std::shared_ptr<Entries>> entries;
+  };
 
   // `box`: the operand that is the box of an unknown (-1: none). It is a
   // plain number, and no step on its way to the answer multiplies it by 0
@@ -68,13 +75,71 @@ class ReachableValues {
   bool NonZeroFor(int node, int side) const;
   // The pairs of child values node `node` joins into `value`.
   std::vector<Pair> PairsFor(int node, long value, long* budget) const;
-  // The ways node `node` can take `value` one level down: the operands of
-  // a leaf, the pairs of an inner node (at least 1; counted within a budget).
+
+  // One way a node joins two child values into its value: the pair, which
+  // sides are special (a combination as in Pair), and the running total of
+  // the weights of the choices up to and including this one.
+  struct Choice {
+    long left;
+    long right;
+    std::uint64_t weight_end : 62;
+    std::uint64_t combination : 2;
+  };
+  // What drawing one node with one value needs, worked out on its first
+  // draw and kept: every choice when the pairs are few ("listed"), else the
+  // drivers: the left values of a sum or difference whose partner is among
+  // the right ones, the divisors of a quotient whose dividend lies within
+  // the left side's bounds.
+  struct Entry {
+    static constexpr int kWide = -1;
+    static constexpr int kUnknown = -2;  // not worked out yet
+    const Choice* choices = nullptr;     // listed: `count` choices
+    long pairs = 0;                      // listed: the pairs; else the drivers
+    int count = kUnknown;  // the choices when listed; else kWide, kUnknown
+    int first = 0;         // a quotient's: members_[right] from `first` on
+    bool listed() const { return count >= 0; }
+  };
+  // Keeps `choices` in *entries for as long as they live; nullptr for
+  // none.
+  static const Choice* Keep(const std::vector<Choice>& choices,
+                            Entries* entries);
+  // The entry of node `node` (an inner node) for `value`, worked out on
+  // first use.
+  const Entry& EntryOf(int node, long value) const;
+  Entry BuildEntry(int node, long value) const;
+  // How many drivers node `node` (not a product) has for `value`, and for
+  // a quotient where they start; driver `index` of them.
+  long DriversFor(int node, long value, int* first) const;
+  long DriverAt(int node, long value, long first, long index) const;
+  // The bounds of the drivers of node `node` for `value`; false when none
+  // can be.
+  bool DriverBounds(int node, long value, long* lo, long* hi) const;
+  // The pair of node `node` for `value` that driver value `d` fixes;
+  // false when the driver cannot give one.
+  bool PairOf(int node, long value, long d, long* a, long* b) const;
+  // Appends the weighed choices of node `node` joining `pairs` into *out.
+  void Weigh(int node, const std::vector<Pair>& pairs,
+             std::vector<Choice>* out) const;
+  // The pairs of node `node` for `value` among its `count` drivers.
+  std::vector<Pair> ListedPairs(int node, long value, long first,
+                                long count) const;
+  // A choice of choices[0, count), drawn in proportion to the weights.
+  static const Choice& DrawChoice(const Choice* choices, long count,
+                                  RecipeRandom* random);
+  // A few random tries among the drivers of a wide entry, then every pair.
+  bool DrawWide(int node, long value, const Entry& entry, RecipeRandom* random,
+                Choice* choice) const;
+  // The ways node `node` can take `value` one level down, at least 1 and
+  // at most kMaxWays: the operands of a leaf, the pairs of a product, the
+  // drivers of any other inner node.
   long Ways(int node, long value) const;
-  // The index of a pair of `pairs` (those of node `node`), drawn in
-  // proportion to the ways of their sides when they are few.
-  long DrawPair(int node, const std::vector<Pair>& pairs,
-                RecipeRandom* random) const;
+  // The weight of a side: the operands of the kind of a leaf, the ways of
+  // an inner node.
+  long WeightOf(int node, long value, bool special) const;
+  // A combination of the allowed `kinds` of pair (a, b), in proportion to
+  // the operands each leaves.
+  int DrawCombination(int node, long a, long b, int kinds,
+                      RecipeRandom* random) const;
   // The values a leaf can take as a root, square or angle; nullptr for an
   // inner node.
   const IntSet* SpecialOf(int node) const;
@@ -101,9 +166,35 @@ class ReachableValues {
   const int box_;
   std::vector<bool> holds_box_;  // per node: the box lies in its subtree
   std::vector<std::shared_ptr<const IntSet>> sets_;
-  std::vector<std::vector<long>> members_;
-  // Per node, Ways of the values counted so far.
-  mutable std::vector<std::unordered_map<long, long>> ways_;
+  std::vector<std::vector<long>> members_;  // of divisors
+  std::vector<IntSet> partners_;            // per sum or difference
+  // Per sum or difference: the bounds of its left values and partners, and
+  // whether both fill them, so that the drivers for a value are the
+  // numbers of one stretch.
+  struct Stretches {
+    bool whole = false;
+    long left_lo = 0;
+    long left_hi = -1;
+    long partner_lo = 0;
+    long partner_hi = -1;
+  };
+  std::vector<Stretches> stretches_;
+  // True when no leaf can be a root, square or angle.
+  bool plain_only_ = true;
+  // Per inner node, the entries worked out so far, shared with the equal
+  // subtrees of other shapes.
+  std::vector<std::shared_ptr<Entries>> entries_;
+};
+
+// The entries of one subtree, found by value: in a table for narrow ranges;
+// and the choices of the listed ones, in blocks that never move.
+struct ReachableValues::Entries {
+  long lo = 0;
+  std::vector<Entry> dense;
+  std::map<long, Entry> sparse;
+  std::vector<std::unique_ptr<Choice[]>> blocks;
+  long block_used = 0;
+  long block_size = 0;
 };
 
 #endif  // COMPOSE_REACHABLE_VALUES_H_

@@ -21,6 +21,23 @@ IntSet NonNegative(const IntSet& set) {
   return kept;
 }
 
+// values |= { a + b : a in left, b in right }: by runs of consecutive
+// members where they are few (a run of sums for each two runs), else by a
+// shifted union for each left member.
+void AddSums(const IntSet& left, const IntSet& right, IntSet* values) {
+  const std::vector<std::pair<long, long>> left_runs = left.Runs();
+  const std::vector<std::pair<long, long>> right_runs = right.Runs();
+  if (static_cast<long>(left_runs.size() * right_runs.size()) > left.Size()) {
+    left.ForEach([&](long a) { values->UnionShifted(right, a); });
+    return;
+  }
+  for (const auto& [a_first, a_last] : left_runs) {
+    for (const auto& [b_first, b_last] : right_runs) {
+      values->InsertRange(a_first + b_first, a_last + b_last);
+    }
+  }
+}
+
 int DigitCount(long n) {
   int digits = 1;
   for (; n >= 10; n /= 10) ++digits;
@@ -216,7 +233,7 @@ IntSet StepRules::Add(Sides sides) const {
   }
   if (carry_ != CarryRule::kAny) return ColumnwiseOf('+', sides);
   IntSet values = Results();
-  sides.left.ForEach([&](long a) { values.UnionShifted(sides.right, a); });
+  AddSums(sides.left, sides.right, &values);
   return values;
 }
 
@@ -224,8 +241,7 @@ IntSet StepRules::Subtract(Sides sides) const {
   if (!trivial_) sides.DropPlain(&sides.right, 0);
   if (carry_ != CarryRule::kAny) return ColumnwiseOf('-', sides);
   IntSet values = Results();
-  const IntSet negated = sides.right.Negated();
-  sides.left.ForEach([&](long a) { values.UnionShifted(negated, a); });
+  AddSums(sides.left, sides.right.Negated(), &values);
   // a - b is 0 only for a == b: trivial unless a side is a root, square or
   // angle.
   if (!trivial_ && !sides.SameValueSpecial()) values.Erase(0);
