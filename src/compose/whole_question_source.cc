@@ -123,18 +123,22 @@ void WholeQuestionSource::Compose(int index,
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
   const long answer = values[shape.root()];
-  question->text.clear();
+  // Written where the room is kept from question to question, then copied
+  // once at its length.
+  std::string& text = text_scratch_;
+  text.clear();
   if (box >= 0) {
     question->answer = std::to_string((*operands)[box].n);
     (*operands)[box].kind = ComposedOperand::Kind::kBox;
-    shape.AppendTo(*operands, &question->text);
-    question->text += " = ";
-    question->text += std::to_string(answer);
+    shape.AppendTo(*operands, &text);
+    text += " = ";
+    text += std::to_string(answer);
   } else {
     question->answer = std::to_string(answer);
-    shape.AppendTo(*operands, &question->text);
-    question->text += " = ?";
+    shape.AppendTo(*operands, &text);
+    text += " = ?";
   }
+  question->text.assign(text);
 }
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,

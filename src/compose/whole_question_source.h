@@ -84,6 +84,8 @@ class WholeQuestionSource : public QuestionSource {
   // memory from draw to draw.
   std::vector<ComposedOperand> drawn_operands_;
   std::vector<long> drawn_values_;
+  // Room for the text of a question being written.
+  mutable std::string text_scratch_;
 };
 
 #endif  // COMPOSE_WHOLE_QUESTION_SOURCE_H_
