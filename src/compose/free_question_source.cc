@@ -54,8 +54,9 @@ bool FreeQuestionSource::Special(const QuestionShape& shape,
 
 bool FreeQuestionSource::Accept(const QuestionShape& shape,
                                 const std::vector<ComposedOperand>& operands,
-                                ComposedQuestion* question) const {
-  std::vector<MixedValue> values(shape.nodes().size());
+                                ComposedQuestion* question) {
+  std::vector<MixedValue>& values = values_;
+  if (values.size() < shape.nodes().size()) values.resize(shape.nodes().size());
   for (int node = 0; node <= shape.root(); ++node) {
     const QuestionShape::Node& n = shape.nodes()[node];
     if (n.op == 0) {
@@ -76,6 +77,9 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     values[node] = MixedValue::Join(n.op, a, b);
   }
   question->text.clear();
+  // An operand takes at most 10 bytes ("sqrt(400)", "cos(30°)") and an
+  // operator 3, so the text grows once at most.
+  question->text.reserve(16 * shape.operand_count() + 8);
   shape.AppendTo(operands, &question->text);
   question->text += " = ?";
   question->answer = values[shape.root()].ExactText();
@@ -96,7 +100,8 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                                                 : plain_;
     const QuestionShape& shape =
         shapes_[kind[random->Uniform(0, kind.size() - 1)]];
-    std::vector<ComposedOperand> operands;
+    std::vector<ComposedOperand>& operands = drawn_;
+    operands.clear();
     for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
       const Groups& groups =
           shape.nodes()[shape.LeafNode(leaf)].divisor ? divisors_ : operands_;

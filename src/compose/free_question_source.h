@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/mixed_value.h"
 #include "compose/operand_catalog.h"
 #include "compose/question_shape.h"
 #include "compose/question_source.h"
@@ -15,7 +16,8 @@
 // a draw is kept when no divisor is zero, no step is trivial (where that is
 // asked) and every divisor lies in the divisor range. Values are exact
 // where they can be and decimal approximations otherwise; a value within
-// 1e-9 of a forbidden one counts as forbidden.
+// 1e-9 of a forbidden one counts as forbidden. A draw allocates nothing
+// but the question's own texts.
 class FreeQuestionSource : public QuestionSource {
  public:
   explicit FreeQuestionSource(const RecipeSection& section);
@@ -36,7 +38,7 @@ class FreeQuestionSource : public QuestionSource {
   // obey the rules.
   bool Accept(const QuestionShape& shape,
               const std::vector<ComposedOperand>& operands,
-              ComposedQuestion* question) const;
+              ComposedQuestion* question);
 
   // Every operand each place of `shape` may hold.
   std::vector<std::vector<ComposedOperand>> PlacesOf(
@@ -49,6 +51,10 @@ class FreeQuestionSource : public QuestionSource {
   std::vector<int> bracketed_;
   Groups operands_;
   Groups divisors_;
+  // Kept from draw to draw so that their memory is reused: the operands of
+  // the draw and the value of each node of its shape.
+  std::vector<ComposedOperand> drawn_;
+  std::vector<MixedValue> values_;
 };
 
 #endif  // COMPOSE_FREE_QUESTION_SOURCE_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -12,20 +13,21 @@ constexpr long double kNear = 1e-9L;
 
 MixedValue MixedValue::Rational(long numerator, long denominator) {
   MixedValue v;
-  mpq_class value(numerator, denominator);
-  // A whole number is in lowest terms already.
-  if (denominator != 1) value.canonicalize();
-  v.value_ = ExactValue(value);
+  v.word_ = WordRootSum::Rational(numerator, denominator);
   v.approx_ = static_cast<long double>(numerator) / denominator;
   return v;
 }
 
 MixedValue MixedValue::Root(long radicand, long numerator, long denominator) {
   MixedValue v;
-  v.value_ = ExactValue::Root(static_cast<std::uint32_t>(radicand));
-  mpq_class factor(numerator, denominator);
-  factor.canonicalize();
-  v.value_.MultiplyBy(ExactValue(factor));
+  const auto n = static_cast<std::uint32_t>(radicand);
+  if (!WordRootSum::Root(n, numerator, denominator, &v.word_)) {
+    ExactValue value = ExactValue::Root(n);
+    mpq_class factor(numerator, denominator);
+    factor.canonicalize();
+    value.MultiplyBy(ExactValue(factor));
+    v.wide_ = std::make_unique<ExactValue>(std::move(value));
+  }
   v.approx_ =
       std::sqrt(static_cast<long double>(radicand)) * numerator / denominator;
   return v;
@@ -89,38 +91,62 @@ MixedValue MixedValue::Of(const ComposedOperand& operand) {
   return Rational(0, 1);
 }
 
+ExactValue MixedValue::Exact() const {
+  return wide_ ? wide_->Clone() : word_.ToExact();
+}
+
+void MixedValue::JoinWide(char op, const MixedValue& a, const MixedValue& b) {
+  ExactValue value = a.Exact();
+  switch (op) {
+    case '+':
+      value.Add(b.Exact());
+      break;
+    case '-':
+      value.Subtract(b.Exact());
+      break;
+    case '*':
+      value.MultiplyBy(b.Exact());
+      break;
+    case '/':
+      value.DivideBy(b.Exact());
+      break;
+  }
+  word_ = WordRootSum();
+  wide_ = std::make_unique<ExactValue>(std::move(value));
+}
+
 MixedValue MixedValue::Join(char op, const MixedValue& a, const MixedValue& b) {
   MixedValue v;
   v.exact_ = a.exact_ && b.exact_;
-  if (v.exact_) v.value_ = a.value_.Clone();
+  bool fits = false;
+  const bool words = v.exact_ && !a.wide_ && !b.wide_;
   switch (op) {
     case '+':
-      if (v.exact_) v.value_.Add(b.value_);
+      fits = words && WordRootSum::Add(a.word_, b.word_, false, &v.word_);
       v.approx_ = a.approx_ + b.approx_;
       break;
     case '-':
-      if (v.exact_) v.value_.Subtract(b.value_);
+      fits = words && WordRootSum::Add(a.word_, b.word_, true, &v.word_);
       v.approx_ = a.approx_ - b.approx_;
       break;
     case '*':
-      if (v.exact_) v.value_.MultiplyBy(b.value_);
+      fits = words && WordRootSum::Multiply(a.word_, b.word_, &v.word_);
       v.approx_ = a.approx_ * b.approx_;
       break;
     case '/':
-      if (v.exact_) v.value_.DivideBy(b.value_);
+      fits = words && WordRootSum::Divide(a.word_, b.word_, &v.word_);
       v.approx_ = a.approx_ / b.approx_;
       break;
   }
+  if (v.exact_ && !fits) v.JoinWide(op, a, b);
   return v;
 }
 
 bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
   if (a.exact_ && b.exact_) {
-    if (a.value_.IsRational() && b.value_.IsRational()) {
-      return a.value_.rational() == b.value_.rational();
-    }
-    ExactValue difference = a.value_.Clone();
-    difference.Subtract(b.value_);
+    if (!a.wide_ && !b.wide_) return a.word_ == b.word_;
+    ExactValue difference = a.Exact();
+    difference.Subtract(b.Exact());
     return difference.IsZero();
   }
   return std::fabs(a.approx_ - b.approx_) <=
@@ -128,12 +154,14 @@ bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
 }
 
 bool MixedValue::NearlyOne() const {
-  if (exact_) return value_.IsInteger() && value_.rational() == 1;
+  if (exact_ && wide_) return wide_->IsInteger() && wide_->rational() == 1;
+  if (exact_) return word_.IsInteger() && word_.rational().numerator == 1;
   return std::fabs(approx_ - 1) <= kNear * std::max(1.0L, std::fabs(approx_));
 }
 
 bool MixedValue::NearlyZero() const {
-  return exact_ ? value_.IsZero() : std::fabs(approx_) <= kNear;
+  if (!exact_) return std::fabs(approx_) <= kNear;
+  return wide_ ? wide_->IsZero() : word_.IsZero();
 }
 
 bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
@@ -157,8 +185,13 @@ bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
 }
 
 std::optional<long> MixedValue::Whole() const {
-  if (!exact_ || !value_.IsInteger()) return std::nullopt;
-  const mpz_class& n = value_.rational().get_num();
+  if (!exact_) return std::nullopt;
+  if (!wide_) {
+    if (!word_.IsInteger()) return std::nullopt;
+    return word_.rational().numerator;
+  }
+  if (!wide_->IsInteger()) return std::nullopt;
+  const mpz_class& n = wide_->rational().get_num();
   if (!n.fits_slong_p()) return std::nullopt;
   return n.get_si();
 }
@@ -169,5 +202,9 @@ bool MixedValue::WholeIn(const IntRange& range) const {
 }
 
 std::string MixedValue::ExactText() const {
-  return exact_ ? value_.ExactForm() : "";
+  if (!exact_) return "";
+  if (wide_) return wide_->ExactForm();
+  std::string text;
+  word_.AppendExactForm(&text);
+  return text;
 }
