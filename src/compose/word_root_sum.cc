@@ -204,18 +204,19 @@ bool WordRootSum::AddTerm(const WordTerm& term) {
   if (term.numerator == 0) return true;
   if (term.radicand == 1) return AddCoefficient(&rational_, term);
   int i = 0;
-  while (i < root_count_ && roots_[i].radicand < term.radicand) ++i;
-  if (i < root_count_ && roots_[i].radicand == term.radicand) {
-    if (!AddCoefficient(&roots_[i], term)) return false;
-    if (roots_[i].numerator == 0) {
-      for (int j = i + 1; j < root_count_; ++j) roots_[j - 1] = roots_[j];
+  while (i < root_count_ && roots_.terms[i].radicand < term.radicand) ++i;
+  if (i < root_count_ && roots_.terms[i].radicand == term.radicand) {
+    if (!AddCoefficient(&roots_.terms[i], term)) return false;
+    if (roots_.terms[i].numerator == 0) {
+      for (int j = i + 1; j < root_count_; ++j)
+        roots_.terms[j - 1] = roots_.terms[j];
       --root_count_;
     }
     return true;
   }
   if (root_count_ == kRoots) return false;
-  for (int j = root_count_; j > i; --j) roots_[j] = roots_[j - 1];
-  roots_[i] = term;
+  for (int j = root_count_; j > i; --j) roots_.terms[j] = roots_.terms[j - 1];
+  roots_.terms[i] = term;
   ++root_count_;
   return true;
 }
@@ -224,7 +225,7 @@ bool WordRootSum::Add(const WordRootSum& a, const WordRootSum& b, bool subtract,
                       WordRootSum* result) {
   *result = a;
   for (int i = -1; i < b.root_count_; ++i) {
-    WordTerm term = i < 0 ? b.rational_ : b.roots_[i];
+    WordTerm term = b.TermAt(i);
     if (subtract) term.numerator = -term.numerator;
     if (!result->AddTerm(term)) return false;
   }
@@ -235,10 +236,10 @@ bool WordRootSum::Multiply(const WordRootSum& a, const WordRootSum& b,
                            WordRootSum* result) {
   *result = WordRootSum();
   for (int i = -1; i < a.root_count_; ++i) {
-    const WordTerm& x = i < 0 ? a.rational_ : a.roots_[i];
+    const WordTerm& x = a.TermAt(i);
     if (x.numerator == 0) continue;
     for (int j = -1; j < b.root_count_; ++j) {
-      const WordTerm& y = j < 0 ? b.rational_ : b.roots_[j];
+      const WordTerm& y = b.TermAt(j);
       if (y.numerator == 0) continue;
       WordTerm product;
       if (!MultiplyTerms(x, y, &product) || !result->AddTerm(product)) {
@@ -255,13 +256,13 @@ bool WordRootSum::Divide(const WordRootSum& a, const WordRootSum& b,
   if (b.root_count_ == 0 && b.rational_.numerator != 0) {
     divisor = &b.rational_;
   } else if (b.root_count_ == 1 && b.rational_.numerator == 0) {
-    divisor = &b.roots_[0];
+    divisor = &b.roots_.terms[0];
   } else {
     return false;  // zero, or a sum that needs rationalising
   }
   *result = WordRootSum();
   for (int i = -1; i < a.root_count_; ++i) {
-    const WordTerm& x = i < 0 ? a.rational_ : a.roots_[i];
+    const WordTerm& x = a.TermAt(i);
     if (x.numerator == 0) continue;
     WordTerm quotient;
     if (!DivideTerms(x, *divisor, &quotient) || !result->AddTerm(quotient)) {
@@ -274,7 +275,7 @@ bool WordRootSum::Divide(const WordRootSum& a, const WordRootSum& b,
 ExactValue WordRootSum::ToExact() const {
   ExactValue value(mpq_class(rational_.numerator, rational_.denominator));
   for (int i = 0; i < root_count_; ++i) {
-    const WordTerm& term = roots_[i];
+    const WordTerm& term = roots_.terms[i];
     value.Add(
         ExactValue::Term(mpq_class(term.numerator, term.denominator),
                          mpz_class(static_cast<unsigned long>(term.radicand))));
@@ -293,7 +294,7 @@ void WordRootSum::AppendExactForm(std::string* text) const {
     first = false;
   }
   for (int i = 0; i < root_count_; ++i) {
-    AppendTerm(roots_[i], first, text);
+    AppendTerm(roots_.terms[i], first, text);
     first = false;
   }
 }
@@ -307,7 +308,7 @@ bool operator==(const WordRootSum& a, const WordRootSum& b) {
     return false;
   }
   for (int i = 0; i < a.root_count_; ++i) {
-    if (!same(a.roots_[i], b.roots_[i])) return false;
+    if (!same(a.roots_.terms[i], b.roots_.terms[i])) return false;
   }
   return true;
 }

@@ -60,7 +60,7 @@ class WordRootSum {
   const WordTerm& rational() const { return rational_; }
   int root_count() const { return root_count_; }
   // Root term `i`, in ascending order of radicand. REQUIRES: i < root_count().
-  const WordTerm& root(int i) const { return roots_[i]; }
+  const WordTerm& root(int i) const { return roots_.terms[i]; }
 
   // The same value as an ExactValue.
   ExactValue ToExact() const;
@@ -74,10 +74,21 @@ class WordRootSum {
   // Adds `term` (any radicand, 1 for a rational one; a coefficient in
   // lowest terms). False when the sum does not fit.
   bool AddTerm(const WordTerm& term);
+  // The rational part for -1, root term i for 0 <= i < root_count_.
+  const WordTerm& TermAt(int i) const {
+    return i < 0 ? rational_ : roots_.terms[i];
+  }
+
+  // The root terms, of which only the first root_count_ are set: a value
+  // is made without writing the others.
+  union Roots {
+    Roots() {}
+    WordTerm terms[kRoots];
+  };
 
   WordTerm rational_;
-  WordTerm roots_[kRoots];
   int root_count_ = 0;
+  Roots roots_;
 };
 
 #endif  // COMPOSE_WORD_ROOT_SUM_H_
