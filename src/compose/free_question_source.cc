@@ -60,7 +60,7 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
   for (int node = 0; node <= shape.root(); ++node) {
     const QuestionShape::Node& n = shape.nodes()[node];
     if (n.op == 0) {
-      values[node] = MixedValue::Of(operands[n.leaf]);
+      values[node].SetOf(operands[n.leaf]);
       continue;
     }
     const MixedValue& a = values[n.left];
@@ -74,7 +74,7 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {
       return false;
     }
-    values[node] = MixedValue::Join(n.op, a, b);
+    values[node].SetJoin(n.op, a, b);
   }
   question->text.clear();
   // An operand takes at most 10 bytes ("sqrt(400)", "cos(30°)") and an
@@ -82,7 +82,8 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
   question->text.reserve(16 * shape.operand_count() + 8);
   shape.AppendTo(operands, &question->text);
   question->text += " = ?";
-  question->answer = values[shape.root()].ExactText();
+  question->answer.clear();
+  values[shape.root()].AppendExactText(&question->answer);
   return true;
 }
 

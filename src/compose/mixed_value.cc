@@ -11,84 +11,95 @@ constexpr long double kNear = 1e-9L;
 
 }  // namespace
 
-MixedValue MixedValue::Rational(long numerator, long denominator) {
-  MixedValue v;
-  v.word_ = WordRootSum::Rational(numerator, denominator);
-  v.approx_ = static_cast<long double>(numerator) / denominator;
-  return v;
+void MixedValue::SetRational(long numerator, long denominator) {
+  exact_ = true;
+  word_ = WordRootSum::Rational(numerator, denominator);
+  wide_.reset();
+  approx_ = denominator == 1
+                ? static_cast<long double>(numerator)
+                : static_cast<long double>(numerator) / denominator;
 }
 
-MixedValue MixedValue::Root(long radicand, long numerator, long denominator) {
-  MixedValue v;
+void MixedValue::SetRoot(long radicand, long numerator, long denominator) {
+  exact_ = true;
+  wide_.reset();
   const auto n = static_cast<std::uint32_t>(radicand);
-  if (!WordRootSum::Root(n, numerator, denominator, &v.word_)) {
+  if (!WordRootSum::Root(n, numerator, denominator, &word_)) {
     ExactValue value = ExactValue::Root(n);
     mpq_class factor(numerator, denominator);
     factor.canonicalize();
     value.MultiplyBy(ExactValue(factor));
-    v.wide_ = std::make_unique<ExactValue>(std::move(value));
+    word_ = WordRootSum();
+    wide_ = std::make_unique<ExactValue>(std::move(value));
   }
-  v.approx_ =
+  approx_ =
       std::sqrt(static_cast<long double>(radicand)) * numerator / denominator;
-  return v;
 }
 
-MixedValue MixedValue::Sine(long angle) {
+void MixedValue::SetSine(long angle) {
   switch (angle) {
     case 0:
-      return Rational(0, 1);
+      return SetRational(0, 1);
     case 30:
-      return Rational(1, 2);
+      return SetRational(1, 2);
     case 45:
-      return Root(2, 1, 2);
+      return SetRoot(2, 1, 2);
     case 60:
-      return Root(3, 1, 2);
+      return SetRoot(3, 1, 2);
     case 90:
-      return Rational(1, 1);
+      return SetRational(1, 1);
   }
-  MixedValue v;
-  v.exact_ = false;
-  v.approx_ = std::sin(angle * kPi / 180);
-  return v;
+  SetRational(0, 1);
+  exact_ = false;
+  approx_ = std::sin(angle * kPi / 180);
 }
 
-MixedValue MixedValue::Tangent(long angle) {
+void MixedValue::SetTangent(long angle) {
   switch (angle) {
     case 0:
-      return Rational(0, 1);
+      return SetRational(0, 1);
     case 30:
-      return Root(3, 1, 3);
+      return SetRoot(3, 1, 3);
     case 45:
-      return Rational(1, 1);
+      return SetRational(1, 1);
     case 60:
-      return Root(3, 1, 1);
+      return SetRoot(3, 1, 1);
   }
-  MixedValue v;
-  v.exact_ = false;
-  v.approx_ = std::tan(angle * kPi / 180);
-  return v;
+  SetRational(0, 1);
+  exact_ = false;
+  approx_ = std::tan(angle * kPi / 180);
 }
 
-MixedValue MixedValue::Whole(long n) { return Rational(n, 1); }
+MixedValue MixedValue::Whole(long n) {
+  MixedValue v;
+  v.SetRational(n, 1);
+  return v;
+}
 
 MixedValue MixedValue::Of(const ComposedOperand& operand) {
+  MixedValue v;
+  v.SetOf(operand);
+  return v;
+}
+
+void MixedValue::SetOf(const ComposedOperand& operand) {
   using Kind = ComposedOperand::Kind;
   switch (operand.kind) {
     case Kind::kNumber:
     case Kind::kBox:
-      return Rational(operand.n, 1);
+      return SetRational(operand.n, 1);
     case Kind::kSquare:
-      return Rational(operand.n * operand.n, 1);
+      return SetRational(operand.n * operand.n, 1);
     case Kind::kRoot:
-      return Root(operand.n, 1, 1);
+      return SetRoot(operand.n, 1, 1);
     case Kind::kSin:
-      return Sine(operand.n);
+      return SetSine(operand.n);
     case Kind::kCos:
-      return Sine(90 - operand.n);
+      return SetSine(90 - operand.n);
     case Kind::kTan:
-      return Tangent(operand.n);
+      return SetTangent(operand.n);
   }
-  return Rational(0, 1);
+  SetRational(0, 1);
 }
 
 ExactValue MixedValue::Exact() const {
@@ -117,29 +128,36 @@ void MixedValue::JoinWide(char op, const MixedValue& a, const MixedValue& b) {
 
 MixedValue MixedValue::Join(char op, const MixedValue& a, const MixedValue& b) {
   MixedValue v;
-  v.exact_ = a.exact_ && b.exact_;
+  v.SetJoin(op, a, b);
+  return v;
+}
+
+void MixedValue::SetJoin(char op, const MixedValue& a, const MixedValue& b) {
+  exact_ = a.exact_ && b.exact_;
+  wide_.reset();
   bool fits = false;
-  const bool words = v.exact_ && !a.wide_ && !b.wide_;
+  const bool words = exact_ && !a.wide_ && !b.wide_;
   switch (op) {
     case '+':
-      fits = words && WordRootSum::Add(a.word_, b.word_, false, &v.word_);
-      v.approx_ = a.approx_ + b.approx_;
+      fits = words && WordRootSum::Add(a.word_, b.word_, false, &word_);
+      approx_ = a.approx_ + b.approx_;
       break;
     case '-':
-      fits = words && WordRootSum::Add(a.word_, b.word_, true, &v.word_);
-      v.approx_ = a.approx_ - b.approx_;
+      fits = words && WordRootSum::Add(a.word_, b.word_, true, &word_);
+      approx_ = a.approx_ - b.approx_;
       break;
     case '*':
-      fits = words && WordRootSum::Multiply(a.word_, b.word_, &v.word_);
-      v.approx_ = a.approx_ * b.approx_;
+      fits = words && WordRootSum::Multiply(a.word_, b.word_, &word_);
+      approx_ = a.approx_ * b.approx_;
       break;
     case '/':
-      fits = words && WordRootSum::Divide(a.word_, b.word_, &v.word_);
-      v.approx_ = a.approx_ / b.approx_;
+      fits = words && WordRootSum::Divide(a.word_, b.word_, &word_);
+      approx_ = a.approx_ / b.approx_;
       break;
+    default:
+      approx_ = 0;
   }
-  if (v.exact_ && !fits) v.JoinWide(op, a, b);
-  return v;
+  if (exact_ && !fits) JoinWide(op, a, b);
 }
 
 bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
@@ -202,9 +220,16 @@ bool MixedValue::WholeIn(const IntRange& range) const {
 }
 
 std::string MixedValue::ExactText() const {
-  if (!exact_) return "";
-  if (wide_) return wide_->ExactForm();
   std::string text;
-  word_.AppendExactForm(&text);
+  AppendExactText(&text);
   return text;
+}
+
+void MixedValue::AppendExactText(std::string* text) const {
+  if (!exact_) return;
+  if (wide_) {
+    *text += wide_->ExactForm();
+  } else {
+    word_.AppendExactForm(text);
+  }
 }

@@ -33,6 +33,10 @@ class MixedValue {
   static MixedValue Whole(long n);
   // a op b, for op one of + - * /. REQUIRES: for "/", !b.NearlyZero().
   static MixedValue Join(char op, const MixedValue& a, const MixedValue& b);
+  // *this = Of(operand) and *this = Join(op, a, b), made in place.
+  // REQUIRES: as for Of and Join; this is neither a nor b.
+  void SetOf(const ComposedOperand& operand);
+  void SetJoin(char op, const MixedValue& a, const MixedValue& b);
   // True when `op` joining a and b is a trivial step: + 0, - 0, * 0, * 1,
   // / 1, a - a, a / a, 0 / a, where a side that is a single root, square or
   // angle (`a_special`, `b_special`) is never the trivial part.
@@ -49,15 +53,19 @@ class MixedValue {
   bool WholeIn(const IntRange& range) const;
   // ExactValue::ExactForm() when exact, else empty.
   std::string ExactText() const;
+  // Appends ExactText() to *text.
+  void AppendExactText(std::string* text) const;
 
  private:
   MixedValue(const MixedValue&) = delete;
   MixedValue& operator=(const MixedValue&) = delete;
 
-  static MixedValue Rational(long numerator, long denominator);
-  static MixedValue Root(long radicand, long numerator, long denominator);
-  static MixedValue Sine(long angle);
-  static MixedValue Tangent(long angle);
+  // *this = numerator / denominator, (numerator / denominator) *
+  // sqrt(radicand), sin `angle`°, tan `angle`°.
+  void SetRational(long numerator, long denominator);
+  void SetRoot(long radicand, long numerator, long denominator);
+  void SetSine(long angle);
+  void SetTangent(long angle);
   // The exact value as an ExactValue. REQUIRES: exact().
   ExactValue Exact() const;
   // Stores the exact value of a op b in wide_, worked out with ExactValue.

@@ -64,7 +64,7 @@ bool Store(Wide numerator, Wide denominator, WordTerm* term) {
   UnsignedWide n = negative ? -static_cast<UnsignedWide>(numerator)
                             : static_cast<UnsignedWide>(numerator);
   UnsignedWide d = static_cast<UnsignedWide>(denominator);
-  if (d != 1) {
+  if (d != 1 && n != 1) {
     if ((n >> 64) == 0 && (d >> 64) == 0) {
       const std::uint64_t g = std::gcd(static_cast<std::uint64_t>(n),
                                        static_cast<std::uint64_t>(d));
@@ -180,8 +180,8 @@ void AppendTerm(const WordTerm& term, bool first, std::string* text) {
 
 }  // namespace
 
-WordRootSum WordRootSum::Rational(std::int64_t numerator,
-                                  std::int64_t denominator) {
+WordRootSum WordRootSum::ReducedRational(std::int64_t numerator,
+                                         std::int64_t denominator) {
   WordRootSum value;
   // Lowest terms of numbers that fit always fit.
   Store(numerator, denominator, &value.rational_);
@@ -190,14 +190,19 @@ WordRootSum WordRootSum::Rational(std::int64_t numerator,
 
 bool WordRootSum::Root(std::uint32_t radicand, std::int64_t numerator,
                        std::int64_t denominator, WordRootSum* root) {
-  *root = WordRootSum();
-  if (radicand == 0 || numerator == 0) return true;
+  if (radicand == 0) {
+    *root = WordRootSum();
+    return true;
+  }
   const std::uint64_t outside = SquarePartRoot(radicand);
   WordTerm term;
   term.radicand = radicand / (outside * outside);
-  return Store(Wide(numerator) * static_cast<Wide>(outside), denominator,
-               &term) &&
-         root->AddTerm(term);
+  if (!Store(Wide(numerator) * static_cast<Wide>(outside), denominator,
+             &term)) {
+    return false;
+  }
+  *root = Term(term);
+  return true;
 }
 
 bool WordRootSum::AddTerm(const WordTerm& term) {

@@ -29,7 +29,24 @@ class WordRootSum {
   WordRootSum() = default;
 
   // numerator / denominator. REQUIRES: denominator > 0, numerator > INT64_MIN.
-  static WordRootSum Rational(std::int64_t numerator, std::int64_t denominator);
+  static WordRootSum Rational(std::int64_t numerator,
+                              std::int64_t denominator) {
+    if (denominator == 1) return Term({numerator, 1, 1});
+    return ReducedRational(numerator, denominator);
+  }
+  // The one term `term`, taken as it is. REQUIRES: its coefficient in
+  // lowest terms, above INT64_MIN, its radicand square-free.
+  static WordRootSum Term(const WordTerm& term) {
+    WordRootSum value;
+    if (term.numerator == 0) return value;
+    if (term.radicand == 1) {
+      value.rational_ = term;
+    } else {
+      value.roots_.terms[0] = term;
+      value.root_count_ = 1;
+    }
+    return value;
+  }
   // (numerator / denominator) * sqrt(radicand), with the square factors of
   // the radicand taken out: Root(12, 1, 1) is 2*sqrt(3), Root(49, 1, 2) is
   // 7/2. False when the coefficient does not fit. REQUIRES: denominator > 0,
@@ -71,6 +88,8 @@ class WordRootSum {
   friend bool operator==(const WordRootSum& a, const WordRootSum& b);
 
  private:
+  static WordRootSum ReducedRational(std::int64_t numerator,
+                                     std::int64_t denominator);
   // Adds `term` (any radicand, 1 for a rational one; a coefficient in
   // lowest terms). False when the sum does not fit.
   bool AddTerm(const WordTerm& term);
