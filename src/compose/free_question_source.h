@@ -28,21 +28,31 @@ class FreeQuestionSource : public QuestionSource {
   bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
 
  private:
+  // One operand a place may hold, with its text written once.
+  struct Entry {
+    ComposedOperand operand;
+    std::string text;
+  };
   // The operands of one place grouped by kind, non-empty groups only.
-  using Groups = std::vector<std::vector<ComposedOperand>>;
+  using Groups = std::vector<std::vector<Entry>>;
+  // The operands of a question, one per place.
+  using Drawn = std::vector<const Entry*>;
   static Groups GroupByKind(const std::vector<ComposedOperand>& operands);
   // True when node `node` of `shape` is a single root, square or angle.
-  static bool Special(const QuestionShape& shape,
-                      const std::vector<ComposedOperand>& operands, int node);
+  static bool Special(const QuestionShape& shape, const Drawn& operands,
+                      int node);
+  // Stores in *text the question of `operands` in shape `shape`: the
+  // operand texts joined by " op ", with "(" directly before operand
+  // `open` and ")" directly after operand `close`, then " = ?".
+  static void WriteText(const QuestionShape& shape, const Drawn& operands,
+                        std::string* text);
   // True, with the question in *question, when `operands` in shape `shape`
   // obey the rules.
-  bool Accept(const QuestionShape& shape,
-              const std::vector<ComposedOperand>& operands,
+  bool Accept(const QuestionShape& shape, const Drawn& operands,
               ComposedQuestion* question);
 
   // Every operand each place of `shape` may hold.
-  std::vector<std::vector<ComposedOperand>> PlacesOf(
-      const QuestionShape& shape) const;
+  std::vector<Drawn> PlacesOf(const QuestionShape& shape) const;
 
   const RecipeSection section_;
   std::vector<QuestionShape> shapes_;
@@ -53,7 +63,7 @@ class FreeQuestionSource : public QuestionSource {
   Groups divisors_;
   // Kept from draw to draw so that their memory is reused: the operands of
   // the draw and the value of each node of its shape.
-  std::vector<ComposedOperand> drawn_;
+  Drawn drawn_;
   std::vector<MixedValue> values_;
 };
 

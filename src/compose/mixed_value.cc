@@ -13,7 +13,7 @@ constexpr long double kNear = 1e-9L;
 
 void MixedValue::SetRational(long numerator, long denominator) {
   exact_ = true;
-  word_ = WordRootSum::Rational(numerator, denominator);
+  word_.SetRational(numerator, denominator);
   wide_.reset();
   approx_ = denominator == 1
                 ? static_cast<long double>(numerator)
@@ -29,7 +29,7 @@ void MixedValue::SetRoot(long radicand, long numerator, long denominator) {
     mpq_class factor(numerator, denominator);
     factor.canonicalize();
     value.MultiplyBy(ExactValue(factor));
-    word_ = WordRootSum();
+    word_.SetTerm(WordTerm());
     wide_ = std::make_unique<ExactValue>(std::move(value));
   }
   approx_ =
@@ -122,7 +122,7 @@ void MixedValue::JoinWide(char op, const MixedValue& a, const MixedValue& b) {
       value.DivideBy(b.Exact());
       break;
   }
-  word_ = WordRootSum();
+  word_.SetTerm(WordTerm());
   wide_ = std::make_unique<ExactValue>(std::move(value));
 }
 

@@ -180,18 +180,17 @@ void AppendTerm(const WordTerm& term, bool first, std::string* text) {
 
 }  // namespace
 
-WordRootSum WordRootSum::ReducedRational(std::int64_t numerator,
-                                         std::int64_t denominator) {
-  WordRootSum value;
+void WordRootSum::SetReducedRational(std::int64_t numerator,
+                                     std::int64_t denominator) {
+  root_count_ = 0;
   // Lowest terms of numbers that fit always fit.
-  Store(numerator, denominator, &value.rational_);
-  return value;
+  Store(numerator, denominator, &rational_);
 }
 
 bool WordRootSum::Root(std::uint32_t radicand, std::int64_t numerator,
                        std::int64_t denominator, WordRootSum* root) {
   if (radicand == 0) {
-    *root = WordRootSum();
+    root->SetTerm(WordTerm());
     return true;
   }
   const std::uint64_t outside = SquarePartRoot(radicand);
@@ -201,7 +200,7 @@ bool WordRootSum::Root(std::uint32_t radicand, std::int64_t numerator,
              &term)) {
     return false;
   }
-  *root = Term(term);
+  root->SetTerm(term);
   return true;
 }
 
@@ -239,7 +238,7 @@ bool WordRootSum::Add(const WordRootSum& a, const WordRootSum& b, bool subtract,
 
 bool WordRootSum::Multiply(const WordRootSum& a, const WordRootSum& b,
                            WordRootSum* result) {
-  *result = WordRootSum();
+  result->SetTerm(WordTerm());
   for (int i = -1; i < a.root_count_; ++i) {
     const WordTerm& x = a.TermAt(i);
     if (x.numerator == 0) continue;
@@ -265,7 +264,7 @@ bool WordRootSum::Divide(const WordRootSum& a, const WordRootSum& b,
   } else {
     return false;  // zero, or a sum that needs rationalising
   }
-  *result = WordRootSum();
+  result->SetTerm(WordTerm());
   for (int i = -1; i < a.root_count_; ++i) {
     const WordTerm& x = a.TermAt(i);
     if (x.numerator == 0) continue;

@@ -27,30 +27,48 @@ class WordRootSum {
 
   // Zero.
   WordRootSum() = default;
+  // Copies only the terms that are set.
+  WordRootSum(const WordRootSum& other) { *this = other; }
+  WordRootSum& operator=(const WordRootSum& other) {
+    rational_ = other.rational_;
+    root_count_ = other.root_count_;
+    for (int i = 0; i < root_count_; ++i)
+      roots_.terms[i] = other.roots_.terms[i];
+    return *this;
+  }
 
   // numerator / denominator. REQUIRES: denominator > 0, numerator > INT64_MIN.
   static WordRootSum Rational(std::int64_t numerator,
                               std::int64_t denominator) {
-    if (denominator == 1) return Term({numerator, 1, 1});
-    return ReducedRational(numerator, denominator);
-  }
-  // The one term `term`, taken as it is. REQUIRES: its coefficient in
-  // lowest terms, above INT64_MIN, its radicand square-free.
-  static WordRootSum Term(const WordTerm& term) {
     WordRootSum value;
-    if (term.numerator == 0) return value;
-    if (term.radicand == 1) {
-      value.rational_ = term;
-    } else {
-      value.roots_.terms[0] = term;
-      value.root_count_ = 1;
-    }
+    value.SetRational(numerator, denominator);
     return value;
   }
-  // (numerator / denominator) * sqrt(radicand), with the square factors of
-  // the radicand taken out: Root(12, 1, 1) is 2*sqrt(3), Root(49, 1, 2) is
-  // 7/2. False when the coefficient does not fit. REQUIRES: denominator > 0,
-  // numerator > INT64_MIN.
+  // *this = numerator / denominator, as Rational() makes it.
+  void SetRational(std::int64_t numerator, std::int64_t denominator) {
+    if (denominator == 1) {
+      SetTerm({numerator, 1, 1});
+    } else {
+      SetReducedRational(numerator, denominator);
+    }
+  }
+  // *this = the one term `term`, taken as it is. REQUIRES: its coefficient
+  // in lowest terms, above INT64_MIN, its radicand square-free.
+  void SetTerm(const WordTerm& term) {
+    rational_ = WordTerm();
+    root_count_ = 0;
+    if (term.numerator == 0) return;
+    if (term.radicand == 1) {
+      rational_ = term;
+    } else {
+      roots_.terms[0] = term;
+      root_count_ = 1;
+    }
+  }
+  // *root = (numerator / denominator) * sqrt(radicand), with the square
+  // factors of the radicand taken out: Root(12, 1, 1) is 2*sqrt(3),
+  // Root(49, 1, 2) is 7/2. False when the coefficient does not fit.
+  // REQUIRES: denominator > 0, numerator > INT64_MIN.
   static bool Root(std::uint32_t radicand, std::int64_t numerator,
                    std::int64_t denominator, WordRootSum* root);
 
@@ -88,8 +106,7 @@ class WordRootSum {
   friend bool operator==(const WordRootSum& a, const WordRootSum& b);
 
  private:
-  static WordRootSum ReducedRational(std::int64_t numerator,
-                                     std::int64_t denominator);
+  void SetReducedRational(std::int64_t numerator, std::int64_t denominator);
   // Adds `term` (any radicand, 1 for a rational one; a coefficient in
   // lowest terms). False when the sum does not fit.
   bool AddTerm(const WordTerm& term);
