@@ -134,6 +134,11 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
 }
 
 bool FreeQuestionSource::Feasible() {
+  if (!feasible_) feasible_ = DecideFeasible();
+  return *feasible_;
+}
+
+bool FreeQuestionSource::DecideFeasible() {
   // Draws decide it nearly always at once; where they all fail, the space
   // is small enough to list, or so it is taken to be.
   RecipeRandom random(0);

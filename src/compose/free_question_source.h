@@ -1,6 +1,7 @@
 #ifndef COMPOSE_FREE_QUESTION_SOURCE_H_
 #define COMPOSE_FREE_QUESTION_SOURCE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class FreeQuestionSource : public QuestionSource {
   bool Accept(const QuestionShape& shape, const Drawn& operands,
               ComposedQuestion* question);
 
+  // Feasible(), worked out (once: the answer depends on the section alone).
+  bool DecideFeasible();
   // Every operand each place of `shape` may hold.
   std::vector<Drawn> PlacesOf(const QuestionShape& shape) const;
 
@@ -65,6 +68,7 @@ class FreeQuestionSource : public QuestionSource {
   // the draw and the value of each node of its shape.
   Drawn drawn_;
   std::vector<MixedValue> values_;
+  std::optional<bool> feasible_;  // once decided
 };
 
 #endif  // COMPOSE_FREE_QUESTION_SOURCE_H_
