@@ -12,8 +12,8 @@
 // kRoots root terms (p/q)*sqrt(r), each with 64-bit p and q in lowest terms,
 // q > 0, |p| < 2^63, r > 1 square-free, no coefficient zero and the
 // radicands ascending. That is the unique form ExactValue keeps, so two
-// values are equal exactly when their words are, and ExactForm() writes
-// the same text.
+// values are equal exactly when their words are, and AppendExactForm()
+// writes ExactValue's text.
 //
 // Arithmetic uses 128-bit intermediates and checks every step. An operation
 // whose result does not fit 64 bits, needs more root terms than fit, or
