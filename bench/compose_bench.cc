@@ -170,6 +170,31 @@ void BM_CheckSection(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckSection)->DenseRange(0, 11);
 
+// The draws alone of the sections whose values need not be whole, per
+// question: what their source costs beside the last check.
+void BM_FreeDraw(benchmark::State& state) {
+  const Named& named = Sections()[state.range(0)];
+  state.SetLabel(named.name);
+  if (SectionPolicy::WholeValues(named.level, named.section)) {
+    state.SkipWithError("not a section of free values");
+    return;
+  }
+  FreeQuestionSource source(named.section);
+  RecipeRandom random(kSeed);
+  std::string error;
+  for (auto _ : state) {
+    ComposedQuestion question;
+    if (!source.Draw(&random, &question, &error)) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(question.text.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+// 初中二次根式化简 and 高中特殊角三角函数.
+BENCHMARK(BM_FreeDraw)->Arg(10)->Arg(11);
+
 // The console's generators, per question, as the yardstick.
 template <typename Level>
 void BM_Generator(benchmark::State& state) {

@@ -39,27 +39,47 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
                       : operand.kind == Kind::kSquare ? 1
                       : operand.kind == Kind::kRoot   ? 2
                                                       : 3;
-    groups[group].push_back(operand);
+    groups[group].push_back({operand, operand.Text()});
   }
   std::erase_if(groups, [](const auto& group) { return group.empty(); });
   return groups;
 }
 
 bool FreeQuestionSource::Special(const QuestionShape& shape,
-                                 const std::vector<ComposedOperand>& operands,
-                                 int node) {
+                                 const Drawn& operands, int node) {
   const QuestionShape::Node& n = shape.nodes()[node];
-  return n.op == 0 && operands[n.leaf].kind != ComposedOperand::Kind::kNumber;
+  return n.op == 0 &&
+         operands[n.leaf]->operand.kind != ComposedOperand::Kind::kNumber;
+}
+
+void FreeQuestionSource::WriteText(const QuestionShape& shape,
+                                   const Drawn& operands, std::string* text) {
+  // Sized first, so that the text is allocated once.
+  std::size_t size = 3 * (operands.size() - 1) + 2 + 4;
+  for (const Entry* entry : operands) size += entry->text.size();
+  text->clear();
+  text->reserve(size);
+  for (int i = 0; i < shape.operand_count(); ++i) {
+    if (i > 0) {
+      const char op[] = {' ', shape.ops()[i - 1], ' '};
+      text->append(op, sizeof op);
+    }
+    if (i == shape.open()) text->push_back('(');
+    text->append(operands[i]->text);
+    if (i == shape.close()) text->push_back(')');
+  }
+  text->append(" = ?", 4);
 }
 
 bool FreeQuestionSource::Accept(const QuestionShape& shape,
-                                const std::vector<ComposedOperand>& operands,
-                                ComposedQuestion* question) const {
-  std::vector<MixedValue> values(shape.nodes().size());
+                                const Drawn& operands,
+                                ComposedQuestion* question) {
+  std::vector<MixedValue>& values = values_;
+  if (values.size() < shape.nodes().size()) values.resize(shape.nodes().size());
   for (int node = 0; node <= shape.root(); ++node) {
     const QuestionShape::Node& n = shape.nodes()[node];
     if (n.op == 0) {
-      values[node] = MixedValue::Of(operands[n.leaf]);
+      values[node].SetOf(operands[n.leaf]->operand);
       continue;
     }
     const MixedValue& a = values[n.left];
@@ -73,12 +93,11 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {
       return false;
     }
-    values[node] = MixedValue::Join(n.op, a, b);
+    values[node].SetJoin(n.op, a, b);
   }
-  question->text.clear();
-  shape.AppendTo(operands, &question->text);
-  question->text += " = ?";
-  question->answer = values[shape.root()].ExactText();
+  WriteText(shape, operands, &question->text);
+  question->answer.clear();
+  values[shape.root()].AppendExactText(&question->answer);
   return true;
 }
 
@@ -96,13 +115,14 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                                                 : plain_;
     const QuestionShape& shape =
         shapes_[kind[random->Uniform(0, kind.size() - 1)]];
-    std::vector<ComposedOperand> operands;
+    Drawn& operands = drawn_;
+    operands.clear();
     for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
       const Groups& groups =
           shape.nodes()[shape.LeafNode(leaf)].divisor ? divisors_ : operands_;
       if (groups.empty()) break;
       const auto& group = groups[random->Uniform(0, groups.size() - 1)];
-      operands.push_back(group[random->Uniform(0, group.size() - 1)]);
+      operands.push_back(&group[random->Uniform(0, group.size() - 1)]);
     }
     if (static_cast<int>(operands.size()) == shape.operand_count() &&
         Accept(shape, operands, question)) {
@@ -114,6 +134,11 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
 }
 
 bool FreeQuestionSource::Feasible() {
+  if (!feasible_) feasible_ = DecideFeasible();
+  return *feasible_;
+}
+
+bool FreeQuestionSource::DecideFeasible() {
   // Draws decide it nearly always at once; where they all fail, the space
   // is small enough to list, or so it is taken to be.
   RecipeRandom random(0);
@@ -124,14 +149,14 @@ bool FreeQuestionSource::Feasible() {
   return ListAll(kFeasibleListBudget, &all) && !all.empty();
 }
 
-std::vector<std::vector<ComposedOperand>> FreeQuestionSource::PlacesOf(
+std::vector<FreeQuestionSource::Drawn> FreeQuestionSource::PlacesOf(
     const QuestionShape& shape) const {
-  std::vector<std::vector<ComposedOperand>> places(shape.operand_count());
+  std::vector<Drawn> places(shape.operand_count());
   for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
     const Groups& groups =
         shape.nodes()[shape.LeafNode(leaf)].divisor ? divisors_ : operands_;
     for (const auto& group : groups) {
-      places[leaf].insert(places[leaf].end(), group.begin(), group.end());
+      for (const Entry& entry : group) places[leaf].push_back(&entry);
     }
   }
   return places;
@@ -149,9 +174,9 @@ bool FreeQuestionSource::ListAll(long budget,
   }
   for (const QuestionShape& shape : shapes_) {
     // Every operand of every place, counted like an odometer.
-    const std::vector<std::vector<ComposedOperand>> places = PlacesOf(shape);
+    const std::vector<Drawn> places = PlacesOf(shape);
     std::vector<std::size_t> digits(places.size(), 0);
-    std::vector<ComposedOperand> operands(places.size());
+    Drawn operands(places.size());
     bool more = std::all_of(places.begin(), places.end(),
                             [](const auto& place) { return !place.empty(); });
     while (more) {

@@ -1,9 +1,11 @@
 #ifndef COMPOSE_FREE_QUESTION_SOURCE_H_
 #define COMPOSE_FREE_QUESTION_SOURCE_H_
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "compose/mixed_value.h"
 #include "compose/operand_catalog.h"
 #include "compose/question_shape.h"
 #include "compose/question_source.h"
@@ -15,7 +17,8 @@
 // a draw is kept when no divisor is zero, no step is trivial (where that is
 // asked) and every divisor lies in the divisor range. Values are exact
 // where they can be and decimal approximations otherwise; a value within
-// 1e-9 of a forbidden one counts as forbidden.
+// 1e-9 of a forbidden one counts as forbidden. A draw allocates nothing
+// but the question's own texts.
 class FreeQuestionSource : public QuestionSource {
  public:
   explicit FreeQuestionSource(const RecipeSection& section);
@@ -26,21 +29,33 @@ class FreeQuestionSource : public QuestionSource {
   bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
 
  private:
+  // One operand a place may hold, with its text written once.
+  struct Entry {
+    ComposedOperand operand;
+    std::string text;
+  };
   // The operands of one place grouped by kind, non-empty groups only.
-  using Groups = std::vector<std::vector<ComposedOperand>>;
+  using Groups = std::vector<std::vector<Entry>>;
+  // The operands of a question, one per place.
+  using Drawn = std::vector<const Entry*>;
   static Groups GroupByKind(const std::vector<ComposedOperand>& operands);
   // True when node `node` of `shape` is a single root, square or angle.
-  static bool Special(const QuestionShape& shape,
-                      const std::vector<ComposedOperand>& operands, int node);
+  static bool Special(const QuestionShape& shape, const Drawn& operands,
+                      int node);
+  // Stores in *text the question of `operands` in shape `shape`: the
+  // operand texts joined by " op ", with "(" directly before operand
+  // `open` and ")" directly after operand `close`, then " = ?".
+  static void WriteText(const QuestionShape& shape, const Drawn& operands,
+                        std::string* text);
   // True, with the question in *question, when `operands` in shape `shape`
   // obey the rules.
-  bool Accept(const QuestionShape& shape,
-              const std::vector<ComposedOperand>& operands,
-              ComposedQuestion* question) const;
+  bool Accept(const QuestionShape& shape, const Drawn& operands,
+              ComposedQuestion* question);
 
+  // Feasible(), worked out (once: the answer depends on the section alone).
+  bool DecideFeasible();
   // Every operand each place of `shape` may hold.
-  std::vector<std::vector<ComposedOperand>> PlacesOf(
-      const QuestionShape& shape) const;
+  std::vector<Drawn> PlacesOf(const QuestionShape& shape) const;
 
   const RecipeSection section_;
   std::vector<QuestionShape> shapes_;
@@ -49,6 +64,11 @@ class FreeQuestionSource : public QuestionSource {
   std::vector<int> bracketed_;
   Groups operands_;
   Groups divisors_;
+  // Kept from draw to draw so that their memory is reused: the operands of
+  // the draw and the value of each node of its shape.
+  Drawn drawn_;
+  std::vector<MixedValue> values_;
+  std::optional<bool> feasible_;  // once decided
 };
 
 #endif  // COMPOSE_FREE_QUESTION_SOURCE_H_

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -10,117 +11,160 @@ constexpr long double kNear = 1e-9L;
 
 }  // namespace
 
-MixedValue MixedValue::Rational(long numerator, long denominator) {
-  MixedValue v;
-  mpq_class value(numerator, denominator);
-  // A whole number is in lowest terms already.
-  if (denominator != 1) value.canonicalize();
-  v.value_ = ExactValue(value);
-  v.approx_ = static_cast<long double>(numerator) / denominator;
-  return v;
+void MixedValue::SetRational(long numerator, long denominator) {
+  exact_ = true;
+  word_.SetRational(numerator, denominator);
+  wide_.reset();
+  approx_ = denominator == 1
+                ? static_cast<long double>(numerator)
+                : static_cast<long double>(numerator) / denominator;
 }
 
-MixedValue MixedValue::Root(long radicand, long numerator, long denominator) {
-  MixedValue v;
-  v.value_ = ExactValue::Root(static_cast<std::uint32_t>(radicand));
-  mpq_class factor(numerator, denominator);
-  factor.canonicalize();
-  v.value_.MultiplyBy(ExactValue(factor));
-  v.approx_ =
+void MixedValue::SetRoot(long radicand, long numerator, long denominator) {
+  exact_ = true;
+  wide_.reset();
+  const auto n = static_cast<std::uint32_t>(radicand);
+  if (!WordRootSum::Root(n, numerator, denominator, &word_)) {
+    ExactValue value = ExactValue::Root(n);
+    mpq_class factor(numerator, denominator);
+    factor.canonicalize();
+    value.MultiplyBy(ExactValue(factor));
+    word_.SetTerm(WordTerm());
+    wide_ = std::make_unique<ExactValue>(std::move(value));
+  }
+  approx_ =
       std::sqrt(static_cast<long double>(radicand)) * numerator / denominator;
-  return v;
 }
 
-MixedValue MixedValue::Sine(long angle) {
+void MixedValue::SetSine(long angle) {
   switch (angle) {
     case 0:
-      return Rational(0, 1);
+      return SetRational(0, 1);
     case 30:
-      return Rational(1, 2);
+      return SetRational(1, 2);
     case 45:
-      return Root(2, 1, 2);
+      return SetRoot(2, 1, 2);
     case 60:
-      return Root(3, 1, 2);
+      return SetRoot(3, 1, 2);
     case 90:
-      return Rational(1, 1);
+      return SetRational(1, 1);
   }
-  MixedValue v;
-  v.exact_ = false;
-  v.approx_ = std::sin(angle * kPi / 180);
-  return v;
+  SetRational(0, 1);
+  exact_ = false;
+  approx_ = std::sin(angle * kPi / 180);
 }
 
-MixedValue MixedValue::Tangent(long angle) {
+void MixedValue::SetTangent(long angle) {
   switch (angle) {
     case 0:
-      return Rational(0, 1);
+      return SetRational(0, 1);
     case 30:
-      return Root(3, 1, 3);
+      return SetRoot(3, 1, 3);
     case 45:
-      return Rational(1, 1);
+      return SetRational(1, 1);
     case 60:
-      return Root(3, 1, 1);
+      return SetRoot(3, 1, 1);
   }
-  MixedValue v;
-  v.exact_ = false;
-  v.approx_ = std::tan(angle * kPi / 180);
-  return v;
+  SetRational(0, 1);
+  exact_ = false;
+  approx_ = std::tan(angle * kPi / 180);
 }
 
-MixedValue MixedValue::Whole(long n) { return Rational(n, 1); }
+MixedValue MixedValue::Whole(long n) {
+  MixedValue v;
+  v.SetRational(n, 1);
+  return v;
+}
 
 MixedValue MixedValue::Of(const ComposedOperand& operand) {
+  MixedValue v;
+  v.SetOf(operand);
+  return v;
+}
+
+void MixedValue::SetOf(const ComposedOperand& operand) {
   using Kind = ComposedOperand::Kind;
   switch (operand.kind) {
     case Kind::kNumber:
     case Kind::kBox:
-      return Rational(operand.n, 1);
+      return SetRational(operand.n, 1);
     case Kind::kSquare:
-      return Rational(operand.n * operand.n, 1);
+      return SetRational(operand.n * operand.n, 1);
     case Kind::kRoot:
-      return Root(operand.n, 1, 1);
+      return SetRoot(operand.n, 1, 1);
     case Kind::kSin:
-      return Sine(operand.n);
+      return SetSine(operand.n);
     case Kind::kCos:
-      return Sine(90 - operand.n);
+      return SetSine(90 - operand.n);
     case Kind::kTan:
-      return Tangent(operand.n);
+      return SetTangent(operand.n);
   }
-  return Rational(0, 1);
+  SetRational(0, 1);
+}
+
+ExactValue MixedValue::Exact() const {
+  return wide_ ? wide_->Clone() : word_.ToExact();
+}
+
+void MixedValue::JoinWide(char op, const MixedValue& a, const MixedValue& b) {
+  ExactValue value = a.Exact();
+  switch (op) {
+    case '+':
+      value.Add(b.Exact());
+      break;
+    case '-':
+      value.Subtract(b.Exact());
+      break;
+    case '*':
+      value.MultiplyBy(b.Exact());
+      break;
+    case '/':
+      value.DivideBy(b.Exact());
+      break;
+  }
+  word_.SetTerm(WordTerm());
+  wide_ = std::make_unique<ExactValue>(std::move(value));
 }
 
 MixedValue MixedValue::Join(char op, const MixedValue& a, const MixedValue& b) {
   MixedValue v;
-  v.exact_ = a.exact_ && b.exact_;
-  if (v.exact_) v.value_ = a.value_.Clone();
+  v.SetJoin(op, a, b);
+  return v;
+}
+
+void MixedValue::SetJoin(char op, const MixedValue& a, const MixedValue& b) {
+  exact_ = a.exact_ && b.exact_;
+  wide_.reset();
+  bool fits = false;
+  const bool words = exact_ && !a.wide_ && !b.wide_;
   switch (op) {
     case '+':
-      if (v.exact_) v.value_.Add(b.value_);
-      v.approx_ = a.approx_ + b.approx_;
+      fits = words && WordRootSum::Add(a.word_, b.word_, false, &word_);
+      approx_ = a.approx_ + b.approx_;
       break;
     case '-':
-      if (v.exact_) v.value_.Subtract(b.value_);
-      v.approx_ = a.approx_ - b.approx_;
+      fits = words && WordRootSum::Add(a.word_, b.word_, true, &word_);
+      approx_ = a.approx_ - b.approx_;
       break;
     case '*':
-      if (v.exact_) v.value_.MultiplyBy(b.value_);
-      v.approx_ = a.approx_ * b.approx_;
+      fits = words && WordRootSum::Multiply(a.word_, b.word_, &word_);
+      approx_ = a.approx_ * b.approx_;
       break;
     case '/':
-      if (v.exact_) v.value_.DivideBy(b.value_);
-      v.approx_ = a.approx_ / b.approx_;
+      fits = words && WordRootSum::Divide(a.word_, b.word_, &word_);
+      approx_ = a.approx_ / b.approx_;
       break;
+    default:
+      approx_ = 0;
   }
-  return v;
+  if (exact_ && !fits) JoinWide(op, a, b);
 }
 
 bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
   if (a.exact_ && b.exact_) {
-    if (a.value_.IsRational() && b.value_.IsRational()) {
-      return a.value_.rational() == b.value_.rational();
-    }
-    ExactValue difference = a.value_.Clone();
-    difference.Subtract(b.value_);
+    if (!a.wide_ && !b.wide_) return a.word_ == b.word_;
+    ExactValue difference = a.Exact();
+    difference.Subtract(b.Exact());
     return difference.IsZero();
   }
   return std::fabs(a.approx_ - b.approx_) <=
@@ -128,12 +172,14 @@ bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
 }
 
 bool MixedValue::NearlyOne() const {
-  if (exact_) return value_.IsInteger() && value_.rational() == 1;
+  if (exact_ && wide_) return wide_->IsInteger() && wide_->rational() == 1;
+  if (exact_) return word_.IsInteger() && word_.rational().numerator == 1;
   return std::fabs(approx_ - 1) <= kNear * std::max(1.0L, std::fabs(approx_));
 }
 
 bool MixedValue::NearlyZero() const {
-  return exact_ ? value_.IsZero() : std::fabs(approx_) <= kNear;
+  if (!exact_) return std::fabs(approx_) <= kNear;
+  return wide_ ? wide_->IsZero() : word_.IsZero();
 }
 
 bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
@@ -157,8 +203,13 @@ bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
 }
 
 std::optional<long> MixedValue::Whole() const {
-  if (!exact_ || !value_.IsInteger()) return std::nullopt;
-  const mpz_class& n = value_.rational().get_num();
+  if (!exact_) return std::nullopt;
+  if (!wide_) {
+    if (!word_.IsInteger()) return std::nullopt;
+    return word_.rational().numerator;
+  }
+  if (!wide_->IsInteger()) return std::nullopt;
+  const mpz_class& n = wide_->rational().get_num();
   if (!n.fits_slong_p()) return std::nullopt;
   return n.get_si();
 }
@@ -169,5 +220,16 @@ bool MixedValue::WholeIn(const IntRange& range) const {
 }
 
 std::string MixedValue::ExactText() const {
-  return exact_ ? value_.ExactForm() : "";
+  std::string text;
+  AppendExactText(&text);
+  return text;
+}
+
+void MixedValue::AppendExactText(std::string* text) const {
+  if (!exact_) return;
+  if (wide_) {
+    *text += wide_->ExactForm();
+  } else {
+    word_.AppendExactForm(text);
+  }
 }

@@ -1,19 +1,26 @@
 #ifndef COMPOSE_MIXED_VALUE_H_
 #define COMPOSE_MIXED_VALUE_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "compose/operand_catalog.h"
 #include "compose/recipe.h"
+#include "compose/word_root_sum.h"
 #include "exact_value.h"
 
-// The value of a part of a composed question: exact (an ExactValue) unless
-// it involves the sine, cosine or tangent of an angle other than 0°, 30°,
-// 45°, 60° and 90°, and always as a long double approximation beside. Tests
-// of an inexact value against 0, 1 or another value count it as equal when
-// within 1e-9, so that a rule that forbids the value errs on the safe side.
-// Movable, not copyable.
+// The value of a part of a composed question: exact unless it involves the
+// sine, cosine or tangent of an angle other than 0°, 30°, 45°, 60° and 90°,
+// and always as a long double approximation beside. Tests of an inexact
+// value against 0, 1 or another value count it as equal when within 1e-9,
+// so that a rule that forbids the value errs on the safe side.
+//
+// An exact value is held in machine words (a WordRootSum, no allocation)
+// while it fits them; a value that overflows them, needs more root terms,
+// or comes of dividing by a sum of several terms is held as an ExactValue
+// instead, and so is every value built from it. Either way it is exact and
+// means the same. Movable, not copyable.
 class MixedValue {
  public:
   MixedValue() = default;
@@ -26,6 +33,10 @@ class MixedValue {
   static MixedValue Whole(long n);
   // a op b, for op one of + - * /. REQUIRES: for "/", !b.NearlyZero().
   static MixedValue Join(char op, const MixedValue& a, const MixedValue& b);
+  // *this = Of(operand) and *this = Join(op, a, b), made in place.
+  // REQUIRES: as for Of and Join; this is neither a nor b.
+  void SetOf(const ComposedOperand& operand);
+  void SetJoin(char op, const MixedValue& a, const MixedValue& b);
   // True when `op` joining a and b is a trivial step: + 0, - 0, * 0, * 1,
   // / 1, a - a, a / a, 0 / a, where a side that is a single root, square or
   // angle (`a_special`, `b_special`) is never the trivial part.
@@ -42,18 +53,27 @@ class MixedValue {
   bool WholeIn(const IntRange& range) const;
   // ExactValue::ExactForm() when exact, else empty.
   std::string ExactText() const;
+  // Appends ExactText() to *text.
+  void AppendExactText(std::string* text) const;
 
  private:
   MixedValue(const MixedValue&) = delete;
   MixedValue& operator=(const MixedValue&) = delete;
 
-  static MixedValue Rational(long numerator, long denominator);
-  static MixedValue Root(long radicand, long numerator, long denominator);
-  static MixedValue Sine(long angle);
-  static MixedValue Tangent(long angle);
+  // *this = numerator / denominator, (numerator / denominator) *
+  // sqrt(radicand), sin `angle`°, tan `angle`°.
+  void SetRational(long numerator, long denominator);
+  void SetRoot(long radicand, long numerator, long denominator);
+  void SetSine(long angle);
+  void SetTangent(long angle);
+  // The exact value as an ExactValue. REQUIRES: exact().
+  ExactValue Exact() const;
+  // Stores the exact value of a op b in wide_, worked out with ExactValue.
+  void JoinWide(char op, const MixedValue& a, const MixedValue& b);
 
   bool exact_ = true;
-  ExactValue value_;
+  WordRootSum word_;                  // the exact value unless wide_ is set
+  std::unique_ptr<ExactValue> wide_;  // the exact value once words overflow
   long double approx_ = 0;
 };
 
