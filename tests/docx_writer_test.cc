@@ -8,9 +8,11 @@
 #include "print/docx_writer.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "docx_check.h"
 #include "pdf_check.h"
 #include "print/school_typography.h"
+#include "print/zip_archive.h"
 #include "test_support.h"
 
 namespace {
@@ -343,6 +346,37 @@ TEST(DocxWriterTest, HostileTextsLeaveTheXmlWellFormed) {
   for (const std::string& text : document.Texts("//m:oMath")) math += text;
   EXPECT_NE(math.find("<&>"), std::string::npos) << math;
   EXPECT_NE(math.find("\xEF\xBF\xBDx"), std::string::npos) << math;  // the NUL
+}
+
+// Every entry is dated 1980-01-01, so the same paper made in another second
+// (as the web front end and the print program may) gives the same bytes.
+TEST(ZipArchiveTest, EntriesCarryOneFixedDate) {
+  ZipArchive archive;
+  archive.Add("word/document.xml", "<w:document/>");
+  archive.Add("[Content_Types].xml", "<Types/>");
+  std::string bytes;
+  std::string error;
+  ASSERT_TRUE(archive.Write(&bytes, &error)) << error;
+  std::tm day{};
+  day.tm_year = 80;
+  day.tm_mday = 1;
+  day.tm_isdst = -1;
+  const std::time_t expected = std::mktime(&day);
+  zip_error_t zip_error;
+  zip_error_init(&zip_error);
+  zip_source_t* source =
+      zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zip_error);
+  ASSERT_NE(source, nullptr);
+  zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &zip_error);
+  ASSERT_NE(zip, nullptr);
+  ASSERT_EQ(zip_get_num_entries(zip, 0), 2);
+  for (zip_int64_t i = 0; i < 2; ++i) {
+    zip_stat_t stat;
+    ASSERT_EQ(zip_stat_index(zip, i, 0, &stat), 0);
+    EXPECT_EQ(stat.mtime, expected) << stat.name;
+  }
+  zip_close(zip);
+  zip_error_fini(&zip_error);
 }
 
 TEST(DocxWriterTest, NamesOfWordFiles) {

@@ -9,6 +9,10 @@
 namespace {
 
 constexpr char kZipFailed[] = "错误：无法生成 Word 文件的压缩包: ";
+// Every entry's time, 1980-01-01 00:00 in the archive's own date format,
+// so that the same paper gives the same file whenever it is made.
+constexpr zip_uint16_t kEntryTime = 0;
+constexpr zip_uint16_t kEntryDate = (1 << 5) | 1;
 
 // Adds the entries to a fresh archive on `source` and closes it, so that
 // `source` holds the archive. False with libzip's message in *error.
@@ -27,9 +31,13 @@ bool Fill(zip_source_t* source,
   for (const auto& [name, content] : entries) {
     zip_source_t* data =
         zip_source_buffer(archive, content.data(), content.size(), 0);
-    if (data == nullptr ||
-        zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8) < 0) {
-      if (data != nullptr) zip_source_free(data);
+    const zip_int64_t index =
+        data == nullptr
+            ? -1
+            : zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+    if (index < 0 ||
+        zip_file_set_dostime(archive, index, kEntryTime, kEntryDate, 0) < 0) {
+      if (data != nullptr && index < 0) zip_source_free(data);
       *error = kZipFailed + std::string(zip_strerror(archive));
       zip_discard(archive);
       return false;

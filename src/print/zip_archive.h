@@ -6,7 +6,8 @@
 #include <vector>
 
 // A ZIP archive built in memory with libzip: named entries added in order,
-// each compressed with deflate, the whole archive handed back as bytes.
+// each compressed with deflate and dated 1980-01-01 (the same entries give
+// the same bytes at any time), the whole archive handed back as bytes.
 // Not thread-safe; never copied.
 class ZipArchive {
  public:
