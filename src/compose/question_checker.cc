@@ -10,27 +10,23 @@
 
 namespace {
 
-using Piece = ComposedOperand;
 using Kind = ComposedOperand::Kind;
 
+// One operand as read: its kind and its number (base, radicand or angle).
+struct Piece {
+  Kind kind;
+  long n;
+};
+
 // A section takes at most four steps, so a question it allows has at most
-// five operands; a longer one is read to its end for its faults but never
-// built into a tree.
+// five operands; a longer one is read to its end for its faults but its
+// operands are not kept.
 constexpr int kMaxOperands = 5;
-// "(x)" and an operator after it for every operand.
-constexpr int kMaxTokens = 4 * kMaxOperands;
 constexpr int kMaxNodes = 2 * kMaxOperands - 1;
 // Decimal digits of a long and its sign.
 constexpr int kNumberChars = 21;
 
 constexpr char kBox[] = "□";
-
-// A token of the left side: an operand (index into the pieces), an operator,
-// or a bracket.
-struct Token {
-  char symbol;  // 'x' for an operand, an operator, '(' or ')'
-  signed char piece;
-};
 
 // The bit of operator `op` in a set of operators; 0 for any other byte.
 unsigned OperatorBit(char op) {
@@ -47,251 +43,257 @@ unsigned OperatorBit(char op) {
   return 0;
 }
 
-// The left side of a question as read from its text, in fixed room: the
-// operands and tokens of a question of at most kMaxOperands operands, and
-// for every question the counts and faults the rules ask about.
+// The left side of a question as read from its text: operands with an
+// operator between each two, and brackets directly before and after
+// operands. Holds the operands and operators of a question of at most
+// kMaxOperands operands, and for every question the counts and faults the
+// rules ask about.
 struct LeftSide {
   Piece pieces[kMaxOperands];
-  Token tokens[kMaxTokens];
-  int piece_count = 0;  // stored
-  int token_count = 0;  // stored
-  int operands = 0;     // all of them
+  int ops[kMaxOperands - 1];  // ops[i] joins pieces i and i + 1
+  int operands = 0;
   int operators = 0;
-  int brackets = 0;      // "(" tokens
+  int brackets = 0;      // "(" written
+  int open = -1;         // the operand after the last "("
+  int close = -1;        // the operand before the last ")"
   bool balanced = true;  // no ")" before its "(", none left open
-  char refused = 0;      // the first operator not allowed, if any
+  int refused = 0;       // the first operator not allowed, if any
   bool Long() const { return operands > kMaxOperands; }
+  int kept() const { return Long() ? kMaxOperands : operands; }
 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Takes from the front of *text a number of one to six digits without a
-// leading zero (but "0" itself).
-bool TakeNumber(std::string_view* text, long* number) {
-  std::size_t length = 0;
-  long value = 0;
-  while (length < text->size() && IsDigit((*text)[length])) {
-    if (length == 6) return false;
-    value = value * 10 + ((*text)[length] - '0');
-    ++length;
-  }
-  if (length == 0 || (length > 1 && (*text)[0] == '0')) return false;
-  text->remove_prefix(length);
-  *number = value;
-  return true;
-}
+// Reads the bytes of one question's side from front to back.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text)
+      : at_(text.data()), end_(text.data() + text.size()) {}
 
-// Takes `prefix` from the front of *text when it is there.
-template <std::size_t N>
-bool Take(std::string_view* text, const char (&prefix)[N]) {
-  constexpr std::size_t kSize = N - 1;
-  if (text->size() < kSize) return false;
-  for (std::size_t i = 0; i < kSize; ++i) {
-    if ((*text)[i] != prefix[i]) return false;
-  }
-  text->remove_prefix(kSize);
-  return true;
-}
-
-// Takes `prefix`, known only at run time, from the front of *text.
-bool TakePrefix(std::string_view* text, std::string_view prefix) {
-  if (!text->starts_with(prefix)) return false;
-  text->remove_prefix(prefix.size());
-  return true;
-}
-
-// Where the last " = " of `question` starts; npos when it has none.
-std::size_t LastEquals(std::string_view question) {
-  for (std::size_t i = question.size(); i >= 3; --i) {
-    if (question[i - 2] == '=' && question[i - 1] == ' ' &&
-        question[i - 3] == ' ') {
-      return i - 3;
+  bool done() const { return at_ == end_; }
+  char front() const { return *at_; }
+  void Skip() { ++at_; }
+  // Takes `prefix` when the text goes on with it.
+  template <std::size_t N>
+  bool Take(const char (&prefix)[N]) {
+    constexpr std::size_t kSize = N - 1;
+    if (static_cast<std::size_t>(end_ - at_) < kSize) return false;
+    for (std::size_t i = 0; i < kSize; ++i) {
+      if (at_[i] != prefix[i]) return false;
     }
+    at_ += kSize;
+    return true;
   }
-  return std::string_view::npos;
-}
-
-// Takes "N" followed by `close` from the front of *text.
-template <std::size_t N>
-bool TakeEnclosed(std::string_view* text, const char (&close)[N], long* n) {
-  return TakeNumber(text, n) && Take(text, close);
-}
-
-// Takes one operand from the front of *text: "□", "17", "5^2", "sqrt(49)",
-// "sin(30°)", "cos(30°)" or "tan(30°)".
-bool TakePiece(std::string_view* text, Piece* piece) {
-  if (text->empty()) return false;
-  switch (text->front()) {
-    case 's':
-      if (Take(text, "sqrt(")) {
-        piece->kind = Kind::kRoot;
-        return TakeEnclosed(text, ")", &piece->n);
-      }
-      piece->kind = Kind::kSin;
-      return Take(text, "sin(") && TakeEnclosed(text, "°)", &piece->n);
-    case 'c':
-      piece->kind = Kind::kCos;
-      return Take(text, "cos(") && TakeEnclosed(text, "°)", &piece->n);
-    case 't':
-      piece->kind = Kind::kTan;
-      return Take(text, "tan(") && TakeEnclosed(text, "°)", &piece->n);
-    case kBox[0]:
-      piece->kind = Kind::kBox;
-      piece->n = 0;
-      return Take(text, "□");
+  // Takes `prefix`, known only at run time.
+  bool TakeText(std::string_view prefix) {
+    if (static_cast<std::size_t>(end_ - at_) < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      if (at_[i] != prefix[i]) return false;
+    }
+    at_ += prefix.size();
+    return true;
   }
-  if (!TakeNumber(text, &piece->n)) return false;
-  piece->kind = Take(text, "^2") ? Kind::kSquare : Kind::kNumber;
-  return true;
-}
+  // Takes a number of one to six digits without a leading zero (but "0"
+  // itself).
+  bool TakeNumber(long* number) {
+    const char* digit = at_;
+    long value = 0;
+    for (; digit != end_ && IsDigit(*digit); ++digit) {
+      if (digit - at_ == 6) return false;
+      value = value * 10 + (*digit - '0');
+    }
+    if (digit == at_ || (digit - at_ > 1 && *at_ == '0')) return false;
+    at_ = digit;
+    *number = value;
+    return true;
+  }
+  // Takes "N" and then `close`.
+  template <std::size_t N>
+  bool TakeEnclosed(const char (&close)[N], long* number) {
+    return TakeNumber(number) && Take(close);
+  }
+  // Takes one operand: "□", "17", "5^2", "sqrt(49)", "sin(30°)", "cos(30°)"
+  // or "tan(30°)".
+  bool TakePiece(Piece* piece) {
+    if (done()) return false;
+    switch (front()) {
+      case 's':
+        if (Take("sqrt(")) {
+          piece->kind = Kind::kRoot;
+          return TakeEnclosed(")", &piece->n);
+        }
+        piece->kind = Kind::kSin;
+        return Take("sin(") && TakeEnclosed("°)", &piece->n);
+      case 'c':
+        piece->kind = Kind::kCos;
+        return Take("cos(") && TakeEnclosed("°)", &piece->n);
+      case 't':
+        piece->kind = Kind::kTan;
+        return Take("tan(") && TakeEnclosed("°)", &piece->n);
+      case kBox[0]:
+        piece->kind = Kind::kBox;
+        piece->n = 0;
+        return Take(kBox);
+    }
+    if (!TakeNumber(&piece->n)) return false;
+    piece->kind = Take("^2") ? Kind::kSquare : Kind::kNumber;
+    return true;
+  }
+  // True at the end or at a blank.
+  bool AtWordEnd() const { return done() || front() == ' '; }
 
+ private:
+  const char* at_;
+  const char* end_;
+};
+
+// Reads a left side into a LeftSide: the counts are kept here while the
+// bytes are read and stored once at the end.
 class LeftReader {
  public:
-  LeftReader(unsigned allowed, LeftSide* side)
-      : allowed_(allowed), side_(side) {}
+  LeftReader(std::string_view left, unsigned allowed, LeftSide* side)
+      : cursor_(left), allowed_(allowed), side_(side) {}
 
   // Reads the left side: operands separated by " op ", one "(" at most
   // directly before an operand and one ")" directly after. False when it
   // is anything else.
-  bool Read(std::string_view left) {
-    for (bool operand = true;; operand = !operand) {
-      const std::size_t end = left.find(' ');
-      const std::string_view word = left.substr(0, end);
-      if (!(operand ? Operand(word) : Operator(word))) return false;
-      if (end == std::string_view::npos) {
-        side_->balanced = side_->balanced && depth_ == 0;
-        return operand;
-      }
-      left.remove_prefix(end + 1);
+  bool Read() {
+    for (;;) {
+      if (!Operand()) return false;
+      if (cursor_.done()) break;
+      cursor_.Skip();  // the blank
+      if (!Operator()) return false;
     }
+    side_->operands = operands_;
+    side_->operators = operators_;
+    side_->brackets = brackets_;
+    side_->open = open_;
+    side_->close = close_;
+    side_->balanced = balanced_ && depth_ == 0;
+    side_->refused = refused_;
+    return true;
   }
 
  private:
-  void Push(char symbol, int piece) {
-    if (side_->Long()) return;
-    side_->tokens[side_->token_count++] = {symbol,
-                                           static_cast<signed char>(piece)};
-  }
-  bool Operand(std::string_view word) {
-    const bool open = Take(&word, "(");
+  bool Operand() {
     Piece spare;  // for an operand past the room
-    const bool stored = side_->piece_count < kMaxOperands;
-    if (!TakePiece(&word,
-                   stored ? &side_->pieces[side_->piece_count] : &spare)) {
+    const bool open = cursor_.Take("(");
+    if (!cursor_.TakePiece(operands_ < kMaxOperands ? &side_->pieces[operands_]
+                                                    : &spare)) {
       return false;
     }
-    const bool close = word.size() == 1 && word[0] == ')';
-    if (!close && !word.empty()) return false;
-    ++side_->operands;
+    const bool close = cursor_.Take(")");
+    if (!cursor_.AtWordEnd()) return false;
     if (open) {
-      ++side_->brackets;
+      ++brackets_;
       ++depth_;
-      Push('(', -1);
+      open_ = operands_;
     }
-    if (!side_->Long()) Push('x', side_->piece_count++);
     if (close) {
-      side_->balanced = side_->balanced && depth_ > 0;
+      balanced_ = balanced_ && depth_ > 0;
       --depth_;
-      Push(')', -1);
+      close_ = operands_;
     }
+    ++operands_;
     return true;
   }
-  bool Operator(std::string_view word) {
-    if (word.size() != 1 || OperatorBit(word[0]) == 0) return false;
-    ++side_->operators;
-    if (side_->refused == 0 && (allowed_ & OperatorBit(word[0])) == 0) {
-      side_->refused = word[0];
-    }
-    Push(word[0], -1);
+  // One operator and the blank after it: an operator ends no left side.
+  bool Operator() {
+    if (cursor_.done()) return false;
+    const char op = cursor_.front();
+    const unsigned bit = OperatorBit(op);
+    cursor_.Skip();
+    if (bit == 0 || !cursor_.Take(" ")) return false;
+    if (refused_ == 0 && (allowed_ & bit) == 0) refused_ = op;
+    if (operators_ < kMaxOperands - 1) side_->ops[operators_] = op;
+    ++operators_;
     return true;
   }
 
+  Cursor cursor_;
   const unsigned allowed_;
   LeftSide* side_;
+  int operands_ = 0;
+  int operators_ = 0;
+  int brackets_ = 0;
   int depth_ = 0;
+  int open_ = -1;
+  int close_ = -1;
+  bool balanced_ = true;
+  int refused_ = 0;
 };
 
+// The order of evaluation of a question: sums of products, the bracketed
+// part as one operand. Every node comes after its operands, in the order a
+// left-to-right evaluation meets them.
 struct Tree {
   struct Node {
-    char op;  // 0 for an operand
-    signed char left;
-    signed char right;
-    signed char piece;
+    int op;  // 0 for an operand
+    int left;
+    int right;
+    int piece;
+    bool special;  // a single root, square or angle
   };
   Node nodes[kMaxNodes];
   int size = 0;
   int root = -1;
 };
 
-// Recursive descent: sums of products, brackets first.
+// Builds the tree of a left side of at most one pair of brackets, with or
+// without them.
 class TreeBuilder {
  public:
-  TreeBuilder(const LeftSide& side, bool brackets)
-      : tokens_(side.tokens), count_(side.token_count), brackets_(brackets) {}
+  TreeBuilder(const LeftSide& side, bool brackets, Tree* tree)
+      : side_(side),
+        open_(brackets && side.brackets == 1 ? side.open : -1),
+        nodes_(tree->nodes) {}
 
-  bool Build(Tree* tree) {
-    tree_ = tree;
-    tree->root = Sum();
-    return tree->root >= 0 && position_ == count_;
+  void Build(Tree* tree) {
+    tree->root = Range<true>(0, side_.kept() - 1);
+    tree->size = size_;
   }
 
  private:
-  const Token* Peek() {
-    while (position_ < count_ && !brackets_ &&
-           (tokens_[position_].symbol == '(' ||
-            tokens_[position_].symbol == ')')) {
-      ++position_;
-    }
-    return position_ < count_ ? &tokens_[position_] : nullptr;
+  int Add(int op, int left, int right, int piece) {
+    const Kind kind = piece < 0 ? Kind::kNumber : side_.pieces[piece].kind;
+    nodes_[size_] = {op, left, right, piece,
+                     kind != Kind::kNumber && kind != Kind::kBox};
+    return size_++;
   }
-  int Add(char op, int left, int right, int piece) {
-    tree_->nodes[tree_->size] = {op, static_cast<signed char>(left),
-                                 static_cast<signed char>(right),
-                                 static_cast<signed char>(piece)};
-    return tree_->size++;
-  }
-  int Sum() {
-    int value = Product();
-    for (const Token* t = Peek();
-         value >= 0 && t && (t->symbol == '+' || t->symbol == '-');
-         t = Peek()) {
-      ++position_;
-      const int right = Product();
-      value = right < 0 ? -1 : Add(t->symbol, value, right, -1);
+  // The node of the operands first..last, left to right: a product grows
+  // until a "+" or "-", which joins it to the sum before; with `outer`, the
+  // bracketed operands are one operand.
+  template <bool outer>
+  int Range(int first, int last) {
+    int sum = -1;
+    int sum_op = 0;
+    int product = -1;
+    int product_op = 0;
+    for (int i = first; i <= last; ++i) {
+      int operand = -1;
+      if (outer && i == open_ && (first != open_ || last != side_.close)) {
+        operand = Range<false>(open_, side_.close);
+        i = side_.close;
+      } else {
+        operand = Add(0, -1, -1, i);
+      }
+      product = product < 0 ? operand : Add(product_op, product, operand, -1);
+      const int next = i < last ? side_.ops[i] : '+';
+      if (next == '*' || next == '/') {
+        product_op = next;
+        continue;
+      }
+      sum = sum < 0 ? product : Add(sum_op, sum, product, -1);
+      sum_op = next;
+      product = -1;
     }
-    return value;
-  }
-  int Product() {
-    int value = Factor();
-    for (const Token* t = Peek();
-         value >= 0 && t && (t->symbol == '*' || t->symbol == '/');
-         t = Peek()) {
-      ++position_;
-      const int right = Factor();
-      value = right < 0 ? -1 : Add(t->symbol, value, right, -1);
-    }
-    return value;
-  }
-  int Factor() {
-    const Token* t = Peek();
-    if (t == nullptr) return -1;
-    ++position_;
-    if (t->symbol == '(') {
-      const int inner = Sum();
-      const Token* close = Peek();
-      if (inner < 0 || close == nullptr || close->symbol != ')') return -1;
-      ++position_;
-      return inner;
-    }
-    if (t->symbol != 'x') return -1;
-    return Add(0, -1, -1, t->piece);
+    return sum;
   }
 
-  const Token* tokens_;
-  int count_;
-  bool brackets_;
-  Tree* tree_ = nullptr;
-  int position_ = 0;
+  const LeftSide& side_;
+  const int open_;  // -1: brackets left out
+  Tree::Node* nodes_;
+  int size_ = 0;
 };
 
 // True when the subtrees at `a` of `x` and `b` of `y` apply the same
@@ -371,7 +373,7 @@ std::optional<long> WholeOf(const MixedValue& v) { return v.Whole(); }
 // False when the operand has no whole value.
 bool Load(const Piece& piece, long* slot) { return WholeValue(piece, slot); }
 bool Load(const Piece& piece, MixedSlot* slot) {
-  slot->emplace(MixedValue::Of(piece));
+  slot->emplace(MixedValue::Of(ComposedOperand{piece.kind, piece.n}));
   return true;
 }
 
@@ -411,15 +413,32 @@ class NumberText {
   char* end_;
 };
 
+// Where the last " = " of `question` starts; npos when it has none.
+std::size_t LastEquals(std::string_view question) {
+  for (std::size_t end = question.size(); end >= 3; --end) {
+    if (question[end - 3] == ' ' && question[end - 2] == '=' &&
+        question[end - 1] == ' ') {
+      return end - 3;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// True when `text` is exactly `number` in decimal.
+bool Writes(std::string_view text, long number) {
+  Cursor cursor(text);
+  return cursor.TakeText(NumberText(number).view()) && cursor.done();
+}
+
 class Checker {
  public:
   Checker(const std::string& level, const RecipeSection& section,
           std::string* error)
-      : junior_(std::string_view(level) == "junior" ||
+      : level_(level),
+        junior_(std::string_view(level) == "junior" ||
                 std::string_view(level) == "senior"),
         senior_(std::string_view(level) == "senior"),
         section_(section),
-        whole_(SectionPolicy::WholeValues(level, section)),
         results_(SectionPolicy::Results(section)),
         error_(error) {}
 
@@ -433,28 +452,37 @@ class Checker {
   bool Read(std::string_view question);
   bool CheckRemainder(std::string_view answer);
   bool CheckShape();
-  bool CheckPiece(const Piece& piece, bool divisor);
+  // True when `piece` may stand in its place, a divisor or not.
+  bool CheckPiece(const Piece& piece, bool divisor) {
+    if (piece.kind != Kind::kNumber) return CheckSpecial(piece);
+    const IntRange& plain =
+        divisor && section_.divisor ? *section_.divisor : section_.operand;
+    return (piece.n >= plain.min && piece.n <= plain.max) || FailRange(piece.n);
+  }
+  bool FailRange(long n);
+  bool CheckSpecial(const Piece& piece);
   bool CheckAngle(const Piece& piece);
   bool CheckResult(std::string_view answer);
-  // Evaluates the subtree at `node` into values[node], with `box` for the
-  // box, checking every step and operand on the way.
+  // Evaluates the tree into values[node] for every node, with `box` for
+  // the box, checking every step and operand on the way.
   template <typename Slot>
-  bool Evaluate(int node, long box, Slot* values);
+  bool Evaluate(long box, Slot* values);
+  template <typename Slot>
+  bool EvaluateStep(const Tree::Node& step, Slot* values, Slot* value);
   template <typename V>
   bool CheckStep(char op, const V& left, const V& right, bool left_special,
                  bool right_special);
   template <typename V>
   bool CheckCarry(char op, const V& left, const V& right);
-  // True when node `node` is a single root, square or angle.
-  bool IsSpecial(int node) const;
   bool CheckUnknown(std::string_view answer);
   bool HoldsBox(int node, int box_piece, bool* unique) const;
 
+  const std::string& level_;
   const bool junior_;  // junior or senior level
   const bool senior_;
   const RecipeSection& section_;
-  const bool whole_;
   const IntRange results_;
+  bool whole_ = true;
   std::string* error_;
   LeftSide side_;
   Tree tree_;
@@ -462,23 +490,22 @@ class Checker {
   std::string_view right_side_;  // of the question being checked
 };
 
-// Reads the question into side_ and tree_, the tree only when the question
-// is short enough for any section.
+// Reads the question into side_, and into tree_ when its brackets allow
+// one: a question with more than one pair is refused before it is
+// evaluated.
 bool Checker::Read(std::string_view question) {
   const std::size_t equals = LastEquals(question);
   if (equals == std::string_view::npos) return Fail("没有等号");
   right_side_ = question.substr(equals + 3);
   unsigned allowed = 0;
   for (char op : section_.operators) allowed |= OperatorBit(op);
-  if (!LeftReader(allowed, &side_).Read(question.substr(0, equals))) {
+  if (!LeftReader(question.substr(0, equals), allowed, &side_).Read()) {
     return Fail("读不懂左边");
   }
   // With an operator between each two operands and brackets only at them,
-  // the tree can be built exactly when the brackets pair up.
-  if (!side_.balanced ||
-      (!side_.Long() && !TreeBuilder(side_, true).Build(&tree_))) {
-    return Fail("括号不配对");
-  }
+  // the brackets can be read as a tree exactly when they pair up.
+  if (!side_.balanced) return Fail("括号不配对");
+  if (side_.brackets <= 1) TreeBuilder(side_, true, &tree_).Build(&tree_);
   return true;
 }
 
@@ -487,25 +514,28 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
   if (section_.form == QuestionForm::kRemainder) return CheckRemainder(answer);
   if (!CheckShape()) return false;
   if (section_.form == QuestionForm::kUnknown) return CheckUnknown(answer);
-  if (right_side_ != "?") return Fail("右边不是 ?");
-  for (int i = 0; i < side_.piece_count; ++i) {
+  if (right_side_.size() != 1 || right_side_[0] != '?') {
+    return Fail("右边不是 ?");
+  }
+  for (int i = 0; i < side_.kept(); ++i) {
     if (side_.pieces[i].kind == Kind::kBox) return Fail("多余的□");
   }
   return CheckResult(answer);
 }
 
 bool Checker::CheckResult(std::string_view answer) {
+  whole_ = SectionPolicy::WholeValues(level_, section_);
   if (whole_) {
-    if (!Evaluate(tree_.root, 0, whole_values_)) return false;
-    const NumberText exact(whole_values_[tree_.root]);
-    if (exact.view() == answer) return true;
+    if (!Evaluate(0, whole_values_)) return false;
+    const long value = whole_values_[tree_.root];
+    if (Writes(answer, value)) return true;
     return Fail(std::string("答案是 ")
-                    .append(exact.view())
+                    .append(NumberText(value).view())
                     .append(" 而不是 ")
                     .append(answer));
   }
   MixedSlot values[kMaxNodes];
-  if (!Evaluate(tree_.root, 0, values)) return false;
+  if (!Evaluate(0, values)) return false;
   const std::string exact = values[tree_.root]->ExactText();
   if (exact == answer) return true;
   return Fail(
@@ -514,7 +544,7 @@ bool Checker::CheckResult(std::string_view answer) {
 
 bool Checker::CheckRemainder(std::string_view answer) {
   if (right_side_ != "?……?" || side_.operands != 2 || side_.brackets != 0 ||
-      side_.tokens[1].symbol != '/') {
+      side_.ops[0] != '/') {
     return Fail("不是一道有余数的除法");
   }
   for (int i = 0; i < 2; ++i) {
@@ -529,9 +559,9 @@ bool Checker::CheckRemainder(std::string_view answer) {
   if (r == 0) return Fail("余数为0");
   if (q < results_.min || q > results_.max) return Fail("商超出结果范围");
   if (!section_.trivial && q == 0) return Fail("商为0");
-  std::string_view text = answer;
-  if (!TakePrefix(&text, NumberText(q).view()) || !Take(&text, "……") ||
-      text != NumberText(r).view()) {
+  Cursor text(answer);
+  if (!text.TakeText(NumberText(q).view()) || !text.Take("……") ||
+      !text.TakeText(NumberText(r).view()) || !text.done()) {
     return Fail("答案不符");
   }
   return true;
@@ -539,7 +569,8 @@ bool Checker::CheckRemainder(std::string_view answer) {
 
 bool Checker::CheckShape() {
   if (side_.refused != 0) {
-    return Fail(std::string("不许用的运算符 ") + side_.refused);
+    return Fail(std::string("不许用的运算符 ") +
+                static_cast<char>(side_.refused));
   }
   // A long question has more steps than a section takes.
   if (side_.Long() || side_.operators < section_.steps.min ||
@@ -555,27 +586,24 @@ bool Checker::CheckShape() {
   }
   if (side_.brackets == 1) {
     Tree plain;  // the tree read without its brackets
-    if (!TreeBuilder(side_, false).Build(&plain) ||
-        SameShape(plain, plain.root, tree_, tree_.root)) {
+    TreeBuilder(side_, false, &plain).Build(&plain);
+    if (SameShape(plain, plain.root, tree_, tree_.root)) {
       return Fail("括号不改变运算顺序");
     }
   }
   return true;
 }
 
-bool Checker::CheckPiece(const Piece& piece, bool divisor) {
-  const IntRange& plain =
-      divisor && section_.divisor ? *section_.divisor : section_.operand;
+bool Checker::FailRange(long n) {
+  return Fail(
+      std::string("运算数 ").append(NumberText(n).view()).append(" 超出范围"));
+}
+
+bool Checker::CheckSpecial(const Piece& piece) {
   switch (piece.kind) {
-    case Kind::kBox:
-      return true;  // checked with its value
     case Kind::kNumber:
-      if (piece.n < plain.min || piece.n > plain.max) {
-        return Fail(std::string("运算数 ")
-                        .append(NumberText(piece.n).view())
-                        .append(" 超出范围"));
-      }
-      return true;
+    case Kind::kBox:
+      return true;  // the box is checked with its value
     case Kind::kSquare:
       if (!junior_ || !section_.squares || piece.n < 1 || piece.n > 20) {
         return Fail("不许用的平方");
@@ -649,44 +677,46 @@ bool Checker::CheckCarry(char op, const V& left, const V& right) {
   return true;
 }
 
-bool Checker::IsSpecial(int node) const {
-  const Tree::Node& n = tree_.nodes[node];
-  if (n.op != 0) return false;
-  const Kind kind = side_.pieces[n.piece].kind;
-  return kind != Kind::kNumber && kind != Kind::kBox;
-}
-
+// The nodes come after their operands in the order a left-to-right
+// evaluation meets them, so one pass over them checks in that order.
 template <typename Slot>
-bool Checker::Evaluate(int node, long box, Slot* values) {
-  const Tree::Node& n = tree_.nodes[node];
-  if (n.op == 0) {
-    Piece piece = side_.pieces[n.piece];
+bool Checker::Evaluate(long box, Slot* values) {
+  for (int i = 0; i < tree_.size; ++i) {
+    const Tree::Node& n = tree_.nodes[i];
+    if (n.op != 0) {
+      if (!EvaluateStep(n, values, &values[i])) return false;
+      continue;
+    }
+    const Piece& piece = side_.pieces[n.piece];
     if (piece.kind == Kind::kTan && piece.n == 90) {
       return Fail("tan 90° 无意义");
     }
-    if (piece.kind == Kind::kBox) piece = {Kind::kNumber, box};
-    if (!Load(piece, &values[node])) return Fail("运算数不是整数");
-    return true;
+    if (!Load(piece.kind == Kind::kBox ? Piece{Kind::kNumber, box} : piece,
+              &values[i])) {
+      return Fail("运算数不是整数");
+    }
   }
-  if (!Evaluate(n.left, box, values) || !Evaluate(n.right, box, values)) {
-    return false;
-  }
-  const Tree::Node& l = tree_.nodes[n.left];
-  const Tree::Node& r = tree_.nodes[n.right];
+  return true;
+}
+
+template <typename Slot>
+bool Checker::EvaluateStep(const Tree::Node& step, Slot* values, Slot* value) {
+  const Tree::Node& l = tree_.nodes[step.left];
+  const Tree::Node& r = tree_.nodes[step.right];
   if (l.op == 0 && !CheckPiece(side_.pieces[l.piece], false)) return false;
-  if (r.op == 0 && !CheckPiece(side_.pieces[r.piece], n.op == '/')) {
+  if (r.op == 0 && !CheckPiece(side_.pieces[r.piece], step.op == '/')) {
     return false;
   }
-  const auto& left = ValueIn(values[n.left]);
-  const auto& right = ValueIn(values[n.right]);
-  if (!CheckStep(n.op, left, right, IsSpecial(n.left), IsSpecial(n.right))) {
+  const auto& left = ValueIn(values[step.left]);
+  const auto& right = ValueIn(values[step.right]);
+  if (!CheckStep(step.op, left, right, l.special, r.special)) {
     return false;
   }
-  if (!Apply(n.op, left, right, &values[node])) {
+  if (!Apply(step.op, left, right, value)) {
     return Fail("中间结果不是范围内的整数");
   }
   if (whole_) {
-    const std::optional<long> whole = WholeOf(ValueIn(values[node]));
+    const std::optional<long> whole = WholeOf(ValueIn(*value));
     if (!whole || *whole < results_.min || *whole > results_.max) {
       return Fail("中间结果不是范围内的整数");
     }
@@ -710,9 +740,15 @@ bool Checker::HoldsBox(int node, int box_piece, bool* unique) const {
   return true;
 }
 
+// True when `text` is a whole number as a question writes one; stores it.
+bool ReadNumber(std::string_view text, long* number) {
+  Cursor cursor(text);
+  return cursor.TakeNumber(number) && cursor.done();
+}
+
 bool Checker::CheckUnknown(std::string_view answer) {
   int box = -1;
-  for (int i = 0; i < side_.piece_count; ++i) {
+  for (int i = 0; i < side_.kept(); ++i) {
     if (side_.pieces[i].kind != Kind::kBox) continue;
     if (box >= 0) return Fail("多于一个□");
     box = i;
@@ -720,14 +756,8 @@ bool Checker::CheckUnknown(std::string_view answer) {
   if (box < 0) return Fail("没有□");
   long right_side = 0;
   long x = 0;
-  std::string_view right_text = right_side_;
-  std::string_view answer_text = answer;
-  if (!TakeNumber(&right_text, &right_side) || !right_text.empty()) {
-    return Fail("右边不是整数");
-  }
-  if (!TakeNumber(&answer_text, &x) || !answer_text.empty()) {
-    return Fail("答案不是整数");
-  }
+  if (!ReadNumber(right_side_, &right_side)) return Fail("右边不是整数");
+  if (!ReadNumber(answer, &x)) return Fail("答案不是整数");
   // The box stands for a plain number of its place.
   bool divisor = false;
   for (int i = 0; i < tree_.size; ++i) {
@@ -737,7 +767,7 @@ bool Checker::CheckUnknown(std::string_view answer) {
   }
   if (!CheckPiece(Piece{Kind::kNumber, x}, divisor)) return false;
   // The unknown form is always checked in whole numbers.
-  if (!Evaluate(tree_.root, x, whole_values_)) return false;
+  if (!Evaluate(x, whole_values_)) return false;
   if (whole_values_[tree_.root] != right_side) return Fail("□ 的值不是答案");
   bool unique = true;
   HoldsBox(tree_.root, box, &unique);
