@@ -22,7 +22,6 @@ struct Piece {
 // five operands; a longer one is read to its end for its faults but its
 // operands are not kept.
 constexpr int kMaxOperands = 5;
-constexpr int kMaxNodes = 2 * kMaxOperands - 1;
 // Decimal digits of a long and its sign.
 constexpr int kNumberChars = 21;
 
@@ -223,87 +222,26 @@ class LeftReader {
   int refused_ = 0;
 };
 
-// The order of evaluation of a question: sums of products, the bracketed
-// part as one operand. Every node comes after its operands, in the order a
-// left-to-right evaluation meets them.
-struct Tree {
-  struct Node {
-    int op;  // 0 for an operand
-    int left;
-    int right;
-    int piece;
-    bool special;  // a single root, square or angle
-  };
-  Node nodes[kMaxNodes];
-  int size = 0;
-  int root = -1;
-};
+// True when `op` joins two terms of a sum.
+bool JoinsTerms(int op) { return op == '+' || op == '-'; }
 
-// Builds the tree of a left side of at most one pair of brackets, with or
-// without them.
-class TreeBuilder {
- public:
-  TreeBuilder(const LeftSide& side, bool brackets, Tree* tree)
-      : side_(side),
-        open_(brackets && side.brackets == 1 ? side.open : -1),
-        nodes_(tree->nodes) {}
-
-  void Build(Tree* tree) {
-    tree->root = Range<true>(0, side_.kept() - 1);
-    tree->size = size_;
-  }
-
- private:
-  int Add(int op, int left, int right, int piece) {
-    const Kind kind = piece < 0 ? Kind::kNumber : side_.pieces[piece].kind;
-    nodes_[size_] = {op, left, right, piece,
-                     kind != Kind::kNumber && kind != Kind::kBox};
-    return size_++;
-  }
-  // The node of the operands first..last, left to right: a product grows
-  // until a "+" or "-", which joins it to the sum before; with `outer`, the
-  // bracketed operands are one operand.
-  template <bool outer>
-  int Range(int first, int last) {
-    int sum = -1;
-    int sum_op = 0;
-    int product = -1;
-    int product_op = 0;
-    for (int i = first; i <= last; ++i) {
-      int operand = -1;
-      if (outer && i == open_ && (first != open_ || last != side_.close)) {
-        operand = Range<false>(open_, side_.close);
-        i = side_.close;
-      } else {
-        operand = Add(0, -1, -1, i);
-      }
-      product = product < 0 ? operand : Add(product_op, product, operand, -1);
-      const int next = i < last ? side_.ops[i] : '+';
-      if (next == '*' || next == '/') {
-        product_op = next;
-        continue;
-      }
-      sum = sum < 0 ? product : Add(sum_op, sum, product, -1);
-      sum_op = next;
-      product = -1;
-    }
-    return sum;
-  }
-
-  const LeftSide& side_;
-  const int open_;  // -1: brackets left out
-  Tree::Node* nodes_;
-  int size_ = 0;
-};
-
-// True when the subtrees at `a` of `x` and `b` of `y` apply the same
-// operators to the same operands in the same order.
-bool SameShape(const Tree& x, int a, const Tree& y, int b) {
-  const Tree::Node& m = x.nodes[a];
-  const Tree::Node& n = y.nodes[b];
-  if (m.op != n.op) return false;
-  if (m.op == 0) return m.piece == n.piece;
-  return SameShape(x, m.left, y, n.left) && SameShape(x, m.right, y, n.right);
+// True when the one pair of brackets of `side` changes the order in which
+// it is evaluated. Without brackets a left side is a sum of products, worked
+// out left to right; the parts of that order are the single operands, the
+// first factors of each product, and the first terms of the sum. The
+// bracketed operands are worked out alike without their brackets exactly
+// when they are one of those parts.
+bool BracketsMatter(const LeftSide& side) {
+  const int first = side.open;
+  const int last = side.close;
+  if (first == last) return false;
+  bool one_term = true;
+  for (int i = first; i < last; ++i)
+    one_term = one_term && !JoinsTerms(side.ops[i]);
+  const bool starts_term = first == 0 || JoinsTerms(side.ops[first - 1]);
+  const bool ends_term =
+      last == side.operands - 1 || JoinsTerms(side.ops[last]);
+  return !(starts_term && one_term) && !(first == 0 && ends_term);
 }
 
 bool CarriesOrBorrows(char op, long a, long b) {
@@ -398,6 +336,16 @@ bool Apply(char op, const MixedValue& a, const MixedValue& b, MixedSlot* slot) {
   return true;
 }
 
+// One side of a step as evaluated: its value, and the operand it was read
+// as when it is a single one.
+template <typename Slot>
+struct Part {
+  Slot value;
+  int piece;     // -1 for the result of a step
+  bool special;  // a single root, square or angle
+  bool box;      // the box is part of it
+};
+
 // `number` in decimal, in room of its own.
 class NumberText {
  public:
@@ -463,19 +411,29 @@ class Checker {
   bool CheckSpecial(const Piece& piece);
   bool CheckAngle(const Piece& piece);
   bool CheckResult(std::string_view answer);
-  // Evaluates the tree into values[node] for every node, with `box` for
-  // the box, checking every step and operand on the way.
+  // Evaluates the operands first..last into parts[first], with `box` for
+  // the box, checking every operand and step on the way in the order a
+  // left-to-right evaluation meets them; with `outer`, the bracketed
+  // operands are one operand. parts[first + 1..last] are left used.
+  template <bool outer, typename Slot>
+  bool Evaluate(int first, int last, long box, Part<Slot>* parts);
   template <typename Slot>
-  bool Evaluate(long box, Slot* values);
+  bool EvaluateOperand(int piece, long box, Part<Slot>* part);
+  // Joins *left and `right` by `op` into *left.
   template <typename Slot>
-  bool EvaluateStep(const Tree::Node& step, Slot* values, Slot* value);
+  bool Join(int op, Part<Slot>* left, const Part<Slot>& right);
   template <typename V>
   bool CheckStep(char op, const V& left, const V& right, bool left_special,
                  bool right_special);
   template <typename V>
   bool CheckCarry(char op, const V& left, const V& right);
+  // Notes in ambiguous_ when `op` multiplies the box by 0 or divides 0 by
+  // it, so that the box would have more than one solution.
+  template <typename Slot>
+  void NoteBox(int op, const Part<Slot>& left, const Part<Slot>& right);
   bool CheckUnknown(std::string_view answer);
-  bool HoldsBox(int node, int box_piece, bool* unique) const;
+  // True when the operand `piece` alone is the right side of a division.
+  bool Divides(int piece) const;
 
   const std::string& level_;
   const bool junior_;  // junior or senior level
@@ -485,14 +443,11 @@ class Checker {
   bool whole_ = true;
   std::string* error_;
   LeftSide side_;
-  Tree tree_;
-  long whole_values_[kMaxNodes];
+  bool ambiguous_ = false;       // see NoteBox
   std::string_view right_side_;  // of the question being checked
 };
 
-// Reads the question into side_, and into tree_ when its brackets allow
-// one: a question with more than one pair is refused before it is
-// evaluated.
+// Reads the question into side_.
 bool Checker::Read(std::string_view question) {
   const std::size_t equals = LastEquals(question);
   if (equals == std::string_view::npos) return Fail("没有等号");
@@ -505,7 +460,6 @@ bool Checker::Read(std::string_view question) {
   // With an operator between each two operands and brackets only at them,
   // the brackets can be read as a tree exactly when they pair up.
   if (!side_.balanced) return Fail("括号不配对");
-  if (side_.brackets <= 1) TreeBuilder(side_, true, &tree_).Build(&tree_);
   return true;
 }
 
@@ -525,18 +479,20 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
 
 bool Checker::CheckResult(std::string_view answer) {
   whole_ = SectionPolicy::WholeValues(level_, section_);
+  const int last = side_.operands - 1;
   if (whole_) {
-    if (!Evaluate(0, whole_values_)) return false;
-    const long value = whole_values_[tree_.root];
+    Part<long> parts[kMaxOperands];
+    if (!Evaluate<true>(0, last, 0, parts)) return false;
+    const long value = parts[0].value;
     if (Writes(answer, value)) return true;
     return Fail(std::string("答案是 ")
                     .append(NumberText(value).view())
                     .append(" 而不是 ")
                     .append(answer));
   }
-  MixedSlot values[kMaxNodes];
-  if (!Evaluate(0, values)) return false;
-  const std::string exact = values[tree_.root]->ExactText();
+  Part<MixedSlot> parts[kMaxOperands];
+  if (!Evaluate<true>(0, last, 0, parts)) return false;
+  const std::string exact = parts[0].value->ExactText();
   if (exact == answer) return true;
   return Fail(
       std::string("答案是 ").append(exact).append(" 而不是 ").append(answer));
@@ -584,12 +540,8 @@ bool Checker::CheckShape() {
   if (section_.brackets == BracketRule::kAll && side_.brackets != 1) {
     return Fail("缺少括号");
   }
-  if (side_.brackets == 1) {
-    Tree plain;  // the tree read without its brackets
-    TreeBuilder(side_, false, &plain).Build(&plain);
-    if (SameShape(plain, plain.root, tree_, tree_.root)) {
-      return Fail("括号不改变运算顺序");
-    }
+  if (side_.brackets == 1 && !BracketsMatter(side_)) {
+    return Fail("括号不改变运算顺序");
   }
   return true;
 }
@@ -677,67 +629,93 @@ bool Checker::CheckCarry(char op, const V& left, const V& right) {
   return true;
 }
 
-// The nodes come after their operands in the order a left-to-right
-// evaluation meets them, so one pass over them checks in that order.
-template <typename Slot>
-bool Checker::Evaluate(long box, Slot* values) {
-  for (int i = 0; i < tree_.size; ++i) {
-    const Tree::Node& n = tree_.nodes[i];
-    if (n.op != 0) {
-      if (!EvaluateStep(n, values, &values[i])) return false;
+template <bool outer, typename Slot>
+bool Checker::Evaluate(int first, int last, long box, Part<Slot>* parts) {
+  // A step leaves its value in the place of its left side, so a product
+  // is where its first factor is, and the sum is at `first`.
+  int product = first;
+  int sum_op = 0;  // 0 while there is no sum yet
+  int product_op = 0;
+  for (int i = first; i <= last; ++i) {
+    const int operand = i;
+    if (outer && i == side_.open &&
+        (first != side_.open || last != side_.close)) {
+      if (!Evaluate<false>(side_.open, side_.close, box, parts)) return false;
+      i = side_.close;
+    } else if (!EvaluateOperand(i, box, &parts[i])) {
+      return false;
+    }
+    if (product_op == 0) {
+      product = operand;
+    } else if (!Join(product_op, &parts[product], parts[operand])) {
+      return false;
+    }
+    const int next = i < last ? side_.ops[i] : '+';
+    if (next == '*' || next == '/') {
+      product_op = next;
       continue;
     }
-    const Piece& piece = side_.pieces[n.piece];
-    if (piece.kind == Kind::kTan && piece.n == 90) {
-      return Fail("tan 90° 无意义");
+    if (sum_op != 0 && !Join(sum_op, &parts[first], parts[product])) {
+      return false;
     }
-    if (!Load(piece.kind == Kind::kBox ? Piece{Kind::kNumber, box} : piece,
-              &values[i])) {
-      return Fail("运算数不是整数");
-    }
+    sum_op = next;
+    product_op = 0;
   }
   return true;
 }
 
 template <typename Slot>
-bool Checker::EvaluateStep(const Tree::Node& step, Slot* values, Slot* value) {
-  const Tree::Node& l = tree_.nodes[step.left];
-  const Tree::Node& r = tree_.nodes[step.right];
-  if (l.op == 0 && !CheckPiece(side_.pieces[l.piece], false)) return false;
-  if (r.op == 0 && !CheckPiece(side_.pieces[r.piece], step.op == '/')) {
+bool Checker::EvaluateOperand(int piece, long box, Part<Slot>* part) {
+  const Piece& operand = side_.pieces[piece];
+  if (operand.kind == Kind::kTan && operand.n == 90) {
+    return Fail("tan 90° 无意义");
+  }
+  part->box = operand.kind == Kind::kBox;
+  if (!Load(part->box ? Piece{Kind::kNumber, box} : operand, &part->value)) {
+    return Fail("运算数不是整数");
+  }
+  part->piece = piece;
+  part->special = !part->box && operand.kind != Kind::kNumber;
+  return true;
+}
+
+template <typename Slot>
+bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
+  if (left->piece >= 0 && !CheckPiece(side_.pieces[left->piece], false)) {
     return false;
   }
-  const auto& left = ValueIn(values[step.left]);
-  const auto& right = ValueIn(values[step.right]);
-  if (!CheckStep(step.op, left, right, l.special, r.special)) {
+  if (right.piece >= 0 && !CheckPiece(side_.pieces[right.piece], op == '/')) {
     return false;
   }
-  if (!Apply(step.op, left, right, value)) {
+  const auto& a = ValueIn(left->value);
+  const auto& b = ValueIn(right.value);
+  if (!CheckStep(static_cast<char>(op), a, b, left->special, right.special)) {
+    return false;
+  }
+  Slot value;
+  if (!Apply(static_cast<char>(op), a, b, &value)) {
     return Fail("中间结果不是范围内的整数");
   }
   if (whole_) {
-    const std::optional<long> whole = WholeOf(ValueIn(*value));
+    const std::optional<long> whole = WholeOf(ValueIn(value));
     if (!whole || *whole < results_.min || *whole > results_.max) {
       return Fail("中间结果不是范围内的整数");
     }
   }
+  NoteBox(op, *left, right);
+  left->value = std::move(value);
+  left->piece = -1;
+  left->special = false;
+  left->box = left->box || right.box;
   return true;
 }
 
-// True when the subtree at `node` holds the box; clears *unique when a step
-// on the box's way to the answer multiplies it by 0 or divides 0 by it, so
-// that the box would have more than one solution.
-bool Checker::HoldsBox(int node, int box_piece, bool* unique) const {
-  const Tree::Node& n = tree_.nodes[node];
-  if (n.op == 0) return n.piece == box_piece;
-  const bool in_left = HoldsBox(n.left, box_piece, unique);
-  const bool in_right = !in_left && HoldsBox(n.right, box_piece, unique);
-  if (!in_left && !in_right) return false;
-  const long other = whole_values_[in_left ? n.right : n.left];
-  if ((n.op == '*' || (n.op == '/' && in_right)) && other == 0) {
-    *unique = false;
+template <typename Slot>
+void Checker::NoteBox(int op, const Part<Slot>& left, const Part<Slot>& right) {
+  if (left.box && op == '*' && IsZero(ValueIn(right.value))) ambiguous_ = true;
+  if (right.box && (op == '*' || op == '/') && IsZero(ValueIn(left.value))) {
+    ambiguous_ = true;
   }
-  return true;
 }
 
 // True when `text` is a whole number as a question writes one; stores it.
@@ -759,20 +737,20 @@ bool Checker::CheckUnknown(std::string_view answer) {
   if (!ReadNumber(right_side_, &right_side)) return Fail("右边不是整数");
   if (!ReadNumber(answer, &x)) return Fail("答案不是整数");
   // The box stands for a plain number of its place.
-  bool divisor = false;
-  for (int i = 0; i < tree_.size; ++i) {
-    const Tree::Node& n = tree_.nodes[i];
-    divisor |= n.op == '/' && tree_.nodes[n.right].op == 0 &&
-               tree_.nodes[n.right].piece == box;
-  }
-  if (!CheckPiece(Piece{Kind::kNumber, x}, divisor)) return false;
+  if (!CheckPiece(Piece{Kind::kNumber, x}, Divides(box))) return false;
   // The unknown form is always checked in whole numbers.
-  if (!Evaluate(x, whole_values_)) return false;
-  if (whole_values_[tree_.root] != right_side) return Fail("□ 的值不是答案");
-  bool unique = true;
-  HoldsBox(tree_.root, box, &unique);
-  if (!unique) return Fail("□ 的值不唯一");
+  Part<long> parts[kMaxOperands];
+  if (!Evaluate<true>(0, side_.operands - 1, x, parts)) return false;
+  if (parts[0].value != right_side) return Fail("□ 的值不是答案");
+  if (ambiguous_) return Fail("□ 的值不唯一");
   return true;
+}
+
+// The right side of a "/" is the operand after it, or the bracketed
+// operands when they start there.
+bool Checker::Divides(int piece) const {
+  return piece > 0 && side_.ops[piece - 1] == '/' &&
+         !(side_.brackets == 1 && side_.open == piece && side_.close > piece);
 }
 
 }  // namespace
