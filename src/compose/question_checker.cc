@@ -57,6 +57,8 @@ struct LeftSide {
   int close = -1;        // the operand before the last ")"
   bool balanced = true;  // no ")" before its "(", none left open
   int refused = 0;       // the first operator not allowed, if any
+  int boxes = 0;         // among the operands kept
+  int box = -1;          // the first of them
   bool Long() const { return operands > kMaxOperands; }
   int kept() const { return Long() ? kMaxOperands : operands; }
 };
@@ -170,6 +172,8 @@ class LeftReader {
     side_->close = close_;
     side_->balanced = balanced_ && depth_ == 0;
     side_->refused = refused_;
+    side_->boxes = boxes_;
+    side_->box = box_;
     return true;
   }
 
@@ -192,6 +196,10 @@ class LeftReader {
       balanced_ = balanced_ && depth_ > 0;
       --depth_;
       close_ = operands_;
+    }
+    if (operands_ < kMaxOperands &&
+        side_->pieces[operands_].kind == Kind::kBox) {
+      if (boxes_++ == 0) box_ = operands_;
     }
     ++operands_;
     return true;
@@ -220,6 +228,8 @@ class LeftReader {
   int close_ = -1;
   bool balanced_ = true;
   int refused_ = 0;
+  int boxes_ = 0;
+  int box_ = -1;
 };
 
 // True when `op` joins two terms of a sum.
@@ -309,7 +319,11 @@ std::optional<long> WholeOf(long v) { return v; }
 std::optional<long> WholeOf(const MixedValue& v) { return v.Whole(); }
 
 // False when the operand has no whole value.
-bool Load(const Piece& piece, long* slot) { return WholeValue(piece, slot); }
+inline bool Load(const Piece& piece, long* slot) {
+  if (piece.kind != Kind::kNumber) return WholeValue(piece, slot);
+  *slot = piece.n;
+  return true;
+}
 bool Load(const Piece& piece, MixedSlot* slot) {
   slot->emplace(MixedValue::Of(ComposedOperand{piece.kind, piece.n}));
   return true;
@@ -471,9 +485,7 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
   if (right_side_.size() != 1 || right_side_[0] != '?') {
     return Fail("右边不是 ?");
   }
-  for (int i = 0; i < side_.kept(); ++i) {
-    if (side_.pieces[i].kind == Kind::kBox) return Fail("多余的□");
-  }
+  if (side_.boxes != 0) return Fail("多余的□");
   return CheckResult(answer);
 }
 
@@ -587,8 +599,8 @@ bool Checker::CheckAngle(const Piece& piece) {
 }
 
 template <typename V>
-bool Checker::CheckStep(char op, const V& left, const V& right,
-                        bool left_special, bool right_special) {
+inline bool Checker::CheckStep(char op, const V& left, const V& right,
+                               bool left_special, bool right_special) {
   if (op == '/' && IsZero(right)) return Fail("除以0");
   if (!section_.trivial) {
     // A root, square or angle is never the trivial part of a step.
@@ -614,7 +626,7 @@ bool Checker::CheckStep(char op, const V& left, const V& right,
 }
 
 template <typename V>
-bool Checker::CheckCarry(char op, const V& left, const V& right) {
+inline bool Checker::CheckCarry(char op, const V& left, const V& right) {
   if ((op != '+' && op != '-') || section_.carry == CarryRule::kAny) {
     return true;
   }
@@ -665,7 +677,7 @@ bool Checker::Evaluate(int first, int last, long box, Part<Slot>* parts) {
 }
 
 template <typename Slot>
-bool Checker::EvaluateOperand(int piece, long box, Part<Slot>* part) {
+inline bool Checker::EvaluateOperand(int piece, long box, Part<Slot>* part) {
   const Piece& operand = side_.pieces[piece];
   if (operand.kind == Kind::kTan && operand.n == 90) {
     return Fail("tan 90° 无意义");
@@ -680,7 +692,7 @@ bool Checker::EvaluateOperand(int piece, long box, Part<Slot>* part) {
 }
 
 template <typename Slot>
-bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
+inline bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
   if (left->piece >= 0 && !CheckPiece(side_.pieces[left->piece], false)) {
     return false;
   }
@@ -702,7 +714,7 @@ bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
       return Fail("中间结果不是范围内的整数");
     }
   }
-  NoteBox(op, *left, right);
+  if (left->box || right.box) NoteBox(op, *left, right);
   left->value = std::move(value);
   left->piece = -1;
   left->special = false;
@@ -711,7 +723,8 @@ bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
 }
 
 template <typename Slot>
-void Checker::NoteBox(int op, const Part<Slot>& left, const Part<Slot>& right) {
+inline void Checker::NoteBox(int op, const Part<Slot>& left,
+                             const Part<Slot>& right) {
   if (left.box && op == '*' && IsZero(ValueIn(right.value))) ambiguous_ = true;
   if (right.box && (op == '*' || op == '/') && IsZero(ValueIn(left.value))) {
     ambiguous_ = true;
@@ -725,13 +738,9 @@ bool ReadNumber(std::string_view text, long* number) {
 }
 
 bool Checker::CheckUnknown(std::string_view answer) {
-  int box = -1;
-  for (int i = 0; i < side_.kept(); ++i) {
-    if (side_.pieces[i].kind != Kind::kBox) continue;
-    if (box >= 0) return Fail("多于一个□");
-    box = i;
-  }
-  if (box < 0) return Fail("没有□");
+  if (side_.boxes > 1) return Fail("多于一个□");
+  if (side_.boxes == 0) return Fail("没有□");
+  const int box = side_.box;
   long right_side = 0;
   long x = 0;
   if (!ReadNumber(right_side_, &right_side)) return Fail("右边不是整数");
