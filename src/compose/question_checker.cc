@@ -246,8 +246,9 @@ bool BracketsMatter(const LeftSide& side) {
   const int last = side.close;
   if (first == last) return false;
   bool one_term = true;
-  for (int i = first; i < last; ++i)
+  for (int i = first; i < last; ++i) {
     one_term = one_term && !JoinsTerms(side.ops[i]);
+  }
   const bool starts_term = first == 0 || JoinsTerms(side.ops[first - 1]);
   const bool ends_term =
       last == side.operands - 1 || JoinsTerms(side.ops[last]);
@@ -302,7 +303,7 @@ bool WholeValue(const Piece& piece, long* value) {
 
 // The two kinds of value a question is checked in: whole numbers (a long,
 // exact while no step overflows) where every value must be whole, mixed
-// values elsewhere, each made only for the nodes the tree has.
+// values elsewhere, each made only when an operand or a step is evaluated.
 using MixedSlot = std::optional<MixedValue>;
 
 const long& ValueIn(const long& slot) { return slot; }
@@ -392,6 +393,8 @@ bool Writes(std::string_view text, long number) {
   return cursor.TakeText(NumberText(number).view()) && cursor.done();
 }
 
+// One check of one question against the rules of one section, for the
+// length of one call; the first rule the question breaks is reported.
 class Checker {
  public:
   Checker(const std::string& level, const RecipeSection& section,
@@ -454,7 +457,7 @@ class Checker {
   const bool senior_;
   const RecipeSection& section_;
   const IntRange results_;
-  bool whole_ = true;
+  bool whole_ = true;  // every value a whole number; see CheckResult
   std::string* error_;
   LeftSide side_;
   bool ambiguous_ = false;       // see NoteBox
@@ -472,7 +475,7 @@ bool Checker::Read(std::string_view question) {
     return Fail("读不懂左边");
   }
   // With an operator between each two operands and brackets only at them,
-  // the brackets can be read as a tree exactly when they pair up.
+  // they can be read as nested parts exactly when they pair up.
   if (!side_.balanced) return Fail("括号不配对");
   return true;
 }
