@@ -587,4 +587,189 @@ TEST(QuestionCheckerTest, FreeValuesAreExactAndDefined) {
   EXPECT_EQ(error, "「sin(30°) + 1 = ?」: 不许用的角");
 }
 
+// The sections the tables below check questions against.
+RecipeSection WholeSection() {
+  RecipeSection s;
+  s.operators = {'+', '-', '*', '/'};
+  s.steps = {1, 2};
+  s.operand = {1, 20};
+  s.divisor = IntRange{2, 9};
+  s.result = IntRange{0, 50};
+  s.carry = CarryRule::kNone;
+  s.brackets = BracketRule::kSome;
+  return s;
+}
+
+RecipeSection SumsSection() {
+  RecipeSection s;
+  s.operators = {'+', '-'};
+  s.steps = {1, 4};
+  s.operand = {1, 99};
+  s.result = IntRange{0, 100};
+  return s;
+}
+
+RecipeSection BracketsSection(BracketRule brackets) {
+  RecipeSection s;
+  s.steps = {1, 4};
+  s.operand = {1, 20};
+  s.result = IntRange{0, 1000};
+  s.brackets = brackets;
+  s.trivial = true;
+  return s;
+}
+
+RecipeSection RemainderSection(IntRange divisor, IntRange result) {
+  RecipeSection s;
+  s.form = QuestionForm::kRemainder;
+  s.operand = {1, 50};
+  s.divisor = divisor;
+  s.result = result;
+  return s;
+}
+
+RecipeSection UnknownSection() {
+  RecipeSection s;
+  s.form = QuestionForm::kUnknown;
+  s.steps = {1, 2};
+  s.operand = {0, 20};
+  s.divisor = IntRange{2, 9};
+  s.result = IntRange{0, 100};
+  s.brackets = BracketRule::kSome;
+  s.trivial = true;
+  return s;
+}
+
+RecipeSection FreeSection() {
+  RecipeSection s;
+  s.operators = {'+', '/'};
+  s.operand = {1, 10};
+  s.roots = RootRule::kAny;
+  s.angles = AngleRule::kAny;
+  return s;
+}
+
+struct Verdict {
+  const char* level;
+  RecipeSection section;
+  std::string question;
+  std::string answer;
+  std::string why;  // empty: accepted
+};
+
+// Each rule broken once, and a good question of each form.
+TEST(QuestionCheckerTest, EachRuleHasItsVerdict) {
+  const RecipeSection whole = WholeSection();
+  const RecipeSection sums = SumsSection();
+  const RecipeSection remainder = RemainderSection({2, 9}, {1, 9});
+  const RecipeSection zero_remainder = RemainderSection({0, 9}, {0, 9});
+  const RecipeSection unknown = UnknownSection();
+  const RecipeSection free = FreeSection();
+  const Verdict cases[] = {
+      {"primary", whole, "2 + 3 * 4 = ?", "14", ""},
+      {"primary", whole, "3 + 4", "7", "没有等号"},
+      {"primary", whole, "3 + 4 =?", "7", "没有等号"},
+      {"primary", whole, "03 + 4 = ?", "7", "读不懂左边"},
+      {"primary", whole, "1234567 + 4 = ?", "7", "读不懂左边"},
+      {"primary", whole, "((2 + 3)) * 4 = ?", "20", "读不懂左边"},
+      {"primary", whole, "2 +  3 = ?", "5", "读不懂左边"},
+      {"primary", whole, "2 + = ?", "2", "读不懂左边"},
+      {"primary", whole, "sqrt(4 + 1) = ?", "1", "读不懂左边"},
+      {"primary", whole, "(2 + 3 * 4 = ?", "14", "括号不配对"},
+      {"primary", whole, "2 + 3) * 4 = ?", "20", "括号不配对"},
+      {"primary", whole, "□ + 3 = ?", "3", "多余的□"},
+      {"primary", whole, "3^2 + 1 = ?", "10", "不许用的平方"},
+      {"primary", whole, "sin(30°) + 1 = ?", "", "运算数不是整数"},
+      {"primary", sums, "2 * 3 = ?", "6", "不许用的运算符 *"},
+      {"primary", sums, "(2 + 3) - 1 = ?", "4", "不许用括号"},
+      // Past five operands a question is still read to its end.
+      {"primary", sums, "1 + 1 + 1 + 1 + 1 + 1 = ?", "6", "运算步数不符"},
+      {"primary", sums, "1 + 2 + 3 + 4 + 5 * 6 = ?", "40", "不许用的运算符 *"},
+      {"primary", sums, "1 + 2 + 3 + 4 + 5 + x = ?", "15", "读不懂左边"},
+      {"primary", sums, "1 + 2 + 3 + 4 + 5 + 6) = ?", "21", "括号不配对"},
+      {"primary", BracketsSection(BracketRule::kSome), "(2 + 3) * (4 + 1) = ?",
+       "25", "括号多于一对"},
+      {"primary", BracketsSection(BracketRule::kAll), "2 + 3 * 4 = ?", "14",
+       "缺少括号"},
+      {"primary", remainder, "17 / 5 = ?……?", "3……2", ""},
+      {"primary", remainder, "17 / 5 = ?", "3……2", "不是一道有余数的除法"},
+      {"primary", remainder, "17 + 5 = ?……?", "3……2", "不是一道有余数的除法"},
+      {"primary", remainder, "(17) / 5 = ?……?", "3……2", "不是一道有余数的除法"},
+      {"primary", remainder, "17 / 5 / 2 = ?……?", "1……1",
+       "不是一道有余数的除法"},
+      {"primary", remainder, "17 / sqrt(25) = ?……?", "3……2", "运算数不是整数"},
+      {"primary", remainder, "17 / 11 = ?……?", "1……6", "运算数 11 超出范围"},
+      {"primary", remainder, "49 / 2 = ?……?", "24……1", "商超出结果范围"},
+      {"primary", remainder, "17 / 5 = ?……?", "3……1", "答案不符"},
+      {"primary", remainder, "17 / 5 = ?……?", "3…2", "答案不符"},
+      {"primary", remainder, "17 / 5 = ?……?", "3……2 ", "答案不符"},
+      {"primary", zero_remainder, "17 / 0 = ?……?", "0……17", "除数为0"},
+      {"primary", zero_remainder, "5 / 7 = ?……?", "0……5", "商为0"},
+      {"primary", unknown, "□ + 4 = 7", "3", ""},
+      {"primary", unknown, "(□ + 2) * 3 = 15", "3", ""},
+      {"primary", unknown, "12 / □ = 6", "2", ""},
+      {"primary", unknown, "□ + □ = 4", "2", "多于一个□"},
+      {"primary", unknown, "3 + 4 = 7", "0", "没有□"},
+      {"primary", unknown, "□ + 4 = x", "3", "右边不是整数"},
+      {"primary", unknown, "□ + 4 = 07", "3", "右边不是整数"},
+      {"primary", unknown, "□ + 4 = 7", "3a", "答案不是整数"},
+      {"primary", unknown, "□ + 4 = 7", "4", "□ 的值不是答案"},
+      {"primary", unknown, "0 / □ = 0", "5", "□ 的值不唯一"},
+      // The box alone after "/" is a divisor; the bracketed part it starts
+      // is not.
+      {"primary", unknown, "20 / □ = 2", "10", "运算数 10 超出范围"},
+      {"primary", unknown, "20 / (□ + 0) = 2", "10", "除数超出除数范围"},
+      {"senior", free, "sin(30°) + 1 = ?", "3/2", ""},
+      {"senior", free, "sin(30°) + 1 = ?", "1.5", "答案是 3/2 而不是 1.5"},
+      {"senior", free, "tan(90°) + 1 = ?", "", "tan 90° 无意义"},
+      {"senior", free, "2^2 + 1 = ?", "5", "不许用的平方"},
+  };
+  for (const Verdict& c : cases) {
+    std::string error;
+    const bool kept = QuestionChecker::Check(c.level, c.section, c.question,
+                                             c.answer, &error);
+    if (c.why.empty()) {
+      EXPECT_TRUE(kept) << error;
+    } else {
+      EXPECT_FALSE(kept) << c.question;
+      EXPECT_EQ(error, "「" + c.question + "」: " + c.why);
+    }
+  }
+}
+
+struct BracketPlace {
+  std::string question;
+  std::string answer;
+  bool changes_order;
+};
+
+// Brackets are kept only where the order without them differs: around a
+// single operand, the first factors of a product or the first terms of the
+// sum they change nothing.
+TEST(QuestionCheckerTest, BracketsMustChangeTheOrder) {
+  const RecipeSection s = BracketsSection(BracketRule::kSome);
+  const BracketPlace cases[] = {
+      {"(2 + 3) * 4 = ?", "20", true},      {"2 * (3 * 4) = ?", "24", true},
+      {"9 - (3 + 4) = ?", "2", true},       {"2 + 3 * (4 - 1) = ?", "11", true},
+      {"(2 + 3) * 4 - 5 = ?", "15", true},  {"2 * (3 + 4) * 5 = ?", "70", true},
+      {"(2 * 3 + 4) * 5 = ?", "50", true},  {"20 / (2 * 5) = ?", "2", true},
+      {"2 * (3 + 4 * 5) = ?", "46", true},  {"(2 * 3) + 4 = ?", "10", false},
+      {"2 + (3 * 4) = ?", "14", false},     {"(2 * 3) * 4 = ?", "24", false},
+      {"(2 + 3) - 4 = ?", "1", false},      {"(9) - 3 = ?", "6", false},
+      {"9 - (3) = ?", "6", false},          {"(2 + 3 * 4) = ?", "14", false},
+      {"2 + (3 * 4) - 5 = ?", "9", false},  {"(2 + 3 * 4) - 5 = ?", "9", false},
+      {"2 * 3 + (4 * 5) = ?", "26", false}, {"(20 / 2) * 5 = ?", "50", false},
+  };
+  for (const BracketPlace& c : cases) {
+    std::string error;
+    EXPECT_EQ(
+        QuestionChecker::Check("primary", s, c.question, c.answer, &error),
+        c.changes_order)
+        << c.question << " " << error;
+    if (!c.changes_order) {
+      EXPECT_EQ(error, "「" + c.question + "」: 括号不改变运算顺序");
+    }
+  }
+}
+
 }  // namespace

@@ -1,11 +1,8 @@
 #include "compose/question_checker.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
-#include <utility>
-#include <vector>
 
 #include "compose/mixed_value.h"
 #include "compose/operand_catalog.h"
@@ -13,188 +10,249 @@
 
 namespace {
 
-using Piece = ComposedOperand;
+using Kind = ComposedOperand::Kind;
 
-// A token of the left side: an operand (index into the pieces), an operator,
-// or a bracket.
-struct Token {
-  char symbol = 0;  // 'x' for an operand, an operator, '(' or ')'
-  int piece = -1;
+// One operand as read: its kind and its number (base, radicand or angle).
+struct Piece {
+  Kind kind;
+  long n;
 };
 
-struct Tree {
-  struct Node {
-    char op = 0;  // 0 for an operand
-    int left = -1;
-    int right = -1;
-    int piece = -1;
-  };
-  std::vector<Node> nodes;
-  int root = -1;
-};
+// A section takes at most four steps, so a question it allows has at most
+// five operands; a longer one is read to its end for its faults but its
+// operands are not kept.
+constexpr int kMaxOperands = 5;
+// Decimal digits of a long and its sign.
+constexpr int kNumberChars = 21;
 
-bool ReadNumber(std::string_view text, long* number) {
-  if (text.empty() || text.size() > 6) return false;
-  if (text.size() > 1 && text[0] == '0') return false;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
+constexpr char kBox[] = "□";
+
+// The bit of operator `op` in a set of operators; 0 for any other byte.
+unsigned OperatorBit(char op) {
+  switch (op) {
+    case '+':
+      return 1;
+    case '-':
+      return 2;
+    case '*':
+      return 4;
+    case '/':
+      return 8;
   }
-  *number = value;
-  return true;
+  return 0;
 }
 
-bool ReadPiece(std::string_view text, Piece* piece) {
-  using Kind = ComposedOperand::Kind;
-  if (text == "□") {
-    piece->kind = Kind::kBox;
+// The left side of a question as read from its text: operands with an
+// operator between each two, and brackets directly before and after
+// operands. Holds the operands and operators of a question of at most
+// kMaxOperands operands, and for every question the counts and faults the
+// rules ask about.
+struct LeftSide {
+  Piece pieces[kMaxOperands];
+  int ops[kMaxOperands - 1];  // ops[i] joins pieces i and i + 1
+  int operands = 0;
+  int operators = 0;
+  int brackets = 0;      // "(" written
+  int open = -1;         // the operand after the last "("
+  int close = -1;        // the operand before the last ")"
+  bool balanced = true;  // no ")" before its "(", none left open
+  int refused = 0;       // the first operator not allowed, if any
+  int boxes = 0;         // among the operands kept
+  int box = -1;          // the first of them
+  bool Long() const { return operands > kMaxOperands; }
+  int kept() const { return Long() ? kMaxOperands : operands; }
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the bytes of one question's side from front to back.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text)
+      : at_(text.data()), end_(text.data() + text.size()) {}
+
+  bool done() const { return at_ == end_; }
+  char front() const { return *at_; }
+  void Skip() { ++at_; }
+  // Takes `prefix` when the text goes on with it.
+  template <std::size_t N>
+  bool Take(const char (&prefix)[N]) {
+    constexpr std::size_t kSize = N - 1;
+    if (static_cast<std::size_t>(end_ - at_) < kSize) return false;
+    for (std::size_t i = 0; i < kSize; ++i) {
+      if (at_[i] != prefix[i]) return false;
+    }
+    at_ += kSize;
     return true;
   }
-  auto enclosed = [&](std::string_view head, std::string_view tail) {
-    return text.size() > head.size() + tail.size() &&
-           text.substr(0, head.size()) == head &&
-           text.substr(text.size() - tail.size()) == tail &&
-           ReadNumber(text.substr(head.size(),
-                                  text.size() - head.size() - tail.size()),
-                      &piece->n);
-  };
-  if (ReadNumber(text, &piece->n)) {
-    piece->kind = Kind::kNumber;
-  } else if (enclosed("", "^2")) {
-    piece->kind = Kind::kSquare;
-  } else if (enclosed("sqrt(", ")")) {
-    piece->kind = Kind::kRoot;
-  } else if (enclosed("sin(", "°)")) {
-    piece->kind = Kind::kSin;
-  } else if (enclosed("cos(", "°)")) {
-    piece->kind = Kind::kCos;
-  } else if (enclosed("tan(", "°)")) {
-    piece->kind = Kind::kTan;
-  } else {
-    return false;
-  }
-  return true;
-}
-
-// Splits the left side into tokens: operands separated by " op ", one "("
-// at most directly before an operand and one ")" directly after.
-bool Tokenize(std::string_view left, std::vector<Piece>* pieces,
-              std::vector<Token>* tokens) {
-  std::size_t start = 0;
-  for (bool operand = true;; operand = !operand) {
-    std::size_t end = left.find(' ', start);
-    std::string_view word = left.substr(start, end == std::string_view::npos
-                                                   ? std::string_view::npos
-                                                   : end - start);
-    if (operand) {
-      if (!word.empty() && word.front() == '(') {
-        tokens->push_back({'(', -1});
-        word.remove_prefix(1);
-      }
-      bool close = false;
-      if (!word.empty() && word.back() == ')') {
-        const auto opens = std::count(word.begin(), word.end(), '(');
-        const auto closes = std::count(word.begin(), word.end(), ')');
-        if (closes > opens) {
-          close = true;
-          word.remove_suffix(1);
-        }
-      }
-      Piece piece;
-      if (!ReadPiece(word, &piece)) return false;
-      pieces->push_back(piece);
-      tokens->push_back({'x', static_cast<int>(pieces->size()) - 1});
-      if (close) tokens->push_back({')', -1});
-    } else {
-      if (word.size() != 1 ||
-          std::string_view("+-*/").find(word[0]) == std::string_view::npos) {
-        return false;
-      }
-      tokens->push_back({word[0], -1});
+  // Takes `prefix`, known only at run time.
+  bool TakeText(std::string_view prefix) {
+    if (static_cast<std::size_t>(end_ - at_) < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      if (at_[i] != prefix[i]) return false;
     }
-    if (end == std::string_view::npos) return !operand ? false : true;
-    start = end + 1;
+    at_ += prefix.size();
+    return true;
   }
-}
+  // Takes a number of one to six digits without a leading zero (but "0"
+  // itself).
+  bool TakeNumber(long* number) {
+    const char* digit = at_;
+    long value = 0;
+    for (; digit != end_ && IsDigit(*digit); ++digit) {
+      if (digit - at_ == 6) return false;
+      value = value * 10 + (*digit - '0');
+    }
+    if (digit == at_ || (digit - at_ > 1 && *at_ == '0')) return false;
+    at_ = digit;
+    *number = value;
+    return true;
+  }
+  // Takes "N" and then `close`.
+  template <std::size_t N>
+  bool TakeEnclosed(const char (&close)[N], long* number) {
+    return TakeNumber(number) && Take(close);
+  }
+  // Takes one operand: "□", "17", "5^2", "sqrt(49)", "sin(30°)", "cos(30°)"
+  // or "tan(30°)".
+  bool TakePiece(Piece* piece) {
+    if (done()) return false;
+    switch (front()) {
+      case 's':
+        if (Take("sqrt(")) {
+          piece->kind = Kind::kRoot;
+          return TakeEnclosed(")", &piece->n);
+        }
+        piece->kind = Kind::kSin;
+        return Take("sin(") && TakeEnclosed("°)", &piece->n);
+      case 'c':
+        piece->kind = Kind::kCos;
+        return Take("cos(") && TakeEnclosed("°)", &piece->n);
+      case 't':
+        piece->kind = Kind::kTan;
+        return Take("tan(") && TakeEnclosed("°)", &piece->n);
+      case kBox[0]:
+        piece->kind = Kind::kBox;
+        piece->n = 0;
+        return Take(kBox);
+    }
+    if (!TakeNumber(&piece->n)) return false;
+    piece->kind = Take("^2") ? Kind::kSquare : Kind::kNumber;
+    return true;
+  }
+  // True at the end or at a blank.
+  bool AtWordEnd() const { return done() || front() == ' '; }
 
-// Recursive descent: sums of products, brackets first.
-class TreeBuilder {
+ private:
+  const char* at_;
+  const char* end_;
+};
+
+// Reads a left side into a LeftSide: the counts are kept here while the
+// bytes are read and stored once at the end.
+class LeftReader {
  public:
-  TreeBuilder(const std::vector<Token>& tokens, bool brackets)
-      : tokens_(tokens), brackets_(brackets) {}
+  LeftReader(std::string_view left, unsigned allowed, LeftSide* side)
+      : cursor_(left), allowed_(allowed), side_(side) {}
 
-  bool Build(Tree* tree) {
-    tree_ = tree;
-    tree->root = Sum();
-    return tree->root >= 0 && position_ == tokens_.size();
+  // Reads the left side: operands separated by " op ", one "(" at most
+  // directly before an operand and one ")" directly after. False when it
+  // is anything else.
+  bool Read() {
+    for (;;) {
+      if (!Operand()) return false;
+      if (cursor_.done()) break;
+      cursor_.Skip();  // the blank
+      if (!Operator()) return false;
+    }
+    side_->operands = operands_;
+    side_->operators = operators_;
+    side_->brackets = brackets_;
+    side_->open = open_;
+    side_->close = close_;
+    side_->balanced = balanced_ && depth_ == 0;
+    side_->refused = refused_;
+    side_->boxes = boxes_;
+    side_->box = box_;
+    return true;
   }
 
  private:
-  const Token* Peek() {
-    while (position_ < tokens_.size() && !brackets_ &&
-           (tokens_[position_].symbol == '(' ||
-            tokens_[position_].symbol == ')')) {
-      ++position_;
+  bool Operand() {
+    Piece spare;  // for an operand past the room
+    const bool open = cursor_.Take("(");
+    if (!cursor_.TakePiece(operands_ < kMaxOperands ? &side_->pieces[operands_]
+                                                    : &spare)) {
+      return false;
     }
-    return position_ < tokens_.size() ? &tokens_[position_] : nullptr;
-  }
-  int Join(char op, int left, int right) {
-    tree_->nodes.push_back({op, left, right, -1});
-    return static_cast<int>(tree_->nodes.size()) - 1;
-  }
-  int Sum() {
-    int value = Product();
-    for (const Token* t = Peek();
-         value >= 0 && t && (t->symbol == '+' || t->symbol == '-');
-         t = Peek()) {
-      ++position_;
-      const int right = Product();
-      value = right < 0 ? -1 : Join(t->symbol, value, right);
+    const bool close = cursor_.Take(")");
+    if (!cursor_.AtWordEnd()) return false;
+    if (open) {
+      ++brackets_;
+      ++depth_;
+      open_ = operands_;
     }
-    return value;
-  }
-  int Product() {
-    int value = Factor();
-    for (const Token* t = Peek();
-         value >= 0 && t && (t->symbol == '*' || t->symbol == '/');
-         t = Peek()) {
-      ++position_;
-      const int right = Factor();
-      value = right < 0 ? -1 : Join(t->symbol, value, right);
+    if (close) {
+      balanced_ = balanced_ && depth_ > 0;
+      --depth_;
+      close_ = operands_;
     }
-    return value;
-  }
-  int Factor() {
-    const Token* t = Peek();
-    if (t == nullptr) return -1;
-    ++position_;
-    if (t->symbol == '(') {
-      const int inner = Sum();
-      const Token* close = Peek();
-      if (inner < 0 || close == nullptr || close->symbol != ')') return -1;
-      ++position_;
-      return inner;
+    if (operands_ < kMaxOperands &&
+        side_->pieces[operands_].kind == Kind::kBox) {
+      if (boxes_++ == 0) box_ = operands_;
     }
-    if (t->symbol != 'x') return -1;
-    tree_->nodes.push_back({0, -1, -1, t->piece});
-    return static_cast<int>(tree_->nodes.size()) - 1;
+    ++operands_;
+    return true;
+  }
+  // One operator and the blank after it: an operator ends no left side.
+  bool Operator() {
+    if (cursor_.done()) return false;
+    const char op = cursor_.front();
+    const unsigned bit = OperatorBit(op);
+    cursor_.Skip();
+    if (bit == 0 || !cursor_.Take(" ")) return false;
+    if (refused_ == 0 && (allowed_ & bit) == 0) refused_ = op;
+    if (operators_ < kMaxOperands - 1) side_->ops[operators_] = op;
+    ++operators_;
+    return true;
   }
 
-  const std::vector<Token>& tokens_;
-  bool brackets_;
-  Tree* tree_ = nullptr;
-  std::size_t position_ = 0;
+  Cursor cursor_;
+  const unsigned allowed_;
+  LeftSide* side_;
+  int operands_ = 0;
+  int operators_ = 0;
+  int brackets_ = 0;
+  int depth_ = 0;
+  int open_ = -1;
+  int close_ = -1;
+  bool balanced_ = true;
+  int refused_ = 0;
+  int boxes_ = 0;
+  int box_ = -1;
 };
 
-// True when the subtrees at `a` of `x` and `b` of `y` apply the same
-// operators to the same operands in the same order.
-bool SameShape(const Tree& x, int a, const Tree& y, int b) {
-  const Tree::Node& m = x.nodes[a];
-  const Tree::Node& n = y.nodes[b];
-  if (m.op != n.op) return false;
-  if (m.op == 0) return m.piece == n.piece;
-  return SameShape(x, m.left, y, n.left) && SameShape(x, m.right, y, n.right);
+// True when `op` joins two terms of a sum.
+bool JoinsTerms(int op) { return op == '+' || op == '-'; }
+
+// True when the one pair of brackets of `side` changes the order in which
+// it is evaluated. Without brackets a left side is a sum of products, worked
+// out left to right; the parts of that order are the single operands, the
+// first factors of each product, and the first terms of the sum. The
+// bracketed operands are worked out alike without their brackets exactly
+// when they are one of those parts.
+bool BracketsMatter(const LeftSide& side) {
+  const int first = side.open;
+  const int last = side.close;
+  if (first == last) return false;
+  bool one_term = true;
+  for (int i = first; i < last; ++i) {
+    one_term = one_term && !JoinsTerms(side.ops[i]);
+  }
+  const bool starts_term = first == 0 || JoinsTerms(side.ops[first - 1]);
+  const bool ends_term =
+      last == side.operands - 1 || JoinsTerms(side.ops[last]);
+  return !(starts_term && one_term) && !(first == 0 && ends_term);
 }
 
 bool CarriesOrBorrows(char op, long a, long b) {
@@ -206,9 +264,50 @@ bool CarriesOrBorrows(char op, long a, long b) {
   return false;
 }
 
+// The largest r with r * r <= n. REQUIRES: 0 <= n < 2^52.
+long FloorRoot(long n) {
+  long root = std::lround(std::sqrt(static_cast<double>(n)));
+  while (root * root > n) --root;
+  while ((root + 1) * (root + 1) <= n) ++root;
+  return root;
+}
+
+// The value of `piece` when it is a whole number; false for roots of
+// non-squares and most angles. REQUIRES: not the box.
+bool WholeValue(const Piece& piece, long* value) {
+  const long n = piece.n;
+  switch (piece.kind) {
+    case Kind::kNumber:
+      *value = n;
+      return true;
+    case Kind::kSquare:
+      *value = n * n;
+      return true;
+    case Kind::kRoot:
+      *value = FloorRoot(n);
+      return *value * *value == n;
+    case Kind::kSin:
+      *value = n == 90 ? 1 : 0;
+      return n == 0 || n == 90;
+    case Kind::kCos:
+      *value = n == 0 ? 1 : 0;
+      return n == 0 || n == 90;
+    case Kind::kTan:
+      *value = n == 45 ? 1 : 0;
+      return n == 0 || n == 45;
+    case Kind::kBox:
+      return false;
+  }
+  return false;
+}
+
 // The two kinds of value a question is checked in: whole numbers (a long,
 // exact while no step overflows) where every value must be whole, mixed
-// values elsewhere.
+// values elsewhere, each made only when an operand or a step is evaluated.
+using MixedSlot = std::optional<MixedValue>;
+
+const long& ValueIn(const long& slot) { return slot; }
+const MixedValue& ValueIn(const MixedSlot& slot) { return *slot; }
 bool IsZero(long v) { return v == 0; }
 bool IsZero(const MixedValue& v) { return v.NearlyZero(); }
 bool Same(long a, long b) { return a == b; }
@@ -216,247 +315,295 @@ bool Same(const MixedValue& a, const MixedValue& b) {
   return MixedValue::NearlyEqual(a, b);
 }
 bool IsOne(long v) { return v == 1; }
-bool IsOne(const MixedValue& v) { return Same(v, MixedValue::Whole(1)); }
+bool IsOne(const MixedValue& v) { return v.NearlyOne(); }
 std::optional<long> WholeOf(long v) { return v; }
 std::optional<long> WholeOf(const MixedValue& v) { return v.Whole(); }
 
 // False when the operand has no whole value.
-bool ValueOf(const Piece& piece, long* value) {
-  return piece.WholeValue(value);
+inline bool Load(const Piece& piece, long* slot) {
+  if (piece.kind != Kind::kNumber) return WholeValue(piece, slot);
+  *slot = piece.n;
+  return true;
 }
-bool ValueOf(const Piece& piece, MixedValue* value) {
-  *value = MixedValue::Of(piece);
+bool Load(const Piece& piece, MixedSlot* slot) {
+  slot->emplace(MixedValue::Of(ComposedOperand{piece.kind, piece.n}));
   return true;
 }
 
 // False when the step leaves the whole numbers or overflows.
-bool Apply(char op, long a, long b, long* value) {
+bool Apply(char op, long a, long b, long* slot) {
   switch (op) {
     case '+':
-      return !__builtin_add_overflow(a, b, value);
+      return !__builtin_add_overflow(a, b, slot);
     case '-':
-      return !__builtin_sub_overflow(a, b, value);
+      return !__builtin_sub_overflow(a, b, slot);
     case '*':
-      return !__builtin_mul_overflow(a, b, value);
+      return !__builtin_mul_overflow(a, b, slot);
     case '/':
       if (b == 0 || a % b != 0) return false;
-      *value = a / b;
+      *slot = a / b;
       return true;
   }
   return false;
 }
-bool Apply(char op, const MixedValue& a, const MixedValue& b,
-           MixedValue* value) {
-  *value = MixedValue::Join(op, a, b);
+bool Apply(char op, const MixedValue& a, const MixedValue& b, MixedSlot* slot) {
+  slot->emplace(MixedValue::Join(op, a, b));
   return true;
 }
 
-// The lists one check fills, kept from check to check on each thread so
-// that their memory is reused.
-struct Scratch {
-  std::vector<Piece> pieces;
-  std::vector<Token> tokens;
-  Tree tree;
-  Tree plain;  // the tree read without its brackets
-  std::vector<long> whole_values;
+// One side of a step as evaluated: its value, and the operand it was read
+// as when it is a single one.
+template <typename Slot>
+struct Part {
+  Slot value;
+  int piece;     // -1 for the result of a step
+  bool special;  // a single root, square or angle
+  bool box;      // the box is part of it
 };
 
+// `number` in decimal, in room of its own.
+class NumberText {
+ public:
+  explicit NumberText(long number) {
+    end_ = std::to_chars(digits_, digits_ + kNumberChars, number).ptr;
+  }
+  std::string_view view() const {
+    return std::string_view(digits_, end_ - digits_);
+  }
+
+ private:
+  char digits_[kNumberChars];
+  char* end_;
+};
+
+// Where the last " = " of `question` starts; npos when it has none.
+std::size_t LastEquals(std::string_view question) {
+  for (std::size_t end = question.size(); end >= 3; --end) {
+    if (question[end - 3] == ' ' && question[end - 2] == '=' &&
+        question[end - 1] == ' ') {
+      return end - 3;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// True when `text` is exactly `number` in decimal.
+bool Writes(std::string_view text, long number) {
+  Cursor cursor(text);
+  return cursor.TakeText(NumberText(number).view()) && cursor.done();
+}
+
+// One check of one question against the rules of one section, for the
+// length of one call; the first rule the question breaks is reported.
 class Checker {
  public:
   Checker(const std::string& level, const RecipeSection& section,
-          Scratch* scratch, std::string* error)
+          std::string* error)
       : level_(level),
+        junior_(std::string_view(level) == "junior" ||
+                std::string_view(level) == "senior"),
+        senior_(std::string_view(level) == "senior"),
         section_(section),
-        whole_(SectionPolicy::WholeValues(level, section)),
         results_(SectionPolicy::Results(section)),
-        error_(error),
-        pieces_(scratch->pieces),
-        tokens_(scratch->tokens),
-        tree_(scratch->tree),
-        plain_(scratch->plain),
-        whole_values_(scratch->whole_values) {
-    pieces_.clear();
-    tokens_.clear();
-    tree_.nodes.clear();
-    plain_.nodes.clear();
-  }
+        error_(error) {}
 
   bool Run(std::string_view question, std::string_view answer);
 
  private:
-  bool Fail(const std::string& message) {
-    *error_ = message;
+  bool Fail(std::string_view message) {
+    error_->assign(message);
     return false;
   }
+  bool Read(std::string_view question);
   bool CheckRemainder(std::string_view answer);
   bool CheckShape();
-  bool CheckPiece(const Piece& piece, bool divisor);
-  // Evaluates the subtree at `node` into (*values)[node], with `box` for
-  // the box, checking every step and operand on the way.
-  template <typename V>
-  bool Evaluate(int node, long box, std::vector<V>* values);
+  // True when `piece` may stand in its place, a divisor or not.
+  bool CheckPiece(const Piece& piece, bool divisor) {
+    if (piece.kind != Kind::kNumber) return CheckSpecial(piece);
+    const IntRange& plain =
+        divisor && section_.divisor ? *section_.divisor : section_.operand;
+    return (piece.n >= plain.min && piece.n <= plain.max) || FailRange(piece.n);
+  }
+  bool FailRange(long n);
+  bool CheckSpecial(const Piece& piece);
+  bool CheckAngle(const Piece& piece);
+  bool CheckResult(std::string_view answer);
+  // Evaluates the operands first..last into parts[first], with `box` for
+  // the box, checking every operand and step on the way in the order a
+  // left-to-right evaluation meets them; with `outer`, the bracketed
+  // operands are one operand. parts[first + 1..last] are left used.
+  template <bool outer, typename Slot>
+  bool Evaluate(int first, int last, long box, Part<Slot>* parts);
+  template <typename Slot>
+  bool EvaluateOperand(int piece, long box, Part<Slot>* part);
+  // Joins *left and `right` by `op` into *left.
+  template <typename Slot>
+  bool Join(int op, Part<Slot>* left, const Part<Slot>& right);
   template <typename V>
   bool CheckStep(char op, const V& left, const V& right, bool left_special,
                  bool right_special);
-  // True when node `node` is a single root, square or angle.
-  bool IsSpecial(int node) const;
+  template <typename V>
+  bool CheckCarry(char op, const V& left, const V& right);
+  // Notes in ambiguous_ when `op` multiplies the box by 0 or divides 0 by
+  // it, so that the box would have more than one solution.
+  template <typename Slot>
+  void NoteBox(int op, const Part<Slot>& left, const Part<Slot>& right);
   bool CheckUnknown(std::string_view answer);
-  bool HoldsBox(int node, int box_piece, bool* unique);
+  // True when the operand `piece` alone is the right side of a division.
+  bool Divides(int piece) const;
 
   const std::string& level_;
+  const bool junior_;  // junior or senior level
+  const bool senior_;
   const RecipeSection& section_;
-  const bool whole_;
   const IntRange results_;
+  bool whole_ = true;  // every value a whole number; see CheckResult
   std::string* error_;
-  std::vector<Piece>& pieces_;
-  std::vector<Token>& tokens_;
-  Tree& tree_;
-  Tree& plain_;
-  std::vector<long>& whole_values_;
+  LeftSide side_;
+  bool ambiguous_ = false;       // see NoteBox
   std::string_view right_side_;  // of the question being checked
 };
 
-bool Checker::Run(std::string_view question, std::string_view answer) {
-  const std::size_t equals = question.rfind(" = ");
+// Reads the question into side_.
+bool Checker::Read(std::string_view question) {
+  const std::size_t equals = LastEquals(question);
   if (equals == std::string_view::npos) return Fail("没有等号");
   right_side_ = question.substr(equals + 3);
-  if (!Tokenize(question.substr(0, equals), &pieces_, &tokens_)) {
+  unsigned allowed = 0;
+  for (char op : section_.operators) allowed |= OperatorBit(op);
+  if (!LeftReader(question.substr(0, equals), allowed, &side_).Read()) {
     return Fail("读不懂左边");
   }
-  if (!TreeBuilder(tokens_, true).Build(&tree_)) return Fail("括号不配对");
-  if (section_.form == QuestionForm::kRemainder) return CheckRemainder(answer);
-  if (!CheckShape()) return false;
-  if (section_.form == QuestionForm::kUnknown) return CheckUnknown(answer);
-  if (right_side_ != "?") return Fail("右边不是 ?");
-  for (const Piece& piece : pieces_) {
-    if (piece.kind == ComposedOperand::Kind::kBox) return Fail("多余的□");
-  }
-  std::string exact;
-  if (whole_) {
-    whole_values_.assign(tree_.nodes.size(), 0);
-    if (!Evaluate(tree_.root, 0, &whole_values_)) return false;
-    exact = std::to_string(whole_values_[tree_.root]);
-  } else {
-    std::vector<MixedValue> values(tree_.nodes.size());
-    if (!Evaluate(tree_.root, 0, &values)) return false;
-    exact = values[tree_.root].ExactText();
-  }
-  if (exact != answer) {
-    std::string problem = "答案是 ";
-    problem += exact;
-    problem += " 而不是 ";
-    problem += answer;
-    return Fail(problem);
-  }
+  // With an operator between each two operands and brackets only at them,
+  // they can be read as nested parts exactly when they pair up.
+  if (!side_.balanced) return Fail("括号不配对");
   return true;
 }
 
+bool Checker::Run(std::string_view question, std::string_view answer) {
+  if (!Read(question)) return false;
+  if (section_.form == QuestionForm::kRemainder) return CheckRemainder(answer);
+  if (!CheckShape()) return false;
+  if (section_.form == QuestionForm::kUnknown) return CheckUnknown(answer);
+  if (right_side_.size() != 1 || right_side_[0] != '?') {
+    return Fail("右边不是 ?");
+  }
+  if (side_.boxes != 0) return Fail("多余的□");
+  return CheckResult(answer);
+}
+
+bool Checker::CheckResult(std::string_view answer) {
+  whole_ = SectionPolicy::WholeValues(level_, section_);
+  const int last = side_.operands - 1;
+  if (whole_) {
+    Part<long> parts[kMaxOperands];
+    if (!Evaluate<true>(0, last, 0, parts)) return false;
+    const long value = parts[0].value;
+    if (Writes(answer, value)) return true;
+    return Fail(std::string("答案是 ")
+                    .append(NumberText(value).view())
+                    .append(" 而不是 ")
+                    .append(answer));
+  }
+  Part<MixedSlot> parts[kMaxOperands];
+  if (!Evaluate<true>(0, last, 0, parts)) return false;
+  const std::string exact = parts[0].value->ExactText();
+  if (exact == answer) return true;
+  return Fail(
+      std::string("答案是 ").append(exact).append(" 而不是 ").append(answer));
+}
+
 bool Checker::CheckRemainder(std::string_view answer) {
-  if (right_side_ != "?……?" || pieces_.size() != 2 || tokens_.size() != 3 ||
-      tokens_[1].symbol != '/') {
+  if (right_side_ != "?……?" || side_.operands != 2 || side_.brackets != 0 ||
+      side_.ops[0] != '/') {
     return Fail("不是一道有余数的除法");
   }
   for (int i = 0; i < 2; ++i) {
-    if (pieces_[i].kind != ComposedOperand::Kind::kNumber) {
-      return Fail("运算数不是整数");
-    }
-    if (!CheckPiece(pieces_[i], i == 1)) return false;
+    if (side_.pieces[i].kind != Kind::kNumber) return Fail("运算数不是整数");
+    if (!CheckPiece(side_.pieces[i], i == 1)) return false;
   }
-  const long a = pieces_[0].n;
-  const long b = pieces_[1].n;
+  const long a = side_.pieces[0].n;
+  const long b = side_.pieces[1].n;
   if (b == 0) return Fail("除数为0");
   const long q = a / b;
   const long r = a % b;
   if (r == 0) return Fail("余数为0");
   if (q < results_.min || q > results_.max) return Fail("商超出结果范围");
   if (!section_.trivial && q == 0) return Fail("商为0");
-  std::string expected = std::to_string(q);
-  expected += "……";
-  expected += std::to_string(r);
-  if (answer != expected) {
+  Cursor text(answer);
+  if (!text.TakeText(NumberText(q).view()) || !text.Take("……") ||
+      !text.TakeText(NumberText(r).view()) || !text.done()) {
     return Fail("答案不符");
   }
   return true;
 }
 
 bool Checker::CheckShape() {
-  int ops = 0;
-  int brackets = 0;
-  for (const Token& t : tokens_) {
-    if (t.symbol == '(') ++brackets;
-    if (t.symbol != 'x' && t.symbol != '(' && t.symbol != ')') {
-      ++ops;
-      bool allowed = false;
-      for (char op : section_.operators) allowed |= op == t.symbol;
-      if (!allowed) return Fail(std::string("不许用的运算符 ") + t.symbol);
-    }
+  if (side_.refused != 0) {
+    return Fail(std::string("不许用的运算符 ") +
+                static_cast<char>(side_.refused));
   }
-  if (ops < section_.steps.min || ops > section_.steps.max) {
+  // A long question has more steps than a section takes.
+  if (side_.Long() || side_.operators < section_.steps.min ||
+      side_.operators > section_.steps.max) {
     return Fail("运算步数不符");
   }
-  if (brackets > 1) return Fail("括号多于一对");
-  if (section_.brackets == BracketRule::kNone && brackets != 0) {
+  if (side_.brackets > 1) return Fail("括号多于一对");
+  if (section_.brackets == BracketRule::kNone && side_.brackets != 0) {
     return Fail("不许用括号");
   }
-  if (section_.brackets == BracketRule::kAll && brackets != 1) {
+  if (section_.brackets == BracketRule::kAll && side_.brackets != 1) {
     return Fail("缺少括号");
   }
-  if (brackets == 1) {
-    if (!TreeBuilder(tokens_, false).Build(&plain_) ||
-        SameShape(plain_, plain_.root, tree_, tree_.root)) {
-      return Fail("括号不改变运算顺序");
-    }
+  if (side_.brackets == 1 && !BracketsMatter(side_)) {
+    return Fail("括号不改变运算顺序");
   }
   return true;
 }
 
-bool Checker::CheckPiece(const Piece& piece, bool divisor) {
-  using Kind = ComposedOperand::Kind;
-  const bool junior = level_ == "junior" || level_ == "senior";
-  const IntRange& plain =
-      divisor && section_.divisor ? *section_.divisor : section_.operand;
+bool Checker::FailRange(long n) {
+  return Fail(
+      std::string("运算数 ").append(NumberText(n).view()).append(" 超出范围"));
+}
+
+bool Checker::CheckSpecial(const Piece& piece) {
   switch (piece.kind) {
-    case Kind::kBox:
-      return true;  // checked with its value
     case Kind::kNumber:
-      if (piece.n < plain.min || piece.n > plain.max) {
-        std::string problem = "运算数 ";
-        problem += std::to_string(piece.n);
-        problem += " 超出范围";
-        return Fail(problem);
-      }
-      return true;
+    case Kind::kBox:
+      return true;  // the box is checked with its value
     case Kind::kSquare:
-      if (!junior || !section_.squares || piece.n < 1 || piece.n > 20) {
+      if (!junior_ || !section_.squares || piece.n < 1 || piece.n > 20) {
         return Fail("不许用的平方");
       }
-      break;
+      return true;
     case Kind::kRoot: {
-      const long root = std::lround(std::sqrt(static_cast<double>(piece.n)));
-      if (!junior || section_.roots == RootRule::kNone || piece.n < 1 ||
+      const long root = FloorRoot(piece.n);
+      if (!junior_ || section_.roots == RootRule::kNone || piece.n < 1 ||
           piece.n > 400 ||
           (section_.roots == RootRule::kPerfect && root * root != piece.n)) {
         return Fail("不许用的根号");
       }
-      break;
+      return true;
     }
-    default: {
-      const bool special = piece.n % 15 == 0 && piece.n != 15 &&
-                           piece.n != 75;  // 0, 30, 45, 60, 90
-      if (level_ != "senior" || section_.angles == AngleRule::kNone ||
-          piece.n > 90 ||
-          (section_.angles == AngleRule::kSpecial && !special) ||
-          (piece.kind == Kind::kTan && piece.n == 90)) {
-        return Fail("不许用的角");
-      }
-    }
+    default:
+      return CheckAngle(piece);
+  }
+}
+
+bool Checker::CheckAngle(const Piece& piece) {
+  const bool special =
+      piece.n % 15 == 0 && piece.n != 15 && piece.n != 75;  // 0, 30, 45, 60, 90
+  if (!senior_ || section_.angles == AngleRule::kNone || piece.n > 90 ||
+      (section_.angles == AngleRule::kSpecial && !special) ||
+      (piece.kind == Kind::kTan && piece.n == 90)) {
+    return Fail("不许用的角");
   }
   return true;
 }
 
 template <typename V>
-bool Checker::CheckStep(char op, const V& left, const V& right,
-                        bool left_special, bool right_special) {
+inline bool Checker::CheckStep(char op, const V& left, const V& right,
+                               bool left_special, bool right_special) {
   if (op == '/' && IsZero(right)) return Fail("除以0");
   if (!section_.trivial) {
     // A root, square or angle is never the trivial part of a step.
@@ -478,112 +625,144 @@ bool Checker::CheckStep(char op, const V& left, const V& right,
       return Fail("除数超出除数范围");
     }
   }
-  if ((op == '+' || op == '-') && section_.carry != CarryRule::kAny) {
-    const std::optional<long> a = WholeOf(left);
-    const std::optional<long> b = WholeOf(right);
-    if (!a || !b || *a < 0 || *b < 0 || (op == '-' && *a < *b)) {
-      return Fail("进位无从判断");
-    }
-    if (CarriesOrBorrows(op, *a, *b) != (section_.carry == CarryRule::kAll)) {
-      return Fail("进位规则不符");
-    }
+  return CheckCarry(op, left, right);
+}
+
+template <typename V>
+inline bool Checker::CheckCarry(char op, const V& left, const V& right) {
+  if ((op != '+' && op != '-') || section_.carry == CarryRule::kAny) {
+    return true;
+  }
+  const std::optional<long> a = WholeOf(left);
+  const std::optional<long> b = WholeOf(right);
+  if (!a || !b || *a < 0 || *b < 0 || (op == '-' && *a < *b)) {
+    return Fail("进位无从判断");
+  }
+  if (CarriesOrBorrows(op, *a, *b) != (section_.carry == CarryRule::kAll)) {
+    return Fail("进位规则不符");
   }
   return true;
 }
 
-bool Checker::IsSpecial(int node) const {
-  const Tree::Node& n = tree_.nodes[node];
-  if (n.op != 0) return false;
-  const ComposedOperand::Kind kind = pieces_[n.piece].kind;
-  return kind != ComposedOperand::Kind::kNumber &&
-         kind != ComposedOperand::Kind::kBox;
+template <bool outer, typename Slot>
+bool Checker::Evaluate(int first, int last, long box, Part<Slot>* parts) {
+  // A step leaves its value in the place of its left side, so a product
+  // is where its first factor is, and the sum is at `first`.
+  int product = first;
+  int sum_op = 0;  // 0 while there is no sum yet
+  int product_op = 0;
+  for (int i = first; i <= last; ++i) {
+    const int operand = i;
+    if (outer && i == side_.open &&
+        (first != side_.open || last != side_.close)) {
+      if (!Evaluate<false>(side_.open, side_.close, box, parts)) return false;
+      i = side_.close;
+    } else if (!EvaluateOperand(i, box, &parts[i])) {
+      return false;
+    }
+    if (product_op == 0) {
+      product = operand;
+    } else if (!Join(product_op, &parts[product], parts[operand])) {
+      return false;
+    }
+    const int next = i < last ? side_.ops[i] : '+';
+    if (next == '*' || next == '/') {
+      product_op = next;
+      continue;
+    }
+    if (sum_op != 0 && !Join(sum_op, &parts[first], parts[product])) {
+      return false;
+    }
+    sum_op = next;
+    product_op = 0;
+  }
+  return true;
 }
 
-template <typename V>
-bool Checker::Evaluate(int node, long box, std::vector<V>* values) {
-  const Tree::Node& n = tree_.nodes[node];
-  if (n.op == 0) {
-    Piece piece = pieces_[n.piece];
-    if (piece.kind == ComposedOperand::Kind::kTan && piece.n == 90) {
-      return Fail("tan 90° 无意义");
-    }
-    if (piece.kind == ComposedOperand::Kind::kBox) {
-      piece = {ComposedOperand::Kind::kNumber, box};
-    }
-    if (!ValueOf(piece, &(*values)[node])) return Fail("运算数不是整数");
-    return true;
+template <typename Slot>
+inline bool Checker::EvaluateOperand(int piece, long box, Part<Slot>* part) {
+  const Piece& operand = side_.pieces[piece];
+  if (operand.kind == Kind::kTan && operand.n == 90) {
+    return Fail("tan 90° 无意义");
   }
-  if (!Evaluate(n.left, box, values) || !Evaluate(n.right, box, values)) {
+  part->box = operand.kind == Kind::kBox;
+  if (!Load(part->box ? Piece{Kind::kNumber, box} : operand, &part->value)) {
+    return Fail("运算数不是整数");
+  }
+  part->piece = piece;
+  part->special = !part->box && operand.kind != Kind::kNumber;
+  return true;
+}
+
+template <typename Slot>
+inline bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
+  if (left->piece >= 0 && !CheckPiece(side_.pieces[left->piece], false)) {
     return false;
   }
-  const Tree::Node& r = tree_.nodes[n.right];
-  const Tree::Node& l = tree_.nodes[n.left];
-  if (l.op == 0 && !CheckPiece(pieces_[l.piece], false)) return false;
-  if (r.op == 0 && !CheckPiece(pieces_[r.piece], n.op == '/')) return false;
-  const V& left = (*values)[n.left];
-  const V& right = (*values)[n.right];
-  if (!CheckStep(n.op, left, right, IsSpecial(n.left), IsSpecial(n.right))) {
+  if (right.piece >= 0 && !CheckPiece(side_.pieces[right.piece], op == '/')) {
     return false;
   }
-  V value;
-  if (!Apply(n.op, left, right, &value)) {
+  const auto& a = ValueIn(left->value);
+  const auto& b = ValueIn(right.value);
+  if (!CheckStep(static_cast<char>(op), a, b, left->special, right.special)) {
+    return false;
+  }
+  Slot value;
+  if (!Apply(static_cast<char>(op), a, b, &value)) {
     return Fail("中间结果不是范围内的整数");
   }
-  (*values)[node] = std::move(value);
   if (whole_) {
-    const std::optional<long> whole = WholeOf((*values)[node]);
+    const std::optional<long> whole = WholeOf(ValueIn(value));
     if (!whole || *whole < results_.min || *whole > results_.max) {
       return Fail("中间结果不是范围内的整数");
     }
   }
+  if (left->box || right.box) NoteBox(op, *left, right);
+  left->value = std::move(value);
+  left->piece = -1;
+  left->special = false;
+  left->box = left->box || right.box;
   return true;
 }
 
-// True when the subtree at `node` holds the box; clears *unique when a step
-// on the box's way to the answer multiplies it by 0 or divides 0 by it, so
-// that the box would have more than one solution.
-bool Checker::HoldsBox(int node, int box_piece, bool* unique) {
-  const Tree::Node& n = tree_.nodes[node];
-  if (n.op == 0) return n.piece == box_piece;
-  const bool in_left = HoldsBox(n.left, box_piece, unique);
-  const bool in_right = !in_left && HoldsBox(n.right, box_piece, unique);
-  if (!in_left && !in_right) return false;
-  const long other = whole_values_[in_left ? n.right : n.left];
-  if ((n.op == '*' || (n.op == '/' && in_right)) && other == 0) {
-    *unique = false;
+template <typename Slot>
+inline void Checker::NoteBox(int op, const Part<Slot>& left,
+                             const Part<Slot>& right) {
+  if (left.box && op == '*' && IsZero(ValueIn(right.value))) ambiguous_ = true;
+  if (right.box && (op == '*' || op == '/') && IsZero(ValueIn(left.value))) {
+    ambiguous_ = true;
   }
-  return true;
+}
+
+// True when `text` is a whole number as a question writes one; stores it.
+bool ReadNumber(std::string_view text, long* number) {
+  Cursor cursor(text);
+  return cursor.TakeNumber(number) && cursor.done();
 }
 
 bool Checker::CheckUnknown(std::string_view answer) {
-  int box = -1;
-  for (std::size_t i = 0; i < pieces_.size(); ++i) {
-    if (pieces_[i].kind != ComposedOperand::Kind::kBox) continue;
-    if (box >= 0) return Fail("多于一个□");
-    box = static_cast<int>(i);
-  }
+  if (side_.boxes > 1) return Fail("多于一个□");
+  if (side_.boxes == 0) return Fail("没有□");
+  const int box = side_.box;
   long right_side = 0;
   long x = 0;
-  if (box < 0) return Fail("没有□");
   if (!ReadNumber(right_side_, &right_side)) return Fail("右边不是整数");
   if (!ReadNumber(answer, &x)) return Fail("答案不是整数");
   // The box stands for a plain number of its place.
-  bool divisor = false;
-  for (const Tree::Node& n : tree_.nodes) {
-    divisor |= n.op == '/' && tree_.nodes[n.right].op == 0 &&
-               tree_.nodes[n.right].piece == box;
-  }
-  if (!CheckPiece(Piece{ComposedOperand::Kind::kNumber, x}, divisor)) {
-    return false;
-  }
+  if (!CheckPiece(Piece{Kind::kNumber, x}, Divides(box))) return false;
   // The unknown form is always checked in whole numbers.
-  whole_values_.resize(tree_.nodes.size());
-  if (!Evaluate(tree_.root, x, &whole_values_)) return false;
-  if (whole_values_[tree_.root] != right_side) return Fail("□ 的值不是答案");
-  bool unique = true;
-  HoldsBox(tree_.root, box, &unique);
-  if (!unique) return Fail("□ 的值不唯一");
+  Part<long> parts[kMaxOperands];
+  if (!Evaluate<true>(0, side_.operands - 1, x, parts)) return false;
+  if (parts[0].value != right_side) return Fail("□ 的值不是答案");
+  if (ambiguous_) return Fail("□ 的值不唯一");
   return true;
+}
+
+// The right side of a "/" is the operand after it, or the bracketed
+// operands when they start there.
+bool Checker::Divides(int piece) const {
+  return piece > 0 && side_.ops[piece - 1] == '/' &&
+         !(side_.brackets == 1 && side_.open == piece && side_.close > piece);
 }
 
 }  // namespace
@@ -592,8 +771,7 @@ bool QuestionChecker::Check(const std::string& level,
                             const RecipeSection& section,
                             std::string_view question, std::string_view answer,
                             std::string* error) {
-  thread_local Scratch scratch;
-  Checker checker(level, section, &scratch, error);
+  Checker checker(level, section, error);
   if (checker.Run(question, answer)) return true;
   std::string located = "「";
   located += question;
