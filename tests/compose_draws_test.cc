@@ -165,27 +165,34 @@ TEST(QuestionKeysTest, KeysOfOneHashStayApart) {
   EXPECT_EQ(keys.size(), 2u);
 }
 
-TEST(QuestionKeysTest, TakingKeysAddsThoseNotHeldAndEmptiesTheOther) {
-  QuestionKeys paper = {"1 + 2 = ?", "5 - 3 = ?"};
-  QuestionKeys section(3);
-  for (const char* key : {"5 - 3 = ?", "7 * 8 = ?", "9 / 3 = ?"}) {
-    section.Insert(key);
+TEST(QuestionKeysTest, TruncatingTakesBackTheLastKeysAndLeavesTheRest) {
+  // All keys of one hash, so that each probe runs through the others.
+  QuestionKeys keys(4);
+  for (const char* key : {"1 + 2 = ?", "5 - 3 = ?", "7 * 8 = ?", "9 / 3 = ?"}) {
+    keys.Insert(key, 7);
   }
-  paper.Take(&section);
-  EXPECT_TRUE(section.empty());
-  EXPECT_FALSE(section.Contains("7 * 8 = ?"));
-  EXPECT_EQ(std::vector<std::string>(paper.begin(), paper.end()),
-            (std::vector<std::string>{"1 + 2 = ?", "5 - 3 = ?", "7 * 8 = ?",
-                                      "9 / 3 = ?"}));
-  for (const std::string& key :
-       std::vector<std::string>(paper.begin(), paper.end())) {
-    EXPECT_TRUE(paper.Contains(key)) << key;
+  keys.Insert("6 + 6 = ?");
+  keys.Truncate(2);
+  EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.end()),
+            (std::vector<std::string>{"1 + 2 = ?", "5 - 3 = ?"}));
+  EXPECT_TRUE(keys.Contains("1 + 2 = ?", 7));
+  EXPECT_TRUE(keys.Contains("5 - 3 = ?", 7));
+  EXPECT_FALSE(keys.Contains("7 * 8 = ?", 7));
+  EXPECT_FALSE(keys.Contains("6 + 6 = ?"));
+  // What was taken back can come again, and growing keeps it all.
+  EXPECT_TRUE(keys.Insert("7 * 8 = ?", 7));
+  for (int i = 0; i < 100; ++i) keys.Insert(std::to_string(i) + " + 0 = ?");
+  keys.Truncate(3);
+  EXPECT_EQ(keys.size(), 3u);
+  for (const char* key : {"1 + 2 = ?", "5 - 3 = ?", "7 * 8 = ?"}) {
+    EXPECT_TRUE(keys.Contains(key, 7)) << key;
   }
+  EXPECT_FALSE(keys.Contains("0 + 0 = ?"));
   // A copy holds the same keys and goes its own way.
-  QuestionKeys copy = paper;
+  QuestionKeys copy = keys;
   copy.Insert("0 + 0 = ?");
-  EXPECT_TRUE(copy.Contains("9 / 3 = ?"));
-  EXPECT_FALSE(paper.Contains("0 + 0 = ?"));
+  EXPECT_TRUE(copy.Contains("7 * 8 = ?", 7));
+  EXPECT_FALSE(keys.Contains("0 + 0 = ?"));
 }
 
 }  // namespace

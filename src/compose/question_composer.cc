@@ -208,28 +208,33 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
 }
 
 // The questions of one call to ComposeSection, kept apart from the
-// caller's until all are there.
+// caller's until all are there, and their keys, added to the taken ones at
+// once and taken back unless all are there.
 class SectionDraw {
  public:
   SectionDraw(const std::string& level, const RecipeSection& section, int count,
-              const QuestionComposer::TakenKeys& taken)
+              QuestionComposer::TakenKeys* taken)
       : level_(level),
         section_(section),
-        taken_(taken),
-        held_(level, section, count),
-        keys_(count) {
+        taken_(*taken),
+        taken_before_(taken->size()),
+        held_(level, section, count) {
     questions_.reserve(count);
+  }
+  ~SectionDraw() {
+    if (!complete_) taken_.Truncate(taken_before_);
   }
 
   QuestionSource& source() { return held_.source(); }
   ListedSpace* listing() { return ListingOf(section_, held_.shared()); }
   std::vector<std::string>& questions() { return questions_; }
-  QuestionKeys& keys() { return keys_; }
+  const QuestionComposer::TakenKeys& taken() const { return taken_; }
+  // Keeps the keys of the questions drawn among the taken ones.
+  void Complete() { complete_ = true; }
 
   // True when `key` (of hash `hash`) is neither taken nor drawn before.
   bool Fresh(const std::string& key, std::uint64_t hash) const {
-    return !keys_.Contains(key, hash) &&
-           (taken_.empty() || !taken_.Contains(key, hash));
+    return !taken_.Contains(key, hash);
   }
   // Checks the question and keeps it under `key`; false, with *error, when
   // the check finds it breaks its rules.
@@ -240,7 +245,7 @@ class SectionDraw {
       *error = Joined({"组题自检失败：", problem});
       return false;
     }
-    keys_.Insert(std::move(key), hash);
+    taken_.Insert(std::move(key), hash);
     questions_.push_back(std::move(text));
     return true;
   }
@@ -263,19 +268,19 @@ class SectionDraw {
  private:
   const std::string& level_;
   const RecipeSection& section_;
-  const QuestionComposer::TakenKeys& taken_;
+  QuestionComposer::TakenKeys& taken_;
+  const std::size_t taken_before_;
+  bool complete_ = false;
   HeldSource held_;
-  QuestionKeys keys_;
   std::vector<std::string> questions_;
 };
 
 // Takes the section's questions from its list: false, with *error, when
 // one fails its check.
 bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
-                const QuestionComposer::TakenKeys& taken, SectionDraw* draw,
-                std::string* error) {
+                SectionDraw* draw, std::string* error) {
   bool sound = true;
-  listed->Draw(random, taken, [&](int index) {
+  listed->Draw(random, draw->taken(), [&](int index) {
     const ComposedQuestion& question = listed->question(index);
     sound = draw->Keep(question.text, question.answer, listed->key(index),
                        listed->hash(index), error);
@@ -336,7 +341,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     const std::string& level, const RecipeSection& section, int section_number,
     int count, RecipeRandom* random, TakenKeys* taken,
     std::vector<std::string>* questions, long* fresh_left, std::string* error) {
-  SectionDraw draw(level, section, count, *taken);
+  SectionDraw draw(level, section, count, taken);
   if (!draw.source().Feasible()) {
     *error = InfeasibleMessage(level, section, section_number);
     return Outcome::kInfeasible;
@@ -346,7 +351,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
   ListedSpace* listing = draw.listing();
   const bool sound =
       listing != nullptr
-          ? TakeListed(listing, count, random, *taken, &draw, error)
+          ? TakeListed(listing, count, random, &draw, error)
           : DrawFromSource(count, random, &draw, &fresh, &listed, error);
   if (!sound) {
     *error = Joined({SectionName(section, section_number), "：", *error});
@@ -356,7 +361,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     *fresh_left = static_cast<long>(draw.questions().size() + fresh.size());
     return Outcome::kExhausted;
   }
-  taken->Take(&draw.keys());
+  draw.Complete();
   questions->insert(questions->end(),
                     std::make_move_iterator(draw.questions().begin()),
                     std::make_move_iterator(draw.questions().end()));

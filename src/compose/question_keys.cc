@@ -45,13 +45,14 @@ bool QuestionKeys::Insert(std::string key, std::uint64_t hash) {
   return true;
 }
 
-void QuestionKeys::Take(QuestionKeys* other) {
-  hashes_.reserve(hashes_.size() + other->keys_.size());
-  keys_.reserve(keys_.size() + other->keys_.size());
-  for (std::size_t i = 0; i < other->keys_.size(); ++i) {
-    Insert(std::move(other->keys_[i]), other->hashes_[i]);
+void QuestionKeys::Truncate(std::size_t size) {
+  // The last key is the last one any probe meets, so its slot can be
+  // emptied without cutting the probe of another.
+  while (keys_.size() > size) {
+    slots_[SlotOf(keys_.back(), hashes_.back())] = 0;
+    keys_.pop_back();
+    hashes_.pop_back();
   }
-  *other = QuestionKeys();
 }
 
 void QuestionKeys::Grow() {

@@ -11,8 +11,9 @@
 // A set of question keys (see QuestionComposer::SameQuestionKey): the keys
 // in the order they came, each with its hash, and a table of open addressing
 // over them, so that a test asks for no node and a key added costs no more
-// than its place in a list. Keys are never removed. A value: copies and
-// moves hold the same keys. Not thread-safe.
+// than its place in a list. Keys leave only in the reverse order they came
+// (which keeps every other key's probe intact). A value: copies and moves
+// hold the same keys. Not thread-safe.
 class QuestionKeys {
  public:
   QuestionKeys() : QuestionKeys(0) {}
@@ -33,8 +34,9 @@ class QuestionKeys {
     return Insert(std::move(key), hash);
   }
   bool Insert(std::string key, std::uint64_t hash);
-  // Adds every key of `other` that is not held, and leaves `other` empty.
-  void Take(QuestionKeys* other);
+  // Removes the keys added last, down to the first `size`.
+  // REQUIRES: size <= this->size().
+  void Truncate(std::size_t size);
 
   std::size_t size() const { return keys_.size(); }
   bool empty() const { return keys_.empty(); }
