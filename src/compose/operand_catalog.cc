@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -21,9 +22,9 @@ std::string ComposedOperand::Text() const {
   return text;
 }
 
-void ComposedOperand::AppendText(std::string* text) const {
-  const char* before = "";
-  const char* after = "";
+char* ComposedOperand::Write(char* out) const {
+  std::string_view before;
+  std::string_view after;
   switch (kind) {
     case Kind::kNumber:
       break;
@@ -46,16 +47,19 @@ void ComposedOperand::AppendText(std::string* text) const {
       before = "tan(";
       after = "°)";
       break;
-    case Kind::kBox:
-      *text += "□";
-      return;
+    case Kind::kBox: {
+      constexpr std::string_view kBox = "□";
+      return std::copy(kBox.begin(), kBox.end(), out);
+    }
   }
-  *text += before;
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  static_cast<void>(ec);
-  text->append(digits, end);
-  *text += after;
+  out = std::copy(before.begin(), before.end(), out);
+  out = std::to_chars(out, out + 20, n).ptr;
+  return std::copy(after.begin(), after.end(), out);
+}
+
+void ComposedOperand::AppendText(std::string* text) const {
+  char buffer[kMaxText];
+  text->append(buffer, Write(buffer));
 }
 
 bool ComposedOperand::WholeValue(long* value) const {

@@ -15,9 +15,15 @@ struct ComposedOperand {
   Kind kind = Kind::kNumber;
   long n = 0;  // the number, base, radicand or angle in degrees
 
+  // The most bytes Text() ever has.
+  static constexpr int kMaxText = 32;
+
   std::string Text() const;
   // Appends Text() to *text.
   void AppendText(std::string* text) const;
+  // Writes Text() from `out` on, and returns the end of what it wrote.
+  // REQUIRES: room for kMaxText bytes.
+  char* Write(char* out) const;
   // The value when it is a whole number; false otherwise (roots of
   // non-squares, most angles, the box).
   bool WholeValue(long* value) const;

@@ -1,5 +1,6 @@
 #include "compose/question_shape.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -135,14 +136,25 @@ std::string QuestionShape::Write(
 
 void QuestionShape::AppendTo(const std::vector<ComposedOperand>& operands,
                              std::string* text) const {
+  // Written on the stack and appended at once (in parts past the room
+  // for eight operands): an operand takes at most kMaxText bytes, its
+  // operator 3 and its brackets 2.
+  constexpr std::ptrdiff_t kStep = ComposedOperand::kMaxText + 5;
+  char buffer[8 * kStep];
+  char* out = buffer;
   for (int i = 0; i < operand_count(); ++i) {
-    if (i > 0) {
-      *text += ' ';
-      *text += ops_[i - 1];
-      *text += ' ';
+    if (buffer + sizeof buffer - out < kStep) {
+      text->append(buffer, out);
+      out = buffer;
     }
-    if (i == open_) *text += '(';
-    operands[i].AppendText(text);
-    if (i == close_) *text += ')';
+    if (i > 0) {
+      *out++ = ' ';
+      *out++ = ops_[i - 1];
+      *out++ = ' ';
+    }
+    if (i == open_) *out++ = '(';
+    out = operands[i].Write(out);
+    if (i == close_) *out++ = ')';
   }
+  text->append(buffer, out);
 }
