@@ -219,6 +219,7 @@ class SectionDraw {
         taken_(*taken),
         taken_before_(taken->size()),
         held_(level, section, count) {
+    taken->Reserve(taken->size() + count);
     questions_.reserve(count);
   }
   ~SectionDraw() {

@@ -45,6 +45,12 @@ bool QuestionKeys::Insert(std::string key, std::uint64_t hash) {
   return true;
 }
 
+void QuestionKeys::Reserve(std::size_t size) {
+  hashes_.reserve(size);
+  keys_.reserve(size);
+  while (2 * size > slots_.size()) Grow();
+}
+
 void QuestionKeys::Truncate(std::size_t size) {
   // The last key is the last one any probe meets, so its slot can be
   // emptied without cutting the probe of another.

@@ -34,6 +34,9 @@ class QuestionKeys {
     return Insert(std::move(key), hash);
   }
   bool Insert(std::string key, std::uint64_t hash);
+  // Makes room for `size` keys in all, so that adding up to that many
+  // neither grows the table nor moves a key.
+  void Reserve(std::size_t size);
   // Removes the keys added last, down to the first `size`.
   // REQUIRES: size <= this->size().
   void Truncate(std::size_t size);
