@@ -23,7 +23,9 @@
 // means the same. Movable, not copyable.
 class MixedValue {
  public:
-  MixedValue() = default;
+  // Zero. Written out so that a value made in place is not first cleared
+  // byte by byte (as a defaulted constructor would have it).
+  MixedValue() {}
   MixedValue(MixedValue&&) = default;
   MixedValue& operator=(MixedValue&&) = default;
 

@@ -326,7 +326,8 @@ inline bool Load(const Piece& piece, long* slot) {
   return true;
 }
 bool Load(const Piece& piece, MixedSlot* slot) {
-  slot->emplace(MixedValue::Of(ComposedOperand{piece.kind, piece.n}));
+  if (!*slot) slot->emplace();
+  (*slot)->SetOf(ComposedOperand{piece.kind, piece.n});
   return true;
 }
 
@@ -347,7 +348,8 @@ bool Apply(char op, long a, long b, long* slot) {
   return false;
 }
 bool Apply(char op, const MixedValue& a, const MixedValue& b, MixedSlot* slot) {
-  slot->emplace(MixedValue::Join(op, a, b));
+  if (!*slot) slot->emplace();
+  (*slot)->SetJoin(op, a, b);
   return true;
 }
 
@@ -507,7 +509,10 @@ bool Checker::CheckResult(std::string_view answer) {
   }
   Part<MixedSlot> parts[kMaxOperands];
   if (!Evaluate<true>(0, last, 0, parts)) return false;
-  const std::string exact = parts[0].value->ExactText();
+  // The text is written where the room is kept from check to check.
+  thread_local std::string exact;
+  exact.clear();
+  parts[0].value->AppendExactText(&exact);
   if (exact == answer) return true;
   return Fail(
       std::string("答案是 ").append(exact).append(" 而不是 ").append(answer));

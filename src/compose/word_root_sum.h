@@ -25,8 +25,9 @@ class WordRootSum {
   // Root terms a value holds at most.
   static constexpr int kRoots = 4;
 
-  // Zero.
-  WordRootSum() = default;
+  // Zero, with the unused terms left unwritten (a defaulted constructor
+  // would have a value made in place cleared byte by byte).
+  WordRootSum() {}
   // Copies only the terms that are set.
   WordRootSum(const WordRootSum& other) { *this = other; }
   WordRootSum& operator=(const WordRootSum& other) {
