@@ -22,6 +22,13 @@ std::string ComposedOperand::Text() const {
 }
 
 void ComposedOperand::AppendText(std::string* text) const {
+  char digits[24];
+  if (kind == Kind::kNumber) {
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    static_cast<void>(ec);
+    text->append(digits, end - digits);
+    return;
+  }
   const char* before = "";
   const char* after = "";
   switch (kind) {
@@ -51,10 +58,9 @@ void ComposedOperand::AppendText(std::string* text) const {
       return;
   }
   *text += before;
-  char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
   static_cast<void>(ec);
-  text->append(digits, end);
+  text->append(digits, end - digits);
   *text += after;
 }
 

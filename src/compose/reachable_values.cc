@@ -549,8 +549,9 @@ long ReachableValues::WaysOfKind(int node, long value, bool special) const {
 bool ReachableValues::Draw(long answer, RecipeRandom* random,
                            std::vector<ComposedOperand>* operands,
                            std::vector<long>* values) const {
-  operands->assign(shape_.operand_count(), ComposedOperand{});
-  values->assign(shape_.nodes().size(), 0);
+  // A draw that succeeds sets every operand and every node's value.
+  operands->resize(shape_.operand_count());
+  values->resize(shape_.nodes().size());
   return DrawNode(shape_.root(), answer, OperandCatalog::Kinds::kAny, random,
                   operands, values);
 }

@@ -122,16 +122,18 @@ void WholeQuestionSource::Compose(int index,
                                   ComposedQuestion* question) const {
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
-  const long answer = values[shape.root()];
+  const ComposedOperand answer{ComposedOperand::Kind::kNumber,
+                               values[shape.root()]};
   question->text.clear();
+  question->answer.clear();
   if (box >= 0) {
-    question->answer = std::to_string((*operands)[box].n);
+    (*operands)[box].AppendText(&question->answer);
     (*operands)[box].kind = ComposedOperand::Kind::kBox;
     shape.AppendTo(*operands, &question->text);
     question->text += " = ";
-    question->text += std::to_string(answer);
+    answer.AppendText(&question->text);
   } else {
-    question->answer = std::to_string(answer);
+    answer.AppendText(&question->answer);
     shape.AppendTo(*operands, &question->text);
     question->text += " = ?";
   }
