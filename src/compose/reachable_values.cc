@@ -301,9 +301,13 @@ const ReachableValues::Choice& ReachableValues::DrawChoice(
 bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
                                RecipeRandom* random, Choice* choice) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
+  // Where a quotient's drivers start is found again: wide quotients are
+  // rare, and their entries stay small.
+  int first = 0;
+  if (n.op == '/') DriversFor(node, value, &first);
   for (int attempt = 0; attempt < kPairTries; ++attempt) {
-    const long d = DriverAt(node, value, entry.first,
-                            RandomPick::Below(entry.pairs, random));
+    const long d =
+        DriverAt(node, value, first, RandomPick::Below(entry.pairs, random));
     long a = 0;
     long b = 0;
     if (!PairOf(node, value, d, &a, &b)) continue;
@@ -317,7 +321,7 @@ bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
     }
   }
   std::vector<Choice> choices;
-  Weigh(node, ListedPairs(node, value, entry.first, entry.pairs), &choices);
+  Weigh(node, ListedPairs(node, value, first, entry.pairs), &choices);
   if (choices.empty()) return false;
   *choice =
       DrawChoice(choices.data(), static_cast<long>(choices.size()), random);
@@ -373,14 +377,16 @@ ReachableValues::Entry ReachableValues::BuildEntry(int node, long value) const {
     long budget = std::numeric_limits<long>::max();
     pairs = PairsFor(node, value, &budget);
   } else {
-    entry.pairs = DriversFor(node, value, &entry.first);
+    int first = 0;
+    const long drivers = DriversFor(node, value, &first);
+    entry.pairs = static_cast<std::int32_t>(drivers);
     entry.count = Entry::kWide;
-    if (entry.pairs > kListedDrivers) return entry;
-    pairs = ListedPairs(node, value, entry.first, entry.pairs);
+    if (drivers > kListedDrivers) return entry;
+    pairs = ListedPairs(node, value, first, drivers);
   }
   std::vector<Choice> choices;
   Weigh(node, pairs, &choices);
-  entry.pairs = static_cast<long>(pairs.size());
+  entry.pairs = static_cast<std::int32_t>(pairs.size());
   entry.choices = Keep(choices, entries_[node].get());
   entry.count = static_cast<int>(choices.size());
   return entry;
