@@ -109,6 +109,17 @@ void BM_WholeFirstPaper(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * section.count);
 }
 
+// The floor under each run of BM_WholeDraw: seeding a fresh random source
+// and its first draw, which fills the engine's whole state at once.
+void BM_FreshRandomSource(benchmark::State& state) {
+  std::uint64_t seed = kSeed;
+  for (auto _ : state) {
+    RecipeRandom random(seed++);
+    benchmark::DoNotOptimize(random.Uniform(0, 1));
+  }
+}
+BENCHMARK(BM_FreshRandomSource);
+
 void AllSections(benchmark::internal::Benchmark* benchmark) {
   for (std::size_t i = 0; i < Sections().size(); ++i) {
     benchmark->Arg(static_cast<int>(i));

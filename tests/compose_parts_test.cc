@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 #include "compose/operand_catalog.h"
 #include "compose/question_checker.h"
 #include "compose/question_shape.h"
+#include "compose/random_pick.h"
 #include "compose/reachable_values.h"
 #include "compose/recipe_random.h"
 #include "compose/step_rules.h"
@@ -342,6 +345,49 @@ TEST(ReachableValuesTest, QuestionsOfAnAnswerComeAboutEvenly) {
 
 // Inserted ranges are clipped to the set's range and cross words; runs
 // are the stretches of consecutive members.
+// Picks stay below their count and each comes about as often as the others,
+// within six standard deviations of the even share.
+TEST(RandomPickTest, PicksAreInRangeAndEven) {
+  struct Case {
+    long count;
+    long draws;
+  };
+  for (const Case& c : std::vector<Case>{
+           {1, 100}, {2, 20000}, {3, 30000}, {7, 35000}, {1000, 400000}}) {
+    RecipeRandom random(static_cast<std::uint64_t>(c.count) * 7919);
+    std::vector<long> seen(c.count, 0);
+    for (long i = 0; i < c.draws; ++i) {
+      const long pick = RandomPick::Below(c.count, &random);
+      ASSERT_GE(pick, 0) << c.count;
+      ASSERT_LT(pick, c.count) << c.count;
+      ++seen[pick];
+    }
+    const double even = static_cast<double>(c.draws) / c.count;
+    for (long value = 0; value < c.count; ++value) {
+      EXPECT_NEAR(seen[value], even, 6 * std::sqrt(even) + 1)
+          << c.count << " " << value;
+    }
+  }
+}
+
+// Counts near the top of the range: every pick below the count, and the
+// upper half of it as likely as the lower.
+TEST(RandomPickTest, HugeCountsCoverTheirWholeRange) {
+  for (long count :
+       {(1L << 62) + 1, 3L << 61, std::numeric_limits<long>::max()}) {
+    RecipeRandom random(static_cast<std::uint64_t>(count));
+    long upper = 0;
+    constexpr long kDraws = 20000;
+    for (long i = 0; i < kDraws; ++i) {
+      const long pick = RandomPick::Below(count, &random);
+      ASSERT_GE(pick, 0) << count;
+      ASSERT_LT(pick, count) << count;
+      if (pick >= count / 2) ++upper;
+    }
+    EXPECT_NEAR(upper, kDraws / 2, 6 * std::sqrt(kDraws / 4.0)) << count;
+  }
+}
+
 TEST(IntSetTest, RangesInsertedAndRunsFound) {
   IntSet set(-70, 200);
   set.InsertRange(-100, -69);

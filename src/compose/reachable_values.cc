@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "compose/random_pick.h"
+
 namespace {
 
 // Random tries for a pair among the drivers of a wide stretch before all
@@ -264,7 +266,7 @@ bool ReachableValues::DrawNode(int node, long value,
     const long count = catalog.CountWithValue(value, kinds);
     if (count == 0) return false;
     (*operands)[n.leaf] =
-        catalog.NthWithValue(value, kinds, random->Uniform(0, count - 1));
+        catalog.NthWithValue(value, kinds, RandomPick::Below(count, random));
     return true;
   }
   // A copy: drawing a wide entry may add entries.
@@ -287,7 +289,7 @@ const ReachableValues::Choice& ReachableValues::DrawChoice(
     const Choice* choices, long count, RecipeRandom* random) {
   if (count == 1) return choices[0];
   const long total = static_cast<long>(choices[count - 1].weight_end);
-  const long pick = random->Uniform(0, total - 1);
+  const long pick = RandomPick::Below(total, random);
   // Every weight is at least 1: a total of `count` is weights of 1 each.
   if (total == count) return choices[pick];
   return *std::upper_bound(choices, choices + count, pick,
@@ -299,9 +301,13 @@ const ReachableValues::Choice& ReachableValues::DrawChoice(
 bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
                                RecipeRandom* random, Choice* choice) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
+  // Where a quotient's drivers start is found again: wide quotients are
+  // rare, and their entries stay small.
+  int first = 0;
+  if (n.op == '/') DriversFor(node, value, &first);
   for (int attempt = 0; attempt < kPairTries; ++attempt) {
     const long d =
-        DriverAt(node, value, entry.first, random->Uniform(0, entry.pairs - 1));
+        DriverAt(node, value, first, RandomPick::Below(entry.pairs, random));
     long a = 0;
     long b = 0;
     if (!PairOf(node, value, d, &a, &b)) continue;
@@ -315,7 +321,7 @@ bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
     }
   }
   std::vector<Choice> choices;
-  Weigh(node, ListedPairs(node, value, entry.first, entry.pairs), &choices);
+  Weigh(node, ListedPairs(node, value, first, entry.pairs), &choices);
   if (choices.empty()) return false;
   *choice =
       DrawChoice(choices.data(), static_cast<long>(choices.size()), random);
@@ -336,7 +342,7 @@ int ReachableValues::DrawCombination(int node, long a, long b, int kinds,
                            WaysOfKind(n.right, b, combination & 2);
     total += weights[combination];
   }
-  long pick = random->Uniform(0, total - 1);
+  long pick = RandomPick::Below(total, random);
   int combination = 0;
   while (pick >= weights[combination]) pick -= weights[combination++];
   return combination;
@@ -371,14 +377,16 @@ ReachableValues::Entry ReachableValues::BuildEntry(int node, long value) const {
     long budget = std::numeric_limits<long>::max();
     pairs = PairsFor(node, value, &budget);
   } else {
-    entry.pairs = DriversFor(node, value, &entry.first);
+    int first = 0;
+    const long drivers = DriversFor(node, value, &first);
+    entry.pairs = static_cast<std::int32_t>(drivers);
     entry.count = Entry::kWide;
-    if (entry.pairs > kListedDrivers) return entry;
-    pairs = ListedPairs(node, value, entry.first, entry.pairs);
+    if (drivers > kListedDrivers) return entry;
+    pairs = ListedPairs(node, value, first, drivers);
   }
   std::vector<Choice> choices;
   Weigh(node, pairs, &choices);
-  entry.pairs = static_cast<long>(pairs.size());
+  entry.pairs = static_cast<std::int32_t>(pairs.size());
   entry.choices = Keep(choices, entries_[node].get());
   entry.count = static_cast<int>(choices.size());
   return entry;
@@ -549,8 +557,9 @@ long ReachableValues::WaysOfKind(int node, long value, bool special) const {
 bool ReachableValues::Draw(long answer, RecipeRandom* random,
                            std::vector<ComposedOperand>* operands,
                            std::vector<long>* values) const {
-  operands->assign(shape_.operand_count(), ComposedOperand{});
-  values->assign(shape_.nodes().size(), 0);
+  // A draw that succeeds sets every operand and every node's value.
+  operands->resize(shape_.operand_count());
+  values->resize(shape_.nodes().size());
   return DrawNode(shape_.root(), answer, OperandCatalog::Kinds::kAny, random,
                   operands, values);
 }

@@ -90,13 +90,16 @@ class ReachableValues {
   // drivers: the left values of a sum or difference whose partner is among
   // the right ones, the divisors of a quotient whose dividend lies within
   // the left side's bounds.
+  // Entries take 16 bytes, so that more of a draw's tables stay in cache;
+  // the pairs and drivers of a value fit 32 bits, as every value a rule
+  // allows lies within 10^8 of 0.
   struct Entry {
-    static constexpr int kWide = -1;
-    static constexpr int kUnknown = -2;  // not worked out yet
-    const Choice* choices = nullptr;     // listed: `count` choices
-    long pairs = 0;                      // listed: the pairs; else the drivers
-    int count = kUnknown;  // the choices when listed; else kWide, kUnknown
-    int first = 0;         // a quotient's: members_[right] from `first` on
+    static constexpr std::int32_t kWide = -1;
+    static constexpr std::int32_t kUnknown = -2;  // not worked out yet
+    const Choice* choices = nullptr;              // listed: `count` choices
+    std::int32_t pairs = 0;  // listed: the pairs; else the drivers
+    // The choices when listed; else kWide, kUnknown.
+    std::int32_t count = kUnknown;
     bool listed() const { return count >= 0; }
   };
   // Keeps `choices` in *entries for as long as they live; nullptr for

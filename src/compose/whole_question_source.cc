@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compose/random_pick.h"
+
 namespace {
 
 // The numbers a question's right side can write.
@@ -100,10 +102,10 @@ bool WholeQuestionSource::Feasible() {
 int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   // Past the budget of shapes worked out, only those already known to fit.
   if (worked_out_ >= shape_budget_ && !shapes->fitting.empty()) {
-    return shapes->fitting[random->Uniform(0, shapes->fitting.size() - 1)];
+    return shapes->fitting[RandomPick::Below(shapes->fitting.size(), random)];
   }
   while (!shapes->untried.empty()) {
-    const long pick = random->Uniform(0, shapes->untried.size() - 1);
+    const long pick = RandomPick::Below(shapes->untried.size(), random);
     const int index = shapes->untried[pick];
     const bool known = asked_[index];
     if (!known) ++worked_out_;
@@ -122,19 +124,21 @@ void WholeQuestionSource::Compose(int index,
                                   ComposedQuestion* question) const {
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
-  const long answer = values[shape.root()];
+  const ComposedOperand answer{ComposedOperand::Kind::kNumber,
+                               values[shape.root()]};
   // Written where the room is kept from question to question, then copied
   // once at its length.
   std::string& text = text_scratch_;
   text.clear();
+  question->answer.clear();
   if (box >= 0) {
-    question->answer = std::to_string((*operands)[box].n);
+    (*operands)[box].AppendText(&question->answer);
     (*operands)[box].kind = ComposedOperand::Kind::kBox;
     shape.AppendTo(*operands, &text);
     text += " = ";
-    text += std::to_string(answer);
+    answer.AppendText(&text);
   } else {
-    question->answer = std::to_string(answer);
+    answer.AppendText(&question->answer);
     shape.AppendTo(*operands, &text);
     text += " = ?";
   }
@@ -145,8 +149,9 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                std::string* error) {
   // With brackets "some", half of the questions are drawn with them.
   const bool with = bracketed_.untried.empty() ? false
-                    : plain_.untried.empty()   ? true
-                                               : random->Uniform(0, 1) == 1;
+                    : plain_.untried.empty()
+                        ? true
+                        : RandomPick::Below(2, random) == 1;
   int index = DrawShape(with ? &bracketed_ : &plain_, random);
   if (index < 0) index = DrawShape(with ? &plain_ : &bracketed_, random);
   if (index < 0) {
@@ -154,7 +159,7 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
     return false;
   }
   const std::vector<long>& answers = AnswersOf(index);
-  const long answer = answers[random->Uniform(0, answers.size() - 1)];
+  const long answer = answers[RandomPick::Below(answers.size(), random)];
   if (!ValuesOf(index).Draw(answer, random, &drawn_operands_, &drawn_values_)) {
     *error = "按已知的可达值取不到运算数";
     return false;
