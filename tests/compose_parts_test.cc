@@ -12,7 +12,6 @@
 #include "compose/operand_catalog.h"
 #include "compose/question_checker.h"
 #include "compose/question_shape.h"
-#include "compose/random_pick.h"
 #include "compose/reachable_values.h"
 #include "compose/recipe_random.h"
 #include "compose/step_rules.h"
@@ -343,11 +342,9 @@ TEST(ReachableValuesTest, QuestionsOfAnAnswerComeAboutEvenly) {
   }
 }
 
-// Inserted ranges are clipped to the set's range and cross words; runs
-// are the stretches of consecutive members.
-// Picks stay below their count and each comes about as often as the others,
-// within six standard deviations of the even share.
-TEST(RandomPickTest, PicksAreInRangeAndEven) {
+// Picks of RecipeRandom::Uniform stay below their count and each comes about as
+// often as the others, within six standard deviations of the even share.
+TEST(UniformPickTest, PicksAreInRangeAndEven) {
   struct Case {
     long count;
     long draws;
@@ -357,7 +354,7 @@ TEST(RandomPickTest, PicksAreInRangeAndEven) {
     RecipeRandom random(static_cast<std::uint64_t>(c.count) * 7919);
     std::vector<long> seen(c.count, 0);
     for (long i = 0; i < c.draws; ++i) {
-      const long pick = RandomPick::Below(c.count, &random);
+      const long pick = random.Uniform(0, c.count - 1);
       ASSERT_GE(pick, 0) << c.count;
       ASSERT_LT(pick, c.count) << c.count;
       ++seen[pick];
@@ -372,14 +369,14 @@ TEST(RandomPickTest, PicksAreInRangeAndEven) {
 
 // Counts near the top of the range: every pick below the count, and the
 // upper half of it as likely as the lower.
-TEST(RandomPickTest, HugeCountsCoverTheirWholeRange) {
+TEST(UniformPickTest, HugeCountsCoverTheirWholeRange) {
   for (long count :
        {(1L << 62) + 1, 3L << 61, std::numeric_limits<long>::max()}) {
     RecipeRandom random(static_cast<std::uint64_t>(count));
     long upper = 0;
     constexpr long kDraws = 20000;
     for (long i = 0; i < kDraws; ++i) {
-      const long pick = RandomPick::Below(count, &random);
+      const long pick = random.Uniform(0, count - 1);
       ASSERT_GE(pick, 0) << count;
       ASSERT_LT(pick, count) << count;
       if (pick >= count / 2) ++upper;
@@ -388,6 +385,8 @@ TEST(RandomPickTest, HugeCountsCoverTheirWholeRange) {
   }
 }
 
+// Inserted ranges are clipped to the set's range and cross words; runs
+// are the stretches of consecutive members.
 TEST(IntSetTest, RangesInsertedAndRunsFound) {
   IntSet set(-70, 200);
   set.InsertRange(-100, -69);

@@ -4,8 +4,6 @@
 #include <array>
 #include <limits>
 
-#include "compose/random_pick.h"
-
 namespace {
 
 // Random tries for a pair among the drivers of a wide stretch before all
@@ -266,7 +264,7 @@ bool ReachableValues::DrawNode(int node, long value,
     const long count = catalog.CountWithValue(value, kinds);
     if (count == 0) return false;
     (*operands)[n.leaf] =
-        catalog.NthWithValue(value, kinds, RandomPick::Below(count, random));
+        catalog.NthWithValue(value, kinds, random->Uniform(0, count - 1));
     return true;
   }
   // A copy: drawing a wide entry may add entries.
@@ -289,7 +287,7 @@ const ReachableValues::Choice& ReachableValues::DrawChoice(
     const Choice* choices, long count, RecipeRandom* random) {
   if (count == 1) return choices[0];
   const long total = static_cast<long>(choices[count - 1].weight_end);
-  const long pick = RandomPick::Below(total, random);
+  const long pick = random->Uniform(0, total - 1);
   // Every weight is at least 1: a total of `count` is weights of 1 each.
   if (total == count) return choices[pick];
   return *std::upper_bound(choices, choices + count, pick,
@@ -307,7 +305,7 @@ bool ReachableValues::DrawWide(int node, long value, const Entry& entry,
   if (n.op == '/') DriversFor(node, value, &first);
   for (int attempt = 0; attempt < kPairTries; ++attempt) {
     const long d =
-        DriverAt(node, value, first, RandomPick::Below(entry.pairs, random));
+        DriverAt(node, value, first, random->Uniform(0, entry.pairs - 1));
     long a = 0;
     long b = 0;
     if (!PairOf(node, value, d, &a, &b)) continue;
@@ -342,7 +340,7 @@ int ReachableValues::DrawCombination(int node, long a, long b, int kinds,
                            WaysOfKind(n.right, b, combination & 2);
     total += weights[combination];
   }
-  long pick = RandomPick::Below(total, random);
+  long pick = random->Uniform(0, total - 1);
   int combination = 0;
   while (pick >= weights[combination]) pick -= weights[combination++];
   return combination;

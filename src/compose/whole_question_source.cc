@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "compose/random_pick.h"
-
 namespace {
 
 // The numbers a question's right side can write.
@@ -102,10 +100,10 @@ bool WholeQuestionSource::Feasible() {
 int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
   // Past the budget of shapes worked out, only those already known to fit.
   if (worked_out_ >= shape_budget_ && !shapes->fitting.empty()) {
-    return shapes->fitting[RandomPick::Below(shapes->fitting.size(), random)];
+    return shapes->fitting[random->Uniform(0, shapes->fitting.size() - 1)];
   }
   while (!shapes->untried.empty()) {
-    const long pick = RandomPick::Below(shapes->untried.size(), random);
+    const long pick = random->Uniform(0, shapes->untried.size() - 1);
     const int index = shapes->untried[pick];
     const bool known = asked_[index];
     if (!known) ++worked_out_;
@@ -149,9 +147,8 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                std::string* error) {
   // With brackets "some", half of the questions are drawn with them.
   const bool with = bracketed_.untried.empty() ? false
-                    : plain_.untried.empty()
-                        ? true
-                        : RandomPick::Below(2, random) == 1;
+                    : plain_.untried.empty()   ? true
+                                               : random->Uniform(0, 1) == 1;
   int index = DrawShape(with ? &bracketed_ : &plain_, random);
   if (index < 0) index = DrawShape(with ? &plain_ : &bracketed_, random);
   if (index < 0) {
@@ -159,7 +156,7 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
     return false;
   }
   const std::vector<long>& answers = AnswersOf(index);
-  const long answer = answers[RandomPick::Below(answers.size(), random)];
+  const long answer = answers[random->Uniform(0, answers.size() - 1)];
   if (!ValuesOf(index).Draw(answer, random, &drawn_operands_, &drawn_values_)) {
     *error = "按已知的可达值取不到运算数";
     return false;
