@@ -454,8 +454,12 @@ TEST(StepRulesTest, CombineAgreesWithThePairRule) {
       left_runs.Erase(5);
       right_runs.InsertRange(0, 5);
       right_runs.InsertRange(30, 33);
-      for (const auto& [left, right] :
+      for (const auto& sets :
            {std::pair(left, right), std::pair(left_runs, right_runs)}) {
+        // Named apart from the pair: a lambda may not capture a binding
+        // with every compiler yet.
+        const IntSet& left = sets.first;
+        const IntSet& right = sets.second;
         for (char op : {'+', '-', '*', '/'}) {
           std::set<long> expected;
           left.ForEach([&](long a) {
