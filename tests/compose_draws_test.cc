@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -70,6 +71,49 @@ TEST(RecipeRandomTest, DrawsAreEvenAndFollowTheSeed) {
   }
   EXPECT_EQ(from_a, from_b);
   EXPECT_NE(from_a, from_c);
+}
+
+// Picks of RecipeRandom::Uniform stay below their count and each comes about as
+// often as the others, within six standard deviations of the even share.
+TEST(RecipeRandomTest, PicksAreInRangeAndEven) {
+  struct Case {
+    long count;
+    long draws;
+  };
+  for (const Case& c : std::vector<Case>{
+           {1, 100}, {2, 20000}, {3, 30000}, {7, 35000}, {1000, 400000}}) {
+    RecipeRandom random(static_cast<std::uint64_t>(c.count) * 7919);
+    std::vector<long> seen(c.count, 0);
+    for (long i = 0; i < c.draws; ++i) {
+      const long pick = random.Uniform(0, c.count - 1);
+      ASSERT_GE(pick, 0) << c.count;
+      ASSERT_LT(pick, c.count) << c.count;
+      ++seen[pick];
+    }
+    const double even = static_cast<double>(c.draws) / c.count;
+    for (long value = 0; value < c.count; ++value) {
+      EXPECT_NEAR(seen[value], even, 6 * std::sqrt(even) + 1)
+          << c.count << " " << value;
+    }
+  }
+}
+
+// Counts near the top of the range: every pick below the count, and the
+// upper half of it as likely as the lower.
+TEST(RecipeRandomTest, HugeCountsCoverTheirWholeRange) {
+  for (long count :
+       {(1L << 62) + 1, 3L << 61, std::numeric_limits<long>::max()}) {
+    RecipeRandom random(static_cast<std::uint64_t>(count));
+    long upper = 0;
+    constexpr long kDraws = 20000;
+    for (long i = 0; i < kDraws; ++i) {
+      const long pick = random.Uniform(0, count - 1);
+      ASSERT_GE(pick, 0) << count;
+      ASSERT_LT(pick, count) << count;
+      if (pick >= count / 2) ++upper;
+    }
+    EXPECT_NEAR(upper, kDraws / 2, 6 * std::sqrt(kDraws / 4.0)) << count;
+  }
 }
 
 // "a + b = ?" for a, b in 1..n: keys shared by a + b and b + a.

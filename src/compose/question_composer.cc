@@ -6,7 +6,6 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "compose/free_question_source.h"
@@ -255,11 +254,11 @@ class SectionDraw {
   bool ListFresh(std::vector<ComposedQuestion>* fresh) {
     std::vector<ComposedQuestion> all;
     if (!source().ListAll(kListBudget, &all)) return false;
-    std::unordered_set<std::string> seen;
+    QuestionKeys seen;
     for (ComposedQuestion& question : all) {
       std::string key = QuestionComposer::SameQuestionKey(question.text);
       if (!Fresh(key, QuestionKeys::HashOf(key))) continue;
-      if (seen.insert(std::move(key)).second) {
+      if (seen.Insert(std::move(key))) {
         fresh->push_back(std::move(question));
       }
     }

@@ -119,7 +119,7 @@ int WholeQuestionSource::DrawShape(Shapes* shapes, RecipeRandom* random) {
 void WholeQuestionSource::Compose(int index,
                                   std::vector<ComposedOperand>* operands,
                                   const std::vector<long>& values,
-                                  ComposedQuestion* question) const {
+                                  ComposedQuestion* question) {
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
   const ComposedOperand answer{ComposedOperand::Kind::kNumber,

@@ -56,8 +56,7 @@ class WholeQuestionSource : public QuestionSource {
   // *operands and node values `values`, putting the box in its place for
   // the unknown form.
   void Compose(int index, std::vector<ComposedOperand>* operands,
-               const std::vector<long>& values,
-               ComposedQuestion* question) const;
+               const std::vector<long>& values, ComposedQuestion* question);
 
   const RecipeSection section_;
   OperandCatalog operands_;
@@ -85,7 +84,7 @@ class WholeQuestionSource : public QuestionSource {
   std::vector<ComposedOperand> drawn_operands_;
   std::vector<long> drawn_values_;
   // Room for the text of a question being written.
-  mutable std::string text_scratch_;
+  std::string text_scratch_;
 };
 
 #endif  // COMPOSE_WHOLE_QUESTION_SOURCE_H_
