@@ -1,6 +1,8 @@
 #include "compose/whole_question_source.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -14,6 +16,11 @@ constexpr long kMaxWritten = 10000;
 constexpr int kQuestionsPerShape = 2;
 constexpr int kMinShapeBudget = 4;
 constexpr int kMaxShapeBudget = 12;
+// Even draws of operands are made for shapes where at least this share of
+// them fits, up to kEvenTries in a row before drawing top-down: fewer fit
+// than that, and drawing top-down is the quicker.
+constexpr double kMinFitRate = 1.0 / 8;
+constexpr int kEvenTries = 32;
 
 }  // namespace
 
@@ -51,6 +58,7 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
         .untried.push_back(i);
   }
   values_.resize(plans_.size());
+  uniform_.resize(plans_.size());
   answers_.resize(plans_.size());
   Restart(questions);
 }
@@ -75,7 +83,15 @@ const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
     values_[index] = std::make_unique<ReachableValues>(
         ShapeOf(index), operands_, divisors_, rules_, boxes_[index], &cache_);
     const IntSet& answers = values_[index]->answers();
-    if (section_.form == QuestionForm::kUnknown) {
+    const bool unknown = section_.form == QuestionForm::kUnknown;
+    if (!answers.empty()) {
+      uniform_[index] = std::make_unique<UniformOperandDraw>(
+          ShapeOf(index), operands_, divisors_, rules_, boxes_[index],
+          unknown ? IntRange{0, kMaxWritten}
+                  : IntRange{answers.Min(), answers.Max()});
+    }
+    if (getenv("VDEBUG")) fprintf(stderr, "shape %d fit %.3f\n", index, uniform_[index] ? uniform_[index]->fit_rate() : -1.0);
+    if (unknown) {
       answers.ForEachIn(0, kMaxWritten,
                         [&](long v) { answers_[index].push_back(v); });
     } else {
@@ -154,6 +170,12 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
   if (index < 0) {
     *error = "没有题型能满足规则";
     return false;
+  }
+  const UniformOperandDraw& uniform = *uniform_[index];
+  if (uniform.fit_rate() >= kMinFitRate &&
+      uniform.Draw(kEvenTries, random, &drawn_operands_, &drawn_values_)) {
+    Compose(index, &drawn_operands_, drawn_values_, question);
+    return true;
   }
   const std::vector<long>& answers = AnswersOf(index);
   const long answer = answers[random->Uniform(0, answers.size() - 1)];
