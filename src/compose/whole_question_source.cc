@@ -1,8 +1,6 @@
 #include "compose/whole_question_source.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -90,7 +88,6 @@ const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
           unknown ? IntRange{0, kMaxWritten}
                   : IntRange{answers.Min(), answers.Max()});
     }
-    if (getenv("VDEBUG")) fprintf(stderr, "shape %d fit %.3f\n", index, uniform_[index] ? uniform_[index]->fit_rate() : -1.0);
     if (unknown) {
       answers.ForEachIn(0, kMaxWritten,
                         [&](long v) { answers_[index].push_back(v); });
