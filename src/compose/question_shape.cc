@@ -158,3 +158,17 @@ void QuestionShape::AppendTo(const std::vector<ComposedOperand>& operands,
   }
   text->append(buffer, out);
 }
+
+char* QuestionShape::WriteTo(const ComposedOperand* operands, char* out) const {
+  for (int i = 0; i < operand_count(); ++i) {
+    if (i > 0) {
+      *out++ = ' ';
+      *out++ = ops_[i - 1];
+      *out++ = ' ';
+    }
+    if (i == open_) *out++ = '(';
+    out = operands[i].Write(out);
+    if (i == close_) *out++ = ')';
+  }
+  return out;
+}

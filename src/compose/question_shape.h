@@ -58,6 +58,11 @@ class QuestionShape {
   // The same, written from the operands themselves onto the end of *text.
   void AppendTo(const std::vector<ComposedOperand>& operands,
                 std::string* text) const;
+  // The room WriteTo needs per operand.
+  static constexpr int kRoomPerOperand = ComposedOperand::kMaxText + 5;
+  // The same, written from `out` on; returns the end of what it wrote.
+  // REQUIRES: room for operand_count() * kRoomPerOperand bytes.
+  char* WriteTo(const ComposedOperand* operands, char* out) const;
 
   // True when brackets around operands open..close of `ops` change the
   // tree, so that writing them is not redundant (and they do not enclose

@@ -14,11 +14,13 @@ constexpr long kMaxWritten = 10000;
 constexpr int kQuestionsPerShape = 2;
 constexpr int kMinShapeBudget = 4;
 constexpr int kMaxShapeBudget = 12;
-// Even draws of operands are made for shapes where at least this share of
-// them fits, up to kEvenTries in a row before drawing top-down: fewer fit
-// than that, and drawing top-down is the quicker.
+// Quick draws of operands are made for shapes where at least this share of
+// them fits, up to kQuickTries in a row before drawing top-down: fewer fit
+// than that, and drawing top-down is the quicker. Even draws are preferred
+// while at least kEvenFitRate of them fit.
 constexpr double kMinFitRate = 1.0 / 8;
-constexpr int kEvenTries = 32;
+constexpr double kEvenFitRate = 0.4;
+constexpr int kQuickTries = 32;
 
 }  // namespace
 
@@ -56,7 +58,7 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
         .untried.push_back(i);
   }
   values_.resize(plans_.size());
-  uniform_.resize(plans_.size());
+  quick_.resize(plans_.size());
   answers_.resize(plans_.size());
   Restart(questions);
 }
@@ -83,10 +85,21 @@ const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
     const IntSet& answers = values_[index]->answers();
     const bool unknown = section_.form == QuestionForm::kUnknown;
     if (!answers.empty()) {
-      uniform_[index] = std::make_unique<UniformOperandDraw>(
+      QuickDraw& quick = quick_[index];
+      quick.draw = std::make_unique<QuickOperandDraw>(
           ShapeOf(index), operands_, divisors_, rules_, boxes_[index],
           unknown ? IntRange{0, kMaxWritten}
                   : IntRange{answers.Min(), answers.Max()});
+      using Way = QuickOperandDraw::Way;
+      const double even = quick.draw->fit_rate(Way::kEven);
+      const double bounded = quick.draw->fit_rate(Way::kBounded);
+      if (even >= kEvenFitRate || (even >= kMinFitRate && even >= bounded)) {
+        quick.way = Way::kEven;
+      } else if (bounded >= kMinFitRate) {
+        quick.way = Way::kBounded;
+      } else {
+        quick.draw.reset();
+      }
     }
     if (unknown) {
       answers.ForEachIn(0, kMaxWritten,
@@ -137,23 +150,41 @@ void WholeQuestionSource::Compose(int index,
   const QuestionShape& shape = *shapes_[index];
   const ComposedOperand answer{ComposedOperand::Kind::kNumber,
                                values[shape.root()]};
-  // Written where the room is kept from question to question, then copied
-  // once at its length.
-  std::string& text = text_scratch_;
-  text.clear();
   question->answer.clear();
   if (box >= 0) {
     (*operands)[box].AppendText(&question->answer);
     (*operands)[box].kind = ComposedOperand::Kind::kBox;
-    shape.AppendTo(*operands, &text);
-    text += " = ";
-    answer.AppendText(&text);
   } else {
     answer.AppendText(&question->answer);
-    shape.AppendTo(*operands, &text);
-    text += " = ?";
   }
-  question->text.assign(text);
+  constexpr int kRoomedOperands = 8;
+  if (shape.operand_count() > kRoomedOperands) {
+    std::string& text = text_scratch_;
+    text.clear();
+    shape.AppendTo(*operands, &text);
+    if (box >= 0) {
+      text += " = ";
+      answer.AppendText(&text);
+    } else {
+      text += " = ?";
+    }
+    question->text.assign(text);
+    return;
+  }
+  // Written on the stack, then copied once at its length: the left side,
+  // " = " and the answer or "?".
+  char room[kRoomedOperands * QuestionShape::kRoomPerOperand + 3 +
+            ComposedOperand::kMaxText];
+  char* out = shape.WriteTo(operands->data(), room);
+  *out++ = ' ';
+  *out++ = '=';
+  *out++ = ' ';
+  if (box >= 0) {
+    out = answer.Write(out);
+  } else {
+    *out++ = '?';
+  }
+  question->text.assign(room, out);
 }
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
@@ -168,9 +199,10 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
     *error = "没有题型能满足规则";
     return false;
   }
-  const UniformOperandDraw& uniform = *uniform_[index];
-  if (uniform.fit_rate() >= kMinFitRate &&
-      uniform.Draw(kEvenTries, random, &drawn_operands_, &drawn_values_)) {
+  const QuickDraw& quick = quick_[index];
+  if (quick.draw != nullptr &&
+      quick.draw->Draw(quick.way, kQuickTries, random, &drawn_operands_,
+                       &drawn_values_)) {
     Compose(index, &drawn_operands_, drawn_values_, question);
     return true;
   }

@@ -9,20 +9,20 @@
 #include "compose/operand_catalog.h"
 #include "compose/question_shape.h"
 #include "compose/question_source.h"
+#include "compose/quick_operand_draw.h"
 #include "compose/reachable_values.h"
 #include "compose/recipe.h"
 #include "compose/step_rules.h"
-#include "compose/uniform_operand_draw.h"
 
 // The questions of a section whose every value is a whole number, in the
 // result or the unknown form: a shape (for unknowns, a shape and the place
 // of the box) is drawn among those that can meet the rules (found exactly
-// from the values each part can reach); then, where most evenly drawn
-// operands fit the shape, operands are drawn evenly until a set fits, so
-// that every question of the shape is equally likely; elsewhere, or when a
-// few tries miss, an answer among the values the shape reaches, then the
-// operands top-down. The values of a shape are worked out the first time it
-// is drawn and kept for later runs of draws.
+// from the values each part can reach); then, where enough of them fit,
+// operands by a quick draw (evenly, so that every question of the shape is
+// equally likely, where most fit; else bounded step by step) until a set
+// fits; elsewhere, or when a few tries miss, an answer among the values the
+// shape reaches, then the operands top-down. The values of a shape are worked
+// out the first time it is drawn and kept for later runs of draws.
 class WholeQuestionSource : public QuestionSource {
  public:
   // `questions`: how many questions the caller means to draw, which bounds
@@ -81,8 +81,13 @@ class WholeQuestionSource : public QuestionSource {
   int worked_out_ = 0;  // shapes whose values DrawShape first asked for
   int shape_budget_;    // shapes DrawShape works out at most
   std::vector<std::unique_ptr<ReachableValues>> values_;
-  // Per candidate: its even draws, made with its values.
-  std::vector<std::unique_ptr<UniformOperandDraw>> uniform_;
+  // Per candidate: its quick draws, made with its values, and the way
+  // they are drawn; no draws where too few of either way fit.
+  struct QuickDraw {
+    std::unique_ptr<QuickOperandDraw> draw;
+    QuickOperandDraw::Way way = QuickOperandDraw::Way::kEven;
+  };
+  std::vector<QuickDraw> quick_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
   // The operands and node values of the latest draw, kept to save their

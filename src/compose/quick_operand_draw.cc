@@ -1,0 +1,298 @@
+#include "compose/quick_operand_draw.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The fixed run of draws that measures how often they fit.
+constexpr int kTrialDraws = 512;
+constexpr std::uint64_t kTrialSeed = 0x5eed'0f'd4a3;
+// The most operands a shape has.
+constexpr int kMaxPlaces = 16;
+// Divisor places of at most this many numbers are searched for the
+// divisors of a dividend; larger ones are drawn evenly and left to the
+// check of the step.
+constexpr long kMaxDivisorSearch = 64;
+// Values outside this bound are never narrowed to; a step's rules refuse
+// them all the same.
+constexpr long kBound = std::numeric_limits<long>::max() / 4;
+
+// Floor and ceiling of a / b for b != 0.
+long FloorDiv(long a, long b) {
+  long q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
+
+// The x with v * x in [lo, hi], as [*x_lo, *x_hi]; every x when v is 0
+// and 0 lies in [lo, hi].
+void ProductBounds(long v, long lo, long hi, long* x_lo, long* x_hi) {
+  if (v == 0) {
+    *x_lo = lo <= 0 && hi >= 0 ? -kBound : 1;
+    *x_hi = lo <= 0 && hi >= 0 ? kBound : 0;
+  } else if (v > 0) {
+    *x_lo = CeilDiv(lo, v);
+    *x_hi = FloorDiv(hi, v);
+  } else {
+    *x_lo = CeilDiv(hi, v);
+    *x_hi = FloorDiv(lo, v);
+  }
+}
+
+long Clamp(long v) { return std::clamp(v, -kBound, kBound); }
+
+}  // namespace
+
+QuickOperandDraw::QuickOperandDraw(const QuestionShape& shape,
+                                   const OperandCatalog& operands,
+                                   const OperandCatalog& divisors,
+                                   const StepRules& rules, int box,
+                                   IntRange answers)
+    : shape_(shape),
+      rules_(rules),
+      answers_(answers),
+      plain_(OperandPlace::Of(operands, false)),
+      divisor_(OperandPlace::Of(divisors, false)),
+      box_plain_(OperandPlace::Of(operands, true)),
+      box_divisor_(OperandPlace::Of(divisors, true)) {
+  const std::vector<QuestionShape::Node>& nodes = shape.nodes();
+  places_.assign(nodes.size(), nullptr);
+  non_zero_side_.assign(nodes.size(), -1);
+  std::vector<bool> holds_box(nodes.size(), false);
+  bool empty_place = false;
+  for (int node = 0; node <= shape.root(); ++node) {
+    const QuestionShape::Node& n = nodes[node];
+    if (n.op == 0) {
+      holds_box[node] = n.leaf == box;
+      places_[node] = n.leaf == box ? (n.divisor ? &box_divisor_ : &box_plain_)
+                      : n.divisor   ? &divisor_
+                                    : &plain_;
+      empty_place |= places_[node]->size() == 0;
+      continue;
+    }
+    holds_box[node] = holds_box[n.left] || holds_box[n.right];
+    if (!holds_box[node]) continue;
+    // x * 0 has every x for a solution, and so has 0 / x.
+    const bool box_right = holds_box[n.right];
+    if (n.op == '*') non_zero_side_[node] = box_right ? 0 : 1;
+    if (n.op == '/' && box_right) non_zero_side_[node] = 0;
+  }
+  if (empty_place || shape.operand_count() > kMaxPlaces) return;
+  even_fit_ = Measure(Way::kEven);
+  bounded_fit_ = Measure(Way::kBounded);
+}
+
+double QuickOperandDraw::Measure(Way way) const {
+  RecipeRandom trial(kTrialSeed);
+  ComposedOperand operands[kMaxPlaces];
+  long values[2 * kMaxPlaces];
+  bool special[2 * kMaxPlaces];
+  const Room room{operands, values, special};
+  int fitted = 0;
+  for (int i = 0; i < kTrialDraws; ++i) {
+    fitted += TryOnce(way, &trial, room) ? 1 : 0;
+  }
+  return static_cast<double>(fitted) / kTrialDraws;
+}
+
+bool QuickOperandDraw::Join(int node, const Room& room) const {
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  room.special[node] = false;
+  const int non_zero = non_zero_side_[node];
+  if (non_zero >= 0 && room.values[non_zero == 0 ? n.left : n.right] == 0) {
+    return false;
+  }
+  return rules_.Allows(
+      n.op, StepRules::Side{room.values[n.left], room.special[n.left]},
+      StepRules::Side{room.values[n.right], room.special[n.right]},
+      &room.values[node]);
+}
+
+bool QuickOperandDraw::TryEven(RecipeRandom* random, const Room& room) const {
+  const std::vector<QuestionShape::Node>& nodes = shape_.nodes();
+  for (int node = 0; node <= shape_.root(); ++node) {
+    const QuestionShape::Node& n = nodes[node];
+    if (n.op == 0) {
+      const OperandPlace& place = *places_[node];
+      place.At(random->Uniform(0, place.size() - 1), &room.operands[n.leaf],
+               &room.values[node], &room.special[node]);
+    } else if (!Join(node, room)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool QuickOperandDraw::TryOnce(Way way, RecipeRandom* random,
+                               const Room& room) const {
+  const IntRange& results = rules_.results();
+  const bool drawn =
+      way == Way::kEven
+          ? TryEven(random, room)
+          : DrawBounded(shape_.root(), std::max(results.min, answers_.min),
+                        std::min(results.max, answers_.max), random, room);
+  if (!drawn) return false;
+  const long answer = room.values[shape_.root()];
+  return answer >= answers_.min && answer <= answers_.max;
+}
+
+bool QuickOperandDraw::DrawLeaf(int node, long lo, long hi,
+                                RecipeRandom* random, const Room& room) const {
+  const OperandPlace& place = *places_[node];
+  const long plain_lo = std::max(lo, place.plain_lo);
+  const long plain_hi = std::min(hi, place.plain_lo + place.plain_count - 1);
+  const long plain = std::max(0L, plain_hi - plain_lo + 1);
+  const auto by_value = [](const OperandPlace::Special& s, long v) {
+    return s.value < v;
+  };
+  const auto first = std::lower_bound(place.special.begin(),
+                                      place.special.end(), lo, by_value);
+  const auto last =
+      std::lower_bound(first, place.special.end(), hi + 1, by_value);
+  const long special = last - first;
+  if (plain + special == 0) return false;
+  const long pick = random->Uniform(0, plain + special - 1);
+  const int leaf = shape_.nodes()[node].leaf;
+  if (pick < plain) {
+    room.operands[leaf] = {ComposedOperand::Kind::kNumber, plain_lo + pick};
+    room.values[node] = plain_lo + pick;
+    room.special[node] = false;
+  } else {
+    const OperandPlace::Special& s = first[pick - plain];
+    room.operands[leaf] = s.operand;
+    room.values[node] = s.value;
+    room.special[node] = true;
+  }
+  return true;
+}
+
+bool QuickOperandDraw::DrawDivisorOf(int node, long dividend, long lo, long hi,
+                                     RecipeRandom* random,
+                                     const Room& room) const {
+  const OperandPlace& place = *places_[node];
+  if (place.size() > kMaxDivisorSearch) {
+    place.At(random->Uniform(0, place.size() - 1),
+             &room.operands[shape_.nodes()[node].leaf], &room.values[node],
+             &room.special[node]);
+    return true;
+  }
+  long fitting[kMaxDivisorSearch];
+  long count = 0;
+  for (long i = 0; i < place.size(); ++i) {
+    ComposedOperand operand;
+    long d = 0;
+    bool special = false;
+    place.At(i, &operand, &d, &special);
+    if (d != 0 && dividend % d == 0 && dividend / d >= lo &&
+        dividend / d <= hi) {
+      fitting[count++] = i;
+    }
+  }
+  if (count == 0) return false;
+  place.At(fitting[random->Uniform(0, count - 1)],
+           &room.operands[shape_.nodes()[node].leaf], &room.values[node],
+           &room.special[node]);
+  return true;
+}
+
+bool QuickOperandDraw::DrawMultipleOf(int node, long divisor, long lo, long hi,
+                                      RecipeRandom* random,
+                                      const Room& room) const {
+  const OperandPlace& place = *places_[node];
+  long q_lo = 1;
+  long q_hi = 0;
+  if (divisor != 0) {
+    // The quotients q in [lo, hi] with q * divisor among the plain numbers.
+    long m_lo = 0;
+    long m_hi = 0;
+    ProductBounds(divisor, place.plain_lo,
+                  place.plain_lo + place.plain_count - 1, &m_lo, &m_hi);
+    q_lo = std::max(lo, m_lo);
+    q_hi = std::min(hi, m_hi);
+  }
+  const long multiples = std::max(0L, q_hi - q_lo + 1);
+  const long special = static_cast<long>(place.special.size());
+  if (multiples + special == 0) return false;
+  const long pick = random->Uniform(0, multiples + special - 1);
+  if (pick >= multiples) {
+    place.At(place.plain_count + pick - multiples,
+             &room.operands[shape_.nodes()[node].leaf], &room.values[node],
+             &room.special[node]);
+    return true;
+  }
+  const long number = (q_lo + pick) * divisor;
+  room.operands[shape_.nodes()[node].leaf] = {ComposedOperand::Kind::kNumber,
+                                              number};
+  room.values[node] = number;
+  room.special[node] = false;
+  return true;
+}
+
+bool QuickOperandDraw::DrawBounded(int node, long lo, long hi,
+                                   RecipeRandom* random,
+                                   const Room& room) const {
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  if (n.op == 0) return DrawLeaf(node, lo, hi, random, room);
+  const IntRange& results = rules_.results();
+  lo = std::max(lo, results.min);
+  hi = std::min(hi, results.max);
+  if (lo > hi) return false;
+  const bool left_leaf = shape_.nodes()[n.left].op == 0;
+  const bool right_leaf = shape_.nodes()[n.right].op == 0;
+  // The right side second, unless only it is a subtree.
+  const bool right_second = right_leaf || !left_leaf;
+  const int first = right_second ? n.left : n.right;
+  const int second = right_second ? n.right : n.left;
+  // A subtree keeps its own value among the results; an operand need not.
+  if (!DrawBounded(first, -kBound, kBound, random, room)) {
+    return false;
+  }
+  const long v = room.values[first];
+  long x_lo = -kBound;
+  long x_hi = kBound;
+  bool drawn = false;
+  switch (n.op) {
+    case '+':
+      x_lo = Clamp(lo - v);
+      x_hi = Clamp(hi - v);
+      break;
+    case '-':
+      x_lo = Clamp(right_second ? v - hi : lo + v);
+      x_hi = Clamp(right_second ? v - lo : hi + v);
+      break;
+    case '*':
+      ProductBounds(v, lo, hi, &x_lo, &x_hi);
+      break;
+    case '/':
+      if (right_second && right_leaf) {
+        drawn = DrawDivisorOf(second, v, lo, hi, random, room);
+        if (!drawn) return false;
+      } else if (!right_second) {
+        drawn = DrawMultipleOf(second, v, lo, hi, random, room);
+        if (!drawn) return false;
+      }
+      break;
+    default:
+      return false;
+  }
+  if (!drawn && !DrawBounded(second, x_lo, x_hi, random, room)) return false;
+  return Join(node, room);
+}
+
+bool QuickOperandDraw::Draw(Way way, int tries, RecipeRandom* random,
+                            std::vector<ComposedOperand>* operands,
+                            std::vector<long>* values) const {
+  if (fit_rate(way) == 0) return false;
+  operands->resize(shape_.operand_count());
+  values->resize(shape_.nodes().size());
+  bool special[2 * kMaxPlaces];
+  const Room room{operands->data(), values->data(), special};
+  for (int i = 0; i < tries; ++i) {
+    if (TryOnce(way, random, room)) return true;
+  }
+  return false;
+}

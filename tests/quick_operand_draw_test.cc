@@ -1,0 +1,266 @@
+#include "compose/quick_operand_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compose/operand_catalog.h"
+#include "compose/question_shape.h"
+#include "compose/reachable_values.h"
+#include "compose/recipe_random.h"
+#include "compose/step_rules.h"
+
+// GCC 12 reports the copy of RecipeSection's default operators, an
+// initializer list, as maybe uninitialized where it inlines it (a false
+// report of its own); the model is fine.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace {
+
+using Way = QuickOperandDraw::Way;
+
+RecipeSection Section(IntRange operand,
+                      void (*change)(RecipeSection*) = nullptr) {
+  RecipeSection section;
+  section.operand = operand;
+  if (change != nullptr) change(&section);
+  return section;
+}
+
+// One shape of a section, with its quick draws and, as the yardstick, every
+// question of the shape as the values each part can reach give them.
+class QuickDraws {
+ public:
+  QuickDraws(const RecipeSection& section, IntRange results,
+             QuestionShape shape, int box, IntRange answers)
+      : operands_(section, false),
+        divisors_(section, true),
+        rules_(section, results),
+        shape_(std::move(shape)),
+        values_(shape_, operands_, divisors_, rules_, box, &cache_),
+        quick_(shape_, operands_, divisors_, rules_, box, answers),
+        box_(box),
+        answers_(answers) {}
+
+  const QuickOperandDraw& quick() const { return quick_; }
+  std::string Text(std::vector<ComposedOperand> operands, long answer) const {
+    if (box_ >= 0) operands[box_].kind = ComposedOperand::Kind::kBox;
+    std::string text;
+    shape_.AppendTo(operands, &text);
+    return text + " = " + std::to_string(answer);
+  }
+  // Every question of the shape with an answer in the range asked for.
+  std::set<std::string> Space() const {
+    std::set<std::string> space;
+    for (long answer : values_.answers().Members()) {
+      if (answer < answers_.min || answer > answers_.max) continue;
+      long budget = 1L << 30;
+      values_.Enumerate(answer, &budget,
+                        [&](const std::vector<ComposedOperand>& operands,
+                            const std::vector<long>&) {
+                          space.insert(Text(operands, answer));
+                          return true;
+                        });
+    }
+    return space;
+  }
+  // `times` draws of `way`, counted by question; misses are not counted.
+  std::map<std::string, int> Draws(Way way, int times,
+                                   RecipeRandom* random) const {
+    std::map<std::string, int> drawn;
+    std::vector<ComposedOperand> operands;
+    std::vector<long> values;
+    for (int i = 0; i < times; ++i) {
+      if (!quick_.Draw(way, 64, random, &operands, &values)) continue;
+      ++drawn[Text(operands, values[shape_.root()])];
+    }
+    return drawn;
+  }
+
+ private:
+  OperandCatalog operands_;
+  OperandCatalog divisors_;
+  StepRules rules_;
+  QuestionShape shape_;
+  ReachableValues::Cache cache_;
+  ReachableValues values_;
+  QuickOperandDraw quick_;
+  int box_;
+  IntRange answers_;
+};
+
+constexpr IntRange kAnyAnswer{-1000000, 1000000};
+
+struct QuickCase {
+  const char* name;
+  RecipeSection section;
+  IntRange results;
+  QuestionShape shape;
+  int box;
+  IntRange answers;
+};
+
+// Both ways give only questions of the shape that obey every rule, with
+// their values, and in time every one of them: sums and differences,
+// carry rules, products and quotients with a divisor range, brackets on
+// either side of a quotient, roots and squares with negative results, and
+// boxes that must keep one solution.
+TEST(QuickOperandDrawTest, DrawsGiveEveryQuestionOfTheShapeAndNoOther) {
+  const QuickCase cases[] = {
+      {"sums and differences",
+       Section({1, 20}),
+       {0, 30},
+       QuestionShape({'+', '-'}, -1, -1),
+       -1,
+       kAnyAnswer},
+      {"differences up to the top",
+       Section({1, 40}),
+       {0, 30},
+       QuestionShape({'-'}, -1, -1),
+       -1,
+       kAnyAnswer},
+      {"less a bracketed sum",
+       Section({1, 40}),
+       {0, 30},
+       QuestionShape({'-', '+'}, 1, 2),
+       -1,
+       kAnyAnswer},
+      {"no carry",
+       Section({1, 40}, [](RecipeSection* s) { s->carry = CarryRule::kNone; }),
+       {0, 40},
+       QuestionShape({'+'}, -1, -1),
+       -1,
+       kAnyAnswer},
+      {"borrows in every step",
+       Section({1, 30}, [](RecipeSection* s) { s->carry = CarryRule::kAll; }),
+       {0, 30},
+       QuestionShape({'-', '-'}, -1, -1),
+       -1,
+       kAnyAnswer},
+      {"products and quotients",
+       Section({1, 40},
+               [](RecipeSection* s) {
+                 s->divisor = IntRange{2, 9};
+               }),
+       {0, 60},
+       QuestionShape({'*', '/'}, -1, -1),
+       -1,
+       kAnyAnswer},
+      {"bracketed dividend",
+       Section({1, 30},
+               [](RecipeSection* s) {
+                 s->divisor = IntRange{2, 7};
+               }),
+       {0, 60},
+       QuestionShape({'+', '/'}, 0, 1),
+       -1,
+       kAnyAnswer},
+      {"bracketed divisor",
+       Section({1, 30},
+               [](RecipeSection* s) {
+                 s->divisor = IntRange{2, 9};
+               }),
+       {0, 60},
+       QuestionShape({'/', '-'}, 1, 2),
+       -1,
+       kAnyAnswer},
+      {"two products summed",
+       Section({1, 9}),
+       {0, 40},
+       QuestionShape({'*', '+', '*'}, -1, -1),
+       -1,
+       kAnyAnswer},
+      {"squares and roots below zero",
+       Section({1, 6},
+               [](RecipeSection* s) {
+                 s->squares = true;
+                 s->roots = RootRule::kPerfect;
+               }),
+       {-40, 40},
+       QuestionShape({'-', '*'}, -1, -1),
+       -1,
+       kAnyAnswer},
+      {"box of a product",
+       Section({0, 12}, [](RecipeSection* s) { s->trivial = true; }),
+       {0, 40},
+       QuestionShape({'*', '+'}, -1, -1),
+       0,
+       IntRange{0, 30}},
+      {"box of a divisor",
+       Section({0, 24},
+               [](RecipeSection* s) {
+                 s->trivial = true;
+                 s->divisor = IntRange{1, 6};
+               }),
+       {0, 24},
+       QuestionShape({'/'}, -1, -1),
+       1,
+       IntRange{0, 10}},
+  };
+  for (const QuickCase& c : cases) {
+    const QuickDraws draws(c.section, c.results, c.shape, c.box, c.answers);
+    const std::set<std::string> space = draws.Space();
+    ASSERT_GT(space.size(), 5u) << c.name;
+    for (Way way : {Way::kEven, Way::kBounded}) {
+      const char* way_name = way == Way::kEven ? "even" : "bounded";
+      // Even draws may fit too rarely to be seen in the measuring run.
+      if (way == Way::kEven && draws.quick().fit_rate(way) == 0) continue;
+      ASSERT_GT(draws.quick().fit_rate(way), 0) << c.name << " " << way_name;
+      RecipeRandom random(17);
+      const std::map<std::string, int> drawn =
+          draws.Draws(way, static_cast<int>(space.size()) * 150 + 500, &random);
+      std::set<std::string> seen;
+      for (const auto& [text, times] : drawn) {
+        EXPECT_TRUE(space.count(text))
+            << c.name << " " << way_name << ": " << text;
+        seen.insert(text);
+      }
+      EXPECT_EQ(seen.size(), space.size()) << c.name << " " << way_name;
+    }
+  }
+}
+
+// Even draws give each question of the shape equally often; bounded draws
+// fit far more often where few even ones do.
+TEST(QuickOperandDrawTest, EvenDrawsAreEvenAndBoundedOnesFitMore) {
+  const RecipeSection small = Section({1, 30});
+  const QuickDraws sums(small, {0, 40}, QuestionShape({'+'}, -1, -1), -1,
+                        kAnyAnswer);
+  const std::set<std::string> space = sums.Space();
+  const int per_question = 400;
+  RecipeRandom random(23);
+  const std::map<std::string, int> drawn = sums.Draws(
+      Way::kEven, static_cast<int>(space.size()) * per_question, &random);
+  ASSERT_EQ(drawn.size(), space.size());
+  for (const auto& [text, times] : drawn) {
+    EXPECT_GT(times, per_question * 7 / 10) << text;
+    EXPECT_LT(times, per_question * 13 / 10) << text;
+  }
+
+  const RecipeSection wide = Section({1, 99});
+  const QuickDraws chain(wide, {0, 100}, QuestionShape({'+', '+', '+'}, -1, -1),
+                         -1, kAnyAnswer);
+  EXPECT_LT(chain.quick().fit_rate(Way::kEven), 0.1);
+  EXPECT_GT(chain.quick().fit_rate(Way::kBounded), 0.8);
+}
+
+// A shape no question of which obeys the rules fits no draw of either way.
+TEST(QuickOperandDrawTest, ImpossibleShapesNeverFit) {
+  const RecipeSection high = Section({50, 60});
+  const QuickDraws impossible(high, {0, 20}, QuestionShape({'+'}, -1, -1), -1,
+                              kAnyAnswer);
+  RecipeRandom random(1);
+  std::vector<ComposedOperand> operands;
+  std::vector<long> values;
+  for (Way way : {Way::kEven, Way::kBounded}) {
+    EXPECT_EQ(impossible.quick().fit_rate(way), 0);
+    EXPECT_FALSE(impossible.quick().Draw(way, 64, &random, &operands, &values));
+  }
+}
+
+}  // namespace
