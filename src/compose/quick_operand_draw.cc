@@ -182,14 +182,24 @@ bool QuickOperandDraw::DrawDivisorOf(int node, long dividend, long lo, long hi,
   }
   long fitting[kMaxDivisorSearch];
   long count = 0;
-  for (long i = 0; i < place.size(); ++i) {
-    ComposedOperand operand;
-    long d = 0;
-    bool special = false;
-    place.At(i, &operand, &d, &special);
-    if (d != 0 && dividend % d == 0 && dividend / d >= lo &&
-        dividend / d <= hi) {
-      fitting[count++] = i;
+  const auto fits = [&](long d) {
+    if (d == 0) return false;
+    // Most dividends fit 32 bits, where dividing is quicker.
+    const bool narrow = dividend >= INT32_MIN && dividend <= INT32_MAX &&
+                        d >= INT32_MIN && d <= INT32_MAX;
+    const long rest = narrow ? static_cast<std::int32_t>(dividend) %
+                                   static_cast<std::int32_t>(d)
+                             : dividend % d;
+    if (rest != 0) return false;
+    const long quotient = dividend / d;
+    return quotient >= lo && quotient <= hi;
+  };
+  for (long i = 0; i < place.plain_count; ++i) {
+    if (fits(place.plain_lo + i)) fitting[count++] = i;
+  }
+  for (std::size_t i = 0; i < place.special.size(); ++i) {
+    if (fits(place.special[i].value)) {
+      fitting[count++] = place.plain_count + static_cast<long>(i);
     }
   }
   if (count == 0) return false;
