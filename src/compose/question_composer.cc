@@ -150,7 +150,8 @@ std::string InfeasibleMessage(const std::string& level,
 
 }  // namespace
 
-std::string QuestionComposer::SameQuestionKey(std::string_view question) {
+std::string_view QuestionComposer::SameQuestionKey(std::string_view question,
+                                                   std::string* room) {
   // Only "a op b = ..." with op "+" or "*" and a after b is written anew:
   // one blank, the operator, one blank, b, and " = " at the next blank.
   constexpr auto npos = std::string_view::npos;
@@ -158,22 +159,24 @@ std::string QuestionComposer::SameQuestionKey(std::string_view question) {
   if (first == npos || first + 3 >= question.size() ||
       question[first + 2] != ' ' ||
       (question[first + 1] != '+' && question[first + 1] != '*')) {
-    return std::string(question);
+    return question;
   }
   const std::size_t second = question.find(' ', first + 3);
-  if (second == npos || question.substr(second, 3) != " = ") {
-    return std::string(question);
-  }
+  if (second == npos || question.substr(second, 3) != " = ") return question;
   const std::string_view a = question.substr(0, first);
   const std::string_view b = question.substr(first + 3, second - first - 3);
-  if (a <= b) return std::string(question);
-  std::string key;
-  key.reserve(question.size());
-  key += b;
-  key += question.substr(first, 3);
-  key += a;
-  key += question.substr(second);
-  return key;
+  if (a <= b) return question;
+  room->clear();
+  room->append(b);
+  room->append(question.substr(first, 3));
+  room->append(a);
+  room->append(question.substr(second));
+  return *room;
+}
+
+std::string QuestionComposer::SameQuestionKey(std::string_view question) {
+  std::string room;
+  return std::string(SameQuestionKey(question, &room));
 }
 
 bool QuestionComposer::CheckFeasible(const std::string& level,
@@ -200,7 +203,8 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
     if ((section.form == QuestionForm::kRemainder || section.steps.max == 1) &&
         shared->source->ListAll(kSmallSpace, &all)) {
       shared->listed = std::make_unique<ListedSpace>(
-          std::move(all), &QuestionComposer::SameQuestionKey);
+          std::move(all), static_cast<std::string (*)(std::string_view)>(
+                              &QuestionComposer::SameQuestionKey));
     }
   }
   return shared->listed.get();
@@ -233,20 +237,21 @@ class SectionDraw {
   void Complete() { complete_ = true; }
 
   // True when `key` (of hash `hash`) is neither taken nor drawn before.
-  bool Fresh(const std::string& key, std::uint64_t hash) const {
+  bool Fresh(std::string_view key, std::uint64_t hash) const {
     return !taken_.Contains(key, hash);
   }
-  // Checks the question and keeps it under `key`; false, with *error, when
-  // the check finds it breaks its rules.
-  bool Keep(std::string text, std::string_view answer, std::string key,
+  // Checks the question *text and keeps it, moved from *text, under `key`
+  // (which may view *text); false, with *error, when the check finds it
+  // breaks its rules.
+  bool Keep(std::string* text, std::string_view answer, std::string_view key,
             std::uint64_t hash, std::string* error) {
     std::string problem;
-    if (!QuestionChecker::Check(level_, section_, text, answer, &problem)) {
+    if (!QuestionChecker::Check(level_, section_, *text, answer, &problem)) {
       *error = Joined({"组题自检失败：", problem});
       return false;
     }
-    taken_.Insert(std::move(key), hash);
-    questions_.push_back(std::move(text));
+    taken_.Insert(key, hash);
+    questions_.push_back(std::move(*text));
     return true;
   }
   // Every fresh question with a key of its own, in listing order; false
@@ -282,7 +287,8 @@ bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
   bool sound = true;
   listed->Draw(random, draw->taken(), [&](int index) {
     const ComposedQuestion& question = listed->question(index);
-    sound = draw->Keep(question.text, question.answer, listed->key(index),
+    std::string text = question.text;
+    sound = draw->Keep(&text, question.answer, listed->key(index),
                        listed->hash(index), error);
     return sound && static_cast<int>(draw->questions().size()) < count;
   });
@@ -298,6 +304,7 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
   int misses = 0;  // draws in a row that met only taken questions
   bool listable = true;
   ComposedQuestion question;
+  std::string key_room;  // where a key other than the text is written
   while (static_cast<int>(draw->questions().size()) < count) {
     if (*listed) {
       // Every listed question is fresh; too few of them is exhaustion.
@@ -311,7 +318,8 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
     } else if (!draw->source().Draw(random, &question, error)) {
       return false;
     }
-    std::string key = QuestionComposer::SameQuestionKey(question.text);
+    const std::string_view key =
+        QuestionComposer::SameQuestionKey(question.text, &key_room);
     const std::uint64_t hash = QuestionKeys::HashOf(key);
     if (!*listed && !draw->Fresh(key, hash)) {
       ++misses;
@@ -326,8 +334,7 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
       }
       continue;
     }
-    if (!draw->Keep(std::move(question.text), question.answer, std::move(key),
-                    hash, error)) {
+    if (!draw->Keep(&question.text, question.answer, key, hash, error)) {
       return false;
     }
     misses = 0;

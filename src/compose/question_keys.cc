@@ -9,12 +9,12 @@ QuestionKeys::QuestionKeys(int capacity) {
   mask_ = slots - 1;
   slots_.assign(slots, 0);
   hashes_.reserve(capacity);
-  keys_.reserve(capacity);
+  ends_.reserve(capacity);
 }
 
 QuestionKeys::QuestionKeys(std::initializer_list<std::string> keys)
     : QuestionKeys(static_cast<int>(keys.size())) {
-  for (const std::string& key : keys) Insert(key);
+  for (const std::string& k : keys) Insert(k);
 }
 
 std::uint64_t QuestionKeys::HashOf(std::string_view key) {
@@ -25,7 +25,8 @@ std::size_t QuestionKeys::SlotOf(std::string_view key,
                                  std::uint64_t hash) const {
   for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
     const std::uint32_t entry = slots_[slot];
-    if (entry == 0 || (hashes_[entry - 1] == hash && keys_[entry - 1] == key)) {
+    if (entry == 0 ||
+        (hashes_[entry - 1] == hash && this->key(entry - 1) == key)) {
       return slot;
     }
   }
@@ -35,28 +36,37 @@ bool QuestionKeys::Contains(std::string_view key, std::uint64_t hash) const {
   return slots_[SlotOf(key, hash)] != 0;
 }
 
-bool QuestionKeys::Insert(std::string key, std::uint64_t hash) {
-  if (2 * (keys_.size() + 1) > slots_.size()) Grow();
+bool QuestionKeys::Insert(std::string_view key, std::uint64_t hash) {
+  if (2 * (size() + 1) > slots_.size()) Grow();
   const std::size_t slot = SlotOf(key, hash);
   if (slots_[slot] != 0) return false;
   hashes_.push_back(hash);
-  keys_.push_back(std::move(key));
-  slots_[slot] = static_cast<std::uint32_t>(keys_.size());
+  chars_.append(key);
+  ends_.push_back(chars_.size());
+  slots_[slot] = static_cast<std::uint32_t>(size());
   return true;
 }
 
 void QuestionKeys::Reserve(std::size_t size) {
+  // Keys of questions are mostly short: room for about this many bytes
+  // each, beyond which the buffer grows as it needs.
+  constexpr std::size_t kTypicalKey = 24;
+  if (size > this->size()) {
+    chars_.reserve(chars_.size() + (size - this->size()) * kTypicalKey);
+  }
   hashes_.reserve(size);
-  keys_.reserve(size);
+  ends_.reserve(size);
   while (2 * size > slots_.size()) Grow();
 }
 
 void QuestionKeys::Truncate(std::size_t size) {
   // The last key is the last one any probe meets, so its slot can be
   // emptied without cutting the probe of another.
-  while (keys_.size() > size) {
-    slots_[SlotOf(keys_.back(), hashes_.back())] = 0;
-    keys_.pop_back();
+  while (this->size() > size) {
+    const std::size_t last = this->size() - 1;
+    slots_[SlotOf(key(last), hashes_.back())] = 0;
+    chars_.resize(last == 0 ? 0 : ends_[last - 1]);
+    ends_.pop_back();
     hashes_.pop_back();
   }
 }
@@ -64,7 +74,7 @@ void QuestionKeys::Truncate(std::size_t size) {
 void QuestionKeys::Grow() {
   slots_.assign(2 * slots_.size(), 0);
   mask_ = slots_.size() - 1;
-  for (std::size_t i = 0; i < keys_.size(); ++i) {
+  for (std::size_t i = 0; i < size(); ++i) {
     std::size_t slot = hashes_[i] & mask_;
     while (slots_[slot] != 0) slot = (slot + 1) & mask_;
     slots_[slot] = static_cast<std::uint32_t>(i + 1);
