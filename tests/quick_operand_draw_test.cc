@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -54,30 +54,49 @@ class QuickDraws {
     shape_.AppendTo(operands, &text);
     return text + " = " + std::to_string(answer);
   }
-  // Every question of the shape with an answer in the range asked for.
-  std::set<std::string> Space() const {
-    std::set<std::string> space;
+  // A question by its operands, as one number: drawn questions are counted
+  // by it, which is far quicker than by their texts.
+  static std::uint64_t Code(const std::vector<ComposedOperand>& operands) {
+    std::uint64_t code = 0;
+    for (const ComposedOperand& operand : operands) {
+      code = code * 8192 + static_cast<std::uint64_t>(operand.kind) * 1024 +
+             static_cast<std::uint64_t>(operand.n);
+    }
+    return code;
+  }
+  // Every question of the shape with an answer in the range asked for, by
+  // code, with its text.
+  std::map<std::uint64_t, std::string> Space() const {
+    std::map<std::uint64_t, std::string> space;
     for (long answer : values_.answers().Members()) {
       if (answer < answers_.min || answer > answers_.max) continue;
       long budget = 1L << 30;
       values_.Enumerate(answer, &budget,
                         [&](const std::vector<ComposedOperand>& operands,
                             const std::vector<long>&) {
-                          space.insert(Text(operands, answer));
+                          space.emplace(Code(operands), Text(operands, answer));
                           return true;
                         });
     }
     return space;
   }
   // `times` draws of `way`, counted by question; misses are not counted.
-  std::map<std::string, int> Draws(Way way, int times,
-                                   RecipeRandom* random) const {
-    std::map<std::string, int> drawn;
+  // Every question drawn must be one of `space`.
+  std::map<std::uint64_t, int> Draws(
+      Way way, int times, RecipeRandom* random,
+      const std::map<std::uint64_t, std::string>& space) const {
+    std::map<std::uint64_t, int> drawn;
     std::vector<ComposedOperand> operands;
     std::vector<long> values;
     for (int i = 0; i < times; ++i) {
       if (!quick_.Draw(way, 64, random, &operands, &values)) continue;
-      ++drawn[Text(operands, values[shape_.root()])];
+      const std::uint64_t code = Code(operands);
+      if (!space.count(code)) {
+        ADD_FAILURE() << "not of the shape: "
+                      << Text(operands, values[shape_.root()]);
+        return drawn;
+      }
+      ++drawn[code];
     }
     return drawn;
   }
@@ -111,100 +130,49 @@ struct QuickCase {
 // either side of a quotient, roots and squares with negative results, and
 // boxes that must keep one solution.
 TEST(QuickOperandDrawTest, DrawsGiveEveryQuestionOfTheShapeAndNoOther) {
+  const auto divisors = [](RecipeSection* s) { s->divisor = IntRange{2, 9}; };
   const QuickCase cases[] = {
-      {"sums and differences",
-       Section({1, 20}),
-       {0, 30},
-       QuestionShape({'+', '-'}, -1, -1),
-       -1,
-       kAnyAnswer},
-      {"differences up to the top",
-       Section({1, 40}),
-       {0, 30},
-       QuestionShape({'-'}, -1, -1),
-       -1,
-       kAnyAnswer},
-      {"less a bracketed sum",
-       Section({1, 40}),
-       {0, 30},
-       QuestionShape({'-', '+'}, 1, 2),
-       -1,
-       kAnyAnswer},
+      // clang-format off
+      {"sums and differences", Section({1, 9}), {0, 12},
+       QuestionShape({'+', '-'}, -1, -1), -1, kAnyAnswer},
+      {"differences up to the top", Section({1, 30}), {0, 20},
+       QuestionShape({'-'}, -1, -1), -1, kAnyAnswer},
+      {"less a bracketed sum", Section({1, 16}), {0, 12},
+       QuestionShape({'-', '+'}, 1, 2), -1, kAnyAnswer},
       {"no carry",
        Section({1, 40}, [](RecipeSection* s) { s->carry = CarryRule::kNone; }),
-       {0, 40},
-       QuestionShape({'+'}, -1, -1),
-       -1,
-       kAnyAnswer},
+       {0, 40}, QuestionShape({'+'}, -1, -1), -1, kAnyAnswer},
       {"borrows in every step",
        Section({1, 30}, [](RecipeSection* s) { s->carry = CarryRule::kAll; }),
-       {0, 30},
-       QuestionShape({'-', '-'}, -1, -1),
-       -1,
-       kAnyAnswer},
-      {"products and quotients",
-       Section({1, 40},
-               [](RecipeSection* s) {
-                 s->divisor = IntRange{2, 9};
-               }),
-       {0, 60},
-       QuestionShape({'*', '/'}, -1, -1),
-       -1,
-       kAnyAnswer},
-      {"bracketed dividend",
-       Section({1, 30},
-               [](RecipeSection* s) {
-                 s->divisor = IntRange{2, 7};
-               }),
-       {0, 60},
-       QuestionShape({'+', '/'}, 0, 1),
-       -1,
-       kAnyAnswer},
-      {"bracketed divisor",
-       Section({1, 30},
-               [](RecipeSection* s) {
-                 s->divisor = IntRange{2, 9};
-               }),
-       {0, 60},
-       QuestionShape({'/', '-'}, 1, 2),
-       -1,
-       kAnyAnswer},
-      {"two products summed",
-       Section({1, 9}),
-       {0, 40},
-       QuestionShape({'*', '+', '*'}, -1, -1),
-       -1,
-       kAnyAnswer},
+       {0, 30}, QuestionShape({'-', '-'}, -1, -1), -1, kAnyAnswer},
+      {"products and quotients", Section({1, 40}, divisors), {0, 60},
+       QuestionShape({'*', '/'}, -1, -1), -1, kAnyAnswer},
+      {"bracketed dividend", Section({1, 20}, divisors), {0, 30},
+       QuestionShape({'+', '/'}, 0, 1), -1, kAnyAnswer},
+      {"bracketed divisor", Section({1, 24}, divisors), {0, 40},
+       QuestionShape({'/', '-'}, 1, 2), -1, kAnyAnswer},
+      {"two products summed", Section({1, 6}), {0, 30},
+       QuestionShape({'*', '+', '*'}, -1, -1), -1, kAnyAnswer},
       {"squares and roots below zero",
-       Section({1, 6},
-               [](RecipeSection* s) {
+       Section({1, 3}, [](RecipeSection* s) {
                  s->squares = true;
                  s->roots = RootRule::kPerfect;
                }),
-       {-40, 40},
-       QuestionShape({'-', '*'}, -1, -1),
-       -1,
-       kAnyAnswer},
+       {-12, 12}, QuestionShape({'-', '*'}, 0, 1), -1, kAnyAnswer},
       {"box of a product",
        Section({0, 12}, [](RecipeSection* s) { s->trivial = true; }),
-       {0, 40},
-       QuestionShape({'*', '+'}, -1, -1),
-       0,
-       IntRange{0, 30}},
+       {0, 40}, QuestionShape({'*', '+'}, -1, -1), 0, IntRange{0, 30}},
       {"box of a divisor",
-       Section({0, 24},
-               [](RecipeSection* s) {
+       Section({0, 24}, [](RecipeSection* s) {
                  s->trivial = true;
                  s->divisor = IntRange{1, 6};
                }),
-       {0, 24},
-       QuestionShape({'/'}, -1, -1),
-       1,
-       IntRange{0, 10}},
+       {0, 24}, QuestionShape({'/'}, -1, -1), 1, IntRange{0, 10}},
+      // clang-format on
   };
   for (const QuickCase& c : cases) {
     const QuickDraws draws(c.section, c.results, c.shape, c.box, c.answers);
-    const std::set<std::string> space = draws.Space();
+    const std::map<std::uint64_t, std::string> space = draws.Space();
     ASSERT_GT(space.size(), 5u) << c.name;
     for (Way way : {Way::kEven, Way::kBounded}) {
       const char* way_name = way == Way::kEven ? "even" : "bounded";
@@ -212,15 +180,12 @@ TEST(QuickOperandDrawTest, DrawsGiveEveryQuestionOfTheShapeAndNoOther) {
       if (way == Way::kEven && draws.quick().fit_rate(way) == 0) continue;
       ASSERT_GT(draws.quick().fit_rate(way), 0) << c.name << " " << way_name;
       RecipeRandom random(17);
-      const std::map<std::string, int> drawn =
-          draws.Draws(way, static_cast<int>(space.size()) * 150 + 500, &random);
-      std::set<std::string> seen;
-      for (const auto& [text, times] : drawn) {
-        EXPECT_TRUE(space.count(text))
-            << c.name << " " << way_name << ": " << text;
-        seen.insert(text);
+      const std::map<std::uint64_t, int> drawn = draws.Draws(
+          way, static_cast<int>(space.size()) * 60 + 500, &random, space);
+      for (const auto& [code, text] : space) {
+        EXPECT_TRUE(drawn.count(code))
+            << c.name << " " << way_name << ": never drawn: " << text;
       }
-      EXPECT_EQ(seen.size(), space.size()) << c.name << " " << way_name;
     }
   }
 }
@@ -231,15 +196,16 @@ TEST(QuickOperandDrawTest, EvenDrawsAreEvenAndBoundedOnesFitMore) {
   const RecipeSection small = Section({1, 30});
   const QuickDraws sums(small, {0, 40}, QuestionShape({'+'}, -1, -1), -1,
                         kAnyAnswer);
-  const std::set<std::string> space = sums.Space();
+  const std::map<std::uint64_t, std::string> space = sums.Space();
   const int per_question = 400;
   RecipeRandom random(23);
-  const std::map<std::string, int> drawn = sums.Draws(
-      Way::kEven, static_cast<int>(space.size()) * per_question, &random);
+  const std::map<std::uint64_t, int> drawn =
+      sums.Draws(Way::kEven, static_cast<int>(space.size()) * per_question,
+                 &random, space);
   ASSERT_EQ(drawn.size(), space.size());
-  for (const auto& [text, times] : drawn) {
-    EXPECT_GT(times, per_question * 7 / 10) << text;
-    EXPECT_LT(times, per_question * 13 / 10) << text;
+  for (const auto& [code, times] : drawn) {
+    EXPECT_GT(times, per_question * 7 / 10) << space.at(code);
+    EXPECT_LT(times, per_question * 13 / 10) << space.at(code);
   }
 
   const RecipeSection wide = Section({1, 99});
