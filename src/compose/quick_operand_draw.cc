@@ -82,8 +82,90 @@ QuickOperandDraw::QuickOperandDraw(const QuestionShape& shape,
     if (n.op == '/' && box_right) non_zero_side_[node] = 0;
   }
   if (empty_place || shape.operand_count() > kMaxPlaces) return;
+  FindBounds();
   even_fit_ = Measure(Way::kEven);
   bounded_fit_ = Measure(Way::kBounded);
+}
+
+void QuickOperandDraw::FindBounds() {
+  const std::vector<QuestionShape::Node>& nodes = shape_.nodes();
+  const IntRange& results = rules_.results();
+  bounds_.assign(nodes.size(), Bounds{-kBound, kBound});
+  for (int node = 0; node <= shape_.root(); ++node) {
+    const QuestionShape::Node& n = nodes[node];
+    Bounds& b = bounds_[node];
+    if (n.op == 0) {
+      const OperandPlace& place = *places_[node];
+      b = {kBound, -kBound};
+      if (place.plain_count > 0) {
+        b = {place.plain_lo, place.plain_lo + place.plain_count - 1};
+      }
+      for (const OperandPlace::Special& special : place.special) {
+        b.lo = std::min(b.lo, special.value);
+        b.hi = std::max(b.hi, special.value);
+      }
+      continue;
+    }
+    const Bounds& l = bounds_[n.left];
+    const Bounds& r = bounds_[n.right];
+    switch (n.op) {
+      case '+':
+        b = {Clamp(l.lo + r.lo), Clamp(l.hi + r.hi)};
+        break;
+      case '-':
+        b = {Clamp(l.lo - r.hi), Clamp(l.hi - r.lo)};
+        break;
+      case '*': {
+        // Corners of bounds within 10^8 of 0 multiply without overflow.
+        const long corners[] = {Clamp(l.lo * r.lo), Clamp(l.lo * r.hi),
+                                Clamp(l.hi * r.lo), Clamp(l.hi * r.hi)};
+        b = {*std::min_element(std::begin(corners), std::end(corners)),
+             *std::max_element(std::begin(corners), std::end(corners))};
+        break;
+      }
+      default:
+        // A quotient is no larger in size than its dividend.
+        b = {-std::max(std::abs(l.lo), std::abs(l.hi)),
+             std::max(std::abs(l.lo), std::abs(l.hi))};
+        break;
+    }
+    b.lo = std::max(b.lo, results.min);
+    b.hi = std::min(b.hi, results.max);
+  }
+}
+
+void QuickOperandDraw::FirstBounds(char op, bool right_second, Bounds second,
+                                   long lo, long hi, long* first_lo,
+                                   long* first_hi) {
+  switch (op) {
+    case '+':
+      *first_lo = Clamp(lo - second.hi);
+      *first_hi = Clamp(hi - second.lo);
+      return;
+    case '-':
+      // a - b in [lo, hi]: a is first when the right side comes second.
+      *first_lo = Clamp(right_second ? lo + second.lo : second.lo - hi);
+      *first_hi = Clamp(right_second ? hi + second.hi : second.hi - lo);
+      return;
+    case '*':
+      if (second.lo > 0 && lo >= 0) {
+        *first_lo = CeilDiv(lo, second.hi);
+        *first_hi = FloorDiv(hi, second.lo);
+      }
+      return;
+    default:
+      if (second.lo < 0 || lo < 0) return;
+      if (right_second) {
+        // The dividend first: q * b with q in [lo, hi], b in the divisor's.
+        *first_lo = Clamp(lo * second.lo);
+        *first_hi = Clamp(hi * second.hi);
+      } else if (lo >= 1) {
+        // The divisor first: at most the largest dividend over lo.
+        *first_lo = 1;
+        *first_hi = FloorDiv(second.hi, lo);
+      }
+      return;
+  }
 }
 
 double QuickOperandDraw::Measure(Way way) const {
@@ -246,21 +328,23 @@ bool QuickOperandDraw::DrawBounded(int node, long lo, long hi,
                                    RecipeRandom* random,
                                    const Room& room) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
-  if (n.op == 0) return DrawLeaf(node, lo, hi, random, room);
-  const IntRange& results = rules_.results();
-  lo = std::max(lo, results.min);
-  hi = std::min(hi, results.max);
+  lo = std::max(lo, bounds_[node].lo);
+  hi = std::min(hi, bounds_[node].hi);
   if (lo > hi) return false;
+  if (n.op == 0) return DrawLeaf(node, lo, hi, random, room);
   const bool left_leaf = shape_.nodes()[n.left].op == 0;
   const bool right_leaf = shape_.nodes()[n.right].op == 0;
   // The right side second, unless only it is a subtree.
   const bool right_second = right_leaf || !left_leaf;
   const int first = right_second ? n.left : n.right;
   const int second = right_second ? n.right : n.left;
-  // A subtree keeps its own value among the results; an operand need not.
-  if (!DrawBounded(first, -kBound, kBound, random, room)) {
-    return false;
-  }
+  // The first side within what lets the second still bring the step into
+  // [lo, hi]; a subtree keeps its own value among the results besides.
+  long first_lo = -kBound;
+  long first_hi = kBound;
+  FirstBounds(n.op, right_second, bounds_[second], lo, hi, &first_lo,
+              &first_hi);
+  if (!DrawBounded(first, first_lo, first_hi, random, room)) return false;
   const long v = room.values[first];
   long x_lo = -kBound;
   long x_hi = kBound;

@@ -74,6 +74,19 @@ class QuickOperandDraw {
   // roots, squares or angles, which then must divide exactly.
   bool DrawMultipleOf(int node, long divisor, long lo, long hi,
                       RecipeRandom* random, const Room& room) const;
+  // A range holding every value a node can take.
+  struct Bounds {
+    long lo;
+    long hi;
+  };
+  // Finds bounds_ from the places and the range of results.
+  void FindBounds();
+  // The bounds of the side of a step `op` drawn first, so that the side
+  // drawn second (the right one when `right_second`), within `second`,
+  // can still bring the step's value into [lo, hi]; left as they are where
+  // no bound is found.
+  static void FirstBounds(char op, bool right_second, Bounds second, long lo,
+                          long hi, long* first_lo, long* first_hi);
   // Checks the step at inner node `node` on its children's values and
   // stores its value.
   bool Join(int node, const Room& room) const;
@@ -92,6 +105,7 @@ class QuickOperandDraw {
   // Per inner node: the side (0 left, 1 right) that must not be 0 for the
   // box to have one solution; -1 for none.
   std::vector<int> non_zero_side_;
+  std::vector<Bounds> bounds_;  // per node
   double even_fit_ = 0;
   double bounded_fit_ = 0;
 };
