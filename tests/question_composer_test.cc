@@ -604,6 +604,10 @@ TEST(SameQuestionKeyTest, SwapsOnlyTheNumbersOfOneStepSumsAndProducts) {
       {"3 + 5 = ?", "3 + 5 = 8", false},
       {"17 / 5 = ?……?", "17 / 5 = ?", false},
       {"3 + 5 = ?", "3 * 5 = ?", false},
+      {"12 + 3 = 15", "3 + 12 = 15", true},
+      {"3 + 5 =", "5 + 3 =", false},
+      {"3 + 5", "5 + 3", false},
+      {"3 +", "+ 3", false},
   };
   for (const KeyCase& c : cases) {
     EXPECT_EQ(QuestionComposer::SameQuestionKey(c.a) ==
@@ -612,6 +616,9 @@ TEST(SameQuestionKeyTest, SwapsOnlyTheNumbersOfOneStepSumsAndProducts) {
         << c.a << " / " << c.b;
   }
   EXPECT_EQ(QuestionComposer::SameQuestionKey("5 - 3 = ?"), "5 - 3 = ?");
+  EXPECT_EQ(QuestionComposer::SameQuestionKey("15 + 9 = ?……?"),
+            "15 + 9 = ?……?");
+  EXPECT_EQ(QuestionComposer::SameQuestionKey("9 * 15 = 135"), "15 * 9 = 135");
 }
 
 std::vector<std::string> ComposeWithSeed(const RecipeSection& s,

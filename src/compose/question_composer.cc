@@ -1,5 +1,6 @@
 #include "compose/question_composer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
@@ -154,23 +155,30 @@ std::string_view QuestionComposer::SameQuestionKey(std::string_view question,
                                                    std::string* room) {
   // Only "a op b = ..." with op "+" or "*" and a after b is written anew:
   // one blank, the operator, one blank, b, and " = " at the next blank.
-  constexpr auto npos = std::string_view::npos;
-  const std::size_t first = question.find(' ');
-  if (first == npos || first + 3 >= question.size() ||
-      question[first + 2] != ' ' ||
+  // Texts are short, so they are scanned byte by byte.
+  const std::size_t size = question.size();
+  std::size_t first = 0;
+  while (first < size && question[first] != ' ') ++first;
+  if (first + 3 >= size || question[first + 2] != ' ' ||
       (question[first + 1] != '+' && question[first + 1] != '*')) {
     return question;
   }
-  const std::size_t second = question.find(' ', first + 3);
-  if (second == npos || question.substr(second, 3) != " = ") return question;
+  std::size_t second = first + 3;
+  while (second < size && question[second] != ' ') ++second;
+  if (second + 3 > size || question[second + 1] != '=' ||
+      question[second + 2] != ' ') {
+    return question;
+  }
   const std::string_view a = question.substr(0, first);
   const std::string_view b = question.substr(first + 3, second - first - 3);
   if (a <= b) return question;
-  room->clear();
-  room->append(b);
-  room->append(question.substr(first, 3));
-  room->append(a);
-  room->append(question.substr(second));
+  // b, " op ", a and the rest: as long as the question.
+  room->resize(size);
+  char* out = room->data();
+  out = std::copy(b.begin(), b.end(), out);
+  out = std::copy(question.begin() + first, question.begin() + first + 3, out);
+  out = std::copy(a.begin(), a.end(), out);
+  std::copy(question.begin() + second, question.end(), out);
   return *room;
 }
 
