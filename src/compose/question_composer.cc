@@ -218,28 +218,36 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
   return shared->listed.get();
 }
 
-// The questions of one call to ComposeSection, kept apart from the
-// caller's until all are there, and their keys, added to the taken ones at
-// once and taken back unless all are there.
+// The questions of one call to ComposeSection and their keys, added to the
+// caller's questions and taken keys as they are drawn and taken back unless
+// all are there.
 class SectionDraw {
  public:
   SectionDraw(const std::string& level, const RecipeSection& section, int count,
-              QuestionComposer::TakenKeys* taken)
+              QuestionComposer::TakenKeys* taken,
+              std::vector<std::string>* questions)
       : level_(level),
         section_(section),
         taken_(*taken),
         taken_before_(taken->size()),
+        questions_(*questions),
+        questions_before_(questions->size()),
         held_(level, section, count) {
     taken->Reserve(taken->size() + count);
-    questions_.reserve(count);
+    questions->reserve(questions->size() + count);
   }
   ~SectionDraw() {
-    if (!complete_) taken_.Truncate(taken_before_);
+    if (complete_) return;
+    taken_.Truncate(taken_before_);
+    questions_.resize(questions_before_);
   }
 
   QuestionSource& source() { return held_.source(); }
   ListedSpace* listing() { return ListingOf(section_, held_.shared()); }
-  std::vector<std::string>& questions() { return questions_; }
+  // How many questions this draw has added.
+  int drawn() const {
+    return static_cast<int>(questions_.size() - questions_before_);
+  }
   const QuestionComposer::TakenKeys& taken() const { return taken_; }
   // Keeps the keys of the questions drawn among the taken ones.
   void Complete() { complete_ = true; }
@@ -283,9 +291,10 @@ class SectionDraw {
   const RecipeSection& section_;
   QuestionComposer::TakenKeys& taken_;
   const std::size_t taken_before_;
+  std::vector<std::string>& questions_;
+  const std::size_t questions_before_;
   bool complete_ = false;
   HeldSource held_;
-  std::vector<std::string> questions_;
 };
 
 // Takes the section's questions from its list: false, with *error, when
@@ -298,7 +307,7 @@ bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
     std::string text = question.text;
     sound = draw->Keep(&text, question.answer, listed->key(index),
                        listed->hash(index), error);
-    return sound && static_cast<int>(draw->questions().size()) < count;
+    return sound && draw->drawn() < count;
   });
   return sound;
 }
@@ -313,11 +322,10 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
   bool listable = true;
   ComposedQuestion question;
   std::string key_room;  // where a key other than the text is written
-  while (static_cast<int>(draw->questions().size()) < count) {
+  while (draw->drawn() < count) {
     if (*listed) {
       // Every listed question is fresh; too few of them is exhaustion.
-      if (fresh->size() + draw->questions().size() <
-          static_cast<std::size_t>(count)) {
+      if (static_cast<long>(fresh->size()) + draw->drawn() < count) {
         return true;
       }
       const long pick = random->Uniform(0, fresh->size() - 1);
@@ -356,7 +364,7 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     const std::string& level, const RecipeSection& section, int section_number,
     int count, RecipeRandom* random, TakenKeys* taken,
     std::vector<std::string>* questions, long* fresh_left, std::string* error) {
-  SectionDraw draw(level, section, count, taken);
+  SectionDraw draw(level, section, count, taken, questions);
   if (!draw.source().Feasible()) {
     *error = InfeasibleMessage(level, section, section_number);
     return Outcome::kInfeasible;
@@ -372,13 +380,10 @@ QuestionComposer::Outcome QuestionComposer::ComposeSection(
     *error = Joined({SectionName(section, section_number), "：", *error});
     return Outcome::kInternalBug;
   }
-  if (static_cast<int>(draw.questions().size()) < count) {
-    *fresh_left = static_cast<long>(draw.questions().size() + fresh.size());
+  if (draw.drawn() < count) {
+    *fresh_left = static_cast<long>(draw.drawn() + fresh.size());
     return Outcome::kExhausted;
   }
   draw.Complete();
-  questions->insert(questions->end(),
-                    std::make_move_iterator(draw.questions().begin()),
-                    std::make_move_iterator(draw.questions().end()));
   return Outcome::kComposed;
 }

@@ -56,7 +56,9 @@ void QuestionKeys::Reserve(std::size_t size) {
   }
   hashes_.reserve(size);
   ends_.reserve(size);
-  while (2 * size > slots_.size()) Grow();
+  std::size_t slots = slots_.size();
+  while (2 * size > slots) slots *= 2;
+  if (slots > slots_.size()) Rehash(slots);
 }
 
 void QuestionKeys::Truncate(std::size_t size) {
@@ -71,8 +73,10 @@ void QuestionKeys::Truncate(std::size_t size) {
   }
 }
 
-void QuestionKeys::Grow() {
-  slots_.assign(2 * slots_.size(), 0);
+void QuestionKeys::Grow() { Rehash(2 * slots_.size()); }
+
+void QuestionKeys::Rehash(std::size_t slots) {
+  slots_.assign(slots, 0);
   mask_ = slots_.size() - 1;
   for (std::size_t i = 0; i < size(); ++i) {
     std::size_t slot = hashes_[i] & mask_;

@@ -84,6 +84,8 @@ class QuestionKeys {
   std::size_t SlotOf(std::string_view key, std::uint64_t hash) const;
   // Doubles the slots, keeping at most half of them taken.
   void Grow();
+  // Places every key anew in `slots` slots (a power of two).
+  void Rehash(std::size_t slots);
 
   std::size_t mask_ = 0;
   // Per slot: the index into keys_ plus one, 0 for an empty slot.

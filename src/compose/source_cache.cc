@@ -1,18 +1,20 @@
 #include "compose/source_cache.h"
 
-RecipeSection SourceCache::RulesOf(const RecipeSection& section) {
-  RecipeSection rules = section;
-  rules.heading.clear();
-  rules.count = 0;
-  rules.points = 0;
-  rules.space_mm.reset();
-  return rules;
+void SourceCache::RulesOf(const RecipeSection& section, RecipeSection* rules) {
+  *rules = section;
+  rules->heading.clear();
+  rules->count = 0;
+  rules->points = 0;
+  rules->space_mm.reset();
 }
 
 std::shared_ptr<SharedSource> SourceCache::Get(const std::string& level,
                                                const RecipeSection& section,
                                                const Make& make) {
-  RecipeSection rules = RulesOf(section);
+  // Made in room kept per thread, which a lookup that finds its source
+  // fills without allocating.
+  thread_local RecipeSection rules;
+  RulesOf(section, &rules);
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->level == level && it->rules == rules) {
@@ -22,7 +24,7 @@ std::shared_ptr<SharedSource> SourceCache::Get(const std::string& level,
   }
   auto shared = std::make_shared<SharedSource>();
   shared->source = make();
-  entries_.push_front({level, std::move(rules), shared});
+  entries_.push_front({level, rules, shared});
   if (entries_.size() > capacity_) entries_.pop_back();
   return shared;
 }

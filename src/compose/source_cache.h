@@ -50,7 +50,8 @@ class SourceCache {
     RecipeSection rules;  // the section with what does not matter cleared
     std::shared_ptr<SharedSource> source;
   };
-  static RecipeSection RulesOf(const RecipeSection& section);
+  // Stores in *rules the section with what does not matter cleared.
+  static void RulesOf(const RecipeSection& section, RecipeSection* rules);
 
   const std::size_t capacity_;
   std::mutex mutex_;
