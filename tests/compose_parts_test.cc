@@ -777,3 +777,25 @@ TEST(QuestionCheckerTest, BracketsMustChangeTheOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers are written as std::to_string writes them, across the quick
+// writer's range and past both its ends; the other kinds keep their forms.
+TEST(ComposedOperandTest, TextsOfNumbersAndOtherKinds) {
+  using Kind = ComposedOperand::Kind;
+  for (long n = -120; n <= 100120; ++n) {
+    ASSERT_EQ((ComposedOperand{Kind::kNumber, n}).Text(), std::to_string(n));
+  }
+  for (long n : {999999L, 1234567L, -100000L}) {
+    EXPECT_EQ((ComposedOperand{Kind::kNumber, n}).Text(), std::to_string(n));
+  }
+  EXPECT_EQ((ComposedOperand{Kind::kSquare, 12}).Text(), "12^2");
+  EXPECT_EQ((ComposedOperand{Kind::kRoot, 49}).Text(), "sqrt(49)");
+  EXPECT_EQ((ComposedOperand{Kind::kSin, 30}).Text(), "sin(30°)");
+  EXPECT_EQ((ComposedOperand{Kind::kCos, 0}).Text(), "cos(0°)");
+  EXPECT_EQ((ComposedOperand{Kind::kTan, 45}).Text(), "tan(45°)");
+  EXPECT_EQ((ComposedOperand{Kind::kBox, 0}).Text(), "□");
+}
+
+}  // namespace

@@ -22,7 +22,38 @@ std::string ComposedOperand::Text() const {
   return text;
 }
 
+namespace {
+
+// Writes 0 <= n < 100000 in decimal from `out` on, a pair of digits at a
+// time; returns the end.
+char* WriteSmall(long n, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233"
+      "34353637383940414243444546474849505152535455565758596061626364656667"
+      "6869707172737475767778798081828384858687888990919293949596979899";
+  char digits[5];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  while (n >= 100) {
+    const long pair = n % 100;
+    n /= 100;
+    *--at = kPairs[2 * pair + 1];
+    *--at = kPairs[2 * pair];
+  }
+  if (n >= 10) {
+    *--at = kPairs[2 * n + 1];
+    *--at = kPairs[2 * n];
+  } else {
+    *--at = static_cast<char>('0' + n);
+  }
+  return std::copy(at, end, out);
+}
+
+}  // namespace
+
 char* ComposedOperand::Write(char* out) const {
+  constexpr long kSmall = 100000;
+  if (kind == Kind::kNumber && n >= 0 && n < kSmall) return WriteSmall(n, out);
   std::string_view before;
   std::string_view after;
   switch (kind) {
