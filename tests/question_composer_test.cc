@@ -773,4 +773,30 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
   }
 }
 
+// A question its source draws but the check refuses is reported as a bug
+// with the check's words, and leaves the caller's questions and taken keys
+// as they were. A hand-made section of five steps (more than a recipe may
+// ask for) is drawn, and the check refuses every question of it.
+TEST(CheckFailureTest, ARefusedQuestionIsReportedAndLeavesNothingBehind) {
+  const RecipeSection five_steps =
+      With(Section({'+'}, {1, 9}, IntRange{0, 100}), [](RecipeSection* s) {
+        s->steps = {5, 5};
+      });
+  QuestionComposer::TakenKeys taken = {"1 + 2 = ?"};
+  std::vector<std::string> questions = {"第一节的题"};
+  RecipeRandom random(7);
+  long fresh_left = -1;
+  std::string error;
+  EXPECT_EQ(
+      QuestionComposer::ComposeSection("primary", five_steps, 2, 5, &random,
+                                       &taken, &questions, &fresh_left, &error),
+      Outcome::kInternalBug);
+  EXPECT_EQ(error.rfind("第 2 节“练习”：组题自检失败：「", 0), 0u) << error;
+  EXPECT_TRUE(error.ends_with("」: 运算步数不符")) << error;
+  EXPECT_EQ(questions, std::vector<std::string>{"第一节的题"});
+  EXPECT_EQ(std::vector<std::string>(taken.begin(), taken.end()),
+            std::vector<std::string>{"1 + 2 = ?"});
+  EXPECT_EQ(fresh_left, -1);
+}
+
 }  // namespace

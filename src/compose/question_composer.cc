@@ -261,14 +261,22 @@ class SectionDraw {
   // breaks its rules.
   bool Keep(std::string* text, std::string_view answer, std::string_view key,
             std::uint64_t hash, std::string* error) {
+    return TakeFresh(text, answer, key, hash, error) != Take::kBroken;
+  }
+  // As Keep, unless `key` is taken: then nothing is kept. The key is added
+  // before the check, in one probe with the test; a question that breaks
+  // its rules ends the section, which takes the key back.
+  enum class Take { kKept, kTaken, kBroken };
+  Take TakeFresh(std::string* text, std::string_view answer,
+                 std::string_view key, std::uint64_t hash, std::string* error) {
+    if (!taken_.Insert(key, hash)) return Take::kTaken;
     std::string problem;
     if (!QuestionChecker::Check(level_, section_, *text, answer, &problem)) {
       *error = Joined({"组题自检失败：", problem});
-      return false;
+      return Take::kBroken;
     }
-    taken_.Insert(key, hash);
     questions_.push_back(std::move(*text));
-    return true;
+    return Take::kKept;
   }
   // Every fresh question with a key of its own, in listing order; false
   // when the questions are too many to list.
@@ -337,7 +345,10 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
     const std::string_view key =
         QuestionComposer::SameQuestionKey(question.text, &key_room);
     const std::uint64_t hash = QuestionKeys::HashOf(key);
-    if (!*listed && !draw->Fresh(key, hash)) {
+    const SectionDraw::Take take =
+        draw->TakeFresh(&question.text, question.answer, key, hash, error);
+    if (take == SectionDraw::Take::kBroken) return false;
+    if (take == SectionDraw::Take::kTaken) {
       ++misses;
       if (misses >= kFreshTries && listable) {
         *listed = draw->ListFresh(fresh);
@@ -349,9 +360,6 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
         return false;
       }
       continue;
-    }
-    if (!draw->Keep(&question.text, question.answer, key, hash, error)) {
-      return false;
     }
     misses = 0;
   }
