@@ -39,7 +39,8 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
                       : operand.kind == Kind::kSquare ? 1
                       : operand.kind == Kind::kRoot   ? 2
                                                       : 3;
-    groups[group].push_back({operand, operand.Text()});
+    groups[group].push_back({operand, operand.Text(), MixedValue::Of(operand),
+                             operand.kind != Kind::kNumber});
   }
   std::erase_if(groups, [](const auto& group) { return group.empty(); });
   return groups;
@@ -48,8 +49,7 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
 bool FreeQuestionSource::Special(const QuestionShape& shape,
                                  const Drawn& operands, int node) {
   const QuestionShape::Node& n = shape.nodes()[node];
-  return n.op == 0 &&
-         operands[n.leaf]->operand.kind != ComposedOperand::Kind::kNumber;
+  return n.op == 0 && operands[n.leaf]->special;
 }
 
 void FreeQuestionSource::WriteText(const QuestionShape& shape,
@@ -74,16 +74,17 @@ void FreeQuestionSource::WriteText(const QuestionShape& shape,
 bool FreeQuestionSource::Accept(const QuestionShape& shape,
                                 const Drawn& operands,
                                 ComposedQuestion* question) {
-  std::vector<MixedValue>& values = values_;
-  if (values.size() < shape.nodes().size()) values.resize(shape.nodes().size());
+  const std::size_t nodes = shape.nodes().size();
+  if (values_.size() < nodes) values_.resize(nodes);
+  if (node_values_.size() < nodes) node_values_.resize(nodes);
   for (int node = 0; node <= shape.root(); ++node) {
     const QuestionShape::Node& n = shape.nodes()[node];
     if (n.op == 0) {
-      values[node].SetOf(operands[n.leaf]->operand);
+      node_values_[node] = &operands[n.leaf]->value;
       continue;
     }
-    const MixedValue& a = values[n.left];
-    const MixedValue& b = values[n.right];
+    const MixedValue& a = *node_values_[n.left];
+    const MixedValue& b = *node_values_[n.right];
     if (n.op == '/' && b.NearlyZero()) return false;
     if (!section_.trivial &&
         MixedValue::Trivial(n.op, a, b, Special(shape, operands, n.left),
@@ -93,11 +94,12 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {
       return false;
     }
-    values[node].SetJoin(n.op, a, b);
+    values_[node].SetJoin(n.op, a, b);
+    node_values_[node] = &values_[node];
   }
   WriteText(shape, operands, &question->text);
   question->answer.clear();
-  values[shape.root()].AppendExactText(&question->answer);
+  node_values_[shape.root()]->AppendExactText(&question->answer);
   return true;
 }
 

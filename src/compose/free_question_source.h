@@ -29,10 +29,12 @@ class FreeQuestionSource : public QuestionSource {
   bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
 
  private:
-  // One operand a place may hold, with its text written once.
+  // One operand a place may hold, with its text and value worked out once.
   struct Entry {
     ComposedOperand operand;
     std::string text;
+    MixedValue value;
+    bool special;  // a root, square or angle
   };
   // The operands of one place grouped by kind, non-empty groups only.
   using Groups = std::vector<std::vector<Entry>>;
@@ -65,9 +67,11 @@ class FreeQuestionSource : public QuestionSource {
   Groups operands_;
   Groups divisors_;
   // Kept from draw to draw so that their memory is reused: the operands of
-  // the draw and the value of each node of its shape.
+  // the draw, the value of each step node of its shape, and where the value
+  // of each node is (a step's in values_, an operand's in its entry).
   Drawn drawn_;
   std::vector<MixedValue> values_;
+  std::vector<const MixedValue*> node_values_;
   std::optional<bool> feasible_;  // once decided
 };
 

@@ -233,3 +233,11 @@ void MixedValue::AppendExactText(std::string* text) const {
     word_.AppendExactForm(text);
   }
 }
+
+bool MixedValue::ExactTextIs(std::string_view text) const {
+  if (!exact_) return text.empty();
+  if (wide_) return wide_->ExactForm() == text;
+  char form[WordRootSum::kMaxFormBytes];
+  const char* end = word_.WriteExactForm(form);
+  return std::string_view(form, end - form) == text;
+}

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "compose/operand_catalog.h"
 #include "compose/recipe.h"
@@ -57,6 +58,9 @@ class MixedValue {
   std::string ExactText() const;
   // Appends ExactText() to *text.
   void AppendExactText(std::string* text) const;
+  // True when ExactText() is `text`, told without making a string while
+  // the value is held in words.
+  bool ExactTextIs(std::string_view text) const;
 
  private:
   MixedValue(const MixedValue&) = delete;

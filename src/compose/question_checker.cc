@@ -303,11 +303,78 @@ bool WholeValue(const Piece& piece, long* value) {
 
 // The two kinds of value a question is checked in: whole numbers (a long,
 // exact while no step overflows) where every value must be whole, mixed
-// values elsewhere, each made only when an operand or a step is evaluated.
-using MixedSlot = std::optional<MixedValue>;
+// values elsewhere. A mixed operand's value is looked up where the table
+// below has it and made in a room of the check otherwise; a step's value is
+// made in a room of the check.
+struct MixedSlot {
+  const MixedValue* value = nullptr;
+};
+
+// Rooms for the mixed values one check makes: one per operand and step.
+// Kept from check to check (one set per thread), since making a value
+// costs more than the step that fills it.
+struct MixedRooms {
+  MixedValue rooms[2 * kMaxOperands - 1];
+  int used = 0;
+  MixedValue* Next() { return &rooms[used++]; }
+};
+
+// The values of the roots, squares and angles a section may allow, worked
+// out once from their kind and number as MixedValue gives them.
+class PieceValues {
+ public:
+  // The value of `piece` when the table holds it, else null.
+  static const MixedValue* Find(const Piece& piece) {
+    static const PieceValues* const kValues = new PieceValues;
+    return kValues->Lookup(piece);
+  }
+
+ private:
+  static constexpr long kBases = 20;
+  static constexpr long kRadicands = 400;
+  static constexpr long kAngles = 90;
+  static constexpr int kAngleKinds = 3;  // sin, cos, tan
+
+  PieceValues() {
+    for (long n = 0; n <= kBases; ++n) {
+      squares_[n].SetOf(ComposedOperand{Kind::kSquare, n});
+    }
+    for (long n = 0; n <= kRadicands; ++n) {
+      roots_[n].SetOf(ComposedOperand{Kind::kRoot, n});
+    }
+    const Kind kinds[kAngleKinds] = {Kind::kSin, Kind::kCos, Kind::kTan};
+    for (int k = 0; k < kAngleKinds; ++k) {
+      // tan 90° has no value; the check refuses it before it looks here.
+      for (long n = 0; n <= (k == 2 ? kAngles - 1 : kAngles); ++n) {
+        angles_[k][n].SetOf(ComposedOperand{kinds[k], n});
+      }
+    }
+  }
+  const MixedValue* Lookup(const Piece& piece) const {
+    const long n = piece.n;
+    switch (piece.kind) {
+      case Kind::kSquare:
+        return n <= kBases ? &squares_[n] : nullptr;
+      case Kind::kRoot:
+        return n <= kRadicands ? &roots_[n] : nullptr;
+      case Kind::kSin:
+        return n <= kAngles ? &angles_[0][n] : nullptr;
+      case Kind::kCos:
+        return n <= kAngles ? &angles_[1][n] : nullptr;
+      case Kind::kTan:
+        return n < kAngles ? &angles_[2][n] : nullptr;
+      default:
+        return nullptr;
+    }
+  }
+
+  MixedValue squares_[kBases + 1];
+  MixedValue roots_[kRadicands + 1];
+  MixedValue angles_[kAngleKinds][kAngles + 1];
+};
 
 const long& ValueIn(const long& slot) { return slot; }
-const MixedValue& ValueIn(const MixedSlot& slot) { return *slot; }
+const MixedValue& ValueIn(const MixedSlot& slot) { return *slot.value; }
 bool IsZero(long v) { return v == 0; }
 bool IsZero(const MixedValue& v) { return v.NearlyZero(); }
 bool Same(long a, long b) { return a == b; }
@@ -320,19 +387,23 @@ std::optional<long> WholeOf(long v) { return v; }
 std::optional<long> WholeOf(const MixedValue& v) { return v.Whole(); }
 
 // False when the operand has no whole value.
-inline bool Load(const Piece& piece, long* slot) {
+inline bool Load(const Piece& piece, long* slot, MixedRooms*) {
   if (piece.kind != Kind::kNumber) return WholeValue(piece, slot);
   *slot = piece.n;
   return true;
 }
-bool Load(const Piece& piece, MixedSlot* slot) {
-  if (!*slot) slot->emplace();
-  (*slot)->SetOf(ComposedOperand{piece.kind, piece.n});
+bool Load(const Piece& piece, MixedSlot* slot, MixedRooms* rooms) {
+  slot->value = PieceValues::Find(piece);
+  if (slot->value == nullptr) {
+    MixedValue* room = rooms->Next();
+    room->SetOf(ComposedOperand{piece.kind, piece.n});
+    slot->value = room;
+  }
   return true;
 }
 
 // False when the step leaves the whole numbers or overflows.
-bool Apply(char op, long a, long b, long* slot) {
+bool Apply(char op, long a, long b, long* slot, MixedRooms*) {
   switch (op) {
     case '+':
       return !__builtin_add_overflow(a, b, slot);
@@ -347,9 +418,11 @@ bool Apply(char op, long a, long b, long* slot) {
   }
   return false;
 }
-bool Apply(char op, const MixedValue& a, const MixedValue& b, MixedSlot* slot) {
-  if (!*slot) slot->emplace();
-  (*slot)->SetJoin(op, a, b);
+bool Apply(char op, const MixedValue& a, const MixedValue& b, MixedSlot* slot,
+           MixedRooms* rooms) {
+  MixedValue* room = rooms->Next();
+  room->SetJoin(op, a, b);
+  slot->value = room;
   return true;
 }
 
@@ -463,6 +536,7 @@ class Checker {
   std::string* error_;
   LeftSide side_;
   bool ambiguous_ = false;       // see NoteBox
+  MixedRooms* rooms_ = nullptr;  // for a check in mixed values
   std::string_view right_side_;  // of the question being checked
 };
 
@@ -507,15 +581,17 @@ bool Checker::CheckResult(std::string_view answer) {
                     .append(" 而不是 ")
                     .append(answer));
   }
+  thread_local MixedRooms rooms;
+  rooms.used = 0;
+  rooms_ = &rooms;
   Part<MixedSlot> parts[kMaxOperands];
   if (!Evaluate<true>(0, last, 0, parts)) return false;
-  // The text is written where the room is kept from check to check.
-  thread_local std::string exact;
-  exact.clear();
-  parts[0].value->AppendExactText(&exact);
-  if (exact == answer) return true;
-  return Fail(
-      std::string("答案是 ").append(exact).append(" 而不是 ").append(answer));
+  const MixedValue& value = *parts[0].value.value;
+  if (value.ExactTextIs(answer)) return true;
+  return Fail(std::string("答案是 ")
+                  .append(value.ExactText())
+                  .append(" 而不是 ")
+                  .append(answer));
 }
 
 bool Checker::CheckRemainder(std::string_view answer) {
@@ -691,7 +767,8 @@ inline bool Checker::EvaluateOperand(int piece, long box, Part<Slot>* part) {
     return Fail("tan 90° 无意义");
   }
   part->box = operand.kind == Kind::kBox;
-  if (!Load(part->box ? Piece{Kind::kNumber, box} : operand, &part->value)) {
+  if (!Load(part->box ? Piece{Kind::kNumber, box} : operand, &part->value,
+            rooms_)) {
     return Fail("运算数不是整数");
   }
   part->piece = piece;
@@ -713,7 +790,7 @@ inline bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
     return false;
   }
   Slot value;
-  if (!Apply(static_cast<char>(op), a, b, &value)) {
+  if (!Apply(static_cast<char>(op), a, b, &value, rooms_)) {
     return Fail("中间结果不是范围内的整数");
   }
   if (whole_) {
@@ -723,7 +800,7 @@ inline bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
     }
   }
   if (left->box || right.box) NoteBox(op, *left, right);
-  left->value = std::move(value);
+  left->value = value;
   left->piece = -1;
   left->special = false;
   left->box = left->box || right.box;

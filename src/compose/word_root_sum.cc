@@ -148,34 +148,39 @@ bool DivideTerms(const WordTerm& x, const WordTerm& y, WordTerm* quotient) {
   return Store(numerator, denominator, quotient);
 }
 
-void AppendNumber(std::uint64_t n, std::string* text) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  text->append(digits, end);
+char* WriteNumber(std::uint64_t n, char* out) {
+  return std::to_chars(out, out + 20, n).ptr;
 }
 
-// Appends one term as ExactValue::ExactForm() writes it: its sign ("-" in
+template <std::size_t N>
+char* WriteLiteral(const char (&literal)[N], char* out) {
+  for (std::size_t i = 0; i + 1 < N; ++i) *out++ = literal[i];
+  return out;
+}
+
+// Writes one term as ExactValue::ExactForm() writes it: its sign ("-" in
 // front of a first term, " + " or " - " between terms), then p√r/q with a p
 // of 1 in front of a root and a q of 1 left out.
-void AppendTerm(const WordTerm& term, bool first, std::string* text) {
+char* WriteTerm(const WordTerm& term, bool first, char* out) {
   const bool negative = term.numerator < 0;
   if (first) {
-    if (negative) *text += '-';
+    if (negative) *out++ = '-';
   } else {
-    *text += negative ? " - " : " + ";
+    out = negative ? WriteLiteral(" - ", out) : WriteLiteral(" + ", out);
   }
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(term.numerator)
                : static_cast<std::uint64_t>(term.numerator);
-  if (term.radicand == 1 || magnitude != 1) AppendNumber(magnitude, text);
+  if (term.radicand == 1 || magnitude != 1) out = WriteNumber(magnitude, out);
   if (term.radicand != 1) {
-    *text += "√";
-    AppendNumber(term.radicand, text);
+    out = WriteLiteral("√", out);
+    out = WriteNumber(term.radicand, out);
   }
   if (term.denominator != 1) {
-    *text += '/';
-    AppendNumber(static_cast<std::uint64_t>(term.denominator), text);
+    *out++ = '/';
+    out = WriteNumber(static_cast<std::uint64_t>(term.denominator), out);
   }
+  return out;
 }
 
 }  // namespace
@@ -288,19 +293,25 @@ ExactValue WordRootSum::ToExact() const {
 }
 
 void WordRootSum::AppendExactForm(std::string* text) const {
+  char form[kMaxFormBytes];
+  text->append(form, WriteExactForm(form));
+}
+
+char* WordRootSum::WriteExactForm(char* out) const {
   if (IsZero()) {
-    *text += '0';
-    return;
+    *out++ = '0';
+    return out;
   }
   bool first = true;
   if (rational_.numerator != 0) {
-    AppendTerm(rational_, true, text);
+    out = WriteTerm(rational_, true, out);
     first = false;
   }
   for (int i = 0; i < root_count_; ++i) {
-    AppendTerm(roots_.terms[i], first, text);
+    out = WriteTerm(roots_.terms[i], first, out);
     first = false;
   }
+  return out;
 }
 
 bool operator==(const WordRootSum& a, const WordRootSum& b) {
