@@ -54,21 +54,25 @@ bool FreeQuestionSource::Special(const QuestionShape& shape,
 
 void FreeQuestionSource::WriteText(const QuestionShape& shape,
                                    const Drawn& operands, std::string* text) {
-  // Sized first, so that the text is allocated once.
-  std::size_t size = 3 * (operands.size() - 1) + 2 + 4;
-  for (const Entry* entry : operands) size += entry->text.size();
-  text->clear();
-  text->reserve(size);
-  for (int i = 0; i < shape.operand_count(); ++i) {
+  // Sized exactly first and then written in place, so that the text is
+  // allocated once and written without a check per piece.
+  const int count = shape.operand_count();
+  std::size_t size = 3 * (count - 1) + (shape.has_brackets() ? 2 : 0) + 4;
+  for (int i = 0; i < count; ++i) size += operands[i]->text.size();
+  text->resize(size);
+  char* out = text->data();
+  for (int i = 0; i < count; ++i) {
     if (i > 0) {
-      const char op[] = {' ', shape.ops()[i - 1], ' '};
-      text->append(op, sizeof op);
+      *out++ = ' ';
+      *out++ = shape.ops()[i - 1];
+      *out++ = ' ';
     }
-    if (i == shape.open()) text->push_back('(');
-    text->append(operands[i]->text);
-    if (i == shape.close()) text->push_back(')');
+    if (i == shape.open()) *out++ = '(';
+    const std::string& piece = operands[i]->text;
+    out = std::copy(piece.begin(), piece.end(), out);
+    if (i == shape.close()) *out++ = ')';
   }
-  text->append(" = ?", 4);
+  std::copy_n(" = ?", 4, out);
 }
 
 bool FreeQuestionSource::Accept(const QuestionShape& shape,

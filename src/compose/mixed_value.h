@@ -48,9 +48,17 @@ class MixedValue {
   static bool NearlyEqual(const MixedValue& a, const MixedValue& b);
 
   bool exact() const { return exact_; }
-  bool NearlyZero() const;
+  bool NearlyZero() const {
+    if (exact_ && !wide_) return word_.IsZero();
+    return NearlyZeroApart();
+  }
   // NearlyEqual(*this, Whole(1)), without making the 1.
-  bool NearlyOne() const;
+  bool NearlyOne() const {
+    if (exact_ && !wide_) {
+      return word_.IsInteger() && word_.rational().numerator == 1;
+    }
+    return NearlyOneApart();
+  }
   // The value as a whole number, when it is one exactly.
   std::optional<long> Whole() const;
   bool WholeIn(const IntRange& range) const;
@@ -72,15 +80,22 @@ class MixedValue {
   void SetRoot(long radicand, long numerator, long denominator);
   void SetSine(long angle);
   void SetTangent(long angle);
+  // NearlyZero() and NearlyOne() of a value not held in words.
+  bool NearlyZeroApart() const;
+  bool NearlyOneApart() const;
   // The exact value as an ExactValue. REQUIRES: exact().
   ExactValue Exact() const;
   // Stores the exact value of a op b in wide_, worked out with ExactValue.
   void JoinWide(char op, const MixedValue& a, const MixedValue& b);
 
+  // The approximation: approx_ for an inexact value or one held as an
+  // ExactValue, worked out from the words for one held in words.
+  long double Approx() const;
+
   bool exact_ = true;
   WordRootSum word_;                  // the exact value unless wide_ is set
   std::unique_ptr<ExactValue> wide_;  // the exact value once words overflow
-  long double approx_ = 0;
+  long double approx_ = 0;            // unless the value is held in words
 };
 
 #endif  // COMPOSE_MIXED_VALUE_H_

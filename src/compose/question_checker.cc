@@ -687,17 +687,21 @@ inline bool Checker::CheckStep(char op, const V& left, const V& right,
                                bool left_special, bool right_special) {
   if (op == '/' && IsZero(right)) return Fail("除以0");
   if (!section_.trivial) {
-    // A root, square or angle is never the trivial part of a step.
-    const bool left_zero = !left_special && IsZero(left);
-    const bool right_zero = !right_special && IsZero(right);
-    const bool unit =
-        (!left_special && IsOne(left)) || (!right_special && IsOne(right));
-    const bool same = !left_special && !right_special && Same(left, right);
+    // A root, square or angle is never the trivial part of a step. Each
+    // test is made only where the step asks it.
+    auto left_zero = [&] { return !left_special && IsZero(left); };
+    auto right_zero = [&] { return !right_special && IsZero(right); };
+    auto left_one = [&] { return !left_special && IsOne(left); };
+    auto right_one = [&] { return !right_special && IsOne(right); };
+    auto same = [&] {
+      return !left_special && !right_special && Same(left, right);
+    };
     const bool trivial =
-        (op == '+' && (left_zero || right_zero)) ||
-        (op == '-' && (right_zero || same)) ||
-        (op == '*' && (left_zero || right_zero || unit)) ||
-        (op == '/' && ((!right_special && IsOne(right)) || same || left_zero));
+        (op == '+' && (left_zero() || right_zero())) ||
+        (op == '-' && (right_zero() || same())) ||
+        (op == '*' && (left_zero() || right_zero() || left_one() ||
+                       right_one())) ||
+        (op == '/' && (right_one() || same() || left_zero()));
     if (trivial) return Fail("有平凡的一步");
   }
   if (op == '/' && section_.divisor) {

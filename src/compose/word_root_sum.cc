@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -279,6 +280,19 @@ bool WordRootSum::Divide(const WordRootSum& a, const WordRootSum& b,
     }
   }
   return true;
+}
+
+long double WordRootSum::Approximation() const {
+  auto part = [](const WordTerm& term) {
+    long double value = static_cast<long double>(term.numerator);
+    if (term.radicand != 1) {
+      value *= std::sqrt(static_cast<long double>(term.radicand));
+    }
+    return term.denominator == 1 ? value : value / term.denominator;
+  };
+  long double value = part(rational_);
+  for (int i = 0; i < root_count_; ++i) value += part(roots_.terms[i]);
+  return value;
 }
 
 ExactValue WordRootSum::ToExact() const {

@@ -98,6 +98,8 @@ class WordRootSum {
   // Root term `i`, in ascending order of radicand. REQUIRES: i < root_count().
   const WordTerm& root(int i) const { return roots_.terms[i]; }
 
+  // The value as a long double, rounded along the way.
+  long double Approximation() const;
   // The same value as an ExactValue.
   ExactValue ToExact() const;
   // The most bytes WriteExactForm() writes: per term a sign of three, a
