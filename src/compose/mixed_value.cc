@@ -28,8 +28,8 @@ void MixedValue::SetRoot(long radicand, long numerator, long denominator) {
     value.MultiplyBy(ExactValue(factor));
     word_.SetTerm(WordTerm());
     wide_ = std::make_unique<ExactValue>(std::move(value));
-    approx_ = std::sqrt(static_cast<long double>(radicand)) * numerator /
-              denominator;
+    approx_ =
+        std::sqrt(static_cast<long double>(radicand)) * numerator / denominator;
   }
 }
 

@@ -696,12 +696,11 @@ inline bool Checker::CheckStep(char op, const V& left, const V& right,
     auto same = [&] {
       return !left_special && !right_special && Same(left, right);
     };
-    const bool trivial =
-        (op == '+' && (left_zero() || right_zero())) ||
-        (op == '-' && (right_zero() || same())) ||
-        (op == '*' && (left_zero() || right_zero() || left_one() ||
-                       right_one())) ||
-        (op == '/' && (right_one() || same() || left_zero()));
+    const bool trivial = (op == '+' && (left_zero() || right_zero())) ||
+                         (op == '-' && (right_zero() || same())) ||
+                         (op == '*' && (left_zero() || right_zero() ||
+                                        left_one() || right_one())) ||
+                         (op == '/' && (right_one() || same() || left_zero()));
     if (trivial) return Fail("有平凡的一步");
   }
   if (op == '/' && section_.divisor) {
