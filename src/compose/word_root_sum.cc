@@ -89,6 +89,12 @@ bool Store(Wide numerator, Wide denominator, WordTerm* term) {
 
 // *into += term, for terms of one radicand. False when it does not fit.
 bool AddCoefficient(WordTerm* into, const WordTerm& term) {
+  if (into->numerator == 0) {
+    // Nothing to add to: the term is in lowest terms already.
+    into->numerator = term.numerator;
+    into->denominator = term.denominator;
+    return true;
+  }
   if (into->denominator == term.denominator) {
     return Store(Wide(into->numerator) + term.numerator, into->denominator,
                  into);
@@ -244,6 +250,18 @@ bool WordRootSum::Add(const WordRootSum& a, const WordRootSum& b, bool subtract,
 
 bool WordRootSum::Multiply(const WordRootSum& a, const WordRootSum& b,
                            WordRootSum* result) {
+  // A product of single terms is a single term: nothing to add up.
+  if (a.root_count_ + (a.rational_.numerator != 0) == 1 &&
+      b.root_count_ + (b.rational_.numerator != 0) == 1) {
+    WordTerm product;
+    if (!MultiplyTerms(a.root_count_ == 0 ? a.rational_ : a.roots_.terms[0],
+                       b.root_count_ == 0 ? b.rational_ : b.roots_.terms[0],
+                       &product)) {
+      return false;
+    }
+    result->SetTerm(product);
+    return true;
+  }
   result->SetTerm(WordTerm());
   for (int i = -1; i < a.root_count_; ++i) {
     const WordTerm& x = a.TermAt(i);
