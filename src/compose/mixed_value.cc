@@ -129,28 +129,23 @@ MixedValue MixedValue::Join(char op, const MixedValue& a, const MixedValue& b) {
   return v;
 }
 
-void MixedValue::SetJoin(char op, const MixedValue& a, const MixedValue& b) {
+bool MixedValue::JoinWords(char op, const MixedValue& a, const MixedValue& b) {
+  switch (op) {
+    case '+':
+      return WordRootSum::Add(a.word_, b.word_, false, &word_);
+    case '-':
+      return WordRootSum::Add(a.word_, b.word_, true, &word_);
+    case '*':
+      return WordRootSum::Multiply(a.word_, b.word_, &word_);
+    case '/':
+      return WordRootSum::Divide(a.word_, b.word_, &word_);
+  }
+  return false;
+}
+
+void MixedValue::JoinApart(char op, const MixedValue& a, const MixedValue& b) {
   exact_ = a.exact_ && b.exact_;
   wide_.reset();
-  if (exact_ && !a.wide_ && !b.wide_) {
-    bool fits = false;
-    switch (op) {
-      case '+':
-        fits = WordRootSum::Add(a.word_, b.word_, false, &word_);
-        break;
-      case '-':
-        fits = WordRootSum::Add(a.word_, b.word_, true, &word_);
-        break;
-      case '*':
-        fits = WordRootSum::Multiply(a.word_, b.word_, &word_);
-        break;
-      case '/':
-        fits = WordRootSum::Divide(a.word_, b.word_, &word_);
-        break;
-    }
-    // A value held in words works out its approximation when asked.
-    if (fits) return;
-  }
   const long double x = a.Approx();
   const long double y = b.Approx();
   switch (op) {

@@ -39,7 +39,15 @@ class MixedValue {
   // *this = Of(operand) and *this = Join(op, a, b), made in place.
   // REQUIRES: as for Of and Join; this is neither a nor b.
   void SetOf(const ComposedOperand& operand);
-  void SetJoin(char op, const MixedValue& a, const MixedValue& b);
+  void SetJoin(char op, const MixedValue& a, const MixedValue& b) {
+    // Values in words join in words, here, where the call costs nothing.
+    if (a.exact_ && b.exact_ && !a.wide_ && !b.wide_ && JoinWords(op, a, b)) {
+      exact_ = true;
+      wide_.reset();
+      return;
+    }
+    JoinApart(op, a, b);
+  }
   // True when `op` joining a and b is a trivial step: + 0, - 0, * 0, * 1,
   // / 1, a - a, a / a, 0 / a, where a side that is a single root, square or
   // angle (`a_special`, `b_special`) is never the trivial part.
@@ -80,6 +88,11 @@ class MixedValue {
   void SetRoot(long radicand, long numerator, long denominator);
   void SetSine(long angle);
   void SetTangent(long angle);
+  // word_ = a op b in words; false when it does not fit (word_ is then
+  // unspecified). REQUIRES: a and b held in words.
+  bool JoinWords(char op, const MixedValue& a, const MixedValue& b);
+  // SetJoin() of values not both held in words, or whose join does not fit.
+  void JoinApart(char op, const MixedValue& a, const MixedValue& b);
   // NearlyZero() and NearlyOne() of a value not held in words.
   bool NearlyZeroApart() const;
   bool NearlyOneApart() const;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "compose/mixed_value.h"
@@ -78,9 +79,10 @@ class Cursor {
   template <std::size_t N>
   bool Take(const char (&prefix)[N]) {
     constexpr std::size_t kSize = N - 1;
-    if (static_cast<std::size_t>(end_ - at_) < kSize) return false;
-    for (std::size_t i = 0; i < kSize; ++i) {
-      if (at_[i] != prefix[i]) return false;
+    // A comparison of known size, which the compiler makes a few loads.
+    if (static_cast<std::size_t>(end_ - at_) < kSize ||
+        std::memcmp(at_, prefix, kSize) != 0) {
+      return false;
     }
     at_ += kSize;
     return true;
