@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "compose/mixed_value.h"
 
@@ -39,8 +40,11 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
                       : operand.kind == Kind::kSquare ? 1
                       : operand.kind == Kind::kRoot   ? 2
                                                       : 3;
-    groups[group].push_back({operand, operand.Text(), MixedValue::Of(operand),
-                             operand.kind != Kind::kNumber});
+    Entry& entry = groups[group].emplace_back();
+    entry.operand = operand;
+    entry.size = static_cast<int>(operand.Write(entry.text) - entry.text);
+    entry.value.SetOf(operand);
+    entry.special = operand.kind != Kind::kNumber;
   }
   std::erase_if(groups, [](const auto& group) { return group.empty(); });
   return groups;
@@ -54,13 +58,17 @@ bool FreeQuestionSource::Special(const QuestionShape& shape,
 
 void FreeQuestionSource::WriteText(const QuestionShape& shape,
                                    const Drawn& operands, std::string* text) {
-  // Sized exactly first and then written in place, so that the text is
-  // allocated once and written without a check per piece.
+  constexpr int kRoom = 256;
   const int count = shape.operand_count();
-  std::size_t size = 3 * (count - 1) + (shape.has_brackets() ? 2 : 0) + 4;
-  for (int i = 0; i < count; ++i) size += operands[i]->text.size();
-  text->resize(size);
-  char* out = text->data();
+  // Each operand, with its blanks, operator and brackets, takes at most
+  // kMaxText + 5 bytes, and the end " = ?" and a whole last copy fit.
+  if (count * (ComposedOperand::kMaxText + 5) + 4 > kRoom) {
+    text->clear();
+    WriteLong(shape, operands, text);
+    return;
+  }
+  char room[kRoom];
+  char* out = room;
   for (int i = 0; i < count; ++i) {
     if (i > 0) {
       *out++ = ' ';
@@ -68,11 +76,27 @@ void FreeQuestionSource::WriteText(const QuestionShape& shape,
       *out++ = ' ';
     }
     if (i == shape.open()) *out++ = '(';
-    const std::string& piece = operands[i]->text;
-    out = std::copy(piece.begin(), piece.end(), out);
+    const Entry& entry = *operands[i];
+    std::memcpy(out, entry.text, ComposedOperand::kMaxText);
+    out += entry.size;
     if (i == shape.close()) *out++ = ')';
   }
-  std::copy_n(" = ?", 4, out);
+  std::memcpy(out, " = ?", 4);
+  text->assign(room, out + 4 - room);
+}
+
+void FreeQuestionSource::WriteLong(const QuestionShape& shape,
+                                   const Drawn& operands, std::string* text) {
+  for (int i = 0; i < shape.operand_count(); ++i) {
+    if (i > 0) {
+      const char op[] = {' ', shape.ops()[i - 1], ' '};
+      text->append(op, sizeof op);
+    }
+    if (i == shape.open()) text->push_back('(');
+    text->append(operands[i]->text, operands[i]->size);
+    if (i == shape.close()) text->push_back(')');
+  }
+  text->append(" = ?", 4);
 }
 
 bool FreeQuestionSource::Accept(const QuestionShape& shape,

@@ -69,8 +69,10 @@ bool Store(Wide numerator, Wide denominator, WordTerm* term) {
     if ((n >> 64) == 0 && (d >> 64) == 0) {
       const std::uint64_t g = std::gcd(static_cast<std::uint64_t>(n),
                                        static_cast<std::uint64_t>(d));
-      n = static_cast<std::uint64_t>(n) / g;
-      d = static_cast<std::uint64_t>(d) / g;
+      if (g != 1) {  // most often: no division is made
+        n = static_cast<std::uint64_t>(n) / g;
+        d = static_cast<std::uint64_t>(d) / g;
+      }
     } else {
       const UnsignedWide g = WideGcd(n, d);
       n /= g;
