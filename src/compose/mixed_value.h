@@ -39,6 +39,12 @@ class MixedValue {
   // *this = Of(operand) and *this = Join(op, a, b), made in place.
   // REQUIRES: as for Of and Join; this is neither a nor b.
   void SetOf(const ComposedOperand& operand);
+  // *this = Whole(n), made in place.
+  void SetWhole(long n) {
+    exact_ = true;
+    wide_.reset();
+    word_.SetTerm({n, 1, 1});
+  }
   void SetJoin(char op, const MixedValue& a, const MixedValue& b) {
     // Values in words join in words, here, where the call costs nothing.
     if (a.exact_ && b.exact_ && !a.wide_ && !b.wide_ && JoinWords(op, a, b)) {

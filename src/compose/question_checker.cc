@@ -398,7 +398,11 @@ bool Load(const Piece& piece, MixedSlot* slot, MixedRooms* rooms) {
   slot->value = PieceValues::Find(piece);
   if (slot->value == nullptr) {
     MixedValue* room = rooms->Next();
-    room->SetOf(ComposedOperand{piece.kind, piece.n});
+    if (piece.kind == Kind::kNumber) {
+      room->SetWhole(piece.n);
+    } else {
+      room->SetOf(ComposedOperand{piece.kind, piece.n});
+    }
     slot->value = room;
   }
   return true;
@@ -660,10 +664,14 @@ bool Checker::CheckSpecial(const Piece& piece) {
       }
       return true;
     case Kind::kRoot: {
-      const long root = FloorRoot(piece.n);
+      // The root is worked out only where it matters.
+      auto perfect = [&] {
+        const long root = FloorRoot(piece.n);
+        return root * root == piece.n;
+      };
       if (!junior_ || section_.roots == RootRule::kNone || piece.n < 1 ||
           piece.n > 400 ||
-          (section_.roots == RootRule::kPerfect && root * root != piece.n)) {
+          (section_.roots == RootRule::kPerfect && !perfect())) {
         return Fail("不许用的根号");
       }
       return true;
