@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "compose/reachable_values.h"
 #include "compose/recipe_random.h"
 #include "compose/step_rules.h"
+#include "exact_value.h"
 
 namespace {
 
@@ -589,6 +591,99 @@ TEST(QuestionCheckerTest, FreeValuesAreExactAndDefined) {
   EXPECT_FALSE(
       QuestionChecker::Check("junior", s, "sin(30°) + 1 = ?", "3/2", &error));
   EXPECT_EQ(error, "「sin(30°) + 1 = ?」: 不许用的角");
+}
+
+// Every root, square and angle a section may allow, one past the largest
+// root and square, each in "x + 1 = ?" against its exact value worked out
+// with GMP from the school table: the check knows each operand's value,
+// whichever way it comes by it.
+TEST(QuestionCheckerTest, EveryOperandHasItsExactValue) {
+  RecipeSection s;
+  s.operators = {'+'};
+  s.operand = {1, 10};
+  s.squares = true;
+  s.roots = RootRule::kAny;
+  s.angles = AngleRule::kAny;
+  auto plus_one = [](ExactValue value) {
+    value.Add(ExactValue(mpq_class(1)));
+    return value.ExactForm();
+  };
+  auto term = [](long p, long q, long r) {
+    return ExactValue::Term(mpq_class(p, q), mpz_class(r));
+  };
+  auto rational = [](long p, long q) { return ExactValue(mpq_class(p, q)); };
+  // The sine of the special angles, and the tangent of those below 90°.
+  auto sine = [&](long angle) -> std::optional<ExactValue> {
+    switch (angle) {
+      case 0:
+        return rational(0, 1);
+      case 30:
+        return rational(1, 2);
+      case 45:
+        return term(1, 2, 2);
+      case 60:
+        return term(1, 2, 3);
+      case 90:
+        return rational(1, 1);
+    }
+    return std::nullopt;
+  };
+  auto tangent = [&](long angle) -> std::optional<ExactValue> {
+    switch (angle) {
+      case 0:
+        return rational(0, 1);
+      case 30:
+        return term(1, 3, 3);
+      case 45:
+        return rational(1, 1);
+      case 60:
+        return term(1, 1, 3);
+    }
+    return std::nullopt;
+  };
+  struct Case {
+    std::string operand;
+    std::string answer;  // "" for an inexact value
+    std::string why;     // empty: accepted
+  };
+  std::vector<Case> cases;
+  for (long n = 1; n <= 401; ++n) {
+    cases.push_back({"sqrt(" + std::to_string(n) + ")",
+                     plus_one(ExactValue::Root(static_cast<std::uint32_t>(n))),
+                     n > 400 ? "不许用的根号" : ""});
+  }
+  for (long n = 1; n <= 21; ++n) {
+    cases.push_back({std::to_string(n) + "^2",
+                     plus_one(ExactValue(mpq_class(n * n))),
+                     n > 20 ? "不许用的平方" : ""});
+  }
+  for (long angle = 0; angle <= 90; ++angle) {
+    const std::string degrees = "(" + std::to_string(angle) + "°)";
+    const std::optional<ExactValue> sin = sine(angle);
+    const std::optional<ExactValue> cos = sine(90 - angle);
+    cases.push_back({"sin" + degrees, sin ? plus_one(sin->Clone()) : "", ""});
+    cases.push_back({"cos" + degrees, cos ? plus_one(cos->Clone()) : "", ""});
+    if (angle == 90) continue;
+    const std::optional<ExactValue> tan = tangent(angle);
+    cases.push_back({"tan" + degrees, tan ? plus_one(tan->Clone()) : "", ""});
+  }
+  for (const Case& c : cases) {
+    const std::string question = c.operand + " + 1 = ?";
+    std::string error;
+    const bool accepted =
+        QuestionChecker::Check("senior", s, question, c.answer, &error);
+    if (c.why.empty()) {
+      EXPECT_TRUE(accepted) << error;
+      // Any other answer is refused with the right one named.
+      EXPECT_FALSE(
+          QuestionChecker::Check("senior", s, question, "7/3", &error));
+      EXPECT_EQ(error,
+                "「" + question + "」: 答案是 " + c.answer + " 而不是 7/3");
+    } else {
+      EXPECT_FALSE(accepted) << question;
+      EXPECT_EQ(error, "「" + question + "」: " + c.why);
+    }
+  }
 }
 
 // The sections the tables below check questions against.

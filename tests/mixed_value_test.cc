@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compose/operand_catalog.h"
@@ -178,10 +180,16 @@ bool ExpectAgrees(const Expr& e) {
   EXPECT_EQ(mixed.exact(), exact.has_value());
   if (!exact) {
     EXPECT_EQ(mixed.ExactText(), "");
+    EXPECT_TRUE(mixed.ExactTextIs(""));
+    EXPECT_FALSE(mixed.ExactTextIs("0"));
     EXPECT_EQ(mixed.Whole(), std::nullopt);
     return true;
   }
-  EXPECT_EQ(mixed.ExactText(), exact->ExactForm());
+  const std::string form = exact->ExactForm();
+  EXPECT_EQ(mixed.ExactText(), form);
+  EXPECT_TRUE(mixed.ExactTextIs(form));
+  EXPECT_FALSE(mixed.ExactTextIs(form + "0"));
+  EXPECT_FALSE(mixed.ExactTextIs(form.substr(0, form.size() - 1)));
   EXPECT_EQ(mixed.NearlyZero(), exact->IsZero());
   EXPECT_EQ(mixed.Whole(), WholeOf(*exact));
   EXPECT_EQ(mixed.NearlyOne(), exact->IsInteger() && exact->rational() == 1);
@@ -308,6 +316,45 @@ TEST(MixedValueTest, ValuesBeyondTheWordsStayExact) {
   for (const auto& e : cases) EXPECT_TRUE(ExpectAgrees(*e));
 }
 
+// An inexact value compared with an exact one: the exact side's
+// approximation, whether it is held in words or not, is the value's. (The
+// values are small: a value near another within 1e-9 of its size counts as
+// equal to it.)
+TEST(MixedValueTest, InexactValuesMeetExactOnes) {
+  const MixedValue angle = MixedValue::Of({Kind::kSin, 17});
+  auto join = [](char op, const MixedValue& a, const MixedValue& b) {
+    return MixedValue::Join(op, a, b);
+  };
+  auto root = [](long n) { return MixedValue::Of({Kind::kRoot, n}); };
+  auto sum = [&](std::vector<long> radicands) {
+    MixedValue value = root(radicands[0]);
+    for (std::size_t i = 1; i < radicands.size(); ++i) {
+      value = join('+', value, root(radicands[i]));
+    }
+    return value;
+  };
+  std::vector<MixedValue> exact;
+  exact.push_back(root(2));
+  exact.push_back(join('/', MixedValue::Whole(7), MixedValue::Whole(2)));
+  exact.push_back(join('+', MixedValue::Whole(-1), root(3)));
+  exact.push_back(sum({2, 3, 5, 7, 11}));  // more root terms than words hold
+  for (const MixedValue& value : exact) {
+    SCOPED_TRACE(value.ExactText());
+    ASSERT_TRUE(value.exact());
+    const MixedValue plus = join('+', value, angle);
+    ASSERT_FALSE(plus.exact());
+    EXPECT_FALSE(MixedValue::NearlyEqual(plus, value));
+    EXPECT_TRUE(MixedValue::NearlyEqual(join('-', plus, angle), value));
+    EXPECT_TRUE(MixedValue::NearlyEqual(value, join('-', plus, angle)));
+    EXPECT_TRUE(join('-', join('-', plus, value), angle).NearlyZero());
+    EXPECT_TRUE(join('/', join('*', value, angle), angle).ExactTextIs(""));
+    EXPECT_TRUE(MixedValue::NearlyEqual(
+        join('/', join('*', value, angle), angle), value));
+    EXPECT_TRUE(join('/', join('*', value, angle), join('*', angle, value))
+                    .NearlyOne());
+  }
+}
+
 TEST(MixedValueTest, LargeRadicandsAreSimplified) {
   for (long n : {1000L, 1024L, 4096L, 999999L, 998001L, 720720L}) {
     EXPECT_TRUE(ExpectAgrees(*Leaf(Kind::kRoot, n))) << n;
@@ -354,6 +401,48 @@ TEST(WordRootSumTest, WritesTheExactForm) {
     EXPECT_EQ(Form(c.value), c.text);
     EXPECT_EQ("[" + c.value.ToExact().ExactForm(), c.text);
   }
+}
+
+// The longest text a value in words has: every term negative, with
+// numerators and denominators of 19 digits and radicands of 20, written as
+// GMP writes it and within the room promised.
+TEST(WordRootSumTest, WritesTheLongestForm) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const std::uint32_t primes[] = {4294967291u, 4294967279u, 4294967231u};
+  WordRootSum value = WordRootSum::Rational(-kMax, kMax - 1);
+  const std::pair<int, int> pairs[] = {{0, 1}, {0, 2}, {1, 2}};
+  for (const auto& [i, j] : pairs) {
+    WordRootSum product, next;
+    ASSERT_TRUE(WordRootSum::Multiply(Root(primes[i], -kMax, kMax - 1),
+                                      Root(primes[j]), &product));
+    ASSERT_TRUE(WordRootSum::Add(value, product, false, &next));
+    value = next;
+  }
+  WordRootSum longest;
+  ASSERT_TRUE(WordRootSum::Add(value, Root(primes[0], -kMax, kMax - 1), false,
+                               &longest));
+  ASSERT_EQ(longest.root_count(), WordRootSum::kRoots);
+  const std::string form = Form(longest).substr(1);
+  EXPECT_EQ(form, longest.ToExact().ExactForm());
+  EXPECT_GT(form.size(), 280u);
+  EXPECT_LE(form.size(), static_cast<std::size_t>(WordRootSum::kMaxFormBytes));
+  char room[WordRootSum::kMaxFormBytes];
+  EXPECT_EQ(std::string(room, longest.WriteExactForm(room)), form);
+}
+
+// The approximation of values in words against GMP's exact values, within
+// the rounding of a few long double steps.
+TEST(WordRootSumTest, ApproximatesItsValue) {
+  WordRootSum sum, value;
+  ASSERT_TRUE(WordRootSum::Add(WordRootSum::Rational(-7, 3), Root(12, 5, 7),
+                               false, &sum));
+  ASSERT_TRUE(WordRootSum::Add(sum, Root(5, -1, 9), false, &value));
+  const long double expected =
+      -7.0L / 3 + 10.0L / 7 * std::sqrt(3.0L) - std::sqrt(5.0L) / 9;
+  EXPECT_NEAR(static_cast<double>(value.Approximation()),
+              static_cast<double>(expected), 1e-15);
+  EXPECT_EQ(WordRootSum().Approximation(), 0);
+  EXPECT_EQ(WordRootSum::Rational(-9, 4).Approximation(), -2.25L);
 }
 
 TEST(WordRootSumTest, ReportsWhatDoesNotFit) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "compose/mixed_value.h"
 
@@ -39,7 +40,11 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
                       : operand.kind == Kind::kSquare ? 1
                       : operand.kind == Kind::kRoot   ? 2
                                                       : 3;
-    groups[group].push_back({operand, operand.Text()});
+    Entry& entry = groups[group].emplace_back();
+    entry.operand = operand;
+    entry.size = static_cast<int>(operand.Write(entry.text) - entry.text);
+    entry.value.SetOf(operand);
+    entry.special = operand.kind != Kind::kNumber;
   }
   std::erase_if(groups, [](const auto& group) { return group.empty(); });
   return groups;
@@ -48,24 +53,47 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
 bool FreeQuestionSource::Special(const QuestionShape& shape,
                                  const Drawn& operands, int node) {
   const QuestionShape::Node& n = shape.nodes()[node];
-  return n.op == 0 &&
-         operands[n.leaf]->operand.kind != ComposedOperand::Kind::kNumber;
+  return n.op == 0 && operands[n.leaf]->special;
 }
 
 void FreeQuestionSource::WriteText(const QuestionShape& shape,
                                    const Drawn& operands, std::string* text) {
-  // Sized first, so that the text is allocated once.
-  std::size_t size = 3 * (operands.size() - 1) + 2 + 4;
-  for (const Entry* entry : operands) size += entry->text.size();
-  text->clear();
-  text->reserve(size);
+  constexpr int kRoom = 256;
+  const int count = shape.operand_count();
+  // Each operand, with its blanks, operator and brackets, takes at most
+  // kMaxText + 5 bytes, and the end " = ?" and a whole last copy fit.
+  if (count * (ComposedOperand::kMaxText + 5) + 4 > kRoom) {
+    text->clear();
+    WriteLong(shape, operands, text);
+    return;
+  }
+  char room[kRoom];
+  char* out = room;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) {
+      *out++ = ' ';
+      *out++ = shape.ops()[i - 1];
+      *out++ = ' ';
+    }
+    if (i == shape.open()) *out++ = '(';
+    const Entry& entry = *operands[i];
+    std::memcpy(out, entry.text, ComposedOperand::kMaxText);
+    out += entry.size;
+    if (i == shape.close()) *out++ = ')';
+  }
+  std::memcpy(out, " = ?", 4);
+  text->assign(room, out + 4 - room);
+}
+
+void FreeQuestionSource::WriteLong(const QuestionShape& shape,
+                                   const Drawn& operands, std::string* text) {
   for (int i = 0; i < shape.operand_count(); ++i) {
     if (i > 0) {
       const char op[] = {' ', shape.ops()[i - 1], ' '};
       text->append(op, sizeof op);
     }
     if (i == shape.open()) text->push_back('(');
-    text->append(operands[i]->text);
+    text->append(operands[i]->text, operands[i]->size);
     if (i == shape.close()) text->push_back(')');
   }
   text->append(" = ?", 4);
@@ -74,16 +102,17 @@ void FreeQuestionSource::WriteText(const QuestionShape& shape,
 bool FreeQuestionSource::Accept(const QuestionShape& shape,
                                 const Drawn& operands,
                                 ComposedQuestion* question) {
-  std::vector<MixedValue>& values = values_;
-  if (values.size() < shape.nodes().size()) values.resize(shape.nodes().size());
+  const std::size_t nodes = shape.nodes().size();
+  if (values_.size() < nodes) values_.resize(nodes);
+  if (node_values_.size() < nodes) node_values_.resize(nodes);
   for (int node = 0; node <= shape.root(); ++node) {
     const QuestionShape::Node& n = shape.nodes()[node];
     if (n.op == 0) {
-      values[node].SetOf(operands[n.leaf]->operand);
+      node_values_[node] = &operands[n.leaf]->value;
       continue;
     }
-    const MixedValue& a = values[n.left];
-    const MixedValue& b = values[n.right];
+    const MixedValue& a = *node_values_[n.left];
+    const MixedValue& b = *node_values_[n.right];
     if (n.op == '/' && b.NearlyZero()) return false;
     if (!section_.trivial &&
         MixedValue::Trivial(n.op, a, b, Special(shape, operands, n.left),
@@ -93,11 +122,12 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {
       return false;
     }
-    values[node].SetJoin(n.op, a, b);
+    values_[node].SetJoin(n.op, a, b);
+    node_values_[node] = &values_[node];
   }
   WriteText(shape, operands, &question->text);
   question->answer.clear();
-  values[shape.root()].AppendExactText(&question->answer);
+  node_values_[shape.root()]->AppendExactText(&question->answer);
   return true;
 }
 

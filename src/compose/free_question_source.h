@@ -29,10 +29,15 @@ class FreeQuestionSource : public QuestionSource {
   bool ListAll(long budget, std::vector<ComposedQuestion>* questions) override;
 
  private:
-  // One operand a place may hold, with its text written once.
+  // One operand a place may hold, with its text and value worked out once.
+  // The text is kept in room of its full size, so that it is copied whole
+  // with no regard to its length.
   struct Entry {
     ComposedOperand operand;
-    std::string text;
+    char text[ComposedOperand::kMaxText];
+    int size;  // of the text
+    MixedValue value;
+    bool special;  // a root, square or angle
   };
   // The operands of one place grouped by kind, non-empty groups only.
   using Groups = std::vector<std::vector<Entry>>;
@@ -44,8 +49,13 @@ class FreeQuestionSource : public QuestionSource {
                       int node);
   // Stores in *text the question of `operands` in shape `shape`: the
   // operand texts joined by " op ", with "(" directly before operand
-  // `open` and ")" directly after operand `close`, then " = ?".
+  // `open` and ")" directly after operand `close`, then " = ?". Written in
+  // a room of its own first, where each operand is copied whole.
   static void WriteText(const QuestionShape& shape, const Drawn& operands,
+                        std::string* text);
+  // Appends the same text piece by piece, for a question too long for the
+  // room.
+  static void WriteLong(const QuestionShape& shape, const Drawn& operands,
                         std::string* text);
   // True, with the question in *question, when `operands` in shape `shape`
   // obey the rules.
@@ -65,9 +75,11 @@ class FreeQuestionSource : public QuestionSource {
   Groups operands_;
   Groups divisors_;
   // Kept from draw to draw so that their memory is reused: the operands of
-  // the draw and the value of each node of its shape.
+  // the draw, the value of each step node of its shape, and where the value
+  // of each node is (a step's in values_, an operand's in its entry).
   Drawn drawn_;
   std::vector<MixedValue> values_;
+  std::vector<const MixedValue*> node_values_;
   std::optional<bool> feasible_;  // once decided
 };
 

@@ -15,9 +15,6 @@ void MixedValue::SetRational(long numerator, long denominator) {
   exact_ = true;
   word_.SetRational(numerator, denominator);
   wide_.reset();
-  approx_ = denominator == 1
-                ? static_cast<long double>(numerator)
-                : static_cast<long double>(numerator) / denominator;
 }
 
 void MixedValue::SetRoot(long radicand, long numerator, long denominator) {
@@ -31,9 +28,9 @@ void MixedValue::SetRoot(long radicand, long numerator, long denominator) {
     value.MultiplyBy(ExactValue(factor));
     word_.SetTerm(WordTerm());
     wide_ = std::make_unique<ExactValue>(std::move(value));
+    approx_ =
+        std::sqrt(static_cast<long double>(radicand)) * numerator / denominator;
   }
-  approx_ =
-      std::sqrt(static_cast<long double>(radicand)) * numerator / denominator;
 }
 
 void MixedValue::SetSine(long angle) {
@@ -132,32 +129,46 @@ MixedValue MixedValue::Join(char op, const MixedValue& a, const MixedValue& b) {
   return v;
 }
 
-void MixedValue::SetJoin(char op, const MixedValue& a, const MixedValue& b) {
-  exact_ = a.exact_ && b.exact_;
-  wide_.reset();
-  bool fits = false;
-  const bool words = exact_ && !a.wide_ && !b.wide_;
+bool MixedValue::JoinWords(char op, const MixedValue& a, const MixedValue& b) {
   switch (op) {
     case '+':
-      fits = words && WordRootSum::Add(a.word_, b.word_, false, &word_);
-      approx_ = a.approx_ + b.approx_;
+      return WordRootSum::Add(a.word_, b.word_, false, &word_);
+    case '-':
+      return WordRootSum::Add(a.word_, b.word_, true, &word_);
+    case '*':
+      return WordRootSum::Multiply(a.word_, b.word_, &word_);
+    case '/':
+      return WordRootSum::Divide(a.word_, b.word_, &word_);
+  }
+  return false;
+}
+
+void MixedValue::JoinApart(char op, const MixedValue& a, const MixedValue& b) {
+  exact_ = a.exact_ && b.exact_;
+  wide_.reset();
+  const long double x = a.Approx();
+  const long double y = b.Approx();
+  switch (op) {
+    case '+':
+      approx_ = x + y;
       break;
     case '-':
-      fits = words && WordRootSum::Add(a.word_, b.word_, true, &word_);
-      approx_ = a.approx_ - b.approx_;
+      approx_ = x - y;
       break;
     case '*':
-      fits = words && WordRootSum::Multiply(a.word_, b.word_, &word_);
-      approx_ = a.approx_ * b.approx_;
+      approx_ = x * y;
       break;
     case '/':
-      fits = words && WordRootSum::Divide(a.word_, b.word_, &word_);
-      approx_ = a.approx_ / b.approx_;
+      approx_ = x / y;
       break;
     default:
       approx_ = 0;
   }
-  if (exact_ && !fits) JoinWide(op, a, b);
+  if (exact_) JoinWide(op, a, b);
+}
+
+long double MixedValue::Approx() const {
+  return exact_ && !wide_ ? word_.Approximation() : approx_;
 }
 
 bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
@@ -167,37 +178,41 @@ bool MixedValue::NearlyEqual(const MixedValue& a, const MixedValue& b) {
     difference.Subtract(b.Exact());
     return difference.IsZero();
   }
-  return std::fabs(a.approx_ - b.approx_) <=
-         kNear * std::max(1.0L, std::fabs(a.approx_));
+  const long double x = a.Approx();
+  return std::fabs(x - b.Approx()) <= kNear * std::max(1.0L, std::fabs(x));
 }
 
-bool MixedValue::NearlyOne() const {
-  if (exact_ && wide_) return wide_->IsInteger() && wide_->rational() == 1;
-  if (exact_) return word_.IsInteger() && word_.rational().numerator == 1;
+bool MixedValue::NearlyOneApart() const {
+  if (exact_) return wide_->IsInteger() && wide_->rational() == 1;
   return std::fabs(approx_ - 1) <= kNear * std::max(1.0L, std::fabs(approx_));
 }
 
-bool MixedValue::NearlyZero() const {
+bool MixedValue::NearlyZeroApart() const {
   if (!exact_) return std::fabs(approx_) <= kNear;
-  return wide_ ? wide_->IsZero() : word_.IsZero();
+  return wide_->IsZero();
 }
 
 bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
                          bool a_special, bool b_special) {
-  const bool a_zero = !a_special && a.NearlyZero();
-  const bool b_zero = !b_special && b.NearlyZero();
-  const bool a_one = !a_special && a.NearlyOne();
-  const bool b_one = !b_special && b.NearlyOne();
-  const bool same = !a_special && !b_special && NearlyEqual(a, b);
+  // Each test is made only where the step asks it; a root, square or angle
+  // never counts as the zero, the one or the same.
+  auto zero = [](const MixedValue& v, bool special) {
+    return !special && v.NearlyZero();
+  };
+  auto one = [](const MixedValue& v, bool special) {
+    return !special && v.NearlyOne();
+  };
+  auto same = [&] { return !a_special && !b_special && NearlyEqual(a, b); };
   switch (op) {
     case '+':
-      return a_zero || b_zero;
+      return zero(a, a_special) || zero(b, b_special);
     case '-':
-      return b_zero || same;
+      return zero(b, b_special) || same();
     case '*':
-      return a_zero || b_zero || a_one || b_one;
+      return zero(a, a_special) || zero(b, b_special) || one(a, a_special) ||
+             one(b, b_special);
     case '/':
-      return b_one || same || a_zero;
+      return one(b, b_special) || same() || zero(a, a_special);
   }
   return false;
 }
@@ -232,4 +247,12 @@ void MixedValue::AppendExactText(std::string* text) const {
   } else {
     word_.AppendExactForm(text);
   }
+}
+
+bool MixedValue::ExactTextIs(std::string_view text) const {
+  if (!exact_) return text.empty();
+  if (wide_) return wide_->ExactForm() == text;
+  char form[WordRootSum::kMaxFormBytes];
+  const char* end = word_.WriteExactForm(form);
+  return std::string_view(form, end - form) == text;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "compose/operand_catalog.h"
 #include "compose/recipe.h"
@@ -38,7 +39,21 @@ class MixedValue {
   // *this = Of(operand) and *this = Join(op, a, b), made in place.
   // REQUIRES: as for Of and Join; this is neither a nor b.
   void SetOf(const ComposedOperand& operand);
-  void SetJoin(char op, const MixedValue& a, const MixedValue& b);
+  // *this = Whole(n), made in place.
+  void SetWhole(long n) {
+    exact_ = true;
+    wide_.reset();
+    word_.SetTerm({n, 1, 1});
+  }
+  void SetJoin(char op, const MixedValue& a, const MixedValue& b) {
+    // Values in words join in words, here, where the call costs nothing.
+    if (a.exact_ && b.exact_ && !a.wide_ && !b.wide_ && JoinWords(op, a, b)) {
+      exact_ = true;
+      wide_.reset();
+      return;
+    }
+    JoinApart(op, a, b);
+  }
   // True when `op` joining a and b is a trivial step: + 0, - 0, * 0, * 1,
   // / 1, a - a, a / a, 0 / a, where a side that is a single root, square or
   // angle (`a_special`, `b_special`) is never the trivial part.
@@ -47,9 +62,17 @@ class MixedValue {
   static bool NearlyEqual(const MixedValue& a, const MixedValue& b);
 
   bool exact() const { return exact_; }
-  bool NearlyZero() const;
+  bool NearlyZero() const {
+    if (exact_ && !wide_) return word_.IsZero();
+    return NearlyZeroApart();
+  }
   // NearlyEqual(*this, Whole(1)), without making the 1.
-  bool NearlyOne() const;
+  bool NearlyOne() const {
+    if (exact_ && !wide_) {
+      return word_.IsInteger() && word_.rational().numerator == 1;
+    }
+    return NearlyOneApart();
+  }
   // The value as a whole number, when it is one exactly.
   std::optional<long> Whole() const;
   bool WholeIn(const IntRange& range) const;
@@ -57,6 +80,9 @@ class MixedValue {
   std::string ExactText() const;
   // Appends ExactText() to *text.
   void AppendExactText(std::string* text) const;
+  // True when ExactText() is `text`, told without making a string while
+  // the value is held in words.
+  bool ExactTextIs(std::string_view text) const;
 
  private:
   MixedValue(const MixedValue&) = delete;
@@ -68,15 +94,27 @@ class MixedValue {
   void SetRoot(long radicand, long numerator, long denominator);
   void SetSine(long angle);
   void SetTangent(long angle);
+  // word_ = a op b in words; false when it does not fit (word_ is then
+  // unspecified). REQUIRES: a and b held in words.
+  bool JoinWords(char op, const MixedValue& a, const MixedValue& b);
+  // SetJoin() of values not both held in words, or whose join does not fit.
+  void JoinApart(char op, const MixedValue& a, const MixedValue& b);
+  // NearlyZero() and NearlyOne() of a value not held in words.
+  bool NearlyZeroApart() const;
+  bool NearlyOneApart() const;
   // The exact value as an ExactValue. REQUIRES: exact().
   ExactValue Exact() const;
   // Stores the exact value of a op b in wide_, worked out with ExactValue.
   void JoinWide(char op, const MixedValue& a, const MixedValue& b);
 
+  // The approximation: approx_ for an inexact value or one held as an
+  // ExactValue, worked out from the words for one held in words.
+  long double Approx() const;
+
   bool exact_ = true;
   WordRootSum word_;                  // the exact value unless wide_ is set
   std::unique_ptr<ExactValue> wide_;  // the exact value once words overflow
-  long double approx_ = 0;
+  long double approx_ = 0;            // unless the value is held in words
 };
 
 #endif  // COMPOSE_MIXED_VALUE_H_

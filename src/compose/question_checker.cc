@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "compose/mixed_value.h"
@@ -78,9 +79,10 @@ class Cursor {
   template <std::size_t N>
   bool Take(const char (&prefix)[N]) {
     constexpr std::size_t kSize = N - 1;
-    if (static_cast<std::size_t>(end_ - at_) < kSize) return false;
-    for (std::size_t i = 0; i < kSize; ++i) {
-      if (at_[i] != prefix[i]) return false;
+    // A comparison of known size, which the compiler makes a few loads.
+    if (static_cast<std::size_t>(end_ - at_) < kSize ||
+        std::memcmp(at_, prefix, kSize) != 0) {
+      return false;
     }
     at_ += kSize;
     return true;
@@ -303,11 +305,78 @@ bool WholeValue(const Piece& piece, long* value) {
 
 // The two kinds of value a question is checked in: whole numbers (a long,
 // exact while no step overflows) where every value must be whole, mixed
-// values elsewhere, each made only when an operand or a step is evaluated.
-using MixedSlot = std::optional<MixedValue>;
+// values elsewhere. A mixed operand's value is looked up where the table
+// below has it and made in a room of the check otherwise; a step's value is
+// made in a room of the check.
+struct MixedSlot {
+  const MixedValue* value = nullptr;
+};
+
+// Rooms for the mixed values one check makes: one per operand and step.
+// Kept from check to check (one set per thread), since making a value
+// costs more than the step that fills it.
+struct MixedRooms {
+  MixedValue rooms[2 * kMaxOperands - 1];
+  int used = 0;
+  MixedValue* Next() { return &rooms[used++]; }
+};
+
+// The values of the roots, squares and angles a section may allow, worked
+// out once from their kind and number as MixedValue gives them.
+class PieceValues {
+ public:
+  // The value of `piece` when the table holds it, else null.
+  static const MixedValue* Find(const Piece& piece) {
+    static const PieceValues* const kValues = new PieceValues;
+    return kValues->Lookup(piece);
+  }
+
+ private:
+  static constexpr long kBases = 20;
+  static constexpr long kRadicands = 400;
+  static constexpr long kAngles = 90;
+  static constexpr int kAngleKinds = 3;  // sin, cos, tan
+
+  PieceValues() {
+    for (long n = 0; n <= kBases; ++n) {
+      squares_[n].SetOf(ComposedOperand{Kind::kSquare, n});
+    }
+    for (long n = 0; n <= kRadicands; ++n) {
+      roots_[n].SetOf(ComposedOperand{Kind::kRoot, n});
+    }
+    const Kind kinds[kAngleKinds] = {Kind::kSin, Kind::kCos, Kind::kTan};
+    for (int k = 0; k < kAngleKinds; ++k) {
+      // tan 90° has no value; the check refuses it before it looks here.
+      for (long n = 0; n <= (k == 2 ? kAngles - 1 : kAngles); ++n) {
+        angles_[k][n].SetOf(ComposedOperand{kinds[k], n});
+      }
+    }
+  }
+  const MixedValue* Lookup(const Piece& piece) const {
+    const long n = piece.n;
+    switch (piece.kind) {
+      case Kind::kSquare:
+        return n <= kBases ? &squares_[n] : nullptr;
+      case Kind::kRoot:
+        return n <= kRadicands ? &roots_[n] : nullptr;
+      case Kind::kSin:
+        return n <= kAngles ? &angles_[0][n] : nullptr;
+      case Kind::kCos:
+        return n <= kAngles ? &angles_[1][n] : nullptr;
+      case Kind::kTan:
+        return n < kAngles ? &angles_[2][n] : nullptr;
+      default:
+        return nullptr;
+    }
+  }
+
+  MixedValue squares_[kBases + 1];
+  MixedValue roots_[kRadicands + 1];
+  MixedValue angles_[kAngleKinds][kAngles + 1];
+};
 
 const long& ValueIn(const long& slot) { return slot; }
-const MixedValue& ValueIn(const MixedSlot& slot) { return *slot; }
+const MixedValue& ValueIn(const MixedSlot& slot) { return *slot.value; }
 bool IsZero(long v) { return v == 0; }
 bool IsZero(const MixedValue& v) { return v.NearlyZero(); }
 bool Same(long a, long b) { return a == b; }
@@ -320,19 +389,27 @@ std::optional<long> WholeOf(long v) { return v; }
 std::optional<long> WholeOf(const MixedValue& v) { return v.Whole(); }
 
 // False when the operand has no whole value.
-inline bool Load(const Piece& piece, long* slot) {
+inline bool Load(const Piece& piece, long* slot, MixedRooms*) {
   if (piece.kind != Kind::kNumber) return WholeValue(piece, slot);
   *slot = piece.n;
   return true;
 }
-bool Load(const Piece& piece, MixedSlot* slot) {
-  if (!*slot) slot->emplace();
-  (*slot)->SetOf(ComposedOperand{piece.kind, piece.n});
+bool Load(const Piece& piece, MixedSlot* slot, MixedRooms* rooms) {
+  slot->value = PieceValues::Find(piece);
+  if (slot->value == nullptr) {
+    MixedValue* room = rooms->Next();
+    if (piece.kind == Kind::kNumber) {
+      room->SetWhole(piece.n);
+    } else {
+      room->SetOf(ComposedOperand{piece.kind, piece.n});
+    }
+    slot->value = room;
+  }
   return true;
 }
 
 // False when the step leaves the whole numbers or overflows.
-bool Apply(char op, long a, long b, long* slot) {
+bool Apply(char op, long a, long b, long* slot, MixedRooms*) {
   switch (op) {
     case '+':
       return !__builtin_add_overflow(a, b, slot);
@@ -347,9 +424,11 @@ bool Apply(char op, long a, long b, long* slot) {
   }
   return false;
 }
-bool Apply(char op, const MixedValue& a, const MixedValue& b, MixedSlot* slot) {
-  if (!*slot) slot->emplace();
-  (*slot)->SetJoin(op, a, b);
+bool Apply(char op, const MixedValue& a, const MixedValue& b, MixedSlot* slot,
+           MixedRooms* rooms) {
+  MixedValue* room = rooms->Next();
+  room->SetJoin(op, a, b);
+  slot->value = room;
   return true;
 }
 
@@ -463,6 +542,7 @@ class Checker {
   std::string* error_;
   LeftSide side_;
   bool ambiguous_ = false;       // see NoteBox
+  MixedRooms* rooms_ = nullptr;  // for a check in mixed values
   std::string_view right_side_;  // of the question being checked
 };
 
@@ -507,15 +587,17 @@ bool Checker::CheckResult(std::string_view answer) {
                     .append(" 而不是 ")
                     .append(answer));
   }
+  thread_local MixedRooms rooms;
+  rooms.used = 0;
+  rooms_ = &rooms;
   Part<MixedSlot> parts[kMaxOperands];
   if (!Evaluate<true>(0, last, 0, parts)) return false;
-  // The text is written where the room is kept from check to check.
-  thread_local std::string exact;
-  exact.clear();
-  parts[0].value->AppendExactText(&exact);
-  if (exact == answer) return true;
-  return Fail(
-      std::string("答案是 ").append(exact).append(" 而不是 ").append(answer));
+  const MixedValue& value = *parts[0].value.value;
+  if (value.ExactTextIs(answer)) return true;
+  return Fail(std::string("答案是 ")
+                  .append(value.ExactText())
+                  .append(" 而不是 ")
+                  .append(answer));
 }
 
 bool Checker::CheckRemainder(std::string_view answer) {
@@ -582,10 +664,14 @@ bool Checker::CheckSpecial(const Piece& piece) {
       }
       return true;
     case Kind::kRoot: {
-      const long root = FloorRoot(piece.n);
+      // The root is worked out only where it matters.
+      auto perfect = [&] {
+        const long root = FloorRoot(piece.n);
+        return root * root == piece.n;
+      };
       if (!junior_ || section_.roots == RootRule::kNone || piece.n < 1 ||
           piece.n > 400 ||
-          (section_.roots == RootRule::kPerfect && root * root != piece.n)) {
+          (section_.roots == RootRule::kPerfect && !perfect())) {
         return Fail("不许用的根号");
       }
       return true;
@@ -611,17 +697,20 @@ inline bool Checker::CheckStep(char op, const V& left, const V& right,
                                bool left_special, bool right_special) {
   if (op == '/' && IsZero(right)) return Fail("除以0");
   if (!section_.trivial) {
-    // A root, square or angle is never the trivial part of a step.
-    const bool left_zero = !left_special && IsZero(left);
-    const bool right_zero = !right_special && IsZero(right);
-    const bool unit =
-        (!left_special && IsOne(left)) || (!right_special && IsOne(right));
-    const bool same = !left_special && !right_special && Same(left, right);
-    const bool trivial =
-        (op == '+' && (left_zero || right_zero)) ||
-        (op == '-' && (right_zero || same)) ||
-        (op == '*' && (left_zero || right_zero || unit)) ||
-        (op == '/' && ((!right_special && IsOne(right)) || same || left_zero));
+    // A root, square or angle is never the trivial part of a step. Each
+    // test is made only where the step asks it.
+    auto left_zero = [&] { return !left_special && IsZero(left); };
+    auto right_zero = [&] { return !right_special && IsZero(right); };
+    auto left_one = [&] { return !left_special && IsOne(left); };
+    auto right_one = [&] { return !right_special && IsOne(right); };
+    auto same = [&] {
+      return !left_special && !right_special && Same(left, right);
+    };
+    const bool trivial = (op == '+' && (left_zero() || right_zero())) ||
+                         (op == '-' && (right_zero() || same())) ||
+                         (op == '*' && (left_zero() || right_zero() ||
+                                        left_one() || right_one())) ||
+                         (op == '/' && (right_one() || same() || left_zero()));
     if (trivial) return Fail("有平凡的一步");
   }
   if (op == '/' && section_.divisor) {
@@ -691,7 +780,8 @@ inline bool Checker::EvaluateOperand(int piece, long box, Part<Slot>* part) {
     return Fail("tan 90° 无意义");
   }
   part->box = operand.kind == Kind::kBox;
-  if (!Load(part->box ? Piece{Kind::kNumber, box} : operand, &part->value)) {
+  if (!Load(part->box ? Piece{Kind::kNumber, box} : operand, &part->value,
+            rooms_)) {
     return Fail("运算数不是整数");
   }
   part->piece = piece;
@@ -713,7 +803,7 @@ inline bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
     return false;
   }
   Slot value;
-  if (!Apply(static_cast<char>(op), a, b, &value)) {
+  if (!Apply(static_cast<char>(op), a, b, &value, rooms_)) {
     return Fail("中间结果不是范围内的整数");
   }
   if (whole_) {
@@ -723,7 +813,7 @@ inline bool Checker::Join(int op, Part<Slot>* left, const Part<Slot>& right) {
     }
   }
   if (left->box || right.box) NoteBox(op, *left, right);
-  left->value = std::move(value);
+  left->value = value;
   left->piece = -1;
   left->special = false;
   left->box = left->box || right.box;

@@ -9,8 +9,10 @@
 // The last look at a composed question before it is handed on: reads the
 // text back on its own (it shares no code with the composer's drawing),
 // evaluates it exactly and checks it against every rule of its section and
-// against the answer the composer meant. Holds no state; safe to call from
-// any thread.
+// against the answer the composer meant. Keeps nothing from one check to
+// the next but room for its values (one per thread) and a table of the
+// values of roots, squares and angles made once; safe to call from any
+// thread.
 class QuestionChecker {
  public:
   // True when `question` obeys every rule of `section` at `level` (a

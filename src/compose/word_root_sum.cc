@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -68,8 +69,10 @@ bool Store(Wide numerator, Wide denominator, WordTerm* term) {
     if ((n >> 64) == 0 && (d >> 64) == 0) {
       const std::uint64_t g = std::gcd(static_cast<std::uint64_t>(n),
                                        static_cast<std::uint64_t>(d));
-      n = static_cast<std::uint64_t>(n) / g;
-      d = static_cast<std::uint64_t>(d) / g;
+      if (g != 1) {  // most often: no division is made
+        n = static_cast<std::uint64_t>(n) / g;
+        d = static_cast<std::uint64_t>(d) / g;
+      }
     } else {
       const UnsignedWide g = WideGcd(n, d);
       n /= g;
@@ -88,6 +91,12 @@ bool Store(Wide numerator, Wide denominator, WordTerm* term) {
 
 // *into += term, for terms of one radicand. False when it does not fit.
 bool AddCoefficient(WordTerm* into, const WordTerm& term) {
+  if (into->numerator == 0) {
+    // Nothing to add to: the term is in lowest terms already.
+    into->numerator = term.numerator;
+    into->denominator = term.denominator;
+    return true;
+  }
   if (into->denominator == term.denominator) {
     return Store(Wide(into->numerator) + term.numerator, into->denominator,
                  into);
@@ -148,34 +157,39 @@ bool DivideTerms(const WordTerm& x, const WordTerm& y, WordTerm* quotient) {
   return Store(numerator, denominator, quotient);
 }
 
-void AppendNumber(std::uint64_t n, std::string* text) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  text->append(digits, end);
+char* WriteNumber(std::uint64_t n, char* out) {
+  return std::to_chars(out, out + 20, n).ptr;
 }
 
-// Appends one term as ExactValue::ExactForm() writes it: its sign ("-" in
+template <std::size_t N>
+char* WriteLiteral(const char (&literal)[N], char* out) {
+  for (std::size_t i = 0; i + 1 < N; ++i) *out++ = literal[i];
+  return out;
+}
+
+// Writes one term as ExactValue::ExactForm() writes it: its sign ("-" in
 // front of a first term, " + " or " - " between terms), then p√r/q with a p
 // of 1 in front of a root and a q of 1 left out.
-void AppendTerm(const WordTerm& term, bool first, std::string* text) {
+char* WriteTerm(const WordTerm& term, bool first, char* out) {
   const bool negative = term.numerator < 0;
   if (first) {
-    if (negative) *text += '-';
+    if (negative) *out++ = '-';
   } else {
-    *text += negative ? " - " : " + ";
+    out = negative ? WriteLiteral(" - ", out) : WriteLiteral(" + ", out);
   }
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(term.numerator)
                : static_cast<std::uint64_t>(term.numerator);
-  if (term.radicand == 1 || magnitude != 1) AppendNumber(magnitude, text);
+  if (term.radicand == 1 || magnitude != 1) out = WriteNumber(magnitude, out);
   if (term.radicand != 1) {
-    *text += "√";
-    AppendNumber(term.radicand, text);
+    out = WriteLiteral("√", out);
+    out = WriteNumber(term.radicand, out);
   }
   if (term.denominator != 1) {
-    *text += '/';
-    AppendNumber(static_cast<std::uint64_t>(term.denominator), text);
+    *out++ = '/';
+    out = WriteNumber(static_cast<std::uint64_t>(term.denominator), out);
   }
+  return out;
 }
 
 }  // namespace
@@ -238,6 +252,18 @@ bool WordRootSum::Add(const WordRootSum& a, const WordRootSum& b, bool subtract,
 
 bool WordRootSum::Multiply(const WordRootSum& a, const WordRootSum& b,
                            WordRootSum* result) {
+  // A product of single terms is a single term: nothing to add up.
+  if (a.root_count_ + (a.rational_.numerator != 0) == 1 &&
+      b.root_count_ + (b.rational_.numerator != 0) == 1) {
+    WordTerm product;
+    if (!MultiplyTerms(a.root_count_ == 0 ? a.rational_ : a.roots_.terms[0],
+                       b.root_count_ == 0 ? b.rational_ : b.roots_.terms[0],
+                       &product)) {
+      return false;
+    }
+    result->SetTerm(product);
+    return true;
+  }
   result->SetTerm(WordTerm());
   for (int i = -1; i < a.root_count_; ++i) {
     const WordTerm& x = a.TermAt(i);
@@ -276,6 +302,19 @@ bool WordRootSum::Divide(const WordRootSum& a, const WordRootSum& b,
   return true;
 }
 
+long double WordRootSum::Approximation() const {
+  auto part = [](const WordTerm& term) {
+    long double value = static_cast<long double>(term.numerator);
+    if (term.radicand != 1) {
+      value *= std::sqrt(static_cast<long double>(term.radicand));
+    }
+    return term.denominator == 1 ? value : value / term.denominator;
+  };
+  long double value = part(rational_);
+  for (int i = 0; i < root_count_; ++i) value += part(roots_.terms[i]);
+  return value;
+}
+
 ExactValue WordRootSum::ToExact() const {
   ExactValue value(mpq_class(rational_.numerator, rational_.denominator));
   for (int i = 0; i < root_count_; ++i) {
@@ -288,19 +327,25 @@ ExactValue WordRootSum::ToExact() const {
 }
 
 void WordRootSum::AppendExactForm(std::string* text) const {
+  char form[kMaxFormBytes];
+  text->append(form, WriteExactForm(form));
+}
+
+char* WordRootSum::WriteExactForm(char* out) const {
   if (IsZero()) {
-    *text += '0';
-    return;
+    *out++ = '0';
+    return out;
   }
   bool first = true;
   if (rational_.numerator != 0) {
-    AppendTerm(rational_, true, text);
+    out = WriteTerm(rational_, true, out);
     first = false;
   }
   for (int i = 0; i < root_count_; ++i) {
-    AppendTerm(roots_.terms[i], first, text);
+    out = WriteTerm(roots_.terms[i], first, out);
     first = false;
   }
+  return out;
 }
 
 bool operator==(const WordRootSum& a, const WordRootSum& b) {

@@ -98,11 +98,20 @@ class WordRootSum {
   // Root term `i`, in ascending order of radicand. REQUIRES: i < root_count().
   const WordTerm& root(int i) const { return roots_.terms[i]; }
 
+  // The value as a long double, rounded along the way.
+  long double Approximation() const;
   // The same value as an ExactValue.
   ExactValue ToExact() const;
+  // The most bytes WriteExactForm() writes: per term a sign of three, a
+  // numerator of 19 digits, "√" (three bytes), a radicand of 20 digits, "/"
+  // and a denominator of 19 digits.
+  static constexpr int kMaxFormBytes = (kRoots + 1) * 65;
   // Appends ExactValue::ExactForm()'s text of this value to *text: "0",
   // "-7/2", "43 + √42", "-1 + √3/2", "2√3/3", "1/2 - 45√3".
   void AppendExactForm(std::string* text) const;
+  // Writes the same text from `out` on and returns the end of what it
+  // wrote. REQUIRES: room for kMaxFormBytes bytes.
+  char* WriteExactForm(char* out) const;
 
   friend bool operator==(const WordRootSum& a, const WordRootSum& b);
 
