@@ -605,6 +605,8 @@ TEST(SameQuestionKeyTest, SwapsOnlyTheNumbersOfOneStepSumsAndProducts) {
       {"17 / 5 = ?……?", "17 / 5 = ?", false},
       {"3 + 5 = ?", "3 * 5 = ?", false},
       {"12 + 3 = 15", "3 + 12 = 15", true},
+      {"12 + 1 = ?", "1 + 12 = ?", true},
+      {"7 * 7 = ?", "7 * 7 = ?", true},
       {"3 + 5 =", "5 + 3 =", false},
       {"3 + 5", "5 + 3", false},
       {"3 +", "+ 3", false},

@@ -46,7 +46,9 @@ char* WriteSmall(long n, char* out) {
   } else {
     *--at = static_cast<char>('0' + n);
   }
-  return std::copy(at, end, out);
+  // A byte at a time: a call to copy five bytes costs more.
+  while (at != end) *out++ = *at++;
+  return out;
 }
 
 }  // namespace

@@ -171,14 +171,21 @@ std::string_view QuestionComposer::SameQuestionKey(std::string_view question,
   }
   const std::string_view a = question.substr(0, first);
   const std::string_view b = question.substr(first + 3, second - first - 3);
-  if (a <= b) return question;
+  // a <= b, and the key written, a byte at a time: the parts are a few
+  // bytes long, where a call to compare or copy them costs more.
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  if (i == a.size() || (i < b.size() && static_cast<unsigned char>(a[i]) <
+                                            static_cast<unsigned char>(b[i]))) {
+    return question;
+  }
   // b, " op ", a and the rest: as long as the question.
   room->resize(size);
   char* out = room->data();
-  out = std::copy(b.begin(), b.end(), out);
-  out = std::copy(question.begin() + first, question.begin() + first + 3, out);
-  out = std::copy(a.begin(), a.end(), out);
-  std::copy(question.begin() + second, question.end(), out);
+  for (char c : b) *out++ = c;
+  for (std::size_t k = first; k < first + 3; ++k) *out++ = question[k];
+  for (char c : a) *out++ = c;
+  for (std::size_t k = second; k < size; ++k) *out++ = question[k];
   return *room;
 }
 
