@@ -84,23 +84,6 @@ const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
         ShapeOf(index), operands_, divisors_, rules_, boxes_[index], &cache_);
     const IntSet& answers = values_[index]->answers();
     const bool unknown = section_.form == QuestionForm::kUnknown;
-    if (!answers.empty()) {
-      QuickDraw& quick = quick_[index];
-      quick.draw = std::make_unique<QuickOperandDraw>(
-          ShapeOf(index), operands_, divisors_, rules_, boxes_[index],
-          unknown ? IntRange{0, kMaxWritten}
-                  : IntRange{answers.Min(), answers.Max()});
-      using Way = QuickOperandDraw::Way;
-      const double even = quick.draw->fit_rate(Way::kEven);
-      const double bounded = quick.draw->fit_rate(Way::kBounded);
-      if (even >= kEvenFitRate || (even >= kMinFitRate && even >= bounded)) {
-        quick.way = Way::kEven;
-      } else if (bounded >= kMinFitRate) {
-        quick.way = Way::kBounded;
-      } else {
-        quick.draw.reset();
-      }
-    }
     if (unknown) {
       answers.ForEachIn(0, kMaxWritten,
                         [&](long v) { answers_[index].push_back(v); });
@@ -109,6 +92,30 @@ const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
     }
   }
   return *values_[index];
+}
+
+const WholeQuestionSource::QuickDraw& WholeQuestionSource::QuickOf(int index) {
+  QuickDraw& quick = quick_[index];
+  if (quick.made) return quick;
+  quick.made = true;
+  const IntSet& answers = ValuesOf(index).answers();
+  if (answers.empty()) return quick;
+  quick.draw = std::make_unique<QuickOperandDraw>(
+      ShapeOf(index), operands_, divisors_, rules_, boxes_[index],
+      section_.form == QuestionForm::kUnknown
+          ? IntRange{0, kMaxWritten}
+          : IntRange{answers.Min(), answers.Max()});
+  using Way = QuickOperandDraw::Way;
+  const double even = quick.draw->fit_rate(Way::kEven);
+  const double bounded = quick.draw->fit_rate(Way::kBounded);
+  if (even >= kEvenFitRate || (even >= kMinFitRate && even >= bounded)) {
+    quick.way = Way::kEven;
+  } else if (bounded >= kMinFitRate) {
+    quick.way = Way::kBounded;
+  } else {
+    quick.draw.reset();
+  }
+  return quick;
 }
 
 const std::vector<long>& WholeQuestionSource::AnswersOf(int index) {
@@ -199,7 +206,7 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
     *error = "没有题型能满足规则";
     return false;
   }
-  const QuickDraw& quick = quick_[index];
+  const QuickDraw& quick = QuickOf(index);
   if (quick.draw != nullptr &&
       quick.draw->Draw(quick.way, kQuickTries, random, &drawn_operands_,
                        &drawn_values_)) {

@@ -81,12 +81,16 @@ class WholeQuestionSource : public QuestionSource {
   int worked_out_ = 0;  // shapes whose values DrawShape first asked for
   int shape_budget_;    // shapes DrawShape works out at most
   std::vector<std::unique_ptr<ReachableValues>> values_;
-  // Per candidate: its quick draws, made with its values, and the way
-  // they are drawn; no draws where too few of either way fit.
+  // Per candidate: its quick draws, made on its first draw (not for
+  // deciding or listing), and the way they are drawn; no draws where too
+  // few of either way fit.
   struct QuickDraw {
+    bool made = false;
     std::unique_ptr<QuickOperandDraw> draw;
     QuickOperandDraw::Way way = QuickOperandDraw::Way::kEven;
   };
+  // The quick draws of candidate `index`, made on first use.
+  const QuickDraw& QuickOf(int index);
   std::vector<QuickDraw> quick_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
