@@ -49,8 +49,7 @@ ExactValue::ExactValue(const mpq_class& value) : rational_(value) {
   rational_.canonicalize();
 }
 
-ExactValue ExactValue::Root(std::uint32_t n) {
-  // n = outside^2 * inside with inside square-free.
+std::uint64_t ExactValue::SquareFactorRoot(std::uint32_t n) {
   std::uint64_t outside = 1;
   std::uint64_t inside = n;
   for (std::uint64_t d = 2; d * d <= inside; ++d) {
@@ -59,6 +58,13 @@ ExactValue ExactValue::Root(std::uint32_t n) {
       outside *= d;
     }
   }
+  return outside;
+}
+
+ExactValue ExactValue::Root(std::uint32_t n) {
+  // n = outside^2 * inside with inside square-free.
+  const std::uint64_t outside = SquareFactorRoot(n);
+  const std::uint64_t inside = n / (outside * outside);
   ExactValue value;
   if (n != 0)
     value.AddTerm(mpz_class(static_cast<unsigned long>(inside)),

@@ -30,6 +30,9 @@ class ExactValue {
   // sqrt(n), with square factors taken out: Root(8) is 2*sqrt(2), Root(49)
   // is 7, Root(0) is 0.
   static ExactValue Root(std::uint32_t n);
+  // The largest s with s * s dividing n (1 for n = 0): what Root takes out
+  // of the radicand.
+  static std::uint64_t SquareFactorRoot(std::uint32_t n);
 
   // coefficient * sqrt(radicand). REQUIRES: radicand square-free, positive.
   static ExactValue Term(const mpq_class& coefficient,

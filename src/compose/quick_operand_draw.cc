@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "compose/floor_division.h"
+
 namespace {
 
 // The fixed run of draws that measures how often they fit.
@@ -19,14 +21,6 @@ constexpr long kMaxDivisorSearch = 64;
 // Values outside this bound are never narrowed to; a step's rules refuse
 // them all the same.
 constexpr long kBound = std::numeric_limits<long>::max() / 4;
-
-// Floor and ceiling of a / b for b != 0.
-long FloorDiv(long a, long b) {
-  long q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
 
 // The x with v * x in [lo, hi], as [*x_lo, *x_hi]; every x when v is 0
 // and 0 lies in [lo, hi].

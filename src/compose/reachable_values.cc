@@ -4,6 +4,8 @@
 #include <array>
 #include <limits>
 
+#include "compose/floor_division.h"
+
 namespace {
 
 // Random tries for a pair among the drivers of a wide stretch before all
@@ -22,14 +24,6 @@ constexpr long kDenseEntries = 1L << 16;
 constexpr long kBlockChoices = 4096;
 // The ways of a part counted at most: beyond it a part is simply common.
 constexpr long kMaxWays = 1024;
-
-// Floor and ceiling of a / b for b != 0.
-long FloorDiv(long a, long b) {
-  long q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
 
 }  // namespace
 

@@ -5,15 +5,9 @@
 #include <limits>
 #include <vector>
 
-namespace {
+#include "compose/floor_division.h"
 
-// Floor and ceiling of a / b for b != 0.
-long FloorDiv(long a, long b) {
-  long q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
-long CeilDiv(long a, long b) { return -FloorDiv(-a, b); }
+namespace {
 
 IntSet NonNegative(const IntSet& set) {
   IntSet kept(std::max(set.lo(), 0L), set.hi());

@@ -31,16 +31,7 @@ constexpr std::array<std::uint16_t, kTabled> kSquareRoot = [] {
 
 // The largest s with s * s dividing n. REQUIRES: n > 0.
 std::uint64_t SquarePartRoot(std::uint32_t n) {
-  if (n < kTabled) return kSquareRoot[n];
-  std::uint64_t outside = 1;
-  std::uint64_t inside = n;
-  for (std::uint64_t d = 2; d * d <= inside; ++d) {
-    while (inside % (d * d) == 0) {
-      inside /= d * d;
-      outside *= d;
-    }
-  }
-  return outside;
+  return n < kTabled ? kSquareRoot[n] : ExactValue::SquareFactorRoot(n);
 }
 
 UnsignedWide WideGcd(UnsignedWide a, UnsignedWide b) {
