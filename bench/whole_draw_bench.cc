@@ -60,6 +60,23 @@ const std::vector<WholeSection>& Sections() {
   return *kSections;
 }
 
+// Draws `count` questions from *source with a random source of `seed`;
+// false, with the error handed to *state, when one cannot be drawn.
+bool DrawPaper(WholeQuestionSource* source, int count, std::uint64_t seed,
+               benchmark::State* state) {
+  RecipeRandom random(seed);
+  ComposedQuestion question;
+  std::string error;
+  for (int i = 0; i < count; ++i) {
+    if (!source->Draw(&random, &question, &error)) {
+      state->SkipWithError(error.c_str());
+      return false;
+    }
+    benchmark::DoNotOptimize(question.text.data());
+  }
+  return true;
+}
+
 void BM_WholeDraw(benchmark::State& state) {
   const WholeSection& whole = Sections().at(state.range(0));
   state.SetLabel(whole.name);
@@ -67,18 +84,9 @@ void BM_WholeDraw(benchmark::State& state) {
   WholeQuestionSource source(section, SectionPolicy::Results(section),
                              section.count);
   std::uint64_t seed = kSeed;
-  ComposedQuestion question;
-  std::string error;
   for (auto _ : state) {
-    RecipeRandom random(seed++);
     source.Restart(section.count);
-    for (int i = 0; i < section.count; ++i) {
-      if (!source.Draw(&random, &question, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-      }
-      benchmark::DoNotOptimize(question.text.data());
-    }
+    if (!DrawPaper(&source, section.count, seed++, &state)) return;
   }
   state.SetItemsProcessed(state.iterations() * section.count);
 }
@@ -88,8 +96,6 @@ void BM_WholeFirstPaper(benchmark::State& state) {
   state.SetLabel(whole.name);
   const RecipeSection& section = whole.section;
   std::uint64_t seed = kSeed;
-  ComposedQuestion question;
-  std::string error;
   for (auto _ : state) {
     WholeQuestionSource source(section, SectionPolicy::Results(section),
                                section.count);
@@ -97,14 +103,7 @@ void BM_WholeFirstPaper(benchmark::State& state) {
       state.SkipWithError("infeasible");
       return;
     }
-    RecipeRandom random(seed++);
-    for (int i = 0; i < section.count; ++i) {
-      if (!source.Draw(&random, &question, &error)) {
-        state.SkipWithError(error.c_str());
-        return;
-      }
-      benchmark::DoNotOptimize(question.text.data());
-    }
+    if (!DrawPaper(&source, section.count, seed++, &state)) return;
   }
   state.SetItemsProcessed(state.iterations() * section.count);
 }

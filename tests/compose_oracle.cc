@@ -428,4 +428,43 @@ std::string Problems(const std::string& level, const RecipeSection& section,
   return oracle.Run(question);
 }
 
+std::optional<ExactValue> SpecialAngleValue(ComposedOperand::Kind kind,
+                                            long angle) {
+  using Kind = ComposedOperand::Kind;
+  if (kind == Kind::kCos) {
+    kind = Kind::kSin;
+    angle = 90 - angle;
+  }
+  auto term = [](long p, long q, long r) {
+    return ExactValue::Term(mpq_class(p, q), mpz_class(r));
+  };
+  auto rational = [](long p, long q) { return ExactValue(mpq_class(p, q)); };
+  if (kind == Kind::kSin) {
+    switch (angle) {
+      case 0:
+        return rational(0, 1);
+      case 30:
+        return rational(1, 2);
+      case 45:
+        return term(1, 2, 2);
+      case 60:
+        return term(1, 2, 3);
+      case 90:
+        return rational(1, 1);
+    }
+    return std::nullopt;
+  }
+  switch (angle) {
+    case 0:
+      return rational(0, 1);
+    case 30:
+      return term(1, 3, 3);
+    case 45:
+      return rational(1, 1);
+    case 60:
+      return term(1, 1, 3);
+  }
+  return std::nullopt;
+}
+
 }  // namespace compose_oracle

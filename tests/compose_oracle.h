@@ -1,9 +1,12 @@
 #ifndef COMPOSE_ORACLE_H_
 #define COMPOSE_ORACLE_H_
 
+#include <optional>
 #include <string>
 
+#include "compose/operand_catalog.h"
 #include "compose/recipe.h"
+#include "exact_value.h"
 
 // A reading of composed questions for tests that shares nothing with the
 // composer: its own tokenizer, a shunting-yard evaluation in GMP rationals
@@ -15,6 +18,12 @@ namespace compose_oracle {
 // when it obeys every rule.
 std::string Problems(const std::string& level, const RecipeSection& section,
                      const std::string& question);
+
+// The exact value of sin, cos or tan (`kind`) of `angle` degrees from the
+// school table, built with ExactValue; nullopt for an angle the table does
+// not hold (and for tan 90°).
+std::optional<ExactValue> SpecialAngleValue(ComposedOperand::Kind kind,
+                                            long angle);
 
 }  // namespace compose_oracle
 

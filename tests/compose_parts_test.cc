@@ -14,7 +14,9 @@
 #include "compose/reachable_values.h"
 #include "compose/recipe_random.h"
 #include "compose/step_rules.h"
+#include "compose_oracle.h"
 #include "exact_value.h"
+#include "shape_draws.h"
 
 namespace {
 
@@ -115,73 +117,6 @@ TEST(OperandCatalogTest, NthWithValueIsWithValueAtThatPlace) {
   }
   // The value 1 has a plain number and every kind of special operand.
   EXPECT_EQ(OperandCatalog(section, false).CountWithValue(1), 6);
-}
-
-// One shape of a section with what drawing from it needs.
-class ShapeDraws {
- public:
-  ShapeDraws(const RecipeSection& section, IntRange results,
-             QuestionShape shape, int box = -1)
-      : operands_(section, false),
-        divisors_(section, true),
-        rules_(section, results),
-        shape_(std::move(shape)),
-        values_(shape_, operands_, divisors_, rules_, box, &cache_),
-        box_(box) {}
-
-  const ReachableValues& values() const { return values_; }
-  // The text of a question the operands write, the box written as "□".
-  std::string Text(std::vector<ComposedOperand> operands) const {
-    if (box_ >= 0) operands[box_].kind = ComposedOperand::Kind::kBox;
-    std::string text;
-    shape_.AppendTo(operands, &text);
-    return text;
-  }
-  // Every question of answer `answer`.
-  std::set<std::string> Space(long answer) const {
-    std::set<std::string> space;
-    long budget = 1L << 30;
-    values_.Enumerate(answer, &budget,
-                      [&](const std::vector<ComposedOperand>& operands,
-                          const std::vector<long>&) {
-                        space.insert(Text(operands));
-                        return true;
-                      });
-    return space;
-  }
-  // `times` draws of answer `answer`, counted by question.
-  std::map<std::string, int> Draws(long answer, int times,
-                                   RecipeRandom* random) const {
-    std::map<std::string, int> drawn;
-    std::vector<ComposedOperand> operands;
-    std::vector<long> values;
-    for (int i = 0; i < times; ++i) {
-      if (!values_.Draw(answer, random, &operands, &values)) {
-        ADD_FAILURE() << "no draw for " << answer;
-        return drawn;
-      }
-      EXPECT_EQ(values[shape_.root()], answer);
-      ++drawn[Text(operands)];
-    }
-    return drawn;
-  }
-
- private:
-  OperandCatalog operands_;
-  OperandCatalog divisors_;
-  StepRules rules_;
-  QuestionShape shape_;
-  ReachableValues::Cache cache_;
-  ReachableValues values_;
-  int box_;
-};
-
-RecipeSection PartsSection(IntRange operand,
-                           void (*change)(RecipeSection*) = nullptr) {
-  RecipeSection section;
-  section.operand = operand;
-  if (change != nullptr) change(&section);
-  return section;
 }
 
 struct CoverCase {
@@ -608,39 +543,6 @@ TEST(QuestionCheckerTest, EveryOperandHasItsExactValue) {
     value.Add(ExactValue(mpq_class(1)));
     return value.ExactForm();
   };
-  auto term = [](long p, long q, long r) {
-    return ExactValue::Term(mpq_class(p, q), mpz_class(r));
-  };
-  auto rational = [](long p, long q) { return ExactValue(mpq_class(p, q)); };
-  // The sine of the special angles, and the tangent of those below 90°.
-  auto sine = [&](long angle) -> std::optional<ExactValue> {
-    switch (angle) {
-      case 0:
-        return rational(0, 1);
-      case 30:
-        return rational(1, 2);
-      case 45:
-        return term(1, 2, 2);
-      case 60:
-        return term(1, 2, 3);
-      case 90:
-        return rational(1, 1);
-    }
-    return std::nullopt;
-  };
-  auto tangent = [&](long angle) -> std::optional<ExactValue> {
-    switch (angle) {
-      case 0:
-        return rational(0, 1);
-      case 30:
-        return term(1, 3, 3);
-      case 45:
-        return rational(1, 1);
-      case 60:
-        return term(1, 1, 3);
-    }
-    return std::nullopt;
-  };
   struct Case {
     std::string operand;
     std::string answer;  // "" for an inexact value
@@ -659,12 +561,16 @@ TEST(QuestionCheckerTest, EveryOperandHasItsExactValue) {
   }
   for (long angle = 0; angle <= 90; ++angle) {
     const std::string degrees = "(" + std::to_string(angle) + "°)";
-    const std::optional<ExactValue> sin = sine(angle);
-    const std::optional<ExactValue> cos = sine(90 - angle);
+    using Kind = ComposedOperand::Kind;
+    const std::optional<ExactValue> sin =
+        compose_oracle::SpecialAngleValue(Kind::kSin, angle);
+    const std::optional<ExactValue> cos =
+        compose_oracle::SpecialAngleValue(Kind::kCos, angle);
     cases.push_back({"sin" + degrees, sin ? plus_one(sin->Clone()) : "", ""});
     cases.push_back({"cos" + degrees, cos ? plus_one(cos->Clone()) : "", ""});
     if (angle == 90) continue;
-    const std::optional<ExactValue> tan = tangent(angle);
+    const std::optional<ExactValue> tan =
+        compose_oracle::SpecialAngleValue(Kind::kTan, angle);
     cases.push_back({"tan" + degrees, tan ? plus_one(tan->Clone()) : "", ""});
   }
   for (const Case& c : cases) {

@@ -1,35 +1,29 @@
 // Counts the heap allocations of drawing questions whose values need not be
 // whole: once a question's texts have room, further draws into it allocate
 // nothing, neither for their lists nor for their exact values. This program
-// replaces the global operator new and delete, and GMP's allocation
-// functions, with counting versions; counting is on only inside a
-// measurement.
+// counts the allocations of operator new (counting_new.h) and of GMP;
+// counting is on only inside a measurement.
 
 #include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdlib>
-#include <new>
 #include <ostream>
 #include <string>
 
 #include "compose/free_question_source.h"
 #include "compose/recipe.h"
 #include "compose/recipe_random.h"
+#include "counting_new.h"
 
 namespace {
 
-bool counting = false;
-long allocations = 0;
-
-void* CountedMalloc(std::size_t size) {
-  if (counting) ++allocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
+using counting_new::allocations;
+using counting_new::counting;
 
 void* GmpAllocate(std::size_t size) {
-  if (void* block = CountedMalloc(size)) return block;
+  if (void* block = counting_new::Malloc(size)) return block;
   std::abort();
 }
 
@@ -40,25 +34,6 @@ void* GmpReallocate(void* block, std::size_t, std::size_t size) {
 }
 
 void GmpFree(void* block, std::size_t) { std::free(block); }
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (void* block = CountedMalloc(size)) return block;
-  throw std::bad_alloc();
-}
-
-// GCC takes the free below, once inlined where new was called, for a
-// mismatch; it is the pair of the malloc above.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void operator delete(void* block) noexcept { std::free(block); }
-
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-
-namespace {
 
 struct SectionCase {
   const char* name;

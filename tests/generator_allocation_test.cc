@@ -1,7 +1,7 @@
 // Counts the heap allocations of composing questions: one for the list and
 // one per question, whatever the level and the length of the texts. This
-// program replaces the global operator new and delete with counting versions
-// that forward to malloc and free; counting is on only inside a measurement.
+// program counts the allocations of operator new (counting_new.h); counting
+// is on only inside a measurement.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "counting_new.h"
 #include "junior_generator.h"
 #include "primary_generator.h"
 #include "question_generator.h"
@@ -20,28 +20,8 @@
 
 namespace {
 
-bool counting = false;
-long allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-
-// GCC takes the free below, once inlined where new was called, for a
-// mismatch; it is the pair of the malloc above.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void operator delete(void* block) noexcept { std::free(block); }
-
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-
-namespace {
+using counting_new::allocations;
+using counting_new::counting;
 
 struct LevelCase {
   const char* name;

@@ -19,6 +19,7 @@
 
 #include "compose/operand_catalog.h"
 #include "compose/word_root_sum.h"
+#include "compose_oracle.h"
 #include "exact_value.h"
 
 namespace {
@@ -62,45 +63,6 @@ std::string Text(const Expr& e) {
   return "(" + Text(*e.left) + " " + e.op + " " + Text(*e.right) + ")";
 }
 
-// The exact value of a special angle's sine, cosine or tangent, built with
-// ExactValue from the school table; nullopt for any other angle.
-std::optional<ExactValue> ExactTrig(Kind kind, long angle) {
-  if (kind == Kind::kCos) {
-    kind = Kind::kSin;
-    angle = 90 - angle;
-  }
-  auto term = [](long p, long q, long r) {
-    return ExactValue::Term(mpq_class(p, q), mpz_class(r));
-  };
-  auto rational = [](long p, long q) { return ExactValue(mpq_class(p, q)); };
-  if (kind == Kind::kSin) {
-    switch (angle) {
-      case 0:
-        return rational(0, 1);
-      case 30:
-        return rational(1, 2);
-      case 45:
-        return term(1, 2, 2);
-      case 60:
-        return term(1, 2, 3);
-      case 90:
-        return rational(1, 1);
-    }
-    return std::nullopt;
-  }
-  switch (angle) {
-    case 0:
-      return rational(0, 1);
-    case 30:
-      return term(1, 3, 3);
-    case 45:
-      return rational(1, 1);
-    case 60:
-      return term(1, 1, 3);
-  }
-  return std::nullopt;
-}
-
 // The value of `e` with ExactValue alone: nullopt when it is inexact (or a
 // divisor is zero, then *zero_divisor is set).
 std::optional<ExactValue> ExactOf(const Expr& e, bool* zero_divisor) {
@@ -114,7 +76,7 @@ std::optional<ExactValue> ExactOf(const Expr& e, bool* zero_divisor) {
       case Kind::kRoot:
         return ExactValue::Root(static_cast<std::uint32_t>(o.n));
       default:
-        return ExactTrig(o.kind, o.n);
+        return compose_oracle::SpecialAngleValue(o.kind, o.n);
     }
   }
   std::optional<ExactValue> a = ExactOf(*e.left, zero_divisor);

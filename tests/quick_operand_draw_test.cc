@@ -9,9 +9,8 @@
 
 #include "compose/operand_catalog.h"
 #include "compose/question_shape.h"
-#include "compose/reachable_values.h"
 #include "compose/recipe_random.h"
-#include "compose/step_rules.h"
+#include "shape_draws.h"
 
 // GCC 12 reports the copy of RecipeSection's default operators, an
 // initializer list, as maybe uninitialized where it inlines it (a false
@@ -24,35 +23,21 @@ namespace {
 
 using Way = QuickOperandDraw::Way;
 
-RecipeSection Section(IntRange operand,
-                      void (*change)(RecipeSection*) = nullptr) {
-  RecipeSection section;
-  section.operand = operand;
-  if (change != nullptr) change(&section);
-  return section;
-}
-
 // One shape of a section, with its quick draws and, as the yardstick, every
 // question of the shape as the values each part can reach give them.
 class QuickDraws {
  public:
   QuickDraws(const RecipeSection& section, IntRange results,
              QuestionShape shape, int box, IntRange answers)
-      : operands_(section, false),
-        divisors_(section, true),
-        rules_(section, results),
-        shape_(std::move(shape)),
-        values_(shape_, operands_, divisors_, rules_, box, &cache_),
-        quick_(shape_, operands_, divisors_, rules_, box, answers),
-        box_(box),
+      : shape_(section, results, std::move(shape), box),
+        quick_(shape_.shape(), shape_.operands(), shape_.divisors(),
+               shape_.rules(), box, answers),
         answers_(answers) {}
 
   const QuickOperandDraw& quick() const { return quick_; }
-  std::string Text(std::vector<ComposedOperand> operands, long answer) const {
-    if (box_ >= 0) operands[box_].kind = ComposedOperand::Kind::kBox;
-    std::string text;
-    shape_.AppendTo(operands, &text);
-    return text + " = " + std::to_string(answer);
+  std::string Text(const std::vector<ComposedOperand>& operands,
+                   long answer) const {
+    return shape_.Text(operands) + " = " + std::to_string(answer);
   }
   // A question by its operands, as one number: drawn questions are counted
   // by it, which is far quicker than by their texts.
@@ -68,15 +53,16 @@ class QuickDraws {
   // code, with its text.
   std::map<std::uint64_t, std::string> Space() const {
     std::map<std::uint64_t, std::string> space;
-    for (long answer : values_.answers().Members()) {
+    for (long answer : shape_.values().answers().Members()) {
       if (answer < answers_.min || answer > answers_.max) continue;
       long budget = 1L << 30;
-      values_.Enumerate(answer, &budget,
-                        [&](const std::vector<ComposedOperand>& operands,
-                            const std::vector<long>&) {
-                          space.emplace(Code(operands), Text(operands, answer));
-                          return true;
-                        });
+      shape_.values().Enumerate(
+          answer, &budget,
+          [&](const std::vector<ComposedOperand>& operands,
+              const std::vector<long>&) {
+            space.emplace(Code(operands), Text(operands, answer));
+            return true;
+          });
     }
     return space;
   }
@@ -93,7 +79,7 @@ class QuickDraws {
       const std::uint64_t code = Code(operands);
       if (!space.count(code)) {
         ADD_FAILURE() << "not of the shape: "
-                      << Text(operands, values[shape_.root()]);
+                      << Text(operands, values[shape_.shape().root()]);
         return drawn;
       }
       ++drawn[code];
@@ -102,14 +88,8 @@ class QuickDraws {
   }
 
  private:
-  OperandCatalog operands_;
-  OperandCatalog divisors_;
-  StepRules rules_;
-  QuestionShape shape_;
-  ReachableValues::Cache cache_;
-  ReachableValues values_;
+  ShapeDraws shape_;
   QuickOperandDraw quick_;
-  int box_;
   IntRange answers_;
 };
 
@@ -133,37 +113,37 @@ TEST(QuickOperandDrawTest, DrawsGiveEveryQuestionOfTheShapeAndNoOther) {
   const auto divisors = [](RecipeSection* s) { s->divisor = IntRange{2, 9}; };
   const QuickCase cases[] = {
       // clang-format off
-      {"sums and differences", Section({1, 9}), {0, 12},
+      {"sums and differences", PartsSection({1, 9}), {0, 12},
        QuestionShape({'+', '-'}, -1, -1), -1, kAnyAnswer},
-      {"differences up to the top", Section({1, 30}), {0, 20},
+      {"differences up to the top", PartsSection({1, 30}), {0, 20},
        QuestionShape({'-'}, -1, -1), -1, kAnyAnswer},
-      {"less a bracketed sum", Section({1, 16}), {0, 12},
+      {"less a bracketed sum", PartsSection({1, 16}), {0, 12},
        QuestionShape({'-', '+'}, 1, 2), -1, kAnyAnswer},
       {"no carry",
-       Section({1, 40}, [](RecipeSection* s) { s->carry = CarryRule::kNone; }),
+       PartsSection({1, 40}, [](RecipeSection* s) { s->carry = CarryRule::kNone; }),
        {0, 40}, QuestionShape({'+'}, -1, -1), -1, kAnyAnswer},
       {"borrows in every step",
-       Section({1, 30}, [](RecipeSection* s) { s->carry = CarryRule::kAll; }),
+       PartsSection({1, 30}, [](RecipeSection* s) { s->carry = CarryRule::kAll; }),
        {0, 30}, QuestionShape({'-', '-'}, -1, -1), -1, kAnyAnswer},
-      {"products and quotients", Section({1, 40}, divisors), {0, 60},
+      {"products and quotients", PartsSection({1, 40}, divisors), {0, 60},
        QuestionShape({'*', '/'}, -1, -1), -1, kAnyAnswer},
-      {"bracketed dividend", Section({1, 20}, divisors), {0, 30},
+      {"bracketed dividend", PartsSection({1, 20}, divisors), {0, 30},
        QuestionShape({'+', '/'}, 0, 1), -1, kAnyAnswer},
-      {"bracketed divisor", Section({1, 24}, divisors), {0, 40},
+      {"bracketed divisor", PartsSection({1, 24}, divisors), {0, 40},
        QuestionShape({'/', '-'}, 1, 2), -1, kAnyAnswer},
-      {"two products summed", Section({1, 6}), {0, 30},
+      {"two products summed", PartsSection({1, 6}), {0, 30},
        QuestionShape({'*', '+', '*'}, -1, -1), -1, kAnyAnswer},
       {"squares and roots below zero",
-       Section({1, 3}, [](RecipeSection* s) {
+       PartsSection({1, 3}, [](RecipeSection* s) {
                  s->squares = true;
                  s->roots = RootRule::kPerfect;
                }),
        {-12, 12}, QuestionShape({'-', '*'}, 0, 1), -1, kAnyAnswer},
       {"box of a product",
-       Section({0, 12}, [](RecipeSection* s) { s->trivial = true; }),
+       PartsSection({0, 12}, [](RecipeSection* s) { s->trivial = true; }),
        {0, 40}, QuestionShape({'*', '+'}, -1, -1), 0, IntRange{0, 30}},
       {"box of a divisor",
-       Section({0, 24}, [](RecipeSection* s) {
+       PartsSection({0, 24}, [](RecipeSection* s) {
                  s->trivial = true;
                  s->divisor = IntRange{1, 6};
                }),
@@ -193,7 +173,7 @@ TEST(QuickOperandDrawTest, DrawsGiveEveryQuestionOfTheShapeAndNoOther) {
 // Even draws give each question of the shape equally often; bounded draws
 // fit far more often where few even ones do.
 TEST(QuickOperandDrawTest, EvenDrawsAreEvenAndBoundedOnesFitMore) {
-  const RecipeSection small = Section({1, 30});
+  const RecipeSection small = PartsSection({1, 30});
   const QuickDraws sums(small, {0, 40}, QuestionShape({'+'}, -1, -1), -1,
                         kAnyAnswer);
   const std::map<std::uint64_t, std::string> space = sums.Space();
@@ -208,7 +188,7 @@ TEST(QuickOperandDrawTest, EvenDrawsAreEvenAndBoundedOnesFitMore) {
     EXPECT_LT(times, per_question * 13 / 10) << space.at(code);
   }
 
-  const RecipeSection wide = Section({1, 99});
+  const RecipeSection wide = PartsSection({1, 99});
   const QuickDraws chain(wide, {0, 100}, QuestionShape({'+', '+', '+'}, -1, -1),
                          -1, kAnyAnswer);
   EXPECT_LT(chain.quick().fit_rate(Way::kEven), 0.1);
@@ -217,7 +197,7 @@ TEST(QuickOperandDrawTest, EvenDrawsAreEvenAndBoundedOnesFitMore) {
 
 // A shape no question of which obeys the rules fits no draw of either way.
 TEST(QuickOperandDrawTest, ImpossibleShapesNeverFit) {
-  const RecipeSection high = Section({50, 60});
+  const RecipeSection high = PartsSection({50, 60});
   const QuickDraws impossible(high, {0, 20}, QuestionShape({'+'}, -1, -1), -1,
                               kAnyAnswer);
   RecipeRandom random(1);
