@@ -31,8 +31,14 @@ char* WriteSmall(long n, char* out) {
       "00010203040506070809101112131415161718192021222324252627282930313233"
       "34353637383940414243444546474849505152535455565758596061626364656667"
       "6869707172737475767778798081828384858687888990919293949596979899";
-  char digits[5];
-  char* end = digits + sizeof digits;
+  // Written in place from its last digit back: copying the digits from a
+  // scratch buffer becomes a library call that costs more than the rest.
+  const int length = n < 10      ? 1
+                     : n < 100   ? 2
+                     : n < 1000  ? 3
+                     : n < 10000 ? 4
+                                 : 5;
+  char* const end = out + length;
   char* at = end;
   while (n >= 100) {
     const long pair = n % 100;
@@ -46,9 +52,7 @@ char* WriteSmall(long n, char* out) {
   } else {
     *--at = static_cast<char>('0' + n);
   }
-  // A byte at a time: a call to copy five bytes costs more.
-  while (at != end) *out++ = *at++;
-  return out;
+  return end;
 }
 
 }  // namespace

@@ -478,14 +478,13 @@ bool Writes(std::string_view text, long number) {
 // length of one call; the first rule the question breaks is reported.
 class Checker {
  public:
-  Checker(const std::string& level, const RecipeSection& section,
-          std::string* error)
-      : level_(level),
-        junior_(std::string_view(level) == "junior" ||
-                std::string_view(level) == "senior"),
-        senior_(std::string_view(level) == "senior"),
-        section_(section),
-        results_(SectionPolicy::Results(section)),
+  Checker(const QuestionChecker::Terms& terms, std::string* error)
+      : junior_(terms.junior),
+        senior_(terms.senior),
+        section_(*terms.section),
+        results_(terms.results),
+        whole_(terms.whole),
+        allowed_(terms.allowed),
         error_(error) {}
 
   bool Run(std::string_view question, std::string_view answer);
@@ -533,12 +532,13 @@ class Checker {
   // True when the operand `piece` alone is the right side of a division.
   bool Divides(int piece) const;
 
-  const std::string& level_;
   const bool junior_;  // junior or senior level
   const bool senior_;
   const RecipeSection& section_;
   const IntRange results_;
-  bool whole_ = true;  // every value a whole number; see CheckResult
+  // Every value a whole number; the unknown form is always checked so.
+  bool whole_;
+  const unsigned allowed_;  // operator bits
   std::string* error_;
   LeftSide side_;
   bool ambiguous_ = false;       // see NoteBox
@@ -551,9 +551,7 @@ bool Checker::Read(std::string_view question) {
   const std::size_t equals = LastEquals(question);
   if (equals == std::string_view::npos) return Fail("没有等号");
   right_side_ = question.substr(equals + 3);
-  unsigned allowed = 0;
-  for (char op : section_.operators) allowed |= OperatorBit(op);
-  if (!LeftReader(question.substr(0, equals), allowed, &side_).Read()) {
+  if (!LeftReader(question.substr(0, equals), allowed_, &side_).Read()) {
     return Fail("读不懂左边");
   }
   // With an operator between each two operands and brackets only at them,
@@ -575,7 +573,6 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
 }
 
 bool Checker::CheckResult(std::string_view answer) {
-  whole_ = SectionPolicy::WholeValues(level_, section_);
   const int last = side_.operands - 1;
   if (whole_) {
     Part<long> parts[kMaxOperands];
@@ -862,11 +859,20 @@ bool Checker::Divides(int piece) const {
 
 }  // namespace
 
-bool QuestionChecker::Check(const std::string& level,
-                            const RecipeSection& section,
-                            std::string_view question, std::string_view answer,
-                            std::string* error) {
-  Checker checker(level, section, error);
+QuestionChecker::QuestionChecker(const std::string& level,
+                                 const RecipeSection& section)
+    : terms_{&section,
+             level == "junior" || level == "senior",
+             level == "senior",
+             SectionPolicy::WholeValues(level, section),
+             0,
+             SectionPolicy::Results(section)} {
+  for (char op : section.operators) terms_.allowed |= OperatorBit(op);
+}
+
+bool QuestionChecker::Check(std::string_view question, std::string_view answer,
+                            std::string* error) const {
+  Checker checker(terms_, error);
   if (checker.Run(question, answer)) return true;
   std::string located = "「";
   located += question;

@@ -11,23 +11,44 @@
 // evaluates it exactly and checks it against every rule of its section and
 // against the answer the composer meant. Keeps nothing from one check to
 // the next but room for its values (one per thread) and a table of the
-// values of roots, squares and angles made once; safe to call from any
-// thread.
+// values of roots, squares and angles made once; immutable after
+// construction, and safe to call from any thread.
 class QuestionChecker {
  public:
-  // True when `question` obeys every rule of `section` at `level` (a
-  // difficulty code) and its answer is `answer`: the exact value for the
-  // result form ("58", "7/2", "1 + √3/2"; empty when the value is known only
-  // as a decimal), the number in the box for the unknown form, "q……r" for
-  // the remainder form. Otherwise false, with *error saying what is wrong.
+  // A check for the questions of `section` at `level` (a difficulty code),
+  // with what the rules mean worked out once; both must outlive it.
+  QuestionChecker(const std::string& level, const RecipeSection& section);
+
+  // True when `question` obeys every rule of the section and its answer is
+  // `answer`: the exact value for the result form ("58", "7/2",
+  // "1 + √3/2"; empty when the value is known only as a decimal), the
+  // number in the box for the unknown form, "q……r" for the remainder form.
+  // Otherwise false, with *error saying what is wrong.
+  bool Check(std::string_view question, std::string_view answer,
+             std::string* error) const;
+
+  // The same, for one question.
   static bool Check(const std::string& level, const RecipeSection& section,
                     std::string_view question, std::string_view answer,
-                    std::string* error);
+                    std::string* error) {
+    return QuestionChecker(level, section).Check(question, answer, error);
+  }
+
+  // What the level and the rules of the section mean for a check.
+  struct Terms {
+    const RecipeSection* section;
+    bool junior;  // junior or senior level
+    bool senior;
+    bool whole;        // every value a whole number
+    unsigned allowed;  // the operators allowed, one bit each
+    IntRange results;  // of every value, when whole
+  };
 
  private:
-  QuestionChecker() = delete;
   QuestionChecker(const QuestionChecker&) = delete;
   QuestionChecker& operator=(const QuestionChecker&) = delete;
+
+  Terms terms_;
 };
 
 #endif  // COMPOSE_QUESTION_CHECKER_H_

@@ -233,8 +233,8 @@ class SectionDraw {
   SectionDraw(const std::string& level, const RecipeSection& section, int count,
               QuestionComposer::TakenKeys* taken,
               std::vector<std::string>* questions)
-      : level_(level),
-        section_(section),
+      : section_(section),
+        checker_(level, section),
         taken_(*taken),
         taken_before_(taken->size()),
         questions_(*questions),
@@ -278,7 +278,7 @@ class SectionDraw {
                  std::string_view key, std::uint64_t hash, std::string* error) {
     if (!taken_.Insert(key, hash)) return Take::kTaken;
     std::string problem;
-    if (!QuestionChecker::Check(level_, section_, *text, answer, &problem)) {
+    if (!checker_.Check(*text, answer, &problem)) {
       *error = Joined({"组题自检失败：", problem});
       return Take::kBroken;
     }
@@ -302,8 +302,8 @@ class SectionDraw {
   }
 
  private:
-  const std::string& level_;
   const RecipeSection& section_;
+  const QuestionChecker checker_;
   QuestionComposer::TakenKeys& taken_;
   const std::size_t taken_before_;
   std::vector<std::string>& questions_;
