@@ -1,6 +1,7 @@
 #include "compose/quick_operand_draw.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -18,6 +19,9 @@ constexpr int kMaxPlaces = 16;
 // divisors of a dividend; larger ones are drawn evenly and left to the
 // check of the step.
 constexpr long kMaxDivisorSearch = 64;
+// Dividends up to this are looked up in a table of the divisors that divide
+// them (8 bytes each); larger ones are searched.
+constexpr long kMaxTabledDividend = 4095;
 // Values outside this bound are never narrowed to; a step's rules refuse
 // them all the same.
 constexpr long kBound = std::numeric_limits<long>::max() / 4;
@@ -77,6 +81,7 @@ QuickOperandDraw::QuickOperandDraw(const QuestionShape& shape,
   }
   if (empty_place || shape.operand_count() > kMaxPlaces) return;
   FindBounds();
+  TabulateDivisors();
   even_fit_ = Measure(Way::kEven);
   bounded_fit_ = Measure(Way::kBounded);
 }
@@ -125,6 +130,24 @@ void QuickOperandDraw::FindBounds() {
     }
     b.lo = std::max(b.lo, results.min);
     b.hi = std::min(b.hi, results.max);
+  }
+}
+
+void QuickOperandDraw::TabulateDivisors() {
+  if (divisor_.plain_count == 0 || divisor_.plain_count > 64) return;
+  long largest = -1;  // the largest dividend a single divisor meets
+  for (const QuestionShape::Node& n : shape_.nodes()) {
+    if (n.op == '/' && shape_.nodes()[n.right].op == 0) {
+      largest = std::max(largest, bounds_[n.left].hi);
+    }
+  }
+  largest = std::min(largest, kMaxTabledDividend);
+  if (largest < 0) return;
+  divides_.assign(largest + 1, 0);
+  for (long i = 0; i < divisor_.plain_count; ++i) {
+    const long d = divisor_.plain_lo + i;
+    if (d <= 0) continue;  // a divisor at most 0 never fits a dividend >= 0
+    for (long m = 0; m <= largest; m += d) divides_[m] |= std::uint64_t{1} << i;
   }
 }
 
@@ -256,8 +279,6 @@ bool QuickOperandDraw::DrawDivisorOf(int node, long dividend, long lo, long hi,
              &room.special[node]);
     return true;
   }
-  long fitting[kMaxDivisorSearch];
-  long count = 0;
   const auto fits = [&](long d) {
     if (d == 0) return false;
     // Most dividends fit 32 bits, where dividing is quicker.
@@ -270,6 +291,57 @@ bool QuickOperandDraw::DrawDivisorOf(int node, long dividend, long lo, long hi,
     const long quotient = dividend / d;
     return quotient >= lo && quotient <= hi;
   };
+  const bool tabled = dividend >= 0 &&
+                      dividend < static_cast<long>(divides_.size()) &&
+                      place.plain_lo == divisor_.plain_lo &&
+                      place.plain_count == divisor_.plain_count;
+  if (tabled) {
+    // The plain divisors from the table, cut to those of a quotient in
+    // [lo, hi]; the same divisors in the same order as the search below.
+    std::uint64_t plain = divides_[dividend];
+    if (dividend == 0 && (lo > 0 || hi < 0)) plain = 0;
+    if (dividend > 0) {
+      // d fits when dividend / hi <= d <= dividend / lo, for d > 0.
+      const long d_lo = hi <= 0 ? kBound : CeilDiv(dividend, hi);
+      const long d_hi = lo <= 0 ? kBound : FloorDiv(dividend, lo);
+      const long i_lo = std::max(0L, d_lo - place.plain_lo);
+      const long i_hi = std::min(place.plain_count - 1, d_hi - place.plain_lo);
+      if (i_lo > i_hi) {
+        plain = 0;
+      } else {
+        const int width = static_cast<int>(i_hi - i_lo + 1);
+        const std::uint64_t window =
+            width == 64 ? ~std::uint64_t{0}
+                        : ((std::uint64_t{1} << width) - 1) << i_lo;
+        plain &= window;
+      }
+    }
+    const long plain_fits = std::popcount(plain);
+    long special_fits = 0;
+    for (const OperandPlace::Special& s : place.special) {
+      special_fits += fits(s.value) ? 1 : 0;
+    }
+    if (plain_fits + special_fits == 0) return false;
+    long pick = random->Uniform(0, plain_fits + special_fits - 1);
+    long index = 0;
+    if (pick < plain_fits) {
+      for (; pick > 0; --pick) plain &= plain - 1;
+      index = std::countr_zero(plain);
+    } else {
+      pick -= plain_fits;
+      for (std::size_t i = 0;; ++i) {
+        if (fits(place.special[i].value) && pick-- == 0) {
+          index = place.plain_count + static_cast<long>(i);
+          break;
+        }
+      }
+    }
+    place.At(index, &room.operands[shape_.nodes()[node].leaf],
+             &room.values[node], &room.special[node]);
+    return true;
+  }
+  long fitting[kMaxDivisorSearch];
+  long count = 0;
   for (long i = 0; i < place.plain_count; ++i) {
     if (fits(place.plain_lo + i)) fitting[count++] = i;
   }

@@ -1,6 +1,7 @@
 #ifndef COMPOSE_QUICK_OPERAND_DRAW_H_
 #define COMPOSE_QUICK_OPERAND_DRAW_H_
 
+#include <cstdint>
 #include <vector>
 
 #include "compose/operand_catalog.h"
@@ -81,6 +82,9 @@ class QuickOperandDraw {
   };
   // Finds bounds_ from the places and the range of results.
   void FindBounds();
+  // Fills divides_ for the dividends a quotient of a single divisor can
+  // meet, when the divisors' numbers are few enough for one word.
+  void TabulateDivisors();
   // The bounds of the side of a step `op` drawn first, so that the side
   // drawn second (the right one when `right_second`), within `second`,
   // can still bring the step's value into [lo, hi]; left as they are where
@@ -106,6 +110,9 @@ class QuickOperandDraw {
   // box to have one solution; -1 for none.
   std::vector<int> non_zero_side_;
   std::vector<Bounds> bounds_;  // per node
+  // Per dividend from 0: bit i set when the plain number i of the divisors'
+  // stretch divides it (0 divides nothing). Empty when not worth keeping.
+  std::vector<std::uint64_t> divides_;
   double even_fit_ = 0;
   double bounded_fit_ = 0;
 };
