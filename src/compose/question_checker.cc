@@ -1,5 +1,6 @@
 #include "compose/question_checker.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -274,6 +275,26 @@ long FloorRoot(long n) {
   return root;
 }
 
+// True when n is the square of a whole number; stores its root. Radicands a
+// section allows are looked up, others worked out.
+bool PerfectRoot(long n, long* root) {
+  constexpr long kTabled = 400;
+  static constexpr auto kRoots = [] {
+    std::array<signed char, kTabled + 1> roots{};
+    roots.fill(-1);
+    for (long r = 0; r * r <= kTabled; ++r) {
+      roots[r * r] = static_cast<signed char>(r);
+    }
+    return roots;
+  }();
+  if (n >= 0 && n <= kTabled) {
+    *root = kRoots[n];
+    return *root >= 0;
+  }
+  *root = FloorRoot(n);
+  return *root * *root == n;
+}
+
 // The value of `piece` when it is a whole number; false for roots of
 // non-squares and most angles. REQUIRES: not the box.
 bool WholeValue(const Piece& piece, long* value) {
@@ -286,8 +307,7 @@ bool WholeValue(const Piece& piece, long* value) {
       *value = n * n;
       return true;
     case Kind::kRoot:
-      *value = FloorRoot(n);
-      return *value * *value == n;
+      return PerfectRoot(n, value);
     case Kind::kSin:
       *value = n == 90 ? 1 : 0;
       return n == 0 || n == 90;
@@ -663,8 +683,8 @@ bool Checker::CheckSpecial(const Piece& piece) {
     case Kind::kRoot: {
       // The root is worked out only where it matters.
       auto perfect = [&] {
-        const long root = FloorRoot(piece.n);
-        return root * root == piece.n;
+        long root = 0;
+        return PerfectRoot(piece.n, &root);
       };
       if (!junior_ || section_.roots == RootRule::kNone || piece.n < 1 ||
           piece.n > 400 ||
