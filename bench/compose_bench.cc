@@ -157,10 +157,13 @@ void BM_CheckSection(benchmark::State& state) {
       return;
     }
   }
+  const QuestionChecker checker(named.level, section);
   for (auto _ : state) {
     for (const ComposedQuestion& question : questions) {
-      if (!QuestionChecker::Check(named.level, section, question.text,
-                                  question.answer, &error)) {
+      if (!checker.Check(question.text,
+                         QuestionChecker::Meant{question.answer, question.whole,
+                                                question.number},
+                         &error)) {
         state.SkipWithError(error.c_str());
         return;
       }

@@ -472,6 +472,42 @@ TEST(QuestionCheckerTest, UnknownsHaveOneSolution) {
   EXPECT_EQ(error, "「□ * 0 = 0」: □ 的值不唯一");
 }
 
+// A whole-number answer given as a number is held to the value as its
+// text would be, for results and for the box of an unknown.
+TEST(QuestionCheckerTest, AnswersGivenAsNumbersAreCheckedAlike) {
+  RecipeSection result;
+  result.operators = {'+', '*'};
+  result.operand = {0, 20};
+  result.result = IntRange{0, 100};
+  RecipeSection unknown = result;
+  unknown.form = QuestionForm::kUnknown;
+  using Meant = QuestionChecker::Meant;
+  struct Case {
+    const RecipeSection* section;
+    std::string question;
+    long number;
+    std::string why;  // empty when the number is the answer
+  };
+  const Case cases[] = {
+      {&result, "3 + 4 = ?", 7, ""},
+      {&result, "3 + 4 = ?", 8, "答案是 7 而不是 8"},
+      {&result, "3 + 4 = ?", -7, "答案是 7 而不是 -7"},
+      {&unknown, "□ * 4 = 12", 3, ""},
+      {&unknown, "□ * 4 = 12", 4, "□ 的值不是答案"},
+      {&unknown, "□ * 4 = 12", 30, "运算数 30 超出范围"},
+  };
+  for (const Case& c : cases) {
+    const QuestionChecker checker("primary", *c.section);
+    std::string error;
+    EXPECT_EQ(checker.Check(c.question, Meant{"", true, c.number}, &error),
+              c.why.empty())
+        << c.question << " " << c.number;
+    if (!c.why.empty()) {
+      EXPECT_EQ(error, "「" + c.question + "」: " + c.why);
+    }
+  }
+}
+
 TEST(QuestionCheckerTest, RemaindersAreCheckedByTheirAnswers) {
   std::string error;
   RecipeSection r;

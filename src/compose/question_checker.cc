@@ -494,6 +494,14 @@ bool Writes(std::string_view text, long number) {
   return cursor.TakeText(NumberText(number).view()) && cursor.done();
 }
 
+using Meant = QuestionChecker::Meant;
+
+// The answer meant as text.
+std::string TextOf(const Meant& answer) {
+  return answer.whole ? std::to_string(answer.number)
+                      : std::string(answer.text);
+}
+
 // One check of one question against the rules of one section, for the
 // length of one call; the first rule the question breaks is reported.
 class Checker {
@@ -507,7 +515,7 @@ class Checker {
         allowed_(terms.allowed),
         error_(error) {}
 
-  bool Run(std::string_view question, std::string_view answer);
+  bool Run(std::string_view question, const Meant& answer);
 
  private:
   bool Fail(std::string_view message) {
@@ -515,7 +523,7 @@ class Checker {
     return false;
   }
   bool Read(std::string_view question);
-  bool CheckRemainder(std::string_view answer);
+  bool CheckRemainder(const Meant& answer);
   bool CheckShape();
   // True when `piece` may stand in its place, a divisor or not.
   bool CheckPiece(const Piece& piece, bool divisor) {
@@ -527,7 +535,7 @@ class Checker {
   bool FailRange(long n);
   bool CheckSpecial(const Piece& piece);
   bool CheckAngle(const Piece& piece);
-  bool CheckResult(std::string_view answer);
+  bool CheckResult(const Meant& answer);
   // Evaluates the operands first..last into parts[first], with `box` for
   // the box, checking every operand and step on the way in the order a
   // left-to-right evaluation meets them; with `outer`, the bracketed
@@ -548,7 +556,7 @@ class Checker {
   // it, so that the box would have more than one solution.
   template <typename Slot>
   void NoteBox(int op, const Part<Slot>& left, const Part<Slot>& right);
-  bool CheckUnknown(std::string_view answer);
+  bool CheckUnknown(const Meant& answer);
   // True when the operand `piece` alone is the right side of a division.
   bool Divides(int piece) const;
 
@@ -580,7 +588,7 @@ bool Checker::Read(std::string_view question) {
   return true;
 }
 
-bool Checker::Run(std::string_view question, std::string_view answer) {
+bool Checker::Run(std::string_view question, const Meant& answer) {
   if (!Read(question)) return false;
   if (section_.form == QuestionForm::kRemainder) return CheckRemainder(answer);
   if (!CheckShape()) return false;
@@ -592,17 +600,19 @@ bool Checker::Run(std::string_view question, std::string_view answer) {
   return CheckResult(answer);
 }
 
-bool Checker::CheckResult(std::string_view answer) {
+bool Checker::CheckResult(const Meant& answer) {
   const int last = side_.operands - 1;
   if (whole_) {
     Part<long> parts[kMaxOperands];
     if (!Evaluate<true>(0, last, 0, parts)) return false;
     const long value = parts[0].value;
-    if (Writes(answer, value)) return true;
+    if (answer.whole ? answer.number == value : Writes(answer.text, value)) {
+      return true;
+    }
     return Fail(std::string("答案是 ")
                     .append(NumberText(value).view())
                     .append(" 而不是 ")
-                    .append(answer));
+                    .append(TextOf(answer)));
   }
   thread_local MixedRooms rooms;
   rooms.used = 0;
@@ -610,14 +620,17 @@ bool Checker::CheckResult(std::string_view answer) {
   Part<MixedSlot> parts[kMaxOperands];
   if (!Evaluate<true>(0, last, 0, parts)) return false;
   const MixedValue& value = *parts[0].value.value;
-  if (value.ExactTextIs(answer)) return true;
+  if (answer.whole ? value.ExactTextIs(TextOf(answer))
+                   : value.ExactTextIs(answer.text)) {
+    return true;
+  }
   return Fail(std::string("答案是 ")
                   .append(value.ExactText())
                   .append(" 而不是 ")
-                  .append(answer));
+                  .append(TextOf(answer)));
 }
 
-bool Checker::CheckRemainder(std::string_view answer) {
+bool Checker::CheckRemainder(const Meant& answer) {
   if (right_side_ != "?……?" || side_.operands != 2 || side_.brackets != 0 ||
       side_.ops[0] != '/') {
     return Fail("不是一道有余数的除法");
@@ -634,7 +647,7 @@ bool Checker::CheckRemainder(std::string_view answer) {
   if (r == 0) return Fail("余数为0");
   if (q < results_.min || q > results_.max) return Fail("商超出结果范围");
   if (!section_.trivial && q == 0) return Fail("商为0");
-  Cursor text(answer);
+  Cursor text(answer.text);
   if (!text.TakeText(NumberText(q).view()) || !text.Take("……") ||
       !text.TakeText(NumberText(r).view()) || !text.done()) {
     return Fail("答案不符");
@@ -852,14 +865,18 @@ bool ReadNumber(std::string_view text, long* number) {
   return cursor.TakeNumber(number) && cursor.done();
 }
 
-bool Checker::CheckUnknown(std::string_view answer) {
+bool Checker::CheckUnknown(const Meant& answer) {
   if (side_.boxes > 1) return Fail("多于一个□");
   if (side_.boxes == 0) return Fail("没有□");
   const int box = side_.box;
   long right_side = 0;
   long x = 0;
   if (!ReadNumber(right_side_, &right_side)) return Fail("右边不是整数");
-  if (!ReadNumber(answer, &x)) return Fail("答案不是整数");
+  if (answer.whole) {
+    x = answer.number;
+  } else if (!ReadNumber(answer.text, &x)) {
+    return Fail("答案不是整数");
+  }
   // The box stands for a plain number of its place.
   if (!CheckPiece(Piece{Kind::kNumber, x}, Divides(box))) return false;
   // The unknown form is always checked in whole numbers.
@@ -890,7 +907,7 @@ QuestionChecker::QuestionChecker(const std::string& level,
   for (char op : section.operators) terms_.allowed |= OperatorBit(op);
 }
 
-bool QuestionChecker::Check(std::string_view question, std::string_view answer,
+bool QuestionChecker::Check(std::string_view question, const Meant& answer,
                             std::string* error) const {
   Checker checker(terms_, error);
   if (checker.Run(question, answer)) return true;

@@ -25,6 +25,18 @@ class QuestionChecker {
   // number in the box for the unknown form, "q……r" for the remainder form.
   // Otherwise false, with *error saying what is wrong.
   bool Check(std::string_view question, std::string_view answer,
+             std::string* error) const {
+    return Check(question, Meant{answer}, error);
+  }
+
+  // The answer the composer meant: its text, or a whole number (the value
+  // for the result form, the number in the box for the unknown form).
+  struct Meant {
+    std::string_view text;
+    bool whole = false;
+    long number = 0;
+  };
+  bool Check(std::string_view question, const Meant& answer,
              std::string* error) const;
 
   // The same, for one question.

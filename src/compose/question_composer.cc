@@ -225,6 +225,11 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
   return shared->listed.get();
 }
 
+// The answer `question` means, as the check takes it.
+QuestionChecker::Meant MeantOf(const ComposedQuestion& question) {
+  return {question.answer, question.whole, question.number};
+}
+
 // The questions of one call to ComposeSection and their keys, added to the
 // caller's questions and taken keys as they are drawn and taken back unless
 // all are there.
@@ -266,15 +271,15 @@ class SectionDraw {
   // Checks the question *text and keeps it, moved from *text, under `key`
   // (which may view *text); false, with *error, when the check finds it
   // breaks its rules.
-  bool Keep(std::string* text, std::string_view answer, std::string_view key,
-            std::uint64_t hash, std::string* error) {
+  bool Keep(std::string* text, const QuestionChecker::Meant& answer,
+            std::string_view key, std::uint64_t hash, std::string* error) {
     return TakeFresh(text, answer, key, hash, error) != Take::kBroken;
   }
   // As Keep, unless `key` is taken: then nothing is kept. The key is added
   // before the check, in one probe with the test; a question that breaks
   // its rules ends the section, which takes the key back.
   enum class Take { kKept, kTaken, kBroken };
-  Take TakeFresh(std::string* text, std::string_view answer,
+  Take TakeFresh(std::string* text, const QuestionChecker::Meant& answer,
                  std::string_view key, std::uint64_t hash, std::string* error) {
     if (!taken_.Insert(key, hash)) return Take::kTaken;
     std::string problem;
@@ -320,7 +325,7 @@ bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
   listed->Draw(random, draw->taken(), [&](int index) {
     const ComposedQuestion& question = listed->question(index);
     std::string text = question.text;
-    sound = draw->Keep(&text, question.answer, listed->key(index),
+    sound = draw->Keep(&text, MeantOf(question), listed->key(index),
                        listed->hash(index), error);
     return sound && draw->drawn() < count;
   });
@@ -353,7 +358,7 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
         QuestionComposer::SameQuestionKey(question.text, &key_room);
     const std::uint64_t hash = QuestionKeys::HashOf(key);
     const SectionDraw::Take take =
-        draw->TakeFresh(&question.text, question.answer, key, hash, error);
+        draw->TakeFresh(&question.text, MeantOf(question), key, hash, error);
     if (take == SectionDraw::Take::kBroken) return false;
     if (take == SectionDraw::Take::kTaken) {
       ++misses;

@@ -8,10 +8,14 @@
 
 // A composed question and the answer the composer meant: the exact value
 // ("58", "7/2"; empty when it is known only as a decimal), the number in
-// the box of an unknown, or "q……r" for a division with a remainder.
+// the box of an unknown, or "q……r" for a division with a remainder. A
+// whole-number answer may instead be given as `number`, with `whole` set
+// and `answer` empty, which spares writing it out only to read it back.
 struct ComposedQuestion {
   std::string text;
   std::string answer;
+  bool whole = false;
+  long number = 0;
 };
 
 // Where the questions of one section come from: draws that obey the

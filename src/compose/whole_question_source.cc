@@ -158,11 +158,12 @@ void WholeQuestionSource::Compose(int index,
   const ComposedOperand answer{ComposedOperand::Kind::kNumber,
                                values[shape.root()]};
   question->answer.clear();
+  question->whole = true;
   if (box >= 0) {
-    (*operands)[box].AppendText(&question->answer);
+    question->number = (*operands)[box].n;
     (*operands)[box].kind = ComposedOperand::Kind::kBox;
   } else {
-    answer.AppendText(&question->answer);
+    question->number = answer.n;
   }
   constexpr int kRoomedOperands = 8;
   if (shape.operand_count() > kRoomedOperands) {
