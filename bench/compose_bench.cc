@@ -148,8 +148,11 @@ void BM_CheckSection(benchmark::State& state) {
   } else {
     source = std::make_unique<FreeQuestionSource>(section);
   }
+  // Far more questions than a paper holds, as composing meets them: each
+  // new to the check, not the same few again and again.
+  constexpr int kQuestions = 4096;
   RecipeRandom random(kSeed);
-  std::vector<ComposedQuestion> questions(section.count);
+  std::vector<ComposedQuestion> questions(kQuestions);
   std::string error;
   for (ComposedQuestion& question : questions) {
     if (!source->Draw(&random, &question, &error)) {
@@ -169,7 +172,7 @@ void BM_CheckSection(benchmark::State& state) {
       }
     }
   }
-  state.SetItemsProcessed(state.iterations() * section.count);
+  state.SetItemsProcessed(state.iterations() * kQuestions);
 }
 BENCHMARK(BM_CheckSection)->DenseRange(0, 11);
 
