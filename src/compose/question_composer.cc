@@ -268,10 +268,10 @@ class SectionDraw {
   bool Fresh(std::string_view key, std::uint64_t hash) const {
     return !taken_.Contains(key, hash);
   }
-  // Checks the question *text and keeps it, moved from *text, under `key`
-  // (which may view *text); false, with *error, when the check finds it
-  // breaks its rules.
-  bool Keep(std::string* text, const QuestionChecker::Meant& answer,
+  // Checks the question `text` and keeps a copy of it under `key` (which
+  // may view `text`); false, with *error, when the check finds it breaks
+  // its rules. The caller's text keeps its room for the next draw.
+  bool Keep(const std::string& text, const QuestionChecker::Meant& answer,
             std::string_view key, std::uint64_t hash, std::string* error) {
     return TakeFresh(text, answer, key, hash, error) != Take::kBroken;
   }
@@ -279,15 +279,15 @@ class SectionDraw {
   // before the check, in one probe with the test; a question that breaks
   // its rules ends the section, which takes the key back.
   enum class Take { kKept, kTaken, kBroken };
-  Take TakeFresh(std::string* text, const QuestionChecker::Meant& answer,
+  Take TakeFresh(const std::string& text, const QuestionChecker::Meant& answer,
                  std::string_view key, std::uint64_t hash, std::string* error) {
     if (!taken_.Insert(key, hash)) return Take::kTaken;
     std::string problem;
-    if (!checker_.Check(*text, answer, &problem)) {
+    if (!checker_.Check(text, answer, &problem)) {
       *error = Joined({"组题自检失败：", problem});
       return Take::kBroken;
     }
-    questions_.push_back(std::move(*text));
+    questions_.emplace_back(text);
     return Take::kKept;
   }
   // Every fresh question with a key of its own, in listing order; false
@@ -324,8 +324,7 @@ bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
   bool sound = true;
   listed->Draw(random, draw->taken(), [&](int index) {
     const ComposedQuestion& question = listed->question(index);
-    std::string text = question.text;
-    sound = draw->Keep(&text, MeantOf(question), listed->key(index),
+    sound = draw->Keep(question.text, MeantOf(question), listed->key(index),
                        listed->hash(index), error);
     return sound && draw->drawn() < count;
   });
@@ -358,7 +357,7 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
         QuestionComposer::SameQuestionKey(question.text, &key_room);
     const std::uint64_t hash = QuestionKeys::HashOf(key);
     const SectionDraw::Take take =
-        draw->TakeFresh(&question.text, MeantOf(question), key, hash, error);
+        draw->TakeFresh(question.text, MeantOf(question), key, hash, error);
     if (take == SectionDraw::Take::kBroken) return false;
     if (take == SectionDraw::Take::kTaken) {
       ++misses;
