@@ -8,6 +8,7 @@
 
 #include "compose/mixed_value.h"
 #include "compose/operand_catalog.h"
+#include "compose/plain_question_check.h"
 #include "compose/section_policy.h"
 
 namespace {
@@ -235,36 +236,11 @@ class LeftReader {
   int box_ = -1;
 };
 
-// True when `op` joins two terms of a sum.
-bool JoinsTerms(int op) { return op == '+' || op == '-'; }
-
 // True when the one pair of brackets of `side` changes the order in which
-// it is evaluated. Without brackets a left side is a sum of products, worked
-// out left to right; the parts of that order are the single operands, the
-// first factors of each product, and the first terms of the sum. The
-// bracketed operands are worked out alike without their brackets exactly
-// when they are one of those parts.
+// it is evaluated.
 bool BracketsMatter(const LeftSide& side) {
-  const int first = side.open;
-  const int last = side.close;
-  if (first == last) return false;
-  bool one_term = true;
-  for (int i = first; i < last; ++i) {
-    one_term = one_term && !JoinsTerms(side.ops[i]);
-  }
-  const bool starts_term = first == 0 || JoinsTerms(side.ops[first - 1]);
-  const bool ends_term =
-      last == side.operands - 1 || JoinsTerms(side.ops[last]);
-  return !(starts_term && one_term) && !(first == 0 && ends_term);
-}
-
-bool CarriesOrBorrows(char op, long a, long b) {
-  for (; a > 0 || b > 0; a /= 10, b /= 10) {
-    const long x = a % 10;
-    const long y = b % 10;
-    if (op == '+' ? x + y > 9 : x < y) return true;
-  }
-  return false;
+  return PlainQuestionCheck::BracketsMatter(side.ops, side.operands, side.open,
+                                            side.close);
 }
 
 // The largest r with r * r <= n. REQUIRES: 0 <= n < 2^52.
@@ -762,7 +738,8 @@ inline bool Checker::CheckCarry(char op, const V& left, const V& right) {
   if (!a || !b || *a < 0 || *b < 0 || (op == '-' && *a < *b)) {
     return Fail("进位无从判断");
   }
-  if (CarriesOrBorrows(op, *a, *b) != (section_.carry == CarryRule::kAll)) {
+  if (PlainQuestionCheck::CarriesOrBorrows(op, *a, *b) !=
+      (section_.carry == CarryRule::kAll)) {
     return Fail("进位规则不符");
   }
   return true;
@@ -894,6 +871,25 @@ bool Checker::Divides(int piece) const {
          !(side_.brackets == 1 && side_.open == piece && side_.close > piece);
 }
 
+// True when `text` is a whole number as std::to_string writes it ("0",
+// "-12", never "-0" or "012"); stores it.
+bool WrittenWhole(std::string_view text, long* number) {
+  constexpr std::size_t kMaxDigits = 18;
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::string_view digits = text.substr(negative ? 1 : 0);
+  if (digits.empty() || digits.size() > kMaxDigits ||
+      (digits[0] == '0' && (digits.size() > 1 || negative))) {
+    return false;
+  }
+  long value = 0;
+  for (char c : digits) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  *number = negative ? -value : value;
+  return true;
+}
+
 }  // namespace
 
 QuestionChecker::QuestionChecker(const std::string& level,
@@ -905,10 +901,20 @@ QuestionChecker::QuestionChecker(const std::string& level,
              0,
              SectionPolicy::Results(section)} {
   for (char op : section.operators) terms_.allowed |= OperatorBit(op);
+  if (terms_.whole && section.form == QuestionForm::kResult) {
+    plain_.emplace(section, terms_.results);
+  }
 }
 
 bool QuestionChecker::Check(std::string_view question, const Meant& answer,
                             std::string* error) const {
+  if (plain_) {
+    long number = 0;
+    if ((answer.whole || WrittenWhole(answer.text, &number)) &&
+        plain_->Accepts(question, answer.whole ? answer.number : number)) {
+      return true;
+    }
+  }
   Checker checker(terms_, error);
   if (checker.Run(question, answer)) return true;
   std::string located = "「";

@@ -1,9 +1,11 @@
 #ifndef COMPOSE_QUESTION_CHECKER_H_
 #define COMPOSE_QUESTION_CHECKER_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "compose/plain_question_check.h"
 #include "compose/recipe.h"
 
 // The last look at a composed question before it is handed on: reads the
@@ -61,6 +63,9 @@ class QuestionChecker {
   QuestionChecker& operator=(const QuestionChecker&) = delete;
 
   Terms terms_;
+  // The quick check of plain questions, for sections of the result form
+  // whose values are whole; it decides only the questions it accepts.
+  std::optional<PlainQuestionCheck> plain_;
 };
 
 #endif  // COMPOSE_QUESTION_CHECKER_H_

@@ -1,0 +1,55 @@
+#ifndef COMPOSE_PLAIN_QUESTION_CHECK_H_
+#define COMPOSE_PLAIN_QUESTION_CHECK_H_
+
+#include <string_view>
+
+#include "compose/recipe.h"
+
+// The quick part of the last look at a composed question, for the most
+// common kind: a question of the result form whose operands are all plain
+// numbers and whose values must all be whole, such as "(3 + 5) * 2 = ?".
+// Reads and evaluates the text in one pass over a few small arrays and
+// checks it against every rule of its section. It accepts only questions
+// that obey every rule and have the answer given; it says nothing about
+// the rest (a root, a box, a fault), which the full check then decides and
+// explains. Immutable after construction; safe to call from any thread.
+class PlainQuestionCheck {
+ public:
+  // For the questions of `section`, whose values lie in `results`.
+  PlainQuestionCheck(const RecipeSection& section, IntRange results);
+
+  // True when `question` is of the kind above, obeys every rule and its
+  // value is `answer`; false when it is not, or not sure to be.
+  bool Accepts(std::string_view question, long answer) const;
+
+  // True when the one pair of brackets around operands first..last of
+  // `operands` operands (ops[i] joining operands i and i + 1) changes the
+  // order in which they are worked out.
+  static bool BracketsMatter(const int* ops, int operands, int first, int last);
+  // True when a + b (op '+') carries, or a - b (op '-') borrows, in some
+  // decimal column. REQUIRES: a, b >= 0.
+  static bool CarriesOrBorrows(char op, long a, long b);
+
+ private:
+  PlainQuestionCheck(const PlainQuestionCheck&) = delete;
+  PlainQuestionCheck& operator=(const PlainQuestionCheck&) = delete;
+
+  // Works out operands first..last (the bracketed ones as one when they lie
+  // strictly inside) into *value, checking every step.
+  bool Evaluate(const long* values, const int* ops, int first, int last,
+                int open, int close, long* value) const;
+  // Checks the step a op b and stores its value.
+  bool Step(int op, long a, long b, long* value) const;
+
+  IntRange operand_;
+  IntRange divisor_;  // the operand range when the section has none
+  bool has_divisor_;
+  IntRange results_;
+  IntRange steps_;
+  unsigned allowed_;  // one bit per operator
+  CarryRule carry_;
+  BracketRule brackets_;
+  bool trivial_;
+};
+
+#endif  // COMPOSE_PLAIN_QUESTION_CHECK_H_
