@@ -85,6 +85,18 @@ std::vector<Case> Cases() {
         s->divisor = IntRange{101, 200};
         s->trivial = true;
       });
+  add("squares and roots of squares", "junior",
+      Section({'+', '-', '*'}, {1, 2}, {1, 50}, {-500, 500}),
+      [](RecipeSection* s) {
+        s->roots = RootRule::kPerfect;
+        s->squares = true;
+      });
+  add("any roots, whole values", "junior",
+      Section({'+', '*', '/'}, {1, 2}, {1, 30}, {0, 200}),
+      [](RecipeSection* s) {
+        s->roots = RootRule::kAny;
+        s->brackets = BracketRule::kSome;
+      });
   add("four steps", "primary",
       Section({'+', '-', '*', '/'}, {1, 4}, {1, 10}, {0, 10000}),
       [](RecipeSection* s) { s->brackets = BracketRule::kSome; });
@@ -104,8 +116,9 @@ bool WholeValueOf(const std::string& question, long* value) {
 // Questions as a careless composer might write them: mostly as many
 // operands as the section asks for, mostly its operators and numbers near
 // its ranges, and now and then any count, any operator, 0, 1, a number too
-// long or with a leading zero, brackets anywhere (now and then only one),
-// or a right side other than "?".
+// long or with a leading zero, a square or a root (of a square or not),
+// brackets anywhere (now and then only one), or a right side other than
+// "?".
 std::string RandomQuestion(const RecipeSection& section, RecipeRandom* random) {
   static const char kOps[] = {'+', '-', '*', '/'};
   static const char* const kOdd[] = {"0", "1", "07", "1234567", "10000"};
@@ -128,8 +141,17 @@ std::string RandomQuestion(const RecipeSection& section, RecipeRandom* random) {
       text += ' ';
     }
     if (i == open || (stray && i == 0)) text += '(';
-    const long pick = random->Uniform(0, 9);
-    if (pick == 0) {
+    const long pick = random->Uniform(0, 11);
+    if (pick == 10) {
+      text += std::to_string(random->Uniform(0, 22)) + "^2";
+    } else if (pick == 11) {
+      const long root = random->Uniform(0, 21);
+      text +=
+          "sqrt(" +
+          std::to_string(random->Uniform(0, 2) == 0 ? random->Uniform(0, 410)
+                                                    : root * root) +
+          ")";
+    } else if (pick == 0) {
       text += kOdd[random->Uniform(0, 4)];
     } else if (pick < 4) {
       text += std::to_string(random->Uniform(0, 120));
@@ -179,7 +201,8 @@ void ExpectSoundVerdict(const Case& c, const PlainQuestionCheck& check,
 
 TEST_P(PlainQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
   const Case& c = GetParam();
-  const PlainQuestionCheck check(c.section, SectionPolicy::Results(c.section));
+  const PlainQuestionCheck check(c.section, SectionPolicy::Results(c.section),
+                                 std::string(c.level) != "primary");
   RecipeRandom random(20261222);
 
   // Every composed question, and none of them with a wrong answer.
@@ -246,7 +269,7 @@ TEST(PlainQuestionCheckTest, RefusesBracketsOutOfPlace) {
   RecipeSection s = Section({'+', '-', '*', '/'}, {1, 4}, {0, 100}, {0, 1000});
   s.brackets = BracketRule::kSome;
   s.trivial = true;
-  const PlainQuestionCheck check(s, SectionPolicy::Results(s));
+  const PlainQuestionCheck check(s, SectionPolicy::Results(s), false);
   struct Row {
     std::string question;
     long answer;

@@ -1,5 +1,8 @@
 #include "compose/plain_question_check.h"
 
+#include <array>
+#include <cstring>
+
 namespace {
 
 // A section takes at most four steps, so a question it allows has at most
@@ -7,6 +10,9 @@ namespace {
 constexpr int kMaxOperands = 5;
 // Digits of the longest number a question writes.
 constexpr int kMaxDigits = 6;
+// The bases of squares and the radicands a section may allow.
+constexpr long kMaxBase = 20;
+constexpr long kMaxRadicand = 400;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -30,7 +36,7 @@ bool JoinsTerms(int op) { return op == '+' || op == '-'; }
 }  // namespace
 
 PlainQuestionCheck::PlainQuestionCheck(const RecipeSection& section,
-                                       IntRange results)
+                                       IntRange results, bool junior)
     : operand_(section.operand),
       divisor_(section.divisor.value_or(section.operand)),
       has_divisor_(section.divisor.has_value()),
@@ -39,7 +45,9 @@ PlainQuestionCheck::PlainQuestionCheck(const RecipeSection& section,
       allowed_(0),
       carry_(section.carry),
       brackets_(section.brackets),
-      trivial_(section.trivial) {
+      trivial_(section.trivial),
+      squares_(junior && section.squares),
+      roots_(junior ? section.roots : RootRule::kNone) {
   for (char op : section.operators) allowed_ |= OperatorBit(op);
 }
 
@@ -69,82 +77,134 @@ bool PlainQuestionCheck::CarriesOrBorrows(char op, long a, long b) {
   return false;
 }
 
+// Takes a number of one to kMaxDigits digits without a leading zero (but
+// "0" itself) from *at on.
+bool TakeNumber(const char** at, const char* end, long* number) {
+  const char* const digits = *at;
+  const char* p = digits;
+  long value = 0;
+  for (; p != end && IsDigit(*p); ++p) {
+    if (p - digits == kMaxDigits) return false;
+    value = value * 10 + (*p - '0');
+  }
+  if (p == digits || (p - digits > 1 && *digits == '0')) return false;
+  *at = p;
+  *number = value;
+  return true;
+}
+
+bool PlainQuestionCheck::ReadOperand(const char** at, const char* end,
+                                     Side* operand) const {
+  constexpr char kRoot[] = "sqrt(";
+  constexpr long kRootSize = sizeof kRoot - 1;
+  long n = 0;
+  if (*at != end && **at == 's') {
+    if (end - *at < kRootSize || std::memcmp(*at, kRoot, kRootSize) != 0) {
+      return false;
+    }
+    *at += kRootSize;
+    if (!TakeNumber(at, end, &n) || *at == end || **at != ')') return false;
+    ++*at;
+    // A root of whole value: its radicand is a square.
+    static constexpr auto kRoots = [] {
+      std::array<signed char, kMaxRadicand + 1> roots{};
+      roots.fill(-1);
+      for (long r = 0; r * r <= kMaxRadicand; ++r) {
+        roots[r * r] = static_cast<signed char>(r);
+      }
+      return roots;
+    }();
+    if (roots_ == RootRule::kNone || n < 1 || n > kMaxRadicand ||
+        kRoots[n] < 0) {
+      return false;
+    }
+    *operand = {kRoots[n], true};
+    return true;
+  }
+  if (!TakeNumber(at, end, &n)) return false;
+  if (end - *at >= 2 && (*at)[0] == '^' && (*at)[1] == '2') {
+    *at += 2;
+    if (!squares_ || n < 1 || n > kMaxBase) return false;
+    *operand = {n * n, true};
+    return true;
+  }
+  *operand = {n, false};
+  return true;
+}
+
 bool PlainQuestionCheck::Accepts(std::string_view question, long answer) const {
   const char* at = question.data();
   const char* const end = at + question.size();
-  long values[kMaxOperands];
+  Side operands[kMaxOperands];
   int ops[kMaxOperands - 1];
-  int operands = 0;
+  int count = 0;
   int opens = 0;
   int closes = 0;
   int open = -1;   // the operand after "("
   int close = -1;  // the operand before ")"
-  // Operands "N", "(N" or "N)", each followed by " op " or, after the
-  // last, by " = ".
+  // Operands, each with "(" before it or ")" after it now and then, and
+  // followed by " op " or, after the last, by " = ".
   for (;;) {
-    if (operands == kMaxOperands) return false;
+    if (count == kMaxOperands) return false;
     if (at != end && *at == '(') {
       ++at;
       ++opens;
-      open = operands;
+      open = count;
     }
-    const char* const digits = at;
-    long value = 0;
-    for (; at != end && IsDigit(*at); ++at) {
-      if (at - digits == kMaxDigits) return false;
-      value = value * 10 + (*at - '0');
-    }
-    if (at == digits || (at - digits > 1 && *digits == '0')) return false;
-    values[operands] = value;
+    if (!ReadOperand(&at, end, &operands[count])) return false;
     if (at != end && *at == ')') {
       ++at;
       ++closes;
-      close = operands;
+      close = count;
     }
-    ++operands;
+    ++count;
     if (end - at < 3 || at[0] != ' ' || at[2] != ' ') return false;
     const char op = at[1];
     at += 3;
     if (op == '=') break;
     const unsigned bit = OperatorBit(op);
     if ((allowed_ & bit) == 0) return false;  // also for no operator
-    ops[operands - 1] = op;
+    ops[count - 1] = op;
   }
   if (end - at != 1 || *at != '?') return false;
-  const int steps = operands - 1;
+  const int steps = count - 1;
   if (steps < steps_.min || steps > steps_.max) return false;
   if (opens != closes || opens > 1 || (opens == 1 && close <= open)) {
     return false;
   }
   if ((brackets_ == BracketRule::kNone && opens != 0) ||
       (brackets_ == BracketRule::kAll && opens == 0) ||
-      (opens == 1 && !BracketsMatter(ops, operands, open, close))) {
+      (opens == 1 && !BracketsMatter(ops, count, open, close))) {
     return false;
   }
-  for (int i = 0; i < operands; ++i) {
+  for (int i = 0; i < count; ++i) {
+    if (operands[i].special) continue;  // allowed as read
     // The right side of a "/" is the operand after it, unless a bracket
     // opens there.
     const bool divides =
         i > 0 && ops[i - 1] == '/' && !(i == open && close > i);
     const IntRange& range = divides ? divisor_ : operand_;
-    if (values[i] < range.min || values[i] > range.max) return false;
+    const long n = operands[i].value;
+    if (n < range.min || n > range.max) return false;
   }
-  long value = 0;
-  return Evaluate(values, ops, 0, operands - 1, open, close, &value) &&
-         value == answer;
+  Side value{0, false};
+  return Evaluate(operands, ops, 0, count - 1, open, close, &value) &&
+         value.value == answer;
 }
 
-bool PlainQuestionCheck::Evaluate(const long* values, const int* ops, int first,
-                                  int last, int open, int close,
-                                  long* value) const {
-  long sum = 0;
-  long product = 0;
+bool PlainQuestionCheck::Evaluate(const Side* operands, const int* ops,
+                                  int first, int last, int open, int close,
+                                  Side* value) const {
+  Side sum{0, false};
+  Side product{0, false};
   int sum_op = 0;  // 0 while there is no sum yet
   int product_op = 0;
   for (int i = first; i <= last; ++i) {
-    long operand = values[i];
+    Side operand = operands[i];
     if (i == open && (first != open || last != close)) {
-      if (!Evaluate(values, ops, open, close, -1, -1, &operand)) return false;
+      if (!Evaluate(operands, ops, open, close, -1, -1, &operand)) {
+        return false;
+      }
       i = close;
     }
     if (product_op == 0) {
@@ -169,13 +229,22 @@ bool PlainQuestionCheck::Evaluate(const long* values, const int* ops, int first,
   return true;
 }
 
-bool PlainQuestionCheck::Step(int op, long a, long b, long* value) const {
+bool PlainQuestionCheck::Step(int op, Side left, Side right,
+                              Side* value) const {
+  const long a = left.value;
+  const long b = right.value;
   if (!trivial_) {
+    // A square or root is never the trivial part of a step.
+    const bool a_plain = !left.special;
+    const bool b_plain = !right.special;
     const bool trivial =
-        (op == '+' && (a == 0 || b == 0)) ||
-        (op == '-' && (b == 0 || a == b)) ||
-        (op == '*' && (a == 0 || b == 0 || a == 1 || b == 1)) ||
-        (op == '/' && (b == 1 || a == b || a == 0));
+        (op == '+' && ((a_plain && a == 0) || (b_plain && b == 0))) ||
+        (op == '-' &&
+         ((b_plain && b == 0) || (a_plain && b_plain && a == b))) ||
+        (op == '*' && ((a_plain && (a == 0 || a == 1)) ||
+                       (b_plain && (b == 0 || b == 1)))) ||
+        (op == '/' && ((b_plain && b == 1) || (a_plain && b_plain && a == b) ||
+                       (a_plain && a == 0)));
     if (trivial) return false;
   }
   if (JoinsTerms(op) && carry_ != CarryRule::kAny) {
@@ -185,23 +254,25 @@ bool PlainQuestionCheck::Step(int op, long a, long b, long* value) const {
       return false;
     }
   }
+  long v = 0;
   switch (op) {
     case '+':
-      if (__builtin_add_overflow(a, b, value)) return false;
+      if (__builtin_add_overflow(a, b, &v)) return false;
       break;
     case '-':
-      if (__builtin_sub_overflow(a, b, value)) return false;
+      if (__builtin_sub_overflow(a, b, &v)) return false;
       break;
     case '*':
-      if (__builtin_mul_overflow(a, b, value)) return false;
+      if (__builtin_mul_overflow(a, b, &v)) return false;
       break;
     default:
       if (b == 0 || (has_divisor_ && (b < divisor_.min || b > divisor_.max)) ||
           a % b != 0) {
         return false;
       }
-      *value = a / b;
+      v = a / b;
       break;
   }
-  return *value >= results_.min && *value <= results_.max;
+  *value = {v, false};
+  return v >= results_.min && v <= results_.max;
 }

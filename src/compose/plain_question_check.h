@@ -6,17 +6,21 @@
 #include "compose/recipe.h"
 
 // The quick part of the last look at a composed question, for the most
-// common kind: a question of the result form whose operands are all plain
-// numbers and whose values must all be whole, such as "(3 + 5) * 2 = ?".
+// common kind: a question of the result form whose values must all be whole
+// and whose operands are plain numbers, squares and roots of squares, such
+// as "(3 + 5) * 2 = ?" or "sqrt(49) - 2^2 = ?".
 // Reads and evaluates the text in one pass over a few small arrays and
 // checks it against every rule of its section. It accepts only questions
 // that obey every rule and have the answer given; it says nothing about
-// the rest (a root, a box, a fault), which the full check then decides and
-// explains. Immutable after construction; safe to call from any thread.
+// the rest (an angle, a box, a fault), which the full check then decides
+// and explains. Immutable after construction; safe to call from any thread.
 class PlainQuestionCheck {
  public:
-  // For the questions of `section`, whose values lie in `results`.
-  PlainQuestionCheck(const RecipeSection& section, IntRange results);
+  // For the questions of `section`, whose values lie in `results`; squares
+  // and roots only where `junior` (junior or senior level) and the section
+  // allow them.
+  PlainQuestionCheck(const RecipeSection& section, IntRange results,
+                     bool junior);
 
   // True when `question` is of the kind above, obeys every rule and its
   // value is `answer`; false when it is not, or not sure to be.
@@ -34,12 +38,21 @@ class PlainQuestionCheck {
   PlainQuestionCheck(const PlainQuestionCheck&) = delete;
   PlainQuestionCheck& operator=(const PlainQuestionCheck&) = delete;
 
+  // One side of a step: its value, and whether it is a single square or
+  // root, which is never the trivial part of a step.
+  struct Side {
+    long value;
+    bool special;
+  };
+  // Reads one operand from *at on: a number, "N^2" or "sqrt(N)" of whole
+  // value that the section allows; false for anything else.
+  bool ReadOperand(const char** at, const char* end, Side* operand) const;
   // Works out operands first..last (the bracketed ones as one when they lie
   // strictly inside) into *value, checking every step.
-  bool Evaluate(const long* values, const int* ops, int first, int last,
-                int open, int close, long* value) const;
+  bool Evaluate(const Side* operands, const int* ops, int first, int last,
+                int open, int close, Side* value) const;
   // Checks the step a op b and stores its value.
-  bool Step(int op, long a, long b, long* value) const;
+  bool Step(int op, Side a, Side b, Side* value) const;
 
   IntRange operand_;
   IntRange divisor_;  // the operand range when the section has none
@@ -50,6 +63,8 @@ class PlainQuestionCheck {
   CarryRule carry_;
   BracketRule brackets_;
   bool trivial_;
+  bool squares_;
+  RootRule roots_;  // kNone where the level allows none
 };
 
 #endif  // COMPOSE_PLAIN_QUESTION_CHECK_H_

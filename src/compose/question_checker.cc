@@ -901,8 +901,9 @@ QuestionChecker::QuestionChecker(const std::string& level,
              0,
              SectionPolicy::Results(section)} {
   for (char op : section.operators) terms_.allowed |= OperatorBit(op);
-  if (terms_.whole && section.form == QuestionForm::kResult) {
-    plain_.emplace(section, terms_.results);
+  if (terms_.whole && section.form == QuestionForm::kResult &&
+      section.angles == AngleRule::kNone) {
+    plain_.emplace(section, terms_.results, terms_.junior);
   }
 }
 
