@@ -145,7 +145,6 @@ bool PlainQuestionCheck::Accepts(std::string_view question, long answer) const {
   // Operands, each with "(" before it or ")" after it now and then, and
   // followed by " op " or, after the last, by " = ".
   for (;;) {
-    if (count == kMaxOperands) return false;
     if (at != end && *at == '(') {
       ++at;
       ++opens;
@@ -164,6 +163,8 @@ bool PlainQuestionCheck::Accepts(std::string_view question, long answer) const {
     if (op == '=') break;
     const unsigned bit = OperatorBit(op);
     if ((allowed_ & bit) == 0) return false;  // also for no operator
+    // Another operand past the room: more steps than a section takes.
+    if (count == kMaxOperands) return false;
     ops[count - 1] = op;
   }
   if (end - at != 1 || *at != '?') return false;
