@@ -91,6 +91,8 @@ std::vector<Case> Cases() {
         s->roots = RootRule::kPerfect;
         s->squares = true;
       });
+  add("squares only", "junior", Section({'+', '-'}, {1, 2}, {1, 30}, {0, 600}),
+      [](RecipeSection* s) { s->squares = true; });
   add("any roots, whole values", "junior",
       Section({'+', '*', '/'}, {1, 2}, {1, 30}, {0, 200}),
       [](RecipeSection* s) {

@@ -47,7 +47,8 @@ PlainQuestionCheck::PlainQuestionCheck(const RecipeSection& section,
       brackets_(section.brackets),
       trivial_(section.trivial),
       squares_(junior && section.squares),
-      roots_(junior ? section.roots : RootRule::kNone) {
+      roots_(junior ? section.roots : RootRule::kNone),
+      specials_allowed_(squares_ || roots_ != RootRule::kNone) {
   for (char op : section.operators) allowed_ |= OperatorBit(op);
 }
 
@@ -77,34 +78,33 @@ bool PlainQuestionCheck::CarriesOrBorrows(char op, long a, long b) {
   return false;
 }
 
-// Takes a number of one to kMaxDigits digits without a leading zero (but
-// "0" itself) from *at on.
-bool TakeNumber(const char** at, const char* end, long* number) {
-  const char* const digits = *at;
-  const char* p = digits;
+// Reads a number of one to kMaxDigits digits without a leading zero (but
+// "0" itself) from `at` on; returns where it ends, or null.
+inline const char* TakeNumber(const char* at, const char* end, long* number) {
+  const char* p = at;
   long value = 0;
   for (; p != end && IsDigit(*p); ++p) {
-    if (p - digits == kMaxDigits) return false;
+    if (p - at == kMaxDigits) return nullptr;
     value = value * 10 + (*p - '0');
   }
-  if (p == digits || (p - digits > 1 && *digits == '0')) return false;
-  *at = p;
+  if (p == at || (p - at > 1 && *at == '0')) return nullptr;
   *number = value;
-  return true;
+  return p;
 }
 
-bool PlainQuestionCheck::ReadOperand(const char** at, const char* end,
-                                     Side* operand) const {
+template <bool kSpecials>
+inline const char* PlainQuestionCheck::ReadOperand(const char* at,
+                                                   const char* end, long* value,
+                                                   bool* special) const {
   constexpr char kRoot[] = "sqrt(";
   constexpr long kRootSize = sizeof kRoot - 1;
   long n = 0;
-  if (*at != end && **at == 's') {
-    if (end - *at < kRootSize || std::memcmp(*at, kRoot, kRootSize) != 0) {
-      return false;
+  if (kSpecials && at != end && *at == 's') {
+    if (end - at < kRootSize || std::memcmp(at, kRoot, kRootSize) != 0) {
+      return nullptr;
     }
-    *at += kRootSize;
-    if (!TakeNumber(at, end, &n) || *at == end || **at != ')') return false;
-    ++*at;
+    at = TakeNumber(at + kRootSize, end, &n);
+    if (at == nullptr || at == end || *at != ')') return nullptr;
     // A root of whole value: its radicand is a square.
     static constexpr auto kRoots = [] {
       std::array<signed char, kMaxRadicand + 1> roots{};
@@ -116,26 +116,36 @@ bool PlainQuestionCheck::ReadOperand(const char** at, const char* end,
     }();
     if (roots_ == RootRule::kNone || n < 1 || n > kMaxRadicand ||
         kRoots[n] < 0) {
-      return false;
+      return nullptr;
     }
-    *operand = {kRoots[n], true};
-    return true;
+    *value = kRoots[n];
+    *special = true;
+    return at + 1;
   }
-  if (!TakeNumber(at, end, &n)) return false;
-  if (end - *at >= 2 && (*at)[0] == '^' && (*at)[1] == '2') {
-    *at += 2;
-    if (!squares_ || n < 1 || n > kMaxBase) return false;
-    *operand = {n * n, true};
-    return true;
+  at = TakeNumber(at, end, &n);
+  if (at == nullptr) return nullptr;
+  if (kSpecials && end - at >= 2 && at[0] == '^' && at[1] == '2') {
+    if (!squares_ || n < 1 || n > kMaxBase) return nullptr;
+    *value = n * n;
+    *special = true;
+    return at + 2;
   }
-  *operand = {n, false};
-  return true;
+  *value = n;
+  *special = false;
+  return at;
 }
 
 bool PlainQuestionCheck::Accepts(std::string_view question, long answer) const {
+  return specials_allowed_ ? Read<true>(question, answer)
+                           : Read<false>(question, answer);
+}
+
+template <bool kSpecials>
+bool PlainQuestionCheck::Read(std::string_view question, long answer) const {
   const char* at = question.data();
   const char* const end = at + question.size();
-  Side operands[kMaxOperands];
+  long values[kMaxOperands];
+  unsigned specials = 0;  // bit i: operand i is a square or root
   int ops[kMaxOperands - 1];
   int count = 0;
   int opens = 0;
@@ -150,7 +160,10 @@ bool PlainQuestionCheck::Accepts(std::string_view question, long answer) const {
       ++opens;
       open = count;
     }
-    if (!ReadOperand(&at, end, &operands[count])) return false;
+    bool special = false;
+    at = ReadOperand<kSpecials>(at, end, &values[count], &special);
+    if (at == nullptr) return false;
+    specials |= special ? 1u << count : 0;
     if (at != end && *at == ')') {
       ++at;
       ++closes;
@@ -179,65 +192,82 @@ bool PlainQuestionCheck::Accepts(std::string_view question, long answer) const {
     return false;
   }
   for (int i = 0; i < count; ++i) {
-    if (operands[i].special) continue;  // allowed as read
+    if ((specials >> i) & 1) continue;  // allowed as read
     // The right side of a "/" is the operand after it, unless a bracket
     // opens there.
     const bool divides =
         i > 0 && ops[i - 1] == '/' && !(i == open && close > i);
     const IntRange& range = divides ? divisor_ : operand_;
-    const long n = operands[i].value;
-    if (n < range.min || n > range.max) return false;
+    if (values[i] < range.min || values[i] > range.max) return false;
   }
-  Side value{0, false};
-  return Evaluate(operands, ops, 0, count - 1, open, close, &value) &&
-         value.value == answer;
+  const Question q{values, specials, ops};
+  long value = 0;
+  bool special = false;
+  const bool sound =
+      specials == 0
+          ? Evaluate<false>(q, 0, count - 1, open, close, &value, &special)
+          : Evaluate<true>(q, 0, count - 1, open, close, &value, &special);
+  return sound && value == answer;
 }
 
-bool PlainQuestionCheck::Evaluate(const Side* operands, const int* ops,
-                                  int first, int last, int open, int close,
-                                  Side* value) const {
-  Side sum{0, false};
-  Side product{0, false};
+template <bool kSpecials>
+bool PlainQuestionCheck::Evaluate(Question q, int first, int last, int open,
+                                  int close, long* value, bool* special) const {
+  long sum = 0;
+  long product = 0;
+  // Whether the sum and the product so far are a single square or root.
+  bool sum_special = false;
+  bool product_special = false;
   int sum_op = 0;  // 0 while there is no sum yet
   int product_op = 0;
   for (int i = first; i <= last; ++i) {
-    Side operand = operands[i];
+    long operand = q.values[i];
+    bool operand_special = kSpecials && ((q.specials >> i) & 1) != 0;
     if (i == open && (first != open || last != close)) {
-      if (!Evaluate(operands, ops, open, close, -1, -1, &operand)) {
+      if (!Evaluate<kSpecials>(q, open, close, -1, -1, &operand,
+                               &operand_special)) {
         return false;
       }
       i = close;
     }
     if (product_op == 0) {
       product = operand;
-    } else if (!Step(product_op, product, operand, &product)) {
+      product_special = operand_special;
+    } else if (!Step<kSpecials>(product_op, product, operand, product_special,
+                                operand_special, &product)) {
       return false;
+    } else {
+      product_special = false;
     }
-    const int next = i < last ? ops[i] : '+';
+    const int next = i < last ? q.ops[i] : '+';
     if (next == '*' || next == '/') {
       product_op = next;
       continue;
     }
     if (sum_op == 0) {
       sum = product;
-    } else if (!Step(sum_op, sum, product, &sum)) {
+      sum_special = product_special;
+    } else if (!Step<kSpecials>(sum_op, sum, product, sum_special,
+                                product_special, &sum)) {
       return false;
+    } else {
+      sum_special = false;
     }
     sum_op = next;
     product_op = 0;
   }
   *value = sum;
+  *special = sum_special;
   return true;
 }
 
-bool PlainQuestionCheck::Step(int op, Side left, Side right,
-                              Side* value) const {
-  const long a = left.value;
-  const long b = right.value;
+template <bool kSpecials>
+bool PlainQuestionCheck::Step(int op, long a, long b, bool a_special,
+                              bool b_special, long* value) const {
   if (!trivial_) {
     // A square or root is never the trivial part of a step.
-    const bool a_plain = !left.special;
-    const bool b_plain = !right.special;
+    const bool a_plain = !kSpecials || !a_special;
+    const bool b_plain = !kSpecials || !b_special;
     const bool trivial =
         (op == '+' && ((a_plain && a == 0) || (b_plain && b == 0))) ||
         (op == '-' &&
@@ -255,25 +285,23 @@ bool PlainQuestionCheck::Step(int op, Side left, Side right,
       return false;
     }
   }
-  long v = 0;
   switch (op) {
     case '+':
-      if (__builtin_add_overflow(a, b, &v)) return false;
+      if (__builtin_add_overflow(a, b, value)) return false;
       break;
     case '-':
-      if (__builtin_sub_overflow(a, b, &v)) return false;
+      if (__builtin_sub_overflow(a, b, value)) return false;
       break;
     case '*':
-      if (__builtin_mul_overflow(a, b, &v)) return false;
+      if (__builtin_mul_overflow(a, b, value)) return false;
       break;
     default:
       if (b == 0 || (has_divisor_ && (b < divisor_.min || b > divisor_.max)) ||
           a % b != 0) {
         return false;
       }
-      v = a / b;
+      *value = a / b;
       break;
   }
-  *value = {v, false};
-  return v >= results_.min && v <= results_.max;
+  return *value >= results_.min && *value <= results_.max;
 }

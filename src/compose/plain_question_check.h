@@ -38,21 +38,35 @@ class PlainQuestionCheck {
   PlainQuestionCheck(const PlainQuestionCheck&) = delete;
   PlainQuestionCheck& operator=(const PlainQuestionCheck&) = delete;
 
-  // One side of a step: its value, and whether it is a single square or
-  // root, which is never the trivial part of a step.
-  struct Side {
-    long value;
-    bool special;
+  // A question as read: its operands' values, which of them are squares
+  // or roots (bit i for operand i), and its operators (ops[i] joining
+  // operands i and i + 1).
+  struct Question {
+    const long* values;
+    unsigned specials;
+    const int* ops;
   };
-  // Reads one operand from *at on: a number, "N^2" or "sqrt(N)" of whole
-  // value that the section allows; false for anything else.
-  bool ReadOperand(const char** at, const char* end, Side* operand) const;
-  // Works out operands first..last (the bracketed ones as one when they lie
-  // strictly inside) into *value, checking every step.
-  bool Evaluate(const Side* operands, const int* ops, int first, int last,
-                int open, int close, Side* value) const;
-  // Checks the step a op b and stores its value.
-  bool Step(int op, Side a, Side b, Side* value) const;
+  // Accepts(), reading squares and roots only with kSpecials.
+  template <bool kSpecials>
+  bool Read(std::string_view question, long answer) const;
+  // Reads one operand from `at` on: a number, or with kSpecials "N^2" or
+  // "sqrt(N)" of whole value that the section allows; returns where it
+  // ends, or null for anything else.
+  template <bool kSpecials>
+  const char* ReadOperand(const char* at, const char* end, long* value,
+                          bool* special) const;
+  // Works out operands first..last of `question` (those from `open` to
+  // `close` as one when they lie strictly inside; -1: none) into *value,
+  // checking every step, and tells whether it is a single square or root;
+  // with kSpecials false, no operand is one.
+  template <bool kSpecials>
+  bool Evaluate(Question question, int first, int last, int open, int close,
+                long* value, bool* special) const;
+  // Checks the step a op b and stores its value; a side that is a single
+  // square or root (`a_special`, `b_special`) is never its trivial part.
+  template <bool kSpecials>
+  bool Step(int op, long a, long b, bool a_special, bool b_special,
+            long* value) const;
 
   IntRange operand_;
   IntRange divisor_;  // the operand range when the section has none
@@ -64,7 +78,8 @@ class PlainQuestionCheck {
   BracketRule brackets_;
   bool trivial_;
   bool squares_;
-  RootRule roots_;  // kNone where the level allows none
+  RootRule roots_;         // kNone where the level allows none
+  bool specials_allowed_;  // squares or roots
 };
 
 #endif  // COMPOSE_PLAIN_QUESTION_CHECK_H_
