@@ -107,8 +107,8 @@ struct QuickCase {
 // Both ways give only questions of the shape that obey every rule, with
 // their values, and in time every one of them: sums and differences,
 // carry rules, products and quotients with a divisor range, brackets on
-// either side of a quotient, roots and squares with negative results, and
-// boxes that must keep one solution.
+// either side of a quotient (over a single dividend or a product), roots and
+// squares with negative results, and boxes that must keep one solution.
 TEST(QuickOperandDrawTest, DrawsGiveEveryQuestionOfTheShapeAndNoOther) {
   const auto divisors = [](RecipeSection* s) { s->divisor = IntRange{2, 9}; };
   const QuickCase cases[] = {
@@ -131,6 +131,8 @@ TEST(QuickOperandDrawTest, DrawsGiveEveryQuestionOfTheShapeAndNoOther) {
        QuestionShape({'+', '/'}, 0, 1), -1, kAnyAnswer},
       {"bracketed divisor", PartsSection({1, 24}, divisors), {0, 40},
        QuestionShape({'/', '-'}, 1, 2), -1, kAnyAnswer},
+      {"product over a bracketed divisor", PartsSection({1, 12}, divisors),
+       {0, 40}, QuestionShape({'*', '/', '-'}, 2, 3), -1, kAnyAnswer},
       {"two products summed", PartsSection({1, 6}), {0, 30},
        QuestionShape({'*', '+', '*'}, -1, -1), -1, kAnyAnswer},
       {"squares and roots below zero",

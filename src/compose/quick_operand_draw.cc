@@ -410,6 +410,12 @@ bool QuickOperandDraw::DrawBounded(int node, long lo, long hi,
   long first_hi = kBound;
   FirstBounds(n.op, right_second, bounds_[second], lo, hi, &first_lo,
               &first_hi);
+  // A divisor that is a whole subtree lies in the divisor range.
+  const std::optional<IntRange>& divisors = rules_.divisor();
+  if (n.op == '/' && !right_second && divisors) {
+    first_lo = std::max(first_lo, divisors->min);
+    first_hi = std::min(first_hi, divisors->max);
+  }
   if (!DrawBounded(first, first_lo, first_hi, random, room)) return false;
   const long v = room.values[first];
   long x_lo = -kBound;
@@ -434,6 +440,9 @@ bool QuickOperandDraw::DrawBounded(int node, long lo, long hi,
       } else if (!right_second) {
         drawn = DrawMultipleOf(second, v, lo, hi, random, room);
         if (!drawn) return false;
+      } else if (divisors) {
+        x_lo = divisors->min;
+        x_hi = divisors->max;
       }
       break;
     default:

@@ -43,6 +43,8 @@ class StepRules {
                  const IntSet* right_special = nullptr) const;
 
   const IntRange& results() const { return results_; }
+  // The range of every divisor, when the section has one.
+  const std::optional<IntRange>& divisor() const { return divisor_; }
 
   // True when adding a and b carries in some decimal column; REQUIRES:
   // a, b >= 0.
