@@ -762,7 +762,7 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
               s->brackets = BracketRule::kSome;
             }),
        {"17 + (18 - 17) = ?", "(20 - 6) / 7 = ?", "16 / (16 - 8) = ?",
-        "14 * (3 - 1) = ?", "3 * 19 / 3 = ?"}},
+        "14 * (3 - 1) = ?", "4 * 19 / 4 = ?"}},
       {"listed",
        Section({'*'}, {2, 9}, IntRange{4, 81}),
        {"5 * 6 = ?", "4 * 4 = ?", "8 * 6 = ?", "8 * 7 = ?", "3 * 2 = ?"}},

@@ -90,6 +90,18 @@ void QuickOperandDraw::FindBounds() {
   const std::vector<QuestionShape::Node>& nodes = shape_.nodes();
   const IntRange& results = rules_.results();
   bounds_.assign(nodes.size(), Bounds{-kBound, kBound});
+  // Per node: the least plain number that is not the trivial part of the
+  // step above it (0 where any is).
+  std::vector<long> least(nodes.size(), 0);
+  if (!rules_.trivial()) {
+    for (int node = 0; node <= shape_.root(); ++node) {
+      const QuestionShape::Node& n = nodes[node];
+      if (n.op == 0) continue;
+      // No + 0, - 0, * 0, * 1, / 1 and 0 / a.
+      least[n.left] = n.op == '*' ? 2 : n.op == '-' ? 0 : 1;
+      least[n.right] = n.op == '*' || n.op == '/' ? 2 : 1;
+    }
+  }
   for (int node = 0; node <= shape_.root(); ++node) {
     const QuestionShape::Node& n = nodes[node];
     Bounds& b = bounds_[node];
@@ -99,6 +111,12 @@ void QuickOperandDraw::FindBounds() {
       if (place.plain_count > 0) {
         b = {place.plain_lo, place.plain_lo + place.plain_count - 1};
       }
+      // Plain numbers that would be the trivial part of the step are left
+      // out, but for the box, which keeps every number of its place; a
+      // root, square or angle is never the trivial part, and widens the
+      // bounds again to its value.
+      const bool box = &place == &box_plain_ || &place == &box_divisor_;
+      if (!box) b.lo = std::max(b.lo, least[node]);
       for (const OperandPlace::Special& special : place.special) {
         b.lo = std::min(b.lo, special.value);
         b.hi = std::max(b.hi, special.value);

@@ -43,6 +43,8 @@ class StepRules {
                  const IntSet* right_special = nullptr) const;
 
   const IntRange& results() const { return results_; }
+  // True when trivial steps (+ 0, * 1, a - a, ...) are allowed.
+  bool trivial() const { return trivial_; }
   // The range of every divisor, when the section has one.
   const std::optional<IntRange>& divisor() const { return divisor_; }
 
