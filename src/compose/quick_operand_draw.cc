@@ -459,8 +459,24 @@ bool QuickOperandDraw::DrawBounded(int node, long lo, long hi,
         drawn = DrawMultipleOf(second, v, lo, hi, random, room);
         if (!drawn) return false;
       } else if (divisors) {
+        // A subtree divisor of a dividend drawn first: one of the divisors
+        // of the dividend that gives a quotient in [lo, hi], as the value
+        // to draw the subtree to, where there are few to search.
         x_lo = divisors->min;
         x_hi = divisors->max;
+        if (v > 0 && hi >= 1) {
+          const long d_lo = std::max({x_lo, 1L, CeilDiv(v, hi)});
+          const long d_hi = lo >= 1 ? std::min(x_hi, FloorDiv(v, lo)) : x_hi;
+          if (d_hi - d_lo < kMaxDivisorSearch) {
+            long fitting[kMaxDivisorSearch];
+            long count = 0;
+            for (long d = d_lo; d <= d_hi; ++d) {
+              if (v % d == 0) fitting[count++] = d;
+            }
+            if (count == 0) return false;
+            x_lo = x_hi = fitting[random->Uniform(0, count - 1)];
+          }
+        }
       }
       break;
     default:
