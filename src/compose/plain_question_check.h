@@ -26,10 +26,6 @@ class PlainQuestionCheck {
   // value is `answer`; false when it is not, or not sure to be.
   bool Accepts(std::string_view question, long answer) const;
 
-  // True when the one pair of brackets around operands first..last of
-  // `operands` operands (ops[i] joining operands i and i + 1) changes the
-  // order in which they are worked out.
-  static bool BracketsMatter(const int* ops, int operands, int first, int last);
   // True when a + b (op '+') carries, or a - b (op '-') borrows, in some
   // decimal column. REQUIRES: a, b >= 0.
   static bool CarriesOrBorrows(char op, long a, long b);
@@ -38,14 +34,6 @@ class PlainQuestionCheck {
   PlainQuestionCheck(const PlainQuestionCheck&) = delete;
   PlainQuestionCheck& operator=(const PlainQuestionCheck&) = delete;
 
-  // A question as read: its operands' values, which of them are squares
-  // or roots (bit i for operand i), and its operators (ops[i] joining
-  // operands i and i + 1).
-  struct Question {
-    const long* values;
-    unsigned specials;
-    const int* ops;
-  };
   // Accepts(), reading squares and roots only with kSpecials.
   template <bool kSpecials>
   bool Read(std::string_view question, long answer) const;
@@ -55,13 +43,6 @@ class PlainQuestionCheck {
   template <bool kSpecials>
   const char* ReadOperand(const char* at, const char* end, long* value,
                           bool* special) const;
-  // Works out operands first..last of `question` (those from `open` to
-  // `close` as one when they lie strictly inside; -1: none) into *value,
-  // checking every step, and tells whether it is a single square or root;
-  // with kSpecials false, no operand is one.
-  template <bool kSpecials>
-  bool Evaluate(Question question, int first, int last, int open, int close,
-                long* value, bool* special) const;
   // Checks the step a op b and stores its value; a side that is a single
   // square or root (`a_special`, `b_special`) is never its trivial part.
   template <bool kSpecials>

@@ -9,6 +9,7 @@
 #include "compose/mixed_value.h"
 #include "compose/operand_catalog.h"
 #include "compose/plain_question_check.h"
+#include "compose/question_layout.h"
 #include "compose/section_policy.h"
 
 namespace {
@@ -239,8 +240,8 @@ class LeftReader {
 // True when the one pair of brackets of `side` changes the order in which
 // it is evaluated.
 bool BracketsMatter(const LeftSide& side) {
-  return PlainQuestionCheck::BracketsMatter(side.ops, side.operands, side.open,
-                                            side.close);
+  return QuestionLayout::BracketsMatter(side.ops, side.operands, side.open,
+                                        side.close);
 }
 
 // The largest r with r * r <= n. REQUIRES: 0 <= n < 2^52.
