@@ -894,7 +894,7 @@ bool WrittenWhole(std::string_view text, long* number) {
 }  // namespace
 
 QuestionChecker::QuestionChecker(const std::string& level,
-                                 const RecipeSection& section)
+                                 const RecipeSection& section, bool quick)
     : terms_{&section,
              level == "junior" || level == "senior",
              level == "senior",
@@ -902,9 +902,15 @@ QuestionChecker::QuestionChecker(const std::string& level,
              0,
              SectionPolicy::Results(section)} {
   for (char op : section.operators) terms_.allowed |= OperatorBit(op);
+  if (!quick) return;
   if (terms_.whole && section.form == QuestionForm::kResult &&
       section.angles == AngleRule::kNone) {
     plain_.emplace(section, terms_.results, terms_.junior);
+  }
+  if (!terms_.whole && section.form == QuestionForm::kResult && terms_.senior &&
+      section.angles != AngleRule::kNone && section.roots == RootRule::kNone &&
+      !section.squares && section.carry == CarryRule::kAny) {
+    angles_.emplace(section);
   }
 }
 
@@ -916,6 +922,9 @@ bool QuestionChecker::Check(std::string_view question, const Meant& answer,
         plain_->Accepts(question, answer.whole ? answer.number : number)) {
       return true;
     }
+  }
+  if (angles_ && !answer.whole && angles_->Accepts(question, answer.text)) {
+    return true;
   }
   Checker checker(terms_, error);
   if (checker.Run(question, answer)) return true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "compose/angle_question_check.h"
 #include "compose/plain_question_check.h"
 #include "compose/recipe.h"
 
@@ -18,8 +19,11 @@
 class QuestionChecker {
  public:
   // A check for the questions of `section` at `level` (a difficulty code),
-  // with what the rules mean worked out once; both must outlive it.
-  QuestionChecker(const std::string& level, const RecipeSection& section);
+  // with what the rules mean worked out once; both must outlive it. With
+  // `quick` false every question gets the full reading, even one a quick
+  // check would accept (for comparing the two).
+  QuestionChecker(const std::string& level, const RecipeSection& section,
+                  bool quick = true);
 
   // True when `question` obeys every rule of the section and its answer is
   // `answer`: the exact value for the result form ("58", "7/2",
@@ -63,9 +67,11 @@ class QuestionChecker {
   QuestionChecker& operator=(const QuestionChecker&) = delete;
 
   Terms terms_;
-  // The quick check of plain questions, for sections of the result form
-  // whose values are whole; it decides only the questions it accepts.
+  // The quick checks, each for the sections of the result form it reads:
+  // of whole values, and of angles at senior level otherwise. They decide
+  // only the questions they accept.
   std::optional<PlainQuestionCheck> plain_;
+  std::optional<AngleQuestionCheck> angles_;
 };
 
 #endif  // COMPOSE_QUESTION_CHECKER_H_
