@@ -19,6 +19,7 @@
 #include "compose/question_composer.h"
 #include "compose/recipe_random.h"
 #include "compose_oracle.h"
+#include "test_support.h"
 
 namespace {
 
@@ -204,14 +205,7 @@ TEST_P(AngleQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
 INSTANTIATE_TEST_SUITE_P(Sections, AngleQuestionCheckTest,
                          testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) {
-                             name +=
-                                 std::isalnum(static_cast<unsigned char>(*p))
-                                     ? *p
-                                     : '_';
-                           }
-                           return name;
+                           return testing_support::TestNameOf(info.param.name);
                          });
 
 // Answers as the exact form writes them, every coefficient of its own in

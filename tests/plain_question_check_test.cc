@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "compose/recipe_random.h"
 #include "compose/section_policy.h"
 #include "compose_oracle.h"
+#include "test_support.h"
 
 namespace {
 
@@ -255,14 +255,7 @@ TEST_P(PlainQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
 INSTANTIATE_TEST_SUITE_P(Sections, PlainQuestionCheckTest,
                          testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) {
-                             name +=
-                                 std::isalnum(static_cast<unsigned char>(*p))
-                                     ? *p
-                                     : '_';
-                           }
-                           return name;
+                           return testing_support::TestNameOf(info.param.name);
                          });
 
 // Brackets out of place, in a section that allows a pair anywhere and

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -492,6 +493,14 @@ bool IsLevelQuestion(const std::string& level, std::string_view text) {
   // The level's own term comes first, or second after a plain number.
   return operands[0].form != "plain" ||
          (count >= 2 && operands[1].form != "plain");
+}
+
+std::string TestNameOf(std::string_view text) {
+  std::string name;
+  for (char c : text) {
+    name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  }
+  return name;
 }
 
 }  // namespace testing_support

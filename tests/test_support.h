@@ -213,6 +213,10 @@ bool HasForm(const ParsedQuestion& parsed, const std::set<std::string>& forms);
 // or the second after a plain first one, of the level's own forms.
 bool IsLevelQuestion(const std::string& level, std::string_view text);
 
+// `text` with every byte but ASCII letters and digits made '_', as the name
+// of a parameterized test must be.
+std::string TestNameOf(std::string_view text);
+
 }  // namespace testing_support
 
 #endif  // TEST_SUPPORT_H_

@@ -247,19 +247,16 @@ bool AngleQuestionCheck::Accepts(std::string_view question,
   Value values[kMaxOperands];
   unsigned specials = 0;  // bit i: operand i is an angle's value
   QuestionLayout layout;
-  const bool read = layout.Read(
-      question, allowed_, [&](const char* at, const char* end, int i) {
-        bool special = false;
-        at = ReadOperand(at, end, &values[i], &special);
-        specials |= special ? 1u << i : 0;
-        return at;
-      });
-  if (!read || !layout.Obeys(steps_, brackets_)) return false;
-  for (int i = 0; i < layout.count; ++i) {
-    if ((specials >> i) & 1) continue;  // allowed as read
-    const IntRange& range = layout.Divides(i) ? divisor_ : operand_;
-    const long n = values[i].n[0];
-    if (n < range.min || n > range.max) return false;
+  if (!layout.ReadOperands(
+          question, allowed_,
+          [this](const char* at, const char* end, Value* value, bool* special) {
+            return ReadOperand(at, end, value, special);
+          },
+          values, &specials) ||
+      !layout.Obeys(steps_, brackets_) ||
+      !layout.PlainInRange(specials, operand_, divisor_,
+                           [&](int i) { return values[i].n[0]; })) {
+    return false;
   }
   Value value{};
   bool special = false;

@@ -31,6 +31,20 @@ PlainQuestionCheck::PlainQuestionCheck(const RecipeSection& section,
   for (char op : section.operators) allowed_ |= QuestionLayout::OperatorBit(op);
 }
 
+bool PlainQuestionCheck::SquareRoot(long n, long* root) {
+  static constexpr auto kRoots = [] {
+    std::array<signed char, kMaxRadicand + 1> roots{};
+    roots.fill(-1);
+    for (long r = 0; r * r <= kMaxRadicand; ++r) {
+      roots[r * r] = static_cast<signed char>(r);
+    }
+    return roots;
+  }();
+  if (n < 0 || n > kMaxRadicand || kRoots[n] < 0) return false;
+  *root = kRoots[n];
+  return true;
+}
+
 bool PlainQuestionCheck::CarriesOrBorrows(char op, long a, long b) {
   for (; a > 0 || b > 0; a /= 10, b /= 10) {
     const long x = a % 10;
@@ -54,19 +68,11 @@ inline const char* PlainQuestionCheck::ReadOperand(const char* at,
     at = QuestionLayout::TakeNumber(at + kRootSize, end, &n);
     if (at == nullptr || at == end || *at != ')') return nullptr;
     // A root of whole value: its radicand is a square.
-    static constexpr auto kRoots = [] {
-      std::array<signed char, kMaxRadicand + 1> roots{};
-      roots.fill(-1);
-      for (long r = 0; r * r <= kMaxRadicand; ++r) {
-        roots[r * r] = static_cast<signed char>(r);
-      }
-      return roots;
-    }();
-    if (roots_ == RootRule::kNone || n < 1 || n > kMaxRadicand ||
-        kRoots[n] < 0) {
+    long root = 0;
+    if (roots_ == RootRule::kNone || n < 1 || !SquareRoot(n, &root)) {
       return nullptr;
     }
-    *value = kRoots[n];
+    *value = root;
     *special = true;
     return at + 1;
   }
@@ -93,18 +99,16 @@ bool PlainQuestionCheck::Read(std::string_view question, long answer) const {
   long values[kMaxOperands];
   unsigned specials = 0;  // bit i: operand i is a square or root
   QuestionLayout layout;
-  const bool read = layout.Read(
-      question, allowed_, [&](const char* at, const char* end, int i) {
-        bool special = false;
-        at = ReadOperand<kSpecials>(at, end, &values[i], &special);
-        specials |= special ? 1u << i : 0;
-        return at;
-      });
-  if (!read || !layout.Obeys(steps_, brackets_)) return false;
-  for (int i = 0; i < layout.count; ++i) {
-    if ((specials >> i) & 1) continue;  // allowed as read
-    const IntRange& range = layout.Divides(i) ? divisor_ : operand_;
-    if (values[i] < range.min || values[i] > range.max) return false;
+  if (!layout.ReadOperands(
+          question, allowed_,
+          [this](const char* at, const char* end, long* value, bool* special) {
+            return ReadOperand<kSpecials>(at, end, value, special);
+          },
+          values, &specials) ||
+      !layout.Obeys(steps_, brackets_) ||
+      !layout.PlainInRange(specials, operand_, divisor_,
+                           [&](int i) { return values[i]; })) {
+    return false;
   }
   long value = 0;
   bool special = false;

@@ -1,6 +1,5 @@
 #include "compose/question_checker.h"
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -30,21 +29,6 @@ constexpr int kMaxOperands = 5;
 constexpr int kNumberChars = 21;
 
 constexpr char kBox[] = "□";
-
-// The bit of operator `op` in a set of operators; 0 for any other byte.
-unsigned OperatorBit(char op) {
-  switch (op) {
-    case '+':
-      return 1;
-    case '-':
-      return 2;
-    case '*':
-      return 4;
-    case '/':
-      return 8;
-  }
-  return 0;
-}
 
 // The left side of a question as read from its text: operands with an
 // operator between each two, and brackets directly before and after
@@ -213,7 +197,7 @@ class LeftReader {
   bool Operator() {
     if (cursor_.done()) return false;
     const char op = cursor_.front();
-    const unsigned bit = OperatorBit(op);
+    const unsigned bit = QuestionLayout::OperatorBit(op);
     cursor_.Skip();
     if (bit == 0 || !cursor_.Take(" ")) return false;
     if (refused_ == 0 && (allowed_ & bit) == 0) refused_ = op;
@@ -255,19 +239,8 @@ long FloorRoot(long n) {
 // True when n is the square of a whole number; stores its root. Radicands a
 // section allows are looked up, others worked out.
 bool PerfectRoot(long n, long* root) {
-  constexpr long kTabled = 400;
-  static constexpr auto kRoots = [] {
-    std::array<signed char, kTabled + 1> roots{};
-    roots.fill(-1);
-    for (long r = 0; r * r <= kTabled; ++r) {
-      roots[r * r] = static_cast<signed char>(r);
-    }
-    return roots;
-  }();
-  if (n >= 0 && n <= kTabled) {
-    *root = kRoots[n];
-    return *root >= 0;
-  }
+  if (PlainQuestionCheck::SquareRoot(n, root)) return true;
+  if (n >= 0 && n <= 400) return false;
   *root = FloorRoot(n);
   return *root * *root == n;
 }
@@ -901,7 +874,8 @@ QuestionChecker::QuestionChecker(const std::string& level,
              SectionPolicy::WholeValues(level, section),
              0,
              SectionPolicy::Results(section)} {
-  for (char op : section.operators) terms_.allowed |= OperatorBit(op);
+  for (char op : section.operators)
+    terms_.allowed |= QuestionLayout::OperatorBit(op);
   if (!quick) return;
   if (terms_.whole && section.form == QuestionForm::kResult &&
       section.angles == AngleRule::kNone) {

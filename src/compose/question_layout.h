@@ -93,6 +93,36 @@ struct QuestionLayout {
     return end - at == 1 && *at == '?';
   }
 
+  // Read, with read_operand(at, end, &values[i], &special) for operand i,
+  // noting in *specials (bit i) which operands are special.
+  template <typename Value, typename ReadOperand>
+  bool ReadOperands(std::string_view question, unsigned allowed,
+                    ReadOperand&& read_operand, Value* values,
+                    unsigned* specials) {
+    *specials = 0;
+    return Read(question, allowed, [&](const char* at, const char* end, int i) {
+      bool special = false;
+      at = read_operand(at, end, &values[i], &special);
+      *specials |= special ? 1u << i : 0;
+      return at;
+    });
+  }
+
+  // True when every operand not special (bit i of `specials`), of the
+  // number plain_of(i), lies in `divisor` where it alone divides and in
+  // `operand` elsewhere.
+  template <typename PlainOf>
+  bool PlainInRange(unsigned specials, IntRange operand, IntRange divisor,
+                    PlainOf&& plain_of) const {
+    for (int i = 0; i < count; ++i) {
+      if ((specials >> i) & 1) continue;  // allowed as read
+      const IntRange& range = Divides(i) ? divisor : operand;
+      const long n = plain_of(i);
+      if (n < range.min || n > range.max) return false;
+    }
+    return true;
+  }
+
   // True when the steps lie in `steps` and there is at most one pair of
   // brackets, in its place, as `brackets` asks, changing the order.
   bool Obeys(IntRange steps, BracketRule brackets) const {
