@@ -8,9 +8,8 @@
 namespace {
 
 constexpr int kMaxOperands = QuestionLayout::kMaxOperands;
-// The bases of squares and the radicands a section may allow.
+// The bases of squares a section may allow.
 constexpr long kMaxBase = 20;
-constexpr long kMaxRadicand = 400;
 
 }  // namespace
 

@@ -26,8 +26,11 @@ class PlainQuestionCheck {
   // value is `answer`; false when it is not, or not sure to be.
   bool Accepts(std::string_view question, long answer) const;
 
-  // True when 0 <= n <= 400 is the square of a whole number; stores its
-  // root.
+  // The largest radicand a section may allow.
+  static constexpr long kMaxRadicand = 400;
+
+  // True when 0 <= n <= kMaxRadicand is the square of a whole number;
+  // stores its root.
   static bool SquareRoot(long n, long* root);
   // True when a + b (op '+') carries, or a - b (op '-') borrows, in some
   // decimal column. REQUIRES: a, b >= 0.

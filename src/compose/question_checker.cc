@@ -24,7 +24,7 @@ struct Piece {
 // A section takes at most four steps, so a question it allows has at most
 // five operands; a longer one is read to its end for its faults but its
 // operands are not kept.
-constexpr int kMaxOperands = 5;
+constexpr int kMaxOperands = QuestionLayout::kMaxOperands;
 // Decimal digits of a long and its sign.
 constexpr int kNumberChars = 21;
 
@@ -86,15 +86,9 @@ class Cursor {
   // Takes a number of one to six digits without a leading zero (but "0"
   // itself).
   bool TakeNumber(long* number) {
-    const char* digit = at_;
-    long value = 0;
-    for (; digit != end_ && IsDigit(*digit); ++digit) {
-      if (digit - at_ == 6) return false;
-      value = value * 10 + (*digit - '0');
-    }
-    if (digit == at_ || (digit - at_ > 1 && *at_ == '0')) return false;
-    at_ = digit;
-    *number = value;
+    const char* const end = QuestionLayout::TakeNumber(at_, end_, number);
+    if (end == nullptr) return false;
+    at_ = end;
     return true;
   }
   // Takes "N" and then `close`.
@@ -240,7 +234,7 @@ long FloorRoot(long n) {
 // section allows are looked up, others worked out.
 bool PerfectRoot(long n, long* root) {
   if (PlainQuestionCheck::SquareRoot(n, root)) return true;
-  if (n >= 0 && n <= 400) return false;
+  if (n >= 0 && n <= PlainQuestionCheck::kMaxRadicand) return false;
   *root = FloorRoot(n);
   return *root * *root == n;
 }
