@@ -28,8 +28,32 @@ bool IsRational(const Value& v) {
 }
 bool IsOne(const Value& v) { return IsRational(v) && v.n[0] == v.den; }
 
+// Words of values are mostly small: when every word of both sides lies
+// within 2^28 of 0, the steps below (at most four products of two words and
+// a factor of 6, summed) stay within 2^61 and cannot overflow, so they skip
+// the test of each product.
+constexpr std::uint64_t kSmallWord = std::uint64_t{1} << 28;
+bool Small(const Value& a, const Value& b) {
+  // x + 2^28 < 2^29 for each word x, told at once: no bit from 29 up is set
+  // in any of them.
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 4; ++i) {
+    bits |= (static_cast<std::uint64_t>(a.n[i]) + kSmallWord) |
+            (static_cast<std::uint64_t>(b.n[i]) + kSmallWord);
+  }
+  bits |= (static_cast<std::uint64_t>(a.den) + kSmallWord) |
+          (static_cast<std::uint64_t>(b.den) + kSmallWord);
+  return bits < 2 * kSmallWord;
+}
+
 // Whether a and b are equal, in *same; false when a word overflows.
 bool Same(const Value& a, const Value& b, bool* same) {
+  if (Small(a, b)) {
+    *same =
+        a.n[0] * b.den == b.n[0] * a.den && a.n[1] * b.den == b.n[1] * a.den &&
+        a.n[2] * b.den == b.n[2] * a.den && a.n[3] * b.den == b.n[3] * a.den;
+    return true;
+  }
   *same = true;
   for (int i = 0; i < 4; ++i) {
     long x = 0;
@@ -55,6 +79,13 @@ bool MulAdd(long x, long y, long z, long w, long* out) {
 // a + sign * b; false when a word overflows. *out may be a or b, whose
 // coefficient i is read before coefficient i of *out is written.
 bool Add(const Value& a, const Value& b, long sign, Value* out) {
+  if (Small(a, b)) {
+    const long a_den = sign * a.den;
+    const long b_den = b.den;
+    for (int i = 0; i < 4; ++i) out->n[i] = a.n[i] * b_den + b.n[i] * a_den;
+    out->den = a.den * b_den;
+    return true;
+  }
   for (int i = 0; i < 4; ++i) {
     if (!MulAdd(a.n[i], b.den, b.n[i], sign * a.den, &out->n[i])) return false;
   }
@@ -78,6 +109,18 @@ bool Multiply(const Value& a, const Value& b, Value* out) {
       {{0, 3, 1}, {3, 0, 1}, {1, 2, 1}, {2, 1, 1}},
   };
   Value product;
+  if (Small(a, b)) {
+    for (int k = 0; k < 4; ++k) {
+      long sum = 0;
+      for (const Part& part : kParts[k]) {
+        sum += a.n[part.i] * b.n[part.j] * part.factor;
+      }
+      product.n[k] = sum;
+    }
+    product.den = a.den * b.den;
+    *out = product;
+    return true;
+  }
   for (int k = 0; k < 4; ++k) {
     long sum = 0;
     for (const Part& part : kParts[k]) {
@@ -161,13 +204,18 @@ char* Write(const Value& v, char* out) {
     long p = v.n[i];
     long q = v.den;
     const long magnitude_in = std::abs(p);
-    if (magnitude_in <= UINT32_MAX && q <= UINT32_MAX) {
+    if (q == 1) {
+      // Whole already.
+    } else if (magnitude_in <= UINT32_MAX && q <= UINT32_MAX) {
       const auto g = std::gcd(static_cast<std::uint32_t>(magnitude_in),
                               static_cast<std::uint32_t>(q));
-      p = p < 0
-              ? -static_cast<long>(static_cast<std::uint32_t>(magnitude_in) / g)
-              : static_cast<long>(static_cast<std::uint32_t>(magnitude_in) / g);
-      q = static_cast<long>(static_cast<std::uint32_t>(q) / g);
+      if (g != 1) {
+        p = p < 0 ? -static_cast<long>(
+                        static_cast<std::uint32_t>(magnitude_in) / g)
+                  : static_cast<long>(static_cast<std::uint32_t>(magnitude_in) /
+                                      g);
+        q = static_cast<long>(static_cast<std::uint32_t>(q) / g);
+      }
     } else {
       const long g = std::gcd(magnitude_in, q);
       p /= g;

@@ -28,7 +28,7 @@ constexpr long kBound = std::numeric_limits<long>::max() / 4;
 
 // The x with v * x in [lo, hi], as [*x_lo, *x_hi]; every x when v is 0
 // and 0 lies in [lo, hi].
-void ProductBounds(long v, long lo, long hi, long* x_lo, long* x_hi) {
+inline void ProductBounds(long v, long lo, long hi, long* x_lo, long* x_hi) {
   if (v == 0) {
     *x_lo = lo <= 0 && hi >= 0 ? -kBound : 1;
     *x_hi = lo <= 0 && hi >= 0 ? kBound : 0;

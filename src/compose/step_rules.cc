@@ -119,8 +119,12 @@ bool StepRules::Allows(char op, Side left_side, Side right_side,
       if (!trivial_ && (left_zero || left_one || right_zero || right_one)) {
         return false;
       }
-      if (left != 0 && std::abs(right) > kLimit / std::abs(left)) return false;
-      *value = left * right;
+      // Sides within kLimit multiply in 128 bits without overflow.
+      {
+        const __int128 product = static_cast<__int128>(left) * right;
+        if (product > kLimit || product < -kLimit) return false;
+        *value = static_cast<long>(product);
+      }
       break;
     case '/':
       if (right == 0 || left % right != 0) return false;
