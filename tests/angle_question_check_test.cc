@@ -3,18 +3,22 @@
 // evaluator's exact form, and against the test oracle's rules. It must
 // accept every question composed for a section and every well-formed
 // question within its reach that the full reading accepts, with its exact
-// answer, and accept nothing else.
+// answer, and accept nothing else; an answer handed over as numbers
+// (FieldAnswer) must be taken exactly as its text is.
 
 #include "compose/angle_question_check.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <climits>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "answer_evaluator.h"
+#include "compose/field_answer.h"
+#include "compose/free_question_source.h"
 #include "compose/question_checker.h"
 #include "compose/question_composer.h"
 #include "compose/recipe_random.h"
@@ -74,6 +78,50 @@ std::string ExactAnswer(const std::string& question) {
                  answer.kind == Answer::Kind::kInteger
              ? answer.exact_form
              : "";
+}
+
+// The numbers of an exact answer as the exact form writes it ("0", "-7/2",
+// "1/2 - 3√2/2"), read here on their own; false for any other text.
+bool FieldOf(const std::string& text, FieldAnswer* field) {
+  *field = FieldAnswer();
+  if (text == "0") return true;
+  std::size_t at = 0;
+  for (bool first = true; at < text.size(); first = false) {
+    long sign = 1;
+    if (first && text[at] == '-') {
+      sign = -1;
+      ++at;
+    } else if (!first) {
+      if (text.compare(at, 3, " + ") != 0 && text.compare(at, 3, " - ") != 0) {
+        return false;
+      }
+      sign = text[at + 1] == '-' ? -1 : 1;
+      at += 3;
+    }
+    long p = 1;
+    if (at < text.size() &&
+        std::isdigit(static_cast<unsigned char>(text[at]))) {
+      std::size_t used = 0;
+      p = std::stol(text.substr(at), &used);
+      at += used;
+    }
+    int slot = 0;
+    if (text.compare(at, 3, "√") == 0) {
+      const char r = text[at + 3];
+      slot = r == '2' ? 1 : r == '3' ? 2 : r == '6' ? 3 : -1;
+      if (slot < 0) return false;
+      at += 4;
+    }
+    long q = 1;
+    if (at < text.size() && text[at] == '/') {
+      std::size_t used = 0;
+      q = std::stol(text.substr(at + 1), &used);
+      at += 1 + used;
+    }
+    field->p[slot] = sign * p;
+    field->q[slot] = q;
+  }
+  return true;
 }
 
 // Well-formed questions of the section's kind: mostly as many operands as
@@ -197,9 +245,61 @@ TEST_P(AngleQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
     }
     if (!answer.empty()) {
       EXPECT_FALSE(check.Accepts(question, "-" + answer)) << question;
+      // An answer of the field (not of another root) as numbers.
+      FieldAnswer field;
+      if (FieldOf(answer, &field)) {
+        EXPECT_EQ(check.Accepts(question, field), accepted)
+            << c.name << ": 「" << question << "」 " << answer;
+      }
     }
   }
   EXPECT_GT(obeying, 0) << c.name;
+}
+
+// A draw that hands its answers over as numbers gives the exact value the
+// answer evaluator finds, which the quick check and the check as a whole
+// take, and no other.
+TEST_P(AngleQuestionCheckTest, TakesTheAnswersDrawsHandOverAsNumbers) {
+  const Case& c = GetParam();
+  const AngleQuestionCheck check(c.section);
+  const QuestionChecker checker("senior", c.section);
+  FreeQuestionSource source(c.section, true);
+  RecipeRandom random(7);
+  int in_field = 0;
+  for (int i = 0; i < 3000; ++i) {
+    ComposedQuestion question;
+    std::string error;
+    ASSERT_TRUE(source.Draw(&random, &question, &error)) << error;
+    const std::string answer = ExactAnswer(question.text);
+    // A value known only as a decimal (of another angle) keeps its text.
+    if (!question.in_field) continue;
+    ++in_field;
+    EXPECT_TRUE(question.answer.empty()) << question.text;
+    EXPECT_EQ(question.field.Text(), answer) << question.text;
+    const QuestionChecker::Meant meant{"", false, 0, &question.field};
+    EXPECT_TRUE(checker.Check(question.text, meant, &error))
+        << question.text << " " << error;
+    if (WithinReach(c.section, question.text)) {
+      EXPECT_TRUE(check.Accepts(question.text, question.field))
+          << question.text;
+    }
+    // Each coefficient one away, and the rational part over another
+    // denominator.
+    for (int k = 0; k < 4; ++k) {
+      FieldAnswer wrong = question.field;
+      wrong.p[k] += 1;
+      EXPECT_FALSE(check.Accepts(question.text, wrong)) << question.text;
+      const QuestionChecker::Meant wrong_meant{"", false, 0, &wrong};
+      EXPECT_FALSE(checker.Check(question.text, wrong_meant, &error))
+          << question.text;
+    }
+    FieldAnswer other = question.field;
+    other.q[0] += 1;
+    if (other.p[0] != 0) {
+      EXPECT_FALSE(check.Accepts(question.text, other)) << question.text;
+    }
+  }
+  EXPECT_GT(in_field, 0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, AngleQuestionCheckTest,
@@ -242,6 +342,53 @@ TEST(AngleQuestionCheckTest, WritesAnswersAsTheExactFormDoes) {
   EXPECT_EQ(ExactAnswer("6 / (1 + tan(60°)) = ?"), "-3 + 3√3");
   EXPECT_FALSE(check.Accepts("6 / (1 + tan(60°)) = ?", "-3 + 3√3"));
   EXPECT_FALSE(check.Accepts("6 / (1 + tan(60°)) = ?", "6"));
+}
+
+// Answers given as numbers are written as the exact form writes them.
+TEST(FieldAnswerTest, WritesAsTheExactFormDoes) {
+  struct Row {
+    FieldAnswer field;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{}, "0"},
+      {{{-7, 0, 0, 0}, {2, 1, 1, 1}}, "-7/2"},
+      {{{1, -3, 0, 0}, {2, 2, 1, 1}}, "1/2 - 3√2/2"},
+      {{{0, 0, 0, 1}, {1, 1, 1, 1}}, "√6"},
+      {{{0, 0, -1, 0}, {1, 1, 1, 1}}, "-√3"},
+      {{{0, 0, 2, 0}, {1, 1, 3, 1}}, "2√3/3"},
+      {{{-3, 0, 3, 0}, {1, 1, 1, 1}}, "-3 + 3√3"},
+      {{{5, 1, -1, 7}, {1, 1, 1, 9}}, "5 + √2 - √3 + 7√6/9"},
+      {{{LONG_MIN, 0, 0, LONG_MAX}, {1, 1, 1, LONG_MAX}},
+       "-9223372036854775808 + 9223372036854775807√6/9223372036854775807"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.field.Text(), row.text);
+    FieldAnswer read;
+    if (row.field.p[0] != LONG_MIN) {
+      ASSERT_TRUE(FieldOf(row.text, &read)) << row.text;
+      EXPECT_EQ(read.Text(), row.text);
+    }
+  }
+}
+
+// Where the quick check cannot decide, the full reading takes an answer
+// given as numbers as its text, and says what the answer is instead.
+TEST(AngleQuestionCheckTest, FullReadingTakesAnswersGivenAsNumbers) {
+  const RecipeSection s = Section({'*', '/', '-'}, {1, 2}, {1, 6});
+  const QuestionChecker checker("senior", s);
+  FieldAnswer right;  // 3√2
+  right.p[1] = 3;
+  std::string error;
+  EXPECT_TRUE(checker.Check(
+      "3 / sin(45°) = ?", QuestionChecker::Meant{"", false, 0, &right}, &error))
+      << error;
+  FieldAnswer wrong = right;  // 3√2/2
+  wrong.q[1] = 2;
+  EXPECT_FALSE(checker.Check("3 / sin(45°) = ?",
+                             QuestionChecker::Meant{"", false, 0, &wrong},
+                             &error));
+  EXPECT_EQ(error, "「3 / sin(45°) = ?」: 答案是 3√2 而不是 3√2/2");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "compose/angle_question_check.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
 
+#include "compose/field_answer.h"
 #include "compose/question_layout.h"
 
 namespace {
@@ -13,8 +13,6 @@ namespace {
 using Value = AngleQuestionCheck::Value;
 
 constexpr int kMaxOperands = QuestionLayout::kMaxOperands;
-// The radicands of the coefficients n[1], n[2] and n[3].
-constexpr long kRadicands[4] = {1, 2, 3, 6};
 
 Value Rational(long numerator, long denominator) {
   return {{numerator, 0, 0, 0}, denominator};
@@ -187,10 +185,9 @@ bool AngleValue(char kind, long angle, Value* value) {
 }
 
 // Writes `v` as exact answers are written: the rational term, then the
-// terms of ascending radicands, each p√r/q in lowest terms, with a p of 1
-// left out before a root and a q of 1 left out, "-" before a first term
-// below zero and " + " or " - " between terms; "0" for zero. Returns the
-// end. REQUIRES: room for 4 terms of three 20-digit numbers.
+// terms of ascending radicands, each p√r/q in lowest terms as
+// FieldAnswer::WriteTerm writes it; "0" for zero. Returns the end.
+// REQUIRES: room for FieldAnswer::kMaxText bytes.
 char* Write(const Value& v, char* out) {
   if (IsZero(v)) {
     *out++ = '0';
@@ -221,27 +218,8 @@ char* Write(const Value& v, char* out) {
       p /= g;
       q /= g;
     }
-    if (first) {
-      if (p < 0) *out++ = '-';
-    } else {
-      std::memcpy(out, p < 0 ? " - " : " + ", 3);
-      out += 3;
-    }
+    out = FieldAnswer::WriteTerm(i, p, q, first, out);
     first = false;
-    const long magnitude = std::abs(p);
-    if (kRadicands[i] == 1 || magnitude != 1) {
-      out = std::to_chars(out, out + 20, magnitude).ptr;
-    }
-    if (kRadicands[i] != 1) {
-      constexpr char kRoot[] = "√";
-      std::memcpy(out, kRoot, sizeof kRoot - 1);
-      out += sizeof kRoot - 1;
-      *out++ = static_cast<char>('0' + kRadicands[i]);
-    }
-    if (q != 1) {
-      *out++ = '/';
-      out = std::to_chars(out, out + 20, q).ptr;
-    }
   }
   return out;
 }
@@ -290,8 +268,8 @@ const char* AngleQuestionCheck::ReadOperand(const char* at, const char* end,
   return at;
 }
 
-bool AngleQuestionCheck::Accepts(std::string_view question,
-                                 std::string_view answer) const {
+bool AngleQuestionCheck::Evaluates(std::string_view question,
+                                   Value* value) const {
   Value values[kMaxOperands];
   unsigned specials = 0;  // bit i: operand i is an angle's value
   QuestionLayout layout;
@@ -306,18 +284,35 @@ bool AngleQuestionCheck::Accepts(std::string_view question,
                            [&](int i) { return values[i].n[0]; })) {
     return false;
   }
-  Value value{};
   bool special = false;
   const auto step = [this](int op, const Value& a, bool a_special,
                            const Value& b, bool b_special, Value* v) {
     return Step(op, a, a_special, b, b_special, v);
   };
-  if (!layout.Evaluate<true>(values, specials, step, &value, &special)) {
-    return false;
-  }
-  // Four terms, each a sign, three numbers, "√" and "/".
-  char text[4 * (3 + 3 * 20 + 4)];
+  return layout.Evaluate<true>(values, specials, step, value, &special);
+}
+
+bool AngleQuestionCheck::Accepts(std::string_view question,
+                                 std::string_view answer) const {
+  Value value{};
+  if (!Evaluates(question, &value)) return false;
+  char text[FieldAnswer::kMaxText];
   return std::string_view(text, Write(value, text) - text) == answer;
+}
+
+bool AngleQuestionCheck::Accepts(std::string_view question,
+                                 const FieldAnswer& answer) const {
+  Value value{};
+  if (!Evaluates(question, &value)) return false;
+  // Each coefficient n[i] / den against p[i] / q[i], crosswise in 128 bits,
+  // where no product of two words overflows.
+  for (int i = 0; i < 4; ++i) {
+    if (static_cast<__int128>(value.n[i]) * answer.q[i] !=
+        static_cast<__int128>(answer.p[i]) * value.den) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool AngleQuestionCheck::Step(int op, const Value& a, bool a_special,

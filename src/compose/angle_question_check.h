@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "compose/field_answer.h"
 #include "compose/recipe.h"
 
 // The quick part of the last look at a composed question for senior
@@ -11,12 +12,13 @@
 // 0°, 30°, 45°, 60° and 90°, such as "sin(30°) + 2 * cos(45°) = ?". Their
 // values lie in Q(√2, √3), and are worked out exactly as four rational
 // coefficients (of 1, √2, √3 and √6) in machine words, checked against
-// every rule of the section, and written as answers are written
-// ("1/2 + √2"). Accepts only questions that obey every rule and whose
-// answer is the one given; says nothing about the rest (a root, a square,
-// another angle, a division by a value with roots, an overflow, a fault),
-// which the full check then decides and explains. Immutable after
-// construction; safe to call from any thread.
+// every rule of the section, and compared with the answer given: written as
+// answers are written ("1/2 + √2") against its text, or crosswise against
+// its coefficients when it is given as numbers. Accepts only questions that
+// obey every rule and whose answer is the one given; says nothing about the
+// rest (a root, a square, another angle, a division by a value with roots, an
+// overflow, a fault), which the full check then decides and explains. Immutable
+// after construction; safe to call from any thread.
 class AngleQuestionCheck {
  public:
   // For the questions of `section` at senior level.
@@ -26,6 +28,9 @@ class AngleQuestionCheck {
   // exact value is written `answer`; false when it is not, or not sure to
   // be.
   bool Accepts(std::string_view question, std::string_view answer) const;
+  // The same for an answer given as numbers: true when the exact value is
+  // `answer`.
+  bool Accepts(std::string_view question, const FieldAnswer& answer) const;
 
   // Where the value of a question lies: (n[0] + n[1]√2 + n[2]√3 + n[3]√6) /
   // den, den > 0, in lowest terms.
@@ -38,6 +43,9 @@ class AngleQuestionCheck {
   AngleQuestionCheck(const AngleQuestionCheck&) = delete;
   AngleQuestionCheck& operator=(const AngleQuestionCheck&) = delete;
 
+  // True when `question` is of the kind above and obeys every rule; stores
+  // its value.
+  bool Evaluates(std::string_view question, Value* value) const;
   // Reads one operand from `at` on: a number or the sine, cosine or tangent
   // of a special angle that the section allows; returns where it ends, or
   // null for anything else.

@@ -17,8 +17,10 @@ constexpr long kFeasibleListBudget = 200000;
 
 }  // namespace
 
-FreeQuestionSource::FreeQuestionSource(const RecipeSection& section)
+FreeQuestionSource::FreeQuestionSource(const RecipeSection& section,
+                                       bool field_answers)
     : section_(section),
+      field_answers_(field_answers),
       shapes_(QuestionShape::All(section.operators,
                                  static_cast<int>(section.steps.min),
                                  static_cast<int>(section.steps.max),
@@ -127,7 +129,9 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
   }
   WriteText(shape, operands, &question->text);
   question->answer.clear();
-  node_values_[shape.root()]->AppendExactText(&question->answer);
+  const MixedValue& value = *node_values_[shape.root()];
+  question->in_field = field_answers_ && value.InField(&question->field);
+  if (!question->in_field) value.AppendExactText(&question->answer);
   return true;
 }
 

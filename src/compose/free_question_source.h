@@ -21,7 +21,10 @@
 // but the question's own texts.
 class FreeQuestionSource : public QuestionSource {
  public:
-  explicit FreeQuestionSource(const RecipeSection& section);
+  // With `field_answers`, an answer of the form a + b√2 + c√3 + d√6 held
+  // in words is handed over as ComposedQuestion::field, not as text.
+  explicit FreeQuestionSource(const RecipeSection& section,
+                              bool field_answers = false);
 
   bool Feasible() override;
   bool Draw(RecipeRandom* random, ComposedQuestion* question,
@@ -68,6 +71,7 @@ class FreeQuestionSource : public QuestionSource {
   std::vector<Drawn> PlacesOf(const QuestionShape& shape) const;
 
   const RecipeSection section_;
+  const bool field_answers_;
   std::vector<QuestionShape> shapes_;
   // Shapes without and with brackets, by index into shapes_.
   std::vector<int> plain_;

@@ -875,11 +875,16 @@ QuestionChecker::QuestionChecker(const std::string& level,
       section.angles == AngleRule::kNone) {
     plain_.emplace(section, terms_.results, terms_.junior);
   }
-  if (!terms_.whole && section.form == QuestionForm::kResult && terms_.senior &&
-      section.angles != AngleRule::kNone && section.roots == RootRule::kNone &&
-      !section.squares && section.carry == CarryRule::kAny) {
-    angles_.emplace(section);
-  }
+  if (ReadsFieldAnswers(level, section)) angles_.emplace(section);
+}
+
+bool QuestionChecker::ReadsFieldAnswers(const std::string& level,
+                                        const RecipeSection& section) {
+  return level == "senior" && !SectionPolicy::WholeValues(level, section) &&
+         section.form == QuestionForm::kResult &&
+         section.angles != AngleRule::kNone &&
+         section.roots == RootRule::kNone && !section.squares &&
+         section.carry == CarryRule::kAny;
 }
 
 bool QuestionChecker::Check(std::string_view question, const Meant& answer,
@@ -891,11 +896,20 @@ bool QuestionChecker::Check(std::string_view question, const Meant& answer,
       return true;
     }
   }
-  if (angles_ && !answer.whole && angles_->Accepts(question, answer.text)) {
+  if (angles_ && !answer.whole &&
+      (answer.field != nullptr ? angles_->Accepts(question, *answer.field)
+                               : angles_->Accepts(question, answer.text))) {
     return true;
   }
+  // The full reading takes an answer given as numbers as its text.
+  std::string field_text;
+  Meant meant = answer;
+  if (answer.field != nullptr) {
+    field_text = answer.field->Text();
+    meant = Meant{field_text};
+  }
   Checker checker(terms_, error);
-  if (checker.Run(question, answer)) return true;
+  if (checker.Run(question, meant)) return true;
   std::string located = "「";
   located += question;
   located += "」: ";

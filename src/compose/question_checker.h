@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "compose/angle_question_check.h"
+#include "compose/field_answer.h"
 #include "compose/plain_question_check.h"
 #include "compose/recipe.h"
 
@@ -35,15 +36,22 @@ class QuestionChecker {
     return Check(question, Meant{answer}, error);
   }
 
-  // The answer the composer meant: its text, or a whole number (the value
-  // for the result form, the number in the box for the unknown form).
+  // The answer the composer meant: its text, a whole number (the value
+  // for the result form, the number in the box for the unknown form), or,
+  // where `field` is set, the exact value it points to.
   struct Meant {
     std::string_view text;
     bool whole = false;
     long number = 0;
+    const FieldAnswer* field = nullptr;
   };
   bool Check(std::string_view question, const Meant& answer,
              std::string* error) const;
+
+  // True when the quick check of angles reads the questions of `section`
+  // at `level`, so that a draw may hand their answers over as FieldAnswer.
+  static bool ReadsFieldAnswers(const std::string& level,
+                                const RecipeSection& section);
 
   // The same, for one question.
   static bool Check(const std::string& level, const RecipeSection& section,

@@ -40,7 +40,8 @@ std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
   if (SectionPolicy::WholeValues(level, section)) {
     return std::make_unique<WholeQuestionSource>(section, results, questions);
   }
-  return std::make_unique<FreeQuestionSource>(section);
+  return std::make_unique<FreeQuestionSource>(
+      section, QuestionChecker::ReadsFieldAnswers(level, section));
 }
 
 // Sections kept with their sources: a paper has few, and a teacher's run of
@@ -235,7 +236,8 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
 
 // The answer `question` means, as the check takes it.
 QuestionChecker::Meant MeantOf(const ComposedQuestion& question) {
-  return {question.answer, question.whole, question.number};
+  return {question.answer, question.whole, question.number,
+          question.in_field ? &question.field : nullptr};
 }
 
 // The questions of one call to ComposeSection and their keys, added to the

@@ -4,18 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "compose/field_answer.h"
 #include "compose/recipe_random.h"
 
 // A composed question and the answer the composer meant: the exact value
 // ("58", "7/2"; empty when it is known only as a decimal), the number in
 // the box of an unknown, or "q……r" for a division with a remainder. A
 // whole-number answer may instead be given as `number`, with `whole` set
-// and `answer` empty, which spares writing it out only to read it back.
+// and `answer` empty, which spares writing it out only to read it back; an
+// answer of the form a + b√2 + c√3 + d√6 likewise as `field`, with
+// `in_field` set, where the source is asked to.
 struct ComposedQuestion {
   std::string text;
   std::string answer;
   bool whole = false;
   long number = 0;
+  bool in_field = false;
+  FieldAnswer field{};
 };
 
 // Where the questions of one section come from: draws that obey the
