@@ -146,7 +146,9 @@ void BM_CheckSection(benchmark::State& state) {
     source =
         std::make_unique<WholeQuestionSource>(section, results, section.count);
   } else {
-    source = std::make_unique<FreeQuestionSource>(section);
+    // Answers handed over as composing hands them.
+    source = std::make_unique<FreeQuestionSource>(
+        section, QuestionChecker::ReadsFieldAnswers(named.level, section));
   }
   // Far more questions than a paper holds, as composing meets them: each
   // new to the check, not the same few again and again.
@@ -164,8 +166,9 @@ void BM_CheckSection(benchmark::State& state) {
   for (auto _ : state) {
     for (const ComposedQuestion& question : questions) {
       if (!checker.Check(question.text,
-                         QuestionChecker::Meant{question.answer, question.whole,
-                                                question.number},
+                         QuestionChecker::Meant{
+                             question.answer, question.whole, question.number,
+                             question.in_field ? &question.field : nullptr},
                          &error)) {
         state.SkipWithError(error.c_str());
         return;
@@ -185,7 +188,8 @@ void BM_FreeDraw(benchmark::State& state) {
     state.SkipWithError("not a section of free values");
     return;
   }
-  FreeQuestionSource source(named.section);
+  FreeQuestionSource source(named.section, QuestionChecker::ReadsFieldAnswers(
+                                               named.level, named.section));
   RecipeRandom random(kSeed);
   std::string error;
   for (auto _ : state) {
