@@ -902,14 +902,17 @@ bool QuestionChecker::Check(std::string_view question, const Meant& answer,
     return true;
   }
   // The full reading takes an answer given as numbers as its text.
-  std::string field_text;
-  Meant meant = answer;
   if (answer.field != nullptr) {
-    field_text = answer.field->Text();
-    meant = Meant{field_text};
+    const std::string text = answer.field->Text();
+    return ReadInFull(question, Meant{text}, error);
   }
+  return ReadInFull(question, answer, error);
+}
+
+bool QuestionChecker::ReadInFull(std::string_view question, const Meant& answer,
+                                 std::string* error) const {
   Checker checker(terms_, error);
-  if (checker.Run(question, meant)) return true;
+  if (checker.Run(question, answer)) return true;
   std::string located = "「";
   located += question;
   located += "」: ";

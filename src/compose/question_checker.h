@@ -74,6 +74,11 @@ class QuestionChecker {
   QuestionChecker(const QuestionChecker&) = delete;
   QuestionChecker& operator=(const QuestionChecker&) = delete;
 
+  // Check() by the full reading alone, for an answer given as text or as
+  // a whole number.
+  bool ReadInFull(std::string_view question, const Meant& answer,
+                  std::string* error) const;
+
   Terms terms_;
   // The quick checks, each for the sections of the result form it reads:
   // of whole values, and of angles at senior level otherwise. They decide

@@ -1,6 +1,7 @@
 #ifndef COMPOSE_QUESTION_LAYOUT_H_
 #define COMPOSE_QUESTION_LAYOUT_H_
 
+#include <array>
 #include <string_view>
 
 #include "compose/recipe.h"
@@ -25,18 +26,18 @@ struct QuestionLayout {
   int ops[kMaxOperands - 1] = {};  // ops[i] joins operands i and i + 1
 
   // The bit of operator `op` in a set of operators; 0 for any other byte.
+  // Looked up, not switched on: the operators of composed questions come
+  // in random order, and a branch on them would be mispredicted often.
   static unsigned OperatorBit(char op) {
-    switch (op) {
-      case '+':
-        return 1;
-      case '-':
-        return 2;
-      case '*':
-        return 4;
-      case '/':
-        return 8;
-    }
-    return 0;
+    static constexpr auto kBits = [] {
+      std::array<unsigned char, 256> bits{};
+      bits['+'] = 1;
+      bits['-'] = 2;
+      bits['*'] = 4;
+      bits['/'] = 8;
+      return bits;
+    }();
+    return kBits[static_cast<unsigned char>(op)];
   }
   static bool JoinsTerms(int op) { return op == '+' || op == '-'; }
 
@@ -114,13 +115,17 @@ struct QuestionLayout {
   template <typename PlainOf>
   bool PlainInRange(unsigned specials, IntRange operand, IntRange divisor,
                     PlainOf&& plain_of) const {
+    // Told for every operand and joined without branches; a special one is
+    // allowed as read.
+    bool in_range = true;
     for (int i = 0; i < count; ++i) {
-      if ((specials >> i) & 1) continue;  // allowed as read
-      const IntRange& range = Divides(i) ? divisor : operand;
+      const bool divides = Divides(i);
+      const long lo = divides ? divisor.min : operand.min;
+      const long hi = divides ? divisor.max : operand.max;
       const long n = plain_of(i);
-      if (n < range.min || n > range.max) return false;
+      in_range &= ((specials >> i) & 1) != 0 || (n >= lo && n <= hi);
     }
-    return true;
+    return in_range;
   }
 
   // True when the steps lie in `steps` and there is at most one pair of
