@@ -81,6 +81,7 @@ QuickOperandDraw::QuickOperandDraw(const QuestionShape& shape,
   }
   if (empty_place || shape.operand_count() > kMaxPlaces) return;
   FindBounds();
+  MakePlan();
   TabulateDivisors();
   even_fit_ = Measure(Way::kEven);
   bounded_fit_ = Measure(Way::kBounded);
@@ -148,6 +149,32 @@ void QuickOperandDraw::FindBounds() {
     }
     b.lo = std::max(b.lo, results.min);
     b.hi = std::min(b.hi, results.max);
+  }
+}
+
+void QuickOperandDraw::MakePlan() {
+  const std::vector<QuestionShape::Node>& nodes = shape_.nodes();
+  plan_.assign(nodes.size(), NodePlan());
+  for (int node = 0; node <= shape_.root(); ++node) {
+    const QuestionShape::Node& n = nodes[node];
+    NodePlan& p = plan_[node];
+    p.bounds = bounds_[node];
+    p.op = n.op;
+    if (n.op == 0) {
+      p.place = places_[node];
+      p.leaf = n.leaf;
+      continue;
+    }
+    const bool left_leaf = nodes[n.left].op == 0;
+    const bool right_leaf = nodes[n.right].op == 0;
+    // The right side second, unless only it is a subtree.
+    p.right_second = right_leaf || !left_leaf;
+    p.first = p.right_second ? n.left : n.right;
+    p.second = p.right_second ? n.right : n.left;
+    p.second_leaf = nodes[p.second].op == 0;
+    p.second_bounds = bounds_[p.second];
+    const int non_zero = non_zero_side_[node];
+    p.non_zero = non_zero < 0 ? -1 : non_zero == 0 ? n.left : n.right;
   }
 }
 
@@ -259,10 +286,20 @@ bool QuickOperandDraw::TryOnce(Way way, RecipeRandom* random,
 
 bool QuickOperandDraw::DrawLeaf(int node, long lo, long hi,
                                 RecipeRandom* random, const Room& room) const {
-  const OperandPlace& place = *places_[node];
+  const NodePlan& p = plan_[node];
+  const OperandPlace& place = *p.place;
   const long plain_lo = std::max(lo, place.plain_lo);
   const long plain_hi = std::min(hi, place.plain_lo + place.plain_count - 1);
   const long plain = std::max(0L, plain_hi - plain_lo + 1);
+  if (place.special.empty()) {
+    // Plain numbers only, drawn as below.
+    if (plain == 0) return false;
+    const long number = plain_lo + random->Uniform(0, plain - 1);
+    room.operands[p.leaf] = {ComposedOperand::Kind::kNumber, number};
+    room.values[node] = number;
+    room.special[node] = false;
+    return true;
+  }
   const auto by_value = [](const OperandPlace::Special& s, long v) {
     return s.value < v;
   };
@@ -273,7 +310,7 @@ bool QuickOperandDraw::DrawLeaf(int node, long lo, long hi,
   const long special = last - first;
   if (plain + special == 0) return false;
   const long pick = random->Uniform(0, plain + special - 1);
-  const int leaf = shape_.nodes()[node].leaf;
+  const int leaf = p.leaf;
   if (pick < plain) {
     room.operands[leaf] = {ComposedOperand::Kind::kNumber, plain_lo + pick};
     room.values[node] = plain_lo + pick;
@@ -290,10 +327,10 @@ bool QuickOperandDraw::DrawLeaf(int node, long lo, long hi,
 bool QuickOperandDraw::DrawDivisorOf(int node, long dividend, long lo, long hi,
                                      RecipeRandom* random,
                                      const Room& room) const {
-  const OperandPlace& place = *places_[node];
+  const OperandPlace& place = *plan_[node].place;
   if (place.size() > kMaxDivisorSearch) {
     place.At(random->Uniform(0, place.size() - 1),
-             &room.operands[shape_.nodes()[node].leaf], &room.values[node],
+             &room.operands[plan_[node].leaf], &room.values[node],
              &room.special[node]);
     return true;
   }
@@ -354,8 +391,8 @@ bool QuickOperandDraw::DrawDivisorOf(int node, long dividend, long lo, long hi,
         }
       }
     }
-    place.At(index, &room.operands[shape_.nodes()[node].leaf],
-             &room.values[node], &room.special[node]);
+    place.At(index, &room.operands[plan_[node].leaf], &room.values[node],
+             &room.special[node]);
     return true;
   }
   long fitting[kMaxDivisorSearch];
@@ -370,7 +407,7 @@ bool QuickOperandDraw::DrawDivisorOf(int node, long dividend, long lo, long hi,
   }
   if (count == 0) return false;
   place.At(fitting[random->Uniform(0, count - 1)],
-           &room.operands[shape_.nodes()[node].leaf], &room.values[node],
+           &room.operands[plan_[node].leaf], &room.values[node],
            &room.special[node]);
   return true;
 }
@@ -378,7 +415,7 @@ bool QuickOperandDraw::DrawDivisorOf(int node, long dividend, long lo, long hi,
 bool QuickOperandDraw::DrawMultipleOf(int node, long divisor, long lo, long hi,
                                       RecipeRandom* random,
                                       const Room& room) const {
-  const OperandPlace& place = *places_[node];
+  const OperandPlace& place = *plan_[node].place;
   long q_lo = 1;
   long q_hi = 0;
   if (divisor != 0) {
@@ -396,13 +433,12 @@ bool QuickOperandDraw::DrawMultipleOf(int node, long divisor, long lo, long hi,
   const long pick = random->Uniform(0, multiples + special - 1);
   if (pick >= multiples) {
     place.At(place.plain_count + pick - multiples,
-             &room.operands[shape_.nodes()[node].leaf], &room.values[node],
+             &room.operands[plan_[node].leaf], &room.values[node],
              &room.special[node]);
     return true;
   }
   const long number = (q_lo + pick) * divisor;
-  room.operands[shape_.nodes()[node].leaf] = {ComposedOperand::Kind::kNumber,
-                                              number};
+  room.operands[plan_[node].leaf] = {ComposedOperand::Kind::kNumber, number};
   room.values[node] = number;
   room.special[node] = false;
   return true;
@@ -411,79 +447,100 @@ bool QuickOperandDraw::DrawMultipleOf(int node, long divisor, long lo, long hi,
 bool QuickOperandDraw::DrawBounded(int node, long lo, long hi,
                                    RecipeRandom* random,
                                    const Room& room) const {
-  const QuestionShape::Node& n = shape_.nodes()[node];
-  lo = std::max(lo, bounds_[node].lo);
-  hi = std::min(hi, bounds_[node].hi);
+  const NodePlan& p = plan_[node];
+  lo = std::max(lo, p.bounds.lo);
+  hi = std::min(hi, p.bounds.hi);
   if (lo > hi) return false;
-  if (n.op == 0) return DrawLeaf(node, lo, hi, random, room);
-  const bool left_leaf = shape_.nodes()[n.left].op == 0;
-  const bool right_leaf = shape_.nodes()[n.right].op == 0;
-  // The right side second, unless only it is a subtree.
-  const bool right_second = right_leaf || !left_leaf;
-  const int first = right_second ? n.left : n.right;
-  const int second = right_second ? n.right : n.left;
+  // One branch on the operator per node; the step's own work is made for
+  // its operator.
+  switch (p.op) {
+    case 0:
+      return DrawLeaf(node, lo, hi, random, room);
+    case '+':
+      return DrawStep<'+'>(node, lo, hi, random, room);
+    case '-':
+      return DrawStep<'-'>(node, lo, hi, random, room);
+    case '*':
+      return DrawStep<'*'>(node, lo, hi, random, room);
+    case '/':
+      return DrawStep<'/'>(node, lo, hi, random, room);
+  }
+  return false;
+}
+
+template <char kOp>
+bool QuickOperandDraw::JoinStep(int node, const Room& room) const {
+  const NodePlan& p = plan_[node];
+  room.special[node] = false;
+  if (p.non_zero >= 0 && room.values[p.non_zero] == 0) return false;
+  const int left = p.right_second ? p.first : p.second;
+  const int right = p.right_second ? p.second : p.first;
+  return rules_.Allows<kOp>(
+      StepRules::Side{room.values[left], room.special[left]},
+      StepRules::Side{room.values[right], room.special[right]},
+      &room.values[node]);
+}
+
+template <char kOp>
+bool QuickOperandDraw::DrawStep(int node, long lo, long hi,
+                                RecipeRandom* random, const Room& room) const {
+  const NodePlan& p = plan_[node];
+  const bool right_second = p.right_second;
   // The first side within what lets the second still bring the step into
   // [lo, hi]; a subtree keeps its own value among the results besides.
   long first_lo = -kBound;
   long first_hi = kBound;
-  FirstBounds(n.op, right_second, bounds_[second], lo, hi, &first_lo,
-              &first_hi);
+  FirstBounds(kOp, right_second, p.second_bounds, lo, hi, &first_lo, &first_hi);
   // A divisor that is a whole subtree lies in the divisor range.
   const std::optional<IntRange>& divisors = rules_.divisor();
-  if (n.op == '/' && !right_second && divisors) {
+  if (kOp == '/' && !right_second && divisors) {
     first_lo = std::max(first_lo, divisors->min);
     first_hi = std::min(first_hi, divisors->max);
   }
-  if (!DrawBounded(first, first_lo, first_hi, random, room)) return false;
-  const long v = room.values[first];
+  if (!DrawBounded(p.first, first_lo, first_hi, random, room)) return false;
+  const long v = room.values[p.first];
   long x_lo = -kBound;
   long x_hi = kBound;
-  bool drawn = false;
-  switch (n.op) {
-    case '+':
-      x_lo = Clamp(lo - v);
-      x_hi = Clamp(hi - v);
-      break;
-    case '-':
-      x_lo = Clamp(right_second ? v - hi : lo + v);
-      x_hi = Clamp(right_second ? v - lo : hi + v);
-      break;
-    case '*':
-      ProductBounds(v, lo, hi, &x_lo, &x_hi);
-      break;
-    case '/':
-      if (right_second && right_leaf) {
-        drawn = DrawDivisorOf(second, v, lo, hi, random, room);
-        if (!drawn) return false;
-      } else if (!right_second) {
-        drawn = DrawMultipleOf(second, v, lo, hi, random, room);
-        if (!drawn) return false;
-      } else if (divisors) {
-        // A subtree divisor of a dividend drawn first: one of the divisors
-        // of the dividend that gives a quotient in [lo, hi], as the value
-        // to draw the subtree to, where there are few to search.
-        x_lo = divisors->min;
-        x_hi = divisors->max;
-        if (v > 0 && hi >= 1) {
-          const long d_lo = std::max({x_lo, 1L, CeilDiv(v, hi)});
-          const long d_hi = lo >= 1 ? std::min(x_hi, FloorDiv(v, lo)) : x_hi;
-          if (d_hi - d_lo < kMaxDivisorSearch) {
-            long fitting[kMaxDivisorSearch];
-            long count = 0;
-            for (long d = d_lo; d <= d_hi; ++d) {
-              if (v % d == 0) fitting[count++] = d;
-            }
-            if (count == 0) return false;
-            x_lo = x_hi = fitting[random->Uniform(0, count - 1)];
+  if constexpr (kOp == '+') {
+    x_lo = Clamp(lo - v);
+    x_hi = Clamp(hi - v);
+  } else if constexpr (kOp == '-') {
+    x_lo = Clamp(right_second ? v - hi : lo + v);
+    x_hi = Clamp(right_second ? v - lo : hi + v);
+  } else if constexpr (kOp == '*') {
+    ProductBounds(v, lo, hi, &x_lo, &x_hi);
+  } else {
+    if (right_second && p.second_leaf) {
+      if (!DrawDivisorOf(p.second, v, lo, hi, random, room)) return false;
+      return JoinStep<kOp>(node, room);
+    }
+    if (!right_second) {
+      if (!DrawMultipleOf(p.second, v, lo, hi, random, room)) return false;
+      return JoinStep<kOp>(node, room);
+    }
+    if (divisors) {
+      // A subtree divisor of a dividend drawn first: one of the divisors
+      // of the dividend that gives a quotient in [lo, hi], as the value
+      // to draw the subtree to, where there are few to search.
+      x_lo = divisors->min;
+      x_hi = divisors->max;
+      if (v > 0 && hi >= 1) {
+        const long d_lo = std::max({x_lo, 1L, CeilDiv(v, hi)});
+        const long d_hi = lo >= 1 ? std::min(x_hi, FloorDiv(v, lo)) : x_hi;
+        if (d_hi - d_lo < kMaxDivisorSearch) {
+          long fitting[kMaxDivisorSearch];
+          long count = 0;
+          for (long d = d_lo; d <= d_hi; ++d) {
+            if (v % d == 0) fitting[count++] = d;
           }
+          if (count == 0) return false;
+          x_lo = x_hi = fitting[random->Uniform(0, count - 1)];
         }
       }
-      break;
-    default:
-      return false;
+    }
   }
-  if (!drawn && !DrawBounded(second, x_lo, x_hi, random, room)) return false;
-  return Join(node, room);
+  if (!DrawBounded(p.second, x_lo, x_hi, random, room)) return false;
+  return JoinStep<kOp>(node, room);
 }
 
 bool QuickOperandDraw::Draw(Way way, int tries, RecipeRandom* random,

@@ -56,6 +56,28 @@ class QuickOperandDraw {
     long* values;
     bool* special;
   };
+  // A range holding every value a node can take.
+  struct Bounds {
+    long lo;
+    long hi;
+  };
+  // What a bounded draw needs of one node, gathered once, so that it reads
+  // one entry per node: the node's bounds; for a leaf its place and
+  // operand; for a step its operator, its sides in the order they are
+  // drawn with the bounds of the second, and the side that must not be 0
+  // for the box to have one solution.
+  struct NodePlan {
+    Bounds bounds{0, 0};
+    char op = 0;  // 0 for a leaf
+    const OperandPlace* place = nullptr;
+    int leaf = -1;
+    bool right_second = true;
+    bool second_leaf = false;
+    int first = -1;
+    int second = -1;
+    int non_zero = -1;  // a child node, or -1
+    Bounds second_bounds{0, 0};
+  };
   // A single draw of `way`; false as soon as a step breaks its rules.
   bool TryOnce(Way way, RecipeRandom* random, const Room& room) const;
   bool TryEven(RecipeRandom* random, const Room& room) const;
@@ -63,6 +85,13 @@ class QuickOperandDraw {
   // misses.
   bool DrawBounded(int node, long lo, long hi, RecipeRandom* random,
                    const Room& room) const;
+  // DrawBounded for a step of operator kOp at inner node `node`.
+  template <char kOp>
+  bool DrawStep(int node, long lo, long hi, RecipeRandom* random,
+                const Room& room) const;
+  // Join for a step of operator kOp, from the node's plan.
+  template <char kOp>
+  bool JoinStep(int node, const Room& room) const;
   // Draws leaf `node` evenly among its operands of value in [lo, hi].
   bool DrawLeaf(int node, long lo, long hi, RecipeRandom* random,
                 const Room& room) const;
@@ -75,13 +104,10 @@ class QuickOperandDraw {
   // roots, squares or angles, which then must divide exactly.
   bool DrawMultipleOf(int node, long divisor, long lo, long hi,
                       RecipeRandom* random, const Room& room) const;
-  // A range holding every value a node can take.
-  struct Bounds {
-    long lo;
-    long hi;
-  };
   // Finds bounds_ from the places and the range of results.
   void FindBounds();
+  // Fills plan_ from the shape, the places and bounds_.
+  void MakePlan();
   // Fills divides_ for the dividends a quotient of a single divisor can
   // meet, when the divisors' numbers are few enough for one word.
   void TabulateDivisors();
@@ -110,6 +136,7 @@ class QuickOperandDraw {
   // box to have one solution; -1 for none.
   std::vector<int> non_zero_side_;
   std::vector<Bounds> bounds_;  // per node
+  std::vector<NodePlan> plan_;  // per node
   // Per dividend from 0: bit i set when the plain number i of the divisors'
   // stretch divides it (0 divides nothing). Empty when not worth keeping.
   std::vector<std::uint64_t> divides_;

@@ -82,62 +82,18 @@ bool StepRules::Borrows(long a, long b) {
   return false;
 }
 
-bool StepRules::Allows(char op, Side left_side, Side right_side,
-                       long* value) const {
-  const long left = left_side.value;
-  const long right = right_side.value;
-  // The trivial parts, as plain values only.
-  const bool left_zero = !left_side.special && left == 0;
-  const bool right_zero = !right_side.special && right == 0;
-  const bool left_one = !left_side.special && left == 1;
-  const bool right_one = !right_side.special && right == 1;
-  const bool same = !left_side.special && !right_side.special && left == right;
-  constexpr long kLimit = std::numeric_limits<long>::max() / 4;
-  if (left > kLimit || left < -kLimit || right > kLimit || right < -kLimit) {
-    return false;
-  }
+bool StepRules::Allows(char op, Side left, Side right, long* value) const {
   switch (op) {
     case '+':
-      if (!trivial_ && (left_zero || right_zero)) return false;
-      if (carry_ != CarryRule::kAny &&
-          (left < 0 || right < 0 ||
-           Carries(left, right) != (carry_ == CarryRule::kAll))) {
-        return false;
-      }
-      *value = left + right;
-      break;
+      return Allows<'+'>(left, right, value);
     case '-':
-      if (!trivial_ && (right_zero || same)) return false;
-      if (carry_ != CarryRule::kAny &&
-          (right < 0 || left < right ||
-           Borrows(left, right) != (carry_ == CarryRule::kAll))) {
-        return false;
-      }
-      *value = left - right;
-      break;
+      return Allows<'-'>(left, right, value);
     case '*':
-      if (!trivial_ && (left_zero || left_one || right_zero || right_one)) {
-        return false;
-      }
-      // Sides within kLimit multiply in 128 bits without overflow.
-      {
-        const __int128 product = static_cast<__int128>(left) * right;
-        if (product > kLimit || product < -kLimit) return false;
-        *value = static_cast<long>(product);
-      }
-      break;
+      return Allows<'*'>(left, right, value);
     case '/':
-      if (right == 0 || left % right != 0) return false;
-      if (!trivial_ && (right_one || same || left_zero)) return false;
-      if (divisor_ && (right < divisor_->min || right > divisor_->max)) {
-        return false;
-      }
-      *value = left / right;
-      break;
-    default:
-      return false;
+      return Allows<'/'>(left, right, value);
   }
-  return *value >= results_.min && *value <= results_.max;
+  return false;
 }
 
 IntSet StepRules::Combine(char op, const IntSet& left, const IntSet& right,

@@ -1,6 +1,9 @@
 #ifndef COMPOSE_STEP_RULES_H_
 #define COMPOSE_STEP_RULES_H_
 
+#include <limits>
+#include <optional>
+
 #include "compose/int_set.h"
 #include "compose/recipe.h"
 
@@ -34,6 +37,9 @@ class StepRules {
   bool Allows(char op, long left, long right, long* value) const {
     return Allows(op, Side{left}, Side{right}, value);
   }
+  // The same for the operator kOp, known where it is called.
+  template <char kOp>
+  bool Allows(Side left, Side right, long* value) const;
   // Every value `op` can give on a left value from `left` and a right value
   // from `right` that it may join; `left_special` and `right_special` hold
   // the values a side can also take as a single root, square or angle
@@ -85,5 +91,64 @@ class StepRules {
   std::optional<IntRange> divisor_;
   IntRange results_;
 };
+
+template <char kOp>
+inline bool StepRules::Allows(Side left_side, Side right_side,
+                              long* value) const {
+  const long left = left_side.value;
+  const long right = right_side.value;
+  // The trivial parts, as plain values only.
+  const bool left_zero = !left_side.special && left == 0;
+  const bool right_zero = !right_side.special && right == 0;
+  const bool left_one = !left_side.special && left == 1;
+  const bool right_one = !right_side.special && right == 1;
+  const bool same = !left_side.special && !right_side.special && left == right;
+  constexpr long kLimit = std::numeric_limits<long>::max() / 4;
+  if (left > kLimit || left < -kLimit || right > kLimit || right < -kLimit) {
+    return false;
+  }
+  switch (kOp) {
+    case '+':
+      if (!trivial_ && (left_zero || right_zero)) return false;
+      if (carry_ != CarryRule::kAny &&
+          (left < 0 || right < 0 ||
+           Carries(left, right) != (carry_ == CarryRule::kAll))) {
+        return false;
+      }
+      *value = left + right;
+      break;
+    case '-':
+      if (!trivial_ && (right_zero || same)) return false;
+      if (carry_ != CarryRule::kAny &&
+          (right < 0 || left < right ||
+           Borrows(left, right) != (carry_ == CarryRule::kAll))) {
+        return false;
+      }
+      *value = left - right;
+      break;
+    case '*':
+      if (!trivial_ && (left_zero || left_one || right_zero || right_one)) {
+        return false;
+      }
+      // Sides within kLimit multiply in 128 bits without overflow.
+      {
+        const __int128 product = static_cast<__int128>(left) * right;
+        if (product > kLimit || product < -kLimit) return false;
+        *value = static_cast<long>(product);
+      }
+      break;
+    case '/':
+      if (right == 0 || left % right != 0) return false;
+      if (!trivial_ && (right_one || same || left_zero)) return false;
+      if (divisor_ && (right < divisor_->min || right > divisor_->max)) {
+        return false;
+      }
+      *value = left / right;
+      break;
+    default:
+      return false;
+  }
+  return *value >= results_.min && *value <= results_.max;
+}
 
 #endif  // COMPOSE_STEP_RULES_H_
