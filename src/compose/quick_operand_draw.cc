@@ -196,40 +196,6 @@ void QuickOperandDraw::TabulateDivisors() {
   }
 }
 
-void QuickOperandDraw::FirstBounds(char op, bool right_second, Bounds second,
-                                   long lo, long hi, long* first_lo,
-                                   long* first_hi) {
-  switch (op) {
-    case '+':
-      *first_lo = Clamp(lo - second.hi);
-      *first_hi = Clamp(hi - second.lo);
-      return;
-    case '-':
-      // a - b in [lo, hi]: a is first when the right side comes second.
-      *first_lo = Clamp(right_second ? lo + second.lo : second.lo - hi);
-      *first_hi = Clamp(right_second ? hi + second.hi : second.hi - lo);
-      return;
-    case '*':
-      if (second.lo > 0 && lo >= 0) {
-        *first_lo = CeilDiv(lo, second.hi);
-        *first_hi = FloorDiv(hi, second.lo);
-      }
-      return;
-    default:
-      if (second.lo < 0 || lo < 0) return;
-      if (right_second) {
-        // The dividend first: q * b with q in [lo, hi], b in the divisor's.
-        *first_lo = Clamp(lo * second.lo);
-        *first_hi = Clamp(hi * second.hi);
-      } else if (lo >= 1) {
-        // The divisor first: at most the largest dividend over lo.
-        *first_lo = 1;
-        *first_hi = FloorDiv(second.hi, lo);
-      }
-      return;
-  }
-}
-
 double QuickOperandDraw::Measure(Way way) const {
   RecipeRandom trial(kTrialSeed);
   ComposedOperand operands[kMaxPlaces];
@@ -469,6 +435,41 @@ bool QuickOperandDraw::DrawBounded(int node, long lo, long hi,
 }
 
 template <char kOp>
+inline void QuickOperandDraw::FirstBounds(bool right_second, Bounds second,
+                                          long lo, long hi, long* first_lo,
+                                          long* first_hi) {
+  switch (kOp) {
+    case '+':
+      *first_lo = Clamp(lo - second.hi);
+      *first_hi = Clamp(hi - second.lo);
+      return;
+    case '-':
+      // a - b in [lo, hi]: a is first when the right side comes second.
+      *first_lo = Clamp(right_second ? lo + second.lo : second.lo - hi);
+      *first_hi = Clamp(right_second ? hi + second.hi : second.hi - lo);
+      return;
+    case '*':
+      if (second.lo > 0 && lo >= 0) {
+        *first_lo = CeilDiv(lo, second.hi);
+        *first_hi = FloorDiv(hi, second.lo);
+      }
+      return;
+    default:
+      if (second.lo < 0 || lo < 0) return;
+      if (right_second) {
+        // The dividend first: q * b with q in [lo, hi], b in the divisor's.
+        *first_lo = Clamp(lo * second.lo);
+        *first_hi = Clamp(hi * second.hi);
+      } else if (lo >= 1) {
+        // The divisor first: at most the largest dividend over lo.
+        *first_lo = 1;
+        *first_hi = FloorDiv(second.hi, lo);
+      }
+      return;
+  }
+}
+
+template <char kOp>
 bool QuickOperandDraw::JoinStep(int node, const Room& room) const {
   const NodePlan& p = plan_[node];
   room.special[node] = false;
@@ -490,7 +491,7 @@ bool QuickOperandDraw::DrawStep(int node, long lo, long hi,
   // [lo, hi]; a subtree keeps its own value among the results besides.
   long first_lo = -kBound;
   long first_hi = kBound;
-  FirstBounds(kOp, right_second, p.second_bounds, lo, hi, &first_lo, &first_hi);
+  FirstBounds<kOp>(right_second, p.second_bounds, lo, hi, &first_lo, &first_hi);
   // A divisor that is a whole subtree lies in the divisor range.
   const std::optional<IntRange>& divisors = rules_.divisor();
   if (kOp == '/' && !right_second && divisors) {

@@ -111,12 +111,13 @@ class QuickOperandDraw {
   // Fills divides_ for the dividends a quotient of a single divisor can
   // meet, when the divisors' numbers are few enough for one word.
   void TabulateDivisors();
-  // The bounds of the side of a step `op` drawn first, so that the side
-  // drawn second (the right one when `right_second`), within `second`,
-  // can still bring the step's value into [lo, hi]; left as they are where
-  // no bound is found.
-  static void FirstBounds(char op, bool right_second, Bounds second, long lo,
-                          long hi, long* first_lo, long* first_hi);
+  // The bounds of the side of a step of operator kOp drawn first, so that
+  // the side drawn second (the right one when `right_second`), within
+  // `second`, can still bring the step's value into [lo, hi]; left as they
+  // are where no bound is found.
+  template <char kOp>
+  static void FirstBounds(bool right_second, Bounds second, long lo, long hi,
+                          long* first_lo, long* first_hi);
   // Checks the step at inner node `node` on its children's values and
   // stores its value.
   bool Join(int node, const Room& room) const;
