@@ -1,7 +1,9 @@
 #include "compose/operand_catalog.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -57,8 +59,34 @@ char* WriteSmall(long n, char* out) {
 
 }  // namespace
 
+// Writes 0 <= n < 1000 in decimal from `out` on without a branch on its
+// length, which varies from number to number: a table holds each number's
+// digits with its length in the fourth byte, and all four bytes are stored
+// at once, those past the end left for the caller to overwrite. Returns
+// the end. REQUIRES: room for four bytes.
+char* WriteBelowThousand(long n, char* out) {
+  static constexpr auto kDigits = [] {
+    std::array<std::array<char, 4>, 1000> digits{};
+    for (int i = 0; i < 1000; ++i) {
+      const int length = i < 10 ? 1 : i < 100 ? 2 : 3;
+      for (int d = length - 1, rest = i; d >= 0; --d, rest /= 10) {
+        digits[i][d] = static_cast<char>('0' + rest % 10);
+      }
+      digits[i][3] = static_cast<char>(length);
+    }
+    return digits;
+  }();
+  const std::array<char, 4>& entry = kDigits[n];
+  std::memcpy(out, entry.data(), 4);
+  return out + entry[3];
+}
+
 char* ComposedOperand::Write(char* out) const {
   constexpr long kSmall = 100000;
+  static_assert(kMaxText >= 4);
+  if (kind == Kind::kNumber && n >= 0 && n < 1000) {
+    return WriteBelowThousand(n, out);
+  }
   if (kind == Kind::kNumber && n >= 0 && n < kSmall) return WriteSmall(n, out);
   std::string_view before;
   std::string_view after;
