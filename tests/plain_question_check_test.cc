@@ -17,6 +17,7 @@
 #include "answer_evaluator.h"
 #include "compose/question_checker.h"
 #include "compose/question_composer.h"
+#include "compose/question_layout.h"
 #include "compose/recipe_random.h"
 #include "compose/section_policy.h"
 #include "compose_oracle.h"
@@ -296,6 +297,38 @@ TEST(QuestionCheckerTest, TheQuickCheckLeavesRefusalsToTheFullReading) {
   EXPECT_EQ(error, "「4 * 3 + 5 = ?」: 答案是 17 而不是 -0");
   EXPECT_FALSE(checker.Check("4 * 30 + 5 = ?", "125", &error));
   EXPECT_EQ(error, "「4 * 30 + 5 = ?」: 运算数 30 超出范围");
+}
+
+// Numbers as questions write them: one to six digits, no leading zero but
+// "0" itself, read alike whether four bytes or fewer are left to look at.
+TEST(QuestionLayoutTest, TakesNumbersOfOneToSixDigitsWithoutLeadingZeros) {
+  struct Row {
+    std::string text;
+    long number;  // -1: refused
+    std::size_t length;
+  };
+  const Row rows[] = {
+      {"7 + 1", 7, 1},     {"42 = ?", 42, 2},  {"100)", 100, 3},
+      {"999 ", 999, 3},    {"1000 ", 1000, 4}, {"123456 ", 123456, 6},
+      {"1234567 ", -1, 0}, {"0 + 1", 0, 1},    {"00 + ", -1, 0},
+      {"05 = ?", -1, 0},   {"012 ", -1, 0},    {"x12 ", -1, 0},
+      {"12°)", 12, 2},     {"", -1, 0},        {"9", 9, 1},
+      {"37", 37, 2},       {"370", 370, 3},    {"0", 0, 1},
+      {"05", -1, 0},       {"1234", 1234, 4},  {"-5 + 1", -1, 0},
+  };
+  for (const Row& row : rows) {
+    const char* const begin = row.text.data();
+    long number = -1;
+    const char* end =
+        QuestionLayout::TakeNumber(begin, begin + row.text.size(), &number);
+    if (row.number < 0) {
+      EXPECT_EQ(end, nullptr) << row.text;
+      continue;
+    }
+    ASSERT_NE(end, nullptr) << row.text;
+    EXPECT_EQ(number, row.number) << row.text;
+    EXPECT_EQ(static_cast<std::size_t>(end - begin), row.length) << row.text;
+  }
 }
 
 }  // namespace

@@ -40,10 +40,28 @@ struct QuestionLayout {
     return kBits[static_cast<unsigned char>(op)];
   }
   static bool JoinsTerms(int op) { return op == '+' || op == '-'; }
+  static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
   // Reads a number of one to kMaxDigits digits without a leading zero (but
   // "0" itself) from `at` on; returns where it ends, or null.
   static const char* TakeNumber(const char* at, const char* end, long* number) {
+    // Numbers of one to three digits, the most common, are read without a
+    // loop whose end would vary from number to number, where four bytes
+    // can be looked at: the digits' values are worked out for each length
+    // and the one of the length found is taken.
+    if (end - at >= 4 && IsDigit(at[0]) &&
+        !(IsDigit(at[1]) && IsDigit(at[2]) && IsDigit(at[3]))) {
+      const bool two = IsDigit(at[1]);
+      const int length = 1 + two + (two && IsDigit(at[2]));
+      if (length > 1 && at[0] == '0') return nullptr;
+      const long one_digit = at[0] - '0';
+      const long two_digits = one_digit * 10 + (at[1] - '0');
+      const long three_digits = two_digits * 10 + (at[2] - '0');
+      *number = length == 1   ? one_digit
+                : length == 2 ? two_digits
+                              : three_digits;
+      return at + length;
+    }
     const char* p = at;
     long value = 0;
     for (; p != end && *p >= '0' && *p <= '9'; ++p) {
