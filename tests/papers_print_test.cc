@@ -541,7 +541,9 @@ TEST_F(PapersPrintTest, RefusesWithoutAChineseFont) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("fonts-noto-cjk"), std::string::npos)
         << result.err;
-    EXPECT_EQ(result.exit_code, 3);
+    // The whole of standard error where the program ends otherwise: what
+    // a sanitizer reports of a failure after the message.
+    EXPECT_EQ(result.exit_code, 3) << result.err;
     EXPECT_EQ(TeacherFiles().size(), 2u);
   }
 }
