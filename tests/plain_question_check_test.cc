@@ -300,7 +300,7 @@ TEST(QuestionCheckerTest, TheQuickCheckLeavesRefusalsToTheFullReading) {
 }
 
 // Numbers as questions write them: one to six digits, no leading zero but
-// "0" itself, read alike whether four bytes or fewer are left to look at.
+// "0" itself, read alike whether five bytes or fewer are left to look at.
 TEST(QuestionLayoutTest, TakesNumbersOfOneToSixDigitsWithoutLeadingZeros) {
   struct Row {
     std::string text;
@@ -308,13 +308,15 @@ TEST(QuestionLayoutTest, TakesNumbersOfOneToSixDigitsWithoutLeadingZeros) {
     std::size_t length;
   };
   const Row rows[] = {
-      {"7 + 1", 7, 1},     {"42 = ?", 42, 2},  {"100)", 100, 3},
-      {"999 ", 999, 3},    {"1000 ", 1000, 4}, {"123456 ", 123456, 6},
-      {"1234567 ", -1, 0}, {"0 + 1", 0, 1},    {"00 + ", -1, 0},
-      {"05 = ?", -1, 0},   {"012 ", -1, 0},    {"x12 ", -1, 0},
-      {"12°)", 12, 2},     {"", -1, 0},        {"9", 9, 1},
-      {"37", 37, 2},       {"370", 370, 3},    {"0", 0, 1},
-      {"05", -1, 0},       {"1234", 1234, 4},  {"-5 + 1", -1, 0},
+      {"7 + 1", 7, 1},       {"42 = ?", 42, 2},  {"100)", 100, 3},
+      {"999 ", 999, 3},      {"1000 ", 1000, 4}, {"123456 ", 123456, 6},
+      {"1234567 ", -1, 0},   {"0 + 1", 0, 1},    {"00 + ", -1, 0},
+      {"05 = ?", -1, 0},     {"012 ", -1, 0},    {"x12 ", -1, 0},
+      {"12°)", 12, 2},       {"", -1, 0},        {"9", 9, 1},
+      {"37", 37, 2},         {"370", 370, 3},    {"0", 0, 1},
+      {"05", -1, 0},         {"1234", 1234, 4},  {"-5 + 1", -1, 0},
+      {"9999 = ?", 9999, 4}, {"0123 ", -1, 0},   {"12345 ", 12345, 5},
+      {"4321)", 4321, 4},    {"12 + 3", 12, 2},  {"7 12 ", 7, 1},
   };
   for (const Row& row : rows) {
     const char* const begin = row.text.data();

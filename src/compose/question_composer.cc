@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -157,23 +156,16 @@ std::string_view QuestionComposer::SameQuestionKey(std::string_view question,
                                                    std::string* room) {
   // Only "a op b = ..." with op "+" or "*" and a after b is written anew:
   // one blank, the operator, one blank, b, and " = " at the next blank.
-  // The blanks are found by memchr, whose time hardly depends on where
-  // they stand, as a loop's end would.
+  // Texts are short, so they are scanned byte by byte.
   const std::size_t size = question.size();
-  const char* const text = question.data();
-  const auto blank_from = [&](std::size_t from) {
-    const void* blank =
-        from < size ? std::memchr(text + from, ' ', size - from) : nullptr;
-    return blank == nullptr ? size
-                            : static_cast<std::size_t>(
-                                  static_cast<const char*>(blank) - text);
-  };
-  const std::size_t first = blank_from(0);
+  std::size_t first = 0;
+  while (first < size && question[first] != ' ') ++first;
   if (first + 3 >= size || question[first + 2] != ' ' ||
       (question[first + 1] != '+' && question[first + 1] != '*')) {
     return question;
   }
-  const std::size_t second = blank_from(first + 3);
+  std::size_t second = first + 3;
+  while (second < size && question[second] != ' ') ++second;
   if (second + 3 > size || question[second + 1] != '=' ||
       question[second + 2] != ' ') {
     return question;

@@ -45,21 +45,25 @@ struct QuestionLayout {
   // Reads a number of one to kMaxDigits digits without a leading zero (but
   // "0" itself) from `at` on; returns where it ends, or null.
   static const char* TakeNumber(const char* at, const char* end, long* number) {
-    // Numbers of one to three digits, the most common, are read without a
-    // loop whose end would vary from number to number, where four bytes
+    // Numbers of one to four digits, the most common, are read without a
+    // loop whose end would vary from number to number, where five bytes
     // can be looked at: the digits' values are worked out for each length
     // and the one of the length found is taken.
-    if (end - at >= 4 && IsDigit(at[0]) &&
-        !(IsDigit(at[1]) && IsDigit(at[2]) && IsDigit(at[3]))) {
+    if (end - at >= 5 && IsDigit(at[0]) &&
+        !(IsDigit(at[1]) && IsDigit(at[2]) && IsDigit(at[3]) &&
+          IsDigit(at[4]))) {
       const bool two = IsDigit(at[1]);
-      const int length = 1 + two + (two && IsDigit(at[2]));
+      const bool three = two && IsDigit(at[2]);
+      const int length = 1 + two + three + (three && IsDigit(at[3]));
       if (length > 1 && at[0] == '0') return nullptr;
       const long one_digit = at[0] - '0';
       const long two_digits = one_digit * 10 + (at[1] - '0');
       const long three_digits = two_digits * 10 + (at[2] - '0');
+      const long four_digits = three_digits * 10 + (at[3] - '0');
       *number = length == 1   ? one_digit
                 : length == 2 ? two_digits
-                              : three_digits;
+                : length == 3 ? three_digits
+                              : four_digits;
       return at + length;
     }
     const char* p = at;
