@@ -59,7 +59,9 @@ QuickOperandDraw::QuickOperandDraw(const QuestionShape& shape,
       box_divisor_(OperandPlace::Of(divisors, true)) {
   const std::vector<QuestionShape::Node>& nodes = shape.nodes();
   places_.assign(nodes.size(), nullptr);
-  non_zero_side_.assign(nodes.size(), -1);
+  // Per inner node: the child that must not be 0 for the box to have one
+  // solution; -1 for none.
+  std::vector<int> non_zero(nodes.size(), -1);
   std::vector<bool> holds_box(nodes.size(), false);
   bool empty_place = false;
   for (int node = 0; node <= shape.root(); ++node) {
@@ -76,12 +78,12 @@ QuickOperandDraw::QuickOperandDraw(const QuestionShape& shape,
     if (!holds_box[node]) continue;
     // x * 0 has every x for a solution, and so has 0 / x.
     const bool box_right = holds_box[n.right];
-    if (n.op == '*') non_zero_side_[node] = box_right ? 0 : 1;
-    if (n.op == '/' && box_right) non_zero_side_[node] = 0;
+    if (n.op == '*') non_zero[node] = box_right ? n.left : n.right;
+    if (n.op == '/' && box_right) non_zero[node] = n.left;
   }
   if (empty_place || shape.operand_count() > kMaxPlaces) return;
   FindBounds();
-  MakePlan();
+  MakePlan(non_zero);
   TabulateDivisors();
   even_fit_ = Measure(Way::kEven);
   bounded_fit_ = Measure(Way::kBounded);
@@ -152,7 +154,7 @@ void QuickOperandDraw::FindBounds() {
   }
 }
 
-void QuickOperandDraw::MakePlan() {
+void QuickOperandDraw::MakePlan(const std::vector<int>& non_zero) {
   const std::vector<QuestionShape::Node>& nodes = shape_.nodes();
   plan_.assign(nodes.size(), NodePlan());
   for (int node = 0; node <= shape_.root(); ++node) {
@@ -173,8 +175,7 @@ void QuickOperandDraw::MakePlan() {
     p.second = p.right_second ? n.right : n.left;
     p.second_leaf = nodes[p.second].op == 0;
     p.second_bounds = bounds_[p.second];
-    const int non_zero = non_zero_side_[node];
-    p.non_zero = non_zero < 0 ? -1 : non_zero == 0 ? n.left : n.right;
+    p.non_zero = non_zero[node];
   }
 }
 
@@ -207,19 +208,6 @@ double QuickOperandDraw::Measure(Way way) const {
     fitted += TryOnce(way, &trial, room) ? 1 : 0;
   }
   return static_cast<double>(fitted) / kTrialDraws;
-}
-
-bool QuickOperandDraw::Join(int node, const Room& room) const {
-  const QuestionShape::Node& n = shape_.nodes()[node];
-  room.special[node] = false;
-  const int non_zero = non_zero_side_[node];
-  if (non_zero >= 0 && room.values[non_zero == 0 ? n.left : n.right] == 0) {
-    return false;
-  }
-  return rules_.Allows(
-      n.op, StepRules::Side{room.values[n.left], room.special[n.left]},
-      StepRules::Side{room.values[n.right], room.special[n.right]},
-      &room.values[node]);
 }
 
 bool QuickOperandDraw::TryEven(RecipeRandom* random, const Room& room) const {
@@ -480,6 +468,20 @@ bool QuickOperandDraw::JoinStep(int node, const Room& room) const {
       StepRules::Side{room.values[left], room.special[left]},
       StepRules::Side{room.values[right], room.special[right]},
       &room.values[node]);
+}
+
+bool QuickOperandDraw::Join(int node, const Room& room) const {
+  switch (plan_[node].op) {
+    case '+':
+      return JoinStep<'+'>(node, room);
+    case '-':
+      return JoinStep<'-'>(node, room);
+    case '*':
+      return JoinStep<'*'>(node, room);
+    case '/':
+      return JoinStep<'/'>(node, room);
+  }
+  return false;
 }
 
 template <char kOp>

@@ -106,8 +106,9 @@ class QuickOperandDraw {
                       RecipeRandom* random, const Room& room) const;
   // Finds bounds_ from the places and the range of results.
   void FindBounds();
-  // Fills plan_ from the shape, the places and bounds_.
-  void MakePlan();
+  // Fills plan_ from the shape, the places, bounds_ and `non_zero` (per
+  // inner node, the child that must not be 0, or -1).
+  void MakePlan(const std::vector<int>& non_zero);
   // Fills divides_ for the dividends a quotient of a single divisor can
   // meet, when the divisors' numbers are few enough for one word.
   void TabulateDivisors();
@@ -133,9 +134,6 @@ class QuickOperandDraw {
   OperandPlace box_divisor_;
   // Per node: the place of a leaf; nullptr for an inner node.
   std::vector<const OperandPlace*> places_;
-  // Per inner node: the side (0 left, 1 right) that must not be 0 for the
-  // box to have one solution; -1 for none.
-  std::vector<int> non_zero_side_;
   std::vector<Bounds> bounds_;  // per node
   std::vector<NodePlan> plan_;  // per node
   // Per dividend from 0: bit i set when the plain number i of the divisors'
