@@ -165,10 +165,7 @@ void BM_CheckSection(benchmark::State& state) {
   const QuestionChecker checker(named.level, section);
   for (auto _ : state) {
     for (const ComposedQuestion& question : questions) {
-      if (!checker.Check(question.text,
-                         QuestionChecker::Meant{
-                             question.answer, question.whole, question.number,
-                             question.in_field ? &question.field : nullptr},
+      if (!checker.Check(question.text, QuestionChecker::MeantOf(question),
                          &error)) {
         state.SkipWithError(error.c_str());
         return;

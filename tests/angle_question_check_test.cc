@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "answer_evaluator.h"
 #include "compose/field_answer.h"
 #include "compose/free_question_source.h"
 #include "compose/question_checker.h"
@@ -70,15 +69,7 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-// The exact answer of `question` as answers are written, or "" when it
-// has none (a division by zero, tan 90°, an angle known only as a decimal).
-std::string ExactAnswer(const std::string& question) {
-  const Answer answer = AnswerEvaluator::Evaluate(question);
-  return answer.kind == Answer::Kind::kExact ||
-                 answer.kind == Answer::Kind::kInteger
-             ? answer.exact_form
-             : "";
-}
+using compose_oracle::ExactAnswer;
 
 // The numbers of an exact answer as the exact form writes it ("0", "-7/2",
 // "1/2 - 3√2/2"), read here on their own; false for any other text.

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <vector>
 
+#include "answer_evaluator.h"
+
 namespace compose_oracle {
 namespace {
 
@@ -465,6 +467,14 @@ std::optional<ExactValue> SpecialAngleValue(ComposedOperand::Kind kind,
       return term(1, 1, 3);
   }
   return std::nullopt;
+}
+
+std::string ExactAnswer(const std::string& question) {
+  const Answer answer = AnswerEvaluator::Evaluate(question);
+  return answer.kind == Answer::Kind::kExact ||
+                 answer.kind == Answer::Kind::kInteger
+             ? answer.exact_form
+             : "";
 }
 
 }  // namespace compose_oracle

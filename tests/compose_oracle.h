@@ -25,6 +25,11 @@ std::string Problems(const std::string& level, const RecipeSection& section,
 std::optional<ExactValue> SpecialAngleValue(ComposedOperand::Kind kind,
                                             long angle);
 
+// The exact answer of `question` as the answer evaluator writes answers, or
+// "" when it has none (a division by zero, tan 90°, an angle known only as
+// a decimal).
+std::string ExactAnswer(const std::string& question);
+
 }  // namespace compose_oracle
 
 #endif  // COMPOSE_ORACLE_H_

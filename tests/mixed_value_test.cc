@@ -140,11 +140,14 @@ bool ExpectAgrees(const Expr& e) {
   if (!valued || zero_divisor) return false;
   SCOPED_TRACE(Text(e));
   EXPECT_EQ(mixed.exact(), exact.has_value());
+  WordRootSum words;
   if (!exact) {
     EXPECT_EQ(mixed.ExactText(), "");
     EXPECT_TRUE(mixed.ExactTextIs(""));
     EXPECT_FALSE(mixed.ExactTextIs("0"));
     EXPECT_EQ(mixed.Whole(), std::nullopt);
+    EXPECT_FALSE(mixed.InWords(&words));
+    EXPECT_FALSE(mixed.Equals(WordRootSum::Rational(0, 1)));
     return true;
   }
   const std::string form = exact->ExactForm();
@@ -152,6 +155,18 @@ bool ExpectAgrees(const Expr& e) {
   EXPECT_TRUE(mixed.ExactTextIs(form));
   EXPECT_FALSE(mixed.ExactTextIs(form + "0"));
   EXPECT_FALSE(mixed.ExactTextIs(form.substr(0, form.size() - 1)));
+  // Its words, where it is held in them, write its text, and it is they
+  // and not the value one more.
+  if (mixed.InWords(&words)) {
+    std::string text;
+    words.AppendExactForm(&text);
+    EXPECT_EQ(text, form);
+    EXPECT_TRUE(mixed.Equals(words));
+    WordRootSum more;
+    if (WordRootSum::Add(words, WordRootSum::Rational(1, 1), false, &more)) {
+      EXPECT_FALSE(mixed.Equals(more));
+    }
+  }
   EXPECT_EQ(mixed.NearlyZero(), exact->IsZero());
   EXPECT_EQ(mixed.Whole(), WholeOf(*exact));
   EXPECT_EQ(mixed.NearlyOne(), exact->IsInteger() && exact->rational() == 1);
@@ -276,6 +291,41 @@ TEST(MixedValueTest, ValuesBeyondTheWordsStayExact) {
   cases.push_back(Op('+', Op('*', big(), Leaf(Kind::kRoot, 3)),
                      Leaf(Kind::kSin, 17)));  // then inexact
   for (const auto& e : cases) EXPECT_TRUE(ExpectAgrees(*e));
+}
+
+// A value held beyond the words is still equal to the words of its value,
+// and to no others: a quotient, a difference and a root whose products went
+// past 2^63 on the way.
+TEST(MixedValueTest, ValuesBeyondTheWordsAreTheirWords) {
+  auto big = [] {
+    return Chain('*', Kind::kNumber, {10000, 9999, 9998, 9997, 9996});
+  };
+  WordRootSum sqrt3;
+  ASSERT_TRUE(WordRootSum::Root(3, 1, 1, &sqrt3));
+  WordRootSum three_sqrt3;
+  ASSERT_TRUE(WordRootSum::Root(27, 1, 1, &three_sqrt3));
+  struct Case {
+    std::unique_ptr<Expr> e;
+    WordRootSum right;
+    WordRootSum wrong;
+  };
+  std::vector<Case> cases;
+  cases.push_back({Op('/', big(), Chain('*', Kind::kNumber, {9999, 9998})),
+                   WordRootSum::Rational(999'300'120'000, 1),
+                   WordRootSum::Rational(999'300'120'001, 1)});
+  cases.push_back({Op('-', big(), big()), WordRootSum::Rational(0, 1),
+                   WordRootSum::Rational(1, 1)});
+  cases.push_back({Op('/', Op('*', big(), Leaf(Kind::kRoot, 3)), big()), sqrt3,
+                   three_sqrt3});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Text(*c.e));
+    MixedValue value;
+    ASSERT_TRUE(MixedOf(*c.e, false, &value));
+    WordRootSum words;
+    EXPECT_FALSE(value.InWords(&words));  // held as an ExactValue
+    EXPECT_TRUE(value.Equals(c.right));
+    EXPECT_FALSE(value.Equals(c.wrong));
+  }
 }
 
 // An inexact value compared with an exact one: the exact side's

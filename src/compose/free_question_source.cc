@@ -131,7 +131,10 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
   question->answer.clear();
   const MixedValue& value = *node_values_[shape.root()];
   question->in_field = field_answers_ && value.InField(&question->field);
-  if (!question->in_field) value.AppendExactText(&question->answer);
+  question->in_words = !question->in_field && value.InWords(&question->words);
+  if (!question->in_field && !question->in_words) {
+    value.AppendExactText(&question->answer);
+  }
   return true;
 }
 

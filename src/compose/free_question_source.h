@@ -21,8 +21,9 @@
 // but the question's own texts.
 class FreeQuestionSource : public QuestionSource {
  public:
-  // With `field_answers`, an answer of the form a + b√2 + c√3 + d√6 held
-  // in words is handed over as ComposedQuestion::field, not as text.
+  // An exact answer held in words is handed over as ComposedQuestion::words
+  // and one beyond them as text; with `field_answers`, one of the form
+  // a + b√2 + c√3 + d√6 in words as ComposedQuestion::field instead.
   explicit FreeQuestionSource(const RecipeSection& section,
                               bool field_answers = false);
 

@@ -442,6 +442,11 @@ using Meant = QuestionChecker::Meant;
 
 // The answer meant as text.
 std::string TextOf(const Meant& answer) {
+  if (answer.words != nullptr) {
+    std::string text;
+    answer.words->AppendExactForm(&text);
+    return text;
+  }
   return answer.whole ? std::to_string(answer.number)
                       : std::string(answer.text);
 }
@@ -550,9 +555,12 @@ bool Checker::CheckResult(const Meant& answer) {
     Part<long> parts[kMaxOperands];
     if (!Evaluate<true>(0, last, 0, parts)) return false;
     const long value = parts[0].value;
-    if (answer.whole ? answer.number == value : Writes(answer.text, value)) {
-      return true;
-    }
+    const bool same = answer.words != nullptr
+                          ? answer.words->IsInteger() &&
+                                answer.words->rational().numerator == value
+                      : answer.whole ? answer.number == value
+                                     : Writes(answer.text, value);
+    if (same) return true;
     return Fail(std::string("答案是 ")
                     .append(NumberText(value).view())
                     .append(" 而不是 ")
@@ -564,10 +572,10 @@ bool Checker::CheckResult(const Meant& answer) {
   Part<MixedSlot> parts[kMaxOperands];
   if (!Evaluate<true>(0, last, 0, parts)) return false;
   const MixedValue& value = *parts[0].value.value;
-  if (answer.whole ? value.ExactTextIs(TextOf(answer))
-                   : value.ExactTextIs(answer.text)) {
-    return true;
-  }
+  const bool same = answer.words != nullptr ? value.Equals(*answer.words)
+                    : answer.whole          ? value.ExactTextIs(TextOf(answer))
+                                            : value.ExactTextIs(answer.text);
+  if (same) return true;
   return Fail(std::string("答案是 ")
                   .append(value.ExactText())
                   .append(" 而不是 ")
@@ -896,7 +904,7 @@ bool QuestionChecker::Check(std::string_view question, const Meant& answer,
       return true;
     }
   }
-  if (angles_ && !answer.whole &&
+  if (angles_ && !answer.whole && answer.words == nullptr &&
       (answer.field != nullptr ? angles_->Accepts(question, *answer.field)
                                : angles_->Accepts(question, answer.text))) {
     return true;

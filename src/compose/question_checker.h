@@ -8,7 +8,9 @@
 #include "compose/angle_question_check.h"
 #include "compose/field_answer.h"
 #include "compose/plain_question_check.h"
+#include "compose/question_source.h"
 #include "compose/recipe.h"
+#include "compose/word_root_sum.h"
 
 // The last look at a composed question before it is handed on: reads the
 // text back on its own (it shares no code with the composer's drawing),
@@ -38,13 +40,20 @@ class QuestionChecker {
 
   // The answer the composer meant: its text, a whole number (the value
   // for the result form, the number in the box for the unknown form), or,
-  // where `field` is set, the exact value it points to.
+  // where `field` or `words` is set, the exact value it points to.
   struct Meant {
     std::string_view text;
     bool whole = false;
     long number = 0;
     const FieldAnswer* field = nullptr;
+    const WordRootSum* words = nullptr;
   };
+  // The answer `question` means, in whichever form its source handed it.
+  static Meant MeantOf(const ComposedQuestion& question) {
+    return {question.answer, question.whole, question.number,
+            question.in_field ? &question.field : nullptr,
+            question.in_words ? &question.words : nullptr};
+  }
   bool Check(std::string_view question, const Meant& answer,
              std::string* error) const;
 

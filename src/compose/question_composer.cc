@@ -226,12 +226,6 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
   return shared->listed.get();
 }
 
-// The answer `question` means, as the check takes it.
-QuestionChecker::Meant MeantOf(const ComposedQuestion& question) {
-  return {question.answer, question.whole, question.number,
-          question.in_field ? &question.field : nullptr};
-}
-
 // The questions of one call to ComposeSection and their keys, added to the
 // caller's questions and taken keys as they are drawn and taken back unless
 // all are there.
@@ -326,8 +320,8 @@ bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
   bool sound = true;
   listed->Draw(random, draw->taken(), [&](int index) {
     const ComposedQuestion& question = listed->question(index);
-    sound = draw->Keep(question.text, MeantOf(question), listed->key(index),
-                       listed->hash(index), error);
+    sound = draw->Keep(question.text, QuestionChecker::MeantOf(question),
+                       listed->key(index), listed->hash(index), error);
     return sound && draw->drawn() < count;
   });
   return sound;
@@ -358,8 +352,8 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
     const std::string_view key =
         QuestionComposer::SameQuestionKey(question.text, &key_room);
     const std::uint64_t hash = QuestionKeys::HashOf(key);
-    const SectionDraw::Take take =
-        draw->TakeFresh(question.text, MeantOf(question), key, hash, error);
+    const SectionDraw::Take take = draw->TakeFresh(
+        question.text, QuestionChecker::MeantOf(question), key, hash, error);
     if (take == SectionDraw::Take::kBroken) return false;
     if (take == SectionDraw::Take::kTaken) {
       ++misses;

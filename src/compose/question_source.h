@@ -6,6 +6,7 @@
 
 #include "compose/field_answer.h"
 #include "compose/recipe_random.h"
+#include "compose/word_root_sum.h"
 
 // A composed question and the answer the composer meant: the exact value
 // ("58", "7/2"; empty when it is known only as a decimal), the number in
@@ -13,7 +14,8 @@
 // whole-number answer may instead be given as `number`, with `whole` set
 // and `answer` empty, which spares writing it out only to read it back; an
 // answer of the form a + b√2 + c√3 + d√6 likewise as `field`, with
-// `in_field` set, where the source is asked to.
+// `in_field` set, where the source is asked to; and any other exact answer
+// held in machine words as `words`, with `in_words` set.
 struct ComposedQuestion {
   std::string text;
   std::string answer;
@@ -21,6 +23,8 @@ struct ComposedQuestion {
   long number = 0;
   bool in_field = false;
   FieldAnswer field{};
+  bool in_words = false;
+  WordRootSum words{};
 };
 
 // Where the questions of one section come from: draws that obey the
