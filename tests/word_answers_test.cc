@@ -33,6 +33,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 Case Roots() {
   RecipeSection s;
+  s.operators = {'+', '-', '*', '/'};
   s.operand = {2, 100};
   s.roots = RootRule::kAny;
   return {"Roots", "junior", s, true};
@@ -40,6 +41,7 @@ Case Roots() {
 
 Case SquaresAndRootsInBrackets() {
   RecipeSection s;
+  s.operators = {'+', '-', '*', '/'};
   s.operand = {1, 30};
   s.steps = {2, 3};
   s.roots = RootRule::kAny;
@@ -61,6 +63,7 @@ Case FractionsOfPerfectRoots() {
 // Roots beside the angles: more than the field of √2, √3 and √6.
 Case SeniorRootsAndAngles() {
   RecipeSection s;
+  s.operators = {'+', '-', '*', '/'};
   s.operand = {1, 20};
   s.steps = {1, 2};
   s.roots = RootRule::kAny;
@@ -71,6 +74,7 @@ Case SeniorRootsAndAngles() {
 // Angles known only as decimals keep their answers as text.
 Case AnyAngle() {
   RecipeSection s;
+  s.operators = {'+', '-', '*', '/'};
   s.operand = {1, 20};
   s.steps = {1, 2};
   s.angles = AngleRule::kAny;
