@@ -146,9 +146,7 @@ void BM_CheckSection(benchmark::State& state) {
     source =
         std::make_unique<WholeQuestionSource>(section, results, section.count);
   } else {
-    // Answers handed over as composing hands them.
-    source = std::make_unique<FreeQuestionSource>(
-        section, QuestionChecker::ReadsFieldAnswers(named.level, section));
+    source = std::make_unique<FreeQuestionSource>(section);
   }
   // Far more questions than a paper holds, as composing meets them: each
   // new to the check, not the same few again and again.
@@ -185,8 +183,7 @@ void BM_FreeDraw(benchmark::State& state) {
     state.SkipWithError("not a section of free values");
     return;
   }
-  FreeQuestionSource source(named.section, QuestionChecker::ReadsFieldAnswers(
-                                               named.level, named.section));
+  FreeQuestionSource source(named.section);
   RecipeRandom random(kSeed);
   std::string error;
   for (auto _ : state) {

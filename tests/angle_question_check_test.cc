@@ -247,14 +247,15 @@ TEST_P(AngleQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
   EXPECT_GT(obeying, 0) << c.name;
 }
 
-// A draw that hands its answers over as numbers gives the exact value the
-// answer evaluator finds, which the quick check and the check as a whole
-// take, and no other.
+// A draw hands its exact answers over as numbers: words of the field
+// a + b√2 + c√3 + d√6 whose coefficients are the exact value the answer
+// evaluator finds, which the quick check and the check as a whole take,
+// and no other.
 TEST_P(AngleQuestionCheckTest, TakesTheAnswersDrawsHandOverAsNumbers) {
   const Case& c = GetParam();
   const AngleQuestionCheck check(c.section);
   const QuestionChecker checker("senior", c.section);
-  FreeQuestionSource source(c.section, true);
+  FreeQuestionSource source(c.section);
   RecipeRandom random(7);
   int in_field = 0;
   for (int i = 0; i < 3000; ++i) {
@@ -263,28 +264,32 @@ TEST_P(AngleQuestionCheckTest, TakesTheAnswersDrawsHandOverAsNumbers) {
     ASSERT_TRUE(source.Draw(&random, &question, &error)) << error;
     const std::string answer = ExactAnswer(question.text);
     // A value known only as a decimal (of another angle) keeps its text.
-    if (!question.in_field) continue;
+    if (!question.in_words) continue;
+    FieldAnswer field;
+    ASSERT_TRUE(FieldAnswer::Of(question.words, &field)) << question.text;
     ++in_field;
     EXPECT_TRUE(question.answer.empty()) << question.text;
-    EXPECT_EQ(question.field.Text(), answer) << question.text;
-    const QuestionChecker::Meant meant{"", false, 0, &question.field};
+    EXPECT_EQ(field.Text(), answer) << question.text;
+    EXPECT_TRUE(checker.Check(question.text, QuestionChecker::MeantOf(question),
+                              &error))
+        << question.text << " " << error;
+    const QuestionChecker::Meant meant{"", false, 0, &field};
     EXPECT_TRUE(checker.Check(question.text, meant, &error))
         << question.text << " " << error;
     if (WithinReach(c.section, question.text)) {
-      EXPECT_TRUE(check.Accepts(question.text, question.field))
-          << question.text;
+      EXPECT_TRUE(check.Accepts(question.text, field)) << question.text;
     }
     // Each coefficient one away, and the rational part over another
     // denominator.
     for (int k = 0; k < 4; ++k) {
-      FieldAnswer wrong = question.field;
+      FieldAnswer wrong = field;
       wrong.p[k] += 1;
       EXPECT_FALSE(check.Accepts(question.text, wrong)) << question.text;
       const QuestionChecker::Meant wrong_meant{"", false, 0, &wrong};
       EXPECT_FALSE(checker.Check(question.text, wrong_meant, &error))
           << question.text;
     }
-    FieldAnswer other = question.field;
+    FieldAnswer other = field;
     other.q[0] += 1;
     if (other.p[0] != 0) {
       EXPECT_FALSE(check.Accepts(question.text, other)) << question.text;

@@ -91,8 +91,7 @@ std::string TextOf(const WordRootSum& words) {
 
 TEST_P(WordAnswersTest, DrawsHandOverTheExactValueAndTheCheckTakesNoOther) {
   const Case& c = GetParam();
-  FreeQuestionSource source(
-      c.section, QuestionChecker::ReadsFieldAnswers(c.level, c.section));
+  FreeQuestionSource source(c.section);
   const QuestionChecker checker(c.level, c.section);
   RecipeRandom random(20261223);
   int in_words = 0;
@@ -106,12 +105,11 @@ TEST_P(WordAnswersTest, DrawsHandOverTheExactValueAndTheCheckTakesNoOther) {
     EXPECT_TRUE(checker.Check(question.text, QuestionChecker::MeantOf(question),
                               &error))
         << error;
-    ASSERT_FALSE(question.in_words && question.in_field);
     if (!question.in_words) {
       ++as_text;
       // An empty answer is a value the draw knows only as a decimal (as
       // cos(90°) * tan(65°), which the evaluator finds to be 0).
-      if (!question.in_field && !question.answer.empty()) {
+      if (!question.answer.empty()) {
         EXPECT_EQ(question.answer, right);
       }
       continue;

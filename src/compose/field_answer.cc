@@ -44,3 +44,21 @@ std::string FieldAnswer::Text() const {
   char text[kMaxText];
   return std::string(text, Write(text));
 }
+
+bool FieldAnswer::Of(const WordRootSum& words, FieldAnswer* answer) {
+  *answer = FieldAnswer();
+  // Words in lowest terms, each coefficient as it stands.
+  answer->p[0] = words.rational().numerator;
+  answer->q[0] = words.rational().denominator;
+  for (int i = 0; i < words.root_count(); ++i) {
+    const WordTerm& term = words.root(i);
+    const int at = term.radicand == 2   ? 1
+                   : term.radicand == 3 ? 2
+                   : term.radicand == 6 ? 3
+                                        : -1;
+    if (at < 0) return false;
+    answer->p[at] = term.numerator;
+    answer->q[at] = term.denominator;
+  }
+  return true;
+}

@@ -3,8 +3,10 @@
 
 #include <string>
 
-// An exact answer of the form a + b√2 + c√3 + d√6, handed from a draw to
-// the check as numbers rather than text, which spares writing the answer
+#include "compose/word_root_sum.h"
+
+// An exact answer of the form a + b√2 + c√3 + d√6, as the quick check of
+// angles takes it, rather than as text, which spares writing the answer
 // out only to read it back: the coefficient of 1, √2, √3 and √6 in turn,
 // each p[i] / q[i] in lowest terms with q[i] > 0, and 0 / 1 for a term
 // that is absent. Writes itself as exact answers are written. A value
@@ -25,6 +27,10 @@ struct FieldAnswer {
   char* Write(char* out) const;
   // The same as a string.
   std::string Text() const;
+
+  // True when `words` is of the form a + b√2 + c√3 + d√6; stores its
+  // coefficients in *answer.
+  static bool Of(const WordRootSum& words, FieldAnswer* answer);
 
   // Writes term `i` of coefficient p / q (in lowest terms, p != 0, q > 0):
   // "-" before a first term below zero, " + " or " - " before any other, a

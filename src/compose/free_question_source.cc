@@ -17,10 +17,8 @@ constexpr long kFeasibleListBudget = 200000;
 
 }  // namespace
 
-FreeQuestionSource::FreeQuestionSource(const RecipeSection& section,
-                                       bool field_answers)
+FreeQuestionSource::FreeQuestionSource(const RecipeSection& section)
     : section_(section),
-      field_answers_(field_answers),
       shapes_(QuestionShape::All(section.operators,
                                  static_cast<int>(section.steps.min),
                                  static_cast<int>(section.steps.max),
@@ -130,11 +128,8 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
   WriteText(shape, operands, &question->text);
   question->answer.clear();
   const MixedValue& value = *node_values_[shape.root()];
-  question->in_field = field_answers_ && value.InField(&question->field);
-  question->in_words = !question->in_field && value.InWords(&question->words);
-  if (!question->in_field && !question->in_words) {
-    value.AppendExactText(&question->answer);
-  }
+  question->in_words = value.InWords(&question->words);
+  if (!question->in_words) value.AppendExactText(&question->answer);
   return true;
 }
 

@@ -21,11 +21,9 @@
 // but the question's own texts.
 class FreeQuestionSource : public QuestionSource {
  public:
-  // An exact answer held in words is handed over as ComposedQuestion::words
-  // and one beyond them as text; with `field_answers`, one of the form
-  // a + b√2 + c√3 + d√6 in words as ComposedQuestion::field instead.
-  explicit FreeQuestionSource(const RecipeSection& section,
-                              bool field_answers = false);
+  // An exact answer held in words is handed over as ComposedQuestion::words,
+  // one beyond them as text.
+  explicit FreeQuestionSource(const RecipeSection& section);
 
   bool Feasible() override;
   bool Draw(RecipeRandom* random, ComposedQuestion* question,
@@ -72,7 +70,6 @@ class FreeQuestionSource : public QuestionSource {
   std::vector<Drawn> PlacesOf(const QuestionShape& shape) const;
 
   const RecipeSection section_;
-  const bool field_answers_;
   std::vector<QuestionShape> shapes_;
   // Shapes without and with brackets, by index into shapes_.
   std::vector<int> plain_;

@@ -249,25 +249,6 @@ void MixedValue::AppendExactText(std::string* text) const {
   }
 }
 
-bool MixedValue::InField(FieldAnswer* answer) const {
-  if (!exact_ || wide_) return false;
-  *answer = FieldAnswer();
-  // Words in lowest terms, each coefficient as it stands.
-  answer->p[0] = word_.rational().numerator;
-  answer->q[0] = word_.rational().denominator;
-  for (int i = 0; i < word_.root_count(); ++i) {
-    const WordTerm& term = word_.root(i);
-    const int at = term.radicand == 2   ? 1
-                   : term.radicand == 3 ? 2
-                   : term.radicand == 6 ? 3
-                                        : -1;
-    if (at < 0) return false;
-    answer->p[at] = term.numerator;
-    answer->q[at] = term.denominator;
-  }
-  return true;
-}
-
 bool MixedValue::InWords(WordRootSum* words) const {
   if (!exact_ || wide_) return false;
   *words = word_;

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "compose/field_answer.h"
 #include "compose/operand_catalog.h"
 #include "compose/recipe.h"
 #include "compose/word_root_sum.h"
@@ -81,9 +80,6 @@ class MixedValue {
   std::string ExactText() const;
   // Appends ExactText() to *text.
   void AppendExactText(std::string* text) const;
-  // True when the value is exact, held in words and of the form
-  // a + b√2 + c√3 + d√6; stores it in *answer.
-  bool InField(FieldAnswer* answer) const;
   // True when ExactText() is `text`, told without making a string while
   // the value is held in words.
   bool ExactTextIs(std::string_view text) const;

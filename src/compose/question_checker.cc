@@ -866,6 +866,16 @@ bool WrittenWhole(std::string_view text, long* number) {
   return true;
 }
 
+// True when the quick check of angles reads the questions of `section` at
+// `level`: senior ones of numbers and angles alone.
+bool ReadsAngles(const std::string& level, const RecipeSection& section) {
+  return level == "senior" && !SectionPolicy::WholeValues(level, section) &&
+         section.form == QuestionForm::kResult &&
+         section.angles != AngleRule::kNone &&
+         section.roots == RootRule::kNone && !section.squares &&
+         section.carry == CarryRule::kAny;
+}
+
 }  // namespace
 
 QuestionChecker::QuestionChecker(const std::string& level,
@@ -883,16 +893,7 @@ QuestionChecker::QuestionChecker(const std::string& level,
       section.angles == AngleRule::kNone) {
     plain_.emplace(section, terms_.results, terms_.junior);
   }
-  if (ReadsFieldAnswers(level, section)) angles_.emplace(section);
-}
-
-bool QuestionChecker::ReadsFieldAnswers(const std::string& level,
-                                        const RecipeSection& section) {
-  return level == "senior" && !SectionPolicy::WholeValues(level, section) &&
-         section.form == QuestionForm::kResult &&
-         section.angles != AngleRule::kNone &&
-         section.roots == RootRule::kNone && !section.squares &&
-         section.carry == CarryRule::kAny;
+  if (ReadsAngles(level, section)) angles_.emplace(section);
 }
 
 bool QuestionChecker::Check(std::string_view question, const Meant& answer,
@@ -904,12 +905,22 @@ bool QuestionChecker::Check(std::string_view question, const Meant& answer,
       return true;
     }
   }
-  if (angles_ && !answer.whole && answer.words == nullptr &&
-      (answer.field != nullptr ? angles_->Accepts(question, *answer.field)
-                               : angles_->Accepts(question, answer.text))) {
-    return true;
+  if (angles_ && !answer.whole) {
+    // Words of the field a + b√2 + c√3 + d√6 go to it as its coefficients.
+    FieldAnswer field;
+    const FieldAnswer* numbers = answer.field;
+    if (numbers == nullptr && answer.words != nullptr &&
+        FieldAnswer::Of(*answer.words, &field)) {
+      numbers = &field;
+    }
+    if (numbers != nullptr ? angles_->Accepts(question, *numbers)
+                           : answer.words == nullptr &&
+                                 angles_->Accepts(question, answer.text)) {
+      return true;
+    }
   }
-  // The full reading takes an answer given as numbers as its text.
+  // The full reading takes an answer given as the field's coefficients as
+  // its text, and compares words with its own value.
   if (answer.field != nullptr) {
     const std::string text = answer.field->Text();
     return ReadInFull(question, Meant{text}, error);

@@ -50,17 +50,11 @@ class QuestionChecker {
   };
   // The answer `question` means, in whichever form its source handed it.
   static Meant MeantOf(const ComposedQuestion& question) {
-    return {question.answer, question.whole, question.number,
-            question.in_field ? &question.field : nullptr,
+    return {question.answer, question.whole, question.number, nullptr,
             question.in_words ? &question.words : nullptr};
   }
   bool Check(std::string_view question, const Meant& answer,
              std::string* error) const;
-
-  // True when the quick check of angles reads the questions of `section`
-  // at `level`, so that a draw may hand their answers over as FieldAnswer.
-  static bool ReadsFieldAnswers(const std::string& level,
-                                const RecipeSection& section);
 
   // The same, for one question.
   static bool Check(const std::string& level, const RecipeSection& section,

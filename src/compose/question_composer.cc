@@ -39,8 +39,7 @@ std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
   if (SectionPolicy::WholeValues(level, section)) {
     return std::make_unique<WholeQuestionSource>(section, results, questions);
   }
-  return std::make_unique<FreeQuestionSource>(
-      section, QuestionChecker::ReadsFieldAnswers(level, section));
+  return std::make_unique<FreeQuestionSource>(section);
 }
 
 // Sections kept with their sources: a paper has few, and a teacher's run of

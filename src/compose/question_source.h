@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "compose/field_answer.h"
 #include "compose/recipe_random.h"
 #include "compose/word_root_sum.h"
 
@@ -13,16 +12,13 @@
 // the box of an unknown, or "q……r" for a division with a remainder. A
 // whole-number answer may instead be given as `number`, with `whole` set
 // and `answer` empty, which spares writing it out only to read it back; an
-// answer of the form a + b√2 + c√3 + d√6 likewise as `field`, with
-// `in_field` set, where the source is asked to; and any other exact answer
-// held in machine words as `words`, with `in_words` set.
+// exact answer held in machine words likewise as `words`, with `in_words`
+// set.
 struct ComposedQuestion {
   std::string text;
   std::string answer;
   bool whole = false;
   long number = 0;
-  bool in_field = false;
-  FieldAnswer field{};
   bool in_words = false;
   WordRootSum words{};
 };
