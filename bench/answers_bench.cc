@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "file_manager.h"
-#include "junior_generator.h"
+#include "generators/junior_generator.h"
+#include "generators/primary_generator.h"
+#include "generators/senior_generator.h"
 #include "papers_answers.h"
-#include "primary_generator.h"
-#include "senior_generator.h"
+#include "store/file_manager.h"
 
 namespace {
 

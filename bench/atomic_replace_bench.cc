@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "env.h"
+#include "os/env.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <map>
 #include <string>
 
-#include "auth_manager.h"
-#include "default_accounts.h"
-#include "password_hash.h"
+#include "accounts/auth_manager.h"
+#include "accounts/default_accounts.h"
+#include "accounts/password_hash.h"
 
 namespace {
 

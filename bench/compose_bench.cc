@@ -17,9 +17,9 @@
 #include "compose/remainder_source.h"
 #include "compose/section_policy.h"
 #include "compose/whole_question_source.h"
-#include "junior_generator.h"
-#include "primary_generator.h"
-#include "senior_generator.h"
+#include "generators/junior_generator.h"
+#include "generators/primary_generator.h"
+#include "generators/senior_generator.h"
 
 namespace {
 

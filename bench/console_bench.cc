@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "default_accounts.h"
+#include "accounts/default_accounts.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "junior_generator.h"
-#include "primary_generator.h"
-#include "senior_generator.h"
+#include "generators/junior_generator.h"
+#include "generators/primary_generator.h"
+#include "generators/senior_generator.h"
 
 namespace {
 

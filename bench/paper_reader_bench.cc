@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "env.h"
-#include "file_manager.h"
-#include "paper_format.h"
-#include "paper_scanner.h"
+#include "os/env.h"
+#include "store/file_manager.h"
+#include "store/paper_format.h"
+#include "store/paper_scanner.h"
 
 namespace {
 

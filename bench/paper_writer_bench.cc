@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "default_accounts.h"
-#include "file_manager.h"
+#include "accounts/default_accounts.h"
+#include "store/file_manager.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "generators/senior_generator.h"
 #include "one_line_pdf.h"
-#include "paper_printer.h"
-#include "senior_generator.h"
+#include "print/paper_printer.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "compose/question_composer.h"
 #include "compose/recipe_random.h"
 #include "compose/recipe_reader.h"
-#include "junior_generator.h"
+#include "generators/junior_generator.h"
+#include "generators/primary_generator.h"
+#include "generators/senior_generator.h"
 #include "papers_compose.h"
-#include "primary_generator.h"
-#include "senior_generator.h"
 #include "test_support.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "compose/recipe_reader.h"
 #include "compose/section_policy.h"
 #include "compose/whole_question_source.h"
-#include "env.h"
+#include "os/env.h"
 
 namespace {
 

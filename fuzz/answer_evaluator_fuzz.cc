@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "answer_evaluator.h"
+#include "answers/answer_evaluator.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "paper_format.h"
 #include "reference_reader.h"
+#include "store/paper_format.h"
 
 using reference_reader::Fail;
 

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "env.h"
-#include "file_manager.h"
-#include "paper_scanner.h"
+#include "os/env.h"
 #include "reference_reader.h"
+#include "store/file_manager.h"
+#include "store/paper_scanner.h"
 
 namespace {
 

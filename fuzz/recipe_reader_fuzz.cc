@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "compose/recipe_reader.h"
-#include "paper_format.h"
+#include "store/paper_format.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "accounts_file.h"
+#include "accounts/accounts_file.h"
 
 #include <gtest/gtest.h>
 #include <sodium.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "env_wrapper.h"
+#include "os/env_wrapper.h"
 #include "test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "auth_manager.h"
+#include "accounts/auth_manager.h"
 #include "test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts_file.h"
+#include "accounts/accounts_file.h"
 #include "faulty_env.h"
 #include "test_support.h"
 

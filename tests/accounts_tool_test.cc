@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "accounts_file.h"
-#include "auth_manager.h"
+#include "accounts/accounts_file.h"
+#include "accounts/auth_manager.h"
 #include "test_support.h"
 
 namespace {

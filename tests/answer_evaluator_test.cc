@@ -1,6 +1,6 @@
 // The answer text of question texts, one table per rule of exact answers.
 
-#include "answer_evaluator.h"
+#include "answers/answer_evaluator.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "answer_evaluator.h"
+#include "answers/answer_evaluator.h"
 
 namespace {
 

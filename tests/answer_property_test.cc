@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "answer_evaluator.h"
-#include "junior_generator.h"
-#include "primary_generator.h"
-#include "senior_generator.h"
+#include "answers/answer_evaluator.h"
+#include "generators/junior_generator.h"
+#include "generators/primary_generator.h"
+#include "generators/senior_generator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "auth_manager.h"
+#include "accounts/auth_manager.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

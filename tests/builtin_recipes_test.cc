@@ -18,7 +18,7 @@
 #include "compose/recipe_random.h"
 #include "compose/recipe_reader.h"
 #include "compose_oracle.h"
-#include "env.h"
+#include "os/env.h"
 #include "test_support.h"
 
 namespace {

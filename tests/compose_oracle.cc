@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "answer_evaluator.h"
+#include "answers/answer_evaluator.h"
 
 namespace compose_oracle {
 namespace {

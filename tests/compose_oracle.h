@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "answers/exact_value.h"
 #include "compose/operand_catalog.h"
 #include "compose/recipe.h"
-#include "exact_value.h"
 
 // A reading of composed questions for tests that shares nothing with the
 // composer: its own tokenizer, a shunting-yard evaluation in GMP rationals

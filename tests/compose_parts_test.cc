@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "answers/exact_value.h"
 #include "compose/int_set.h"
 #include "compose/operand_catalog.h"
 #include "compose/question_checker.h"
@@ -15,7 +16,6 @@
 #include "compose/recipe_random.h"
 #include "compose/step_rules.h"
 #include "compose_oracle.h"
-#include "exact_value.h"
 #include "shape_draws.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "accounts_file.h"
-#include "auth_manager.h"
+#include "accounts/accounts_file.h"
+#include "accounts/auth_manager.h"
 #include "faulty_env.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 // on disk, symbolic links, reading only regular files, durable directories,
 // removing stale temporary files, and the lock.
 
-#include "env.h"
+#include "os/env.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Exact values: simplification of roots, division through conjugates, the
 // written form and the exact rounding of irrational values near a tie.
 
-#include "exact_value.h"
+#include "answers/exact_value.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>

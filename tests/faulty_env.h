@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "env_wrapper.h"
+#include "os/env_wrapper.h"
 
 // A file-system layer for tests: passes every primitive step on to a real
 // layer (as the EnvWrapper it is), except the calls it was told to fail,

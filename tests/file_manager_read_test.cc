@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "faulty_env.h"
-#include "file_manager.h"
-#include "junior_generator.h"
-#include "paper_format.h"
-#include "paper_scanner.h"
-#include "primary_generator.h"
-#include "question_generator.h"
-#include "senior_generator.h"
+#include "generators/junior_generator.h"
+#include "generators/primary_generator.h"
+#include "generators/question_generator.h"
+#include "generators/senior_generator.h"
+#include "store/file_manager.h"
+#include "store/paper_format.h"
+#include "store/paper_scanner.h"
 #include "test_support.h"
 
 namespace {

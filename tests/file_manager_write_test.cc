@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "file_manager.h"
-#include "paper_format.h"
+#include "store/file_manager.h"
+#include "store/paper_format.h"
 #include "test_support.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "counting_new.h"
-#include "junior_generator.h"
-#include "primary_generator.h"
-#include "question_generator.h"
-#include "senior_generator.h"
+#include "generators/junior_generator.h"
+#include "generators/primary_generator.h"
+#include "generators/question_generator.h"
+#include "generators/senior_generator.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "answers/exact_value.h"
 #include "compose/operand_catalog.h"
 #include "compose/word_root_sum.h"
 #include "compose_oracle.h"
-#include "exact_value.h"
 
 namespace {
 

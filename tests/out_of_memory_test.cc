@@ -2,7 +2,7 @@
 // children with a bounded address space, and the programs that read a
 // setting of the largest size, all accounts.
 
-#include "out_of_memory.h"
+#include "os/out_of_memory.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "file_manager.h"
+#include "store/file_manager.h"
 #include "test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // saved paper and of the accounts setting refused, FIFOs and devices written
 // into, regular files replaced atomically with their attributes kept.
 
-#include "output_target.h"
+#include "store/output_target.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // composed of, the question texts read from bytes as views into them, and
 // the outline of a composed paper read back.
 
-#include "paper_format.h"
+#include "store/paper_format.h"
 
 #include <gtest/gtest.h>
 

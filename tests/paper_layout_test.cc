@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "paper_printer.h"
 #include "pdf_check.h"
+#include "print/paper_printer.h"
 #include "test_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // count, embedded fonts, the text in reading order, page by page, and the
 // rendered pages.
 
-#include "paper_printer.h"
+#include "print/paper_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "paper_format.h"
+#include "store/paper_format.h"
 
 namespace {
 

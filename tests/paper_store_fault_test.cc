@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "faulty_env.h"
-#include "file_manager.h"
+#include "store/file_manager.h"
 #include "test_support.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "compose/recipe_reader.h"
 #include "faulty_env.h"
-#include "paper_format.h"
+#include "store/paper_format.h"
 #include "test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "file_manager.h"
+#include "store/file_manager.h"
 #include "test_support.h"
 
 namespace {

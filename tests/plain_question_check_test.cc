@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "answer_evaluator.h"
+#include "answers/answer_evaluator.h"
 #include "compose/question_checker.h"
 #include "compose/question_composer.h"
 #include "compose/question_layout.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-#include "env.h"
+#include "os/env.h"
 #include "test_support.h"
 
 // GCC 12 reports the copy of RecipeSection's default operators, an

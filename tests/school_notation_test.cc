@@ -2,7 +2,7 @@
 // a radicand in {braces} after its √, a superscript as ^{...}, so that the
 // style of every character is visible in the table.
 
-#include "school_notation.h"
+#include "notation/school_notation.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // selects, what an unknown code leaves alone, and that the three generators
 // are the session's own for its whole lifetime.
 
-#include "session_manager.h"
+#include "console/session_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "junior_generator.h"
-#include "primary_generator.h"
-#include "question_generator.h"
-#include "senior_generator.h"
+#include "generators/junior_generator.h"
+#include "generators/primary_generator.h"
+#include "generators/question_generator.h"
+#include "generators/senior_generator.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "auth_manager.h"
+#include "accounts/auth_manager.h"
 #include "test_support.h"
 
 namespace {

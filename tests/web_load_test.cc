@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "paper_format.h"
+#include "store/paper_format.h"
 #include "test_support.h"
 #include "web_client.h"
 

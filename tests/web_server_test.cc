@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "docx_check.h"
-#include "paper_format.h"
 #include "pdf_check.h"
+#include "store/paper_format.h"
 #include "test_support.h"
 #include "web_client.h"
 

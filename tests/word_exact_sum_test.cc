@@ -1,7 +1,7 @@
 // Exact sums in machine words: roots combine into square-free radicands,
 // like radicands add, and every overflow is reported instead of wrapping.
 
-#include "word_exact_sum.h"
+#include "answers/word_exact_sum.h"
 
 #include <gtest/gtest.h>
 

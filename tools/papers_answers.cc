@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "answer_evaluator.h"
-#include "paper_format.h"
-#include "paper_index.h"
+#include "answers/answer_evaluator.h"
+#include "store/paper_format.h"
+#include "store/paper_index.h"
 
 namespace {
 

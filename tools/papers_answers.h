@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "file_manager.h"
-#include "paper_scanner.h"
+#include "store/file_manager.h"
+#include "store/paper_scanner.h"
 
 // The exit status of a command that could not read every paper it needed
 // (one too large to be a paper, or unreadable): what it printed is

@@ -11,17 +11,17 @@
 #include <utility>
 #include <vector>
 
-#include "accounts_file.h"
+#include "accounts/accounts_file.h"
+#include "accounts/difficulty_level.h"
 #include "compose/builtin_recipes.h"
 #include "compose/question_composer.h"
 #include "compose/recipe.h"
 #include "compose/recipe_random.h"
 #include "compose/recipe_reader.h"
-#include "console_output.h"
-#include "difficulty_level.h"
-#include "file_manager.h"
-#include "paper_outline.h"
+#include "os/console_output.h"
 #include "papers_usage.h"
+#include "store/file_manager.h"
+#include "store/paper_outline.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "env.h"
+#include "os/env.h"
 
 // Where the commands find what they read.
 struct ComposeSetting {

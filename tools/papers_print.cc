@@ -5,17 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "accounts_file.h"
-#include "console_output.h"
-#include "env.h"
-#include "file_manager.h"
-#include "output_target.h"
-#include "paper_index.h"
-#include "paper_printer.h"
+#include "accounts/accounts_file.h"
+#include "os/console_output.h"
+#include "os/env.h"
 #include "papers_answers.h"
 #include "papers_teacher.h"
 #include "print/docx_writer.h"
+#include "print/paper_printer.h"
 #include "print_choices.h"
+#include "store/file_manager.h"
+#include "store/output_target.h"
+#include "store/paper_index.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "env.h"
+#include "os/env.h"
 
 // The print command of varneth-papers:
 //   print USER [PAPER] [--key | --teacher] [--layout drill|exam]

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "accounts_file.h"
-#include "env.h"
+#include "accounts/accounts_file.h"
+#include "os/env.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <charconv>
 
-#include "answer_evaluator.h"
-#include "ascii_case.h"
-#include "difficulty_level.h"
-#include "paper_format.h"
-#include "paper_index.h"
-#include "paper_outline.h"
+#include "accounts/difficulty_level.h"
+#include "answers/answer_evaluator.h"
+#include "os/ascii_case.h"
 #include "print/docx_writer.h"
 #include "print/school_typography.h"
+#include "store/paper_format.h"
+#include "store/paper_index.h"
+#include "store/paper_outline.h"
 
 namespace {
 

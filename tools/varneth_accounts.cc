@@ -19,13 +19,13 @@
 #include <string_view>
 #include <vector>
 
-#include "accounts_file.h"
-#include "console_output.h"
-#include "default_accounts.h"
-#include "difficulty_level.h"
-#include "env.h"
-#include "out_of_memory.h"
-#include "password_hash.h"
+#include "accounts/accounts_file.h"
+#include "accounts/default_accounts.h"
+#include "accounts/difficulty_level.h"
+#include "accounts/password_hash.h"
+#include "os/console_output.h"
+#include "os/env.h"
+#include "os/out_of_memory.h"
 
 namespace {
 

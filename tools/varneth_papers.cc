@@ -22,16 +22,16 @@
 #include <utility>
 #include <vector>
 
-#include "accounts_file.h"
-#include "console_output.h"
-#include "env.h"
-#include "file_manager.h"
-#include "out_of_memory.h"
-#include "paper_scanner.h"
+#include "accounts/accounts_file.h"
+#include "os/console_output.h"
+#include "os/env.h"
+#include "os/out_of_memory.h"
 #include "papers_answers.h"
 #include "papers_compose.h"
 #include "papers_teacher.h"
 #include "papers_usage.h"
+#include "store/file_manager.h"
+#include "store/paper_scanner.h"
 
 namespace {
 

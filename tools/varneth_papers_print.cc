@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console_output.h"
-#include "env.h"
-#include "out_of_memory.h"
+#include "os/console_output.h"
+#include "os/env.h"
+#include "os/out_of_memory.h"
 #include "papers_print.h"
 #include "papers_usage.h"
 

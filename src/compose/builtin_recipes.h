@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "env.h"
+#include "os/env.h"
 
 // The recipes that come with the program: the ".toml" files of one
 // directory (share/varneth/recipes once installed), each usable by its name,

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "answers/exact_value.h"
 #include "compose/operand_catalog.h"
 #include "compose/recipe.h"
 #include "compose/word_root_sum.h"
-#include "exact_value.h"
 
 // The value of a part of a composed question: exact unless it involves the
 // sine, cosine or tangent of an angle other than 0°, 30°, 45°, 60° and 90°,

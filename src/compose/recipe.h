@@ -5,22 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "notation/question_text.h"
+#include "store/paper_outline.h"
+
 // A paper recipe (组卷方案) as the recipe reader leaves it: every key filled
 // in, defaults included, every range checked non-empty and in order. The
 // composer, the compose command, the printer and the web front end all take
 // this one model; none of them reads TOML.
 
-enum class QuestionForm {
-  kResult,   // "(3 + 5) * 2 = ?"
-  kUnknown,  // "□ + 5 = 12": one operand is the box, the right side the result
-  kRemainder,  // "17 / 5 = ?……?": one division with a remainder
-};
 enum class CarryRule { kAny, kNone, kAll };
 enum class BracketRule { kNone, kSome, kAll };
 enum class RootRule { kNone, kPerfect, kAny };
 enum class AngleRule { kNone, kSpecial, kAny };
-enum class PaperLayout { kDrill, kExam };
-enum class PaperSize { kA4, kA3 };
 
 // A closed range of whole numbers, min <= max.
 struct IntRange {

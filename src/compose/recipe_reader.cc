@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "difficulty_level.h"
-#include "paper_format.h"
+#include "accounts/difficulty_level.h"
+#include "store/paper_format.h"
 
 namespace {
 

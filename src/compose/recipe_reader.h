@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "compose/recipe.h"
-#include "env.h"
+#include "os/env.h"
 
 // Reads a paper recipe (组卷方案) written in TOML into the Recipe model:
 // every key checked (its type, its range, the values it may take, the

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "exact_value.h"
-#include "word_exact_sum.h"
+#include "answers/exact_value.h"
+#include "answers/word_exact_sum.h"
 
 // An exact real number q + c1*sqrt(r1) + ... + ck*sqrt(rk) held in machine
 // words, for the values of composed questions: a rational part and at most

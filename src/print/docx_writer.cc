@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ascii_case.h"
+#include "os/ascii_case.h"
 #include "print/docx_document.h"
 #include "print/typesetter.h"
 #include "print/xml_writer.h"

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "compose/recipe.h"
+#include "notation/question_text.h"
+#include "store/paper_outline.h"
 
 // A paper as every printed edition shows it, whatever the output format:
 // what the page header says, the sections in order and, for each question,

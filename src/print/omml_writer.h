@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "notation/school_notation.h"
 #include "print/school_typography.h"
 #include "print/xml_writer.h"
-#include "school_notation.h"
 
 // Writes school notation as Office Math (OMML), the native equations of
 // Word: √ as m:rad with its bar over the whole radicand, a square as m:sSup

@@ -1,6 +1,6 @@
 #include "print/paper_texts.h"
 
-#include "difficulty_level.h"
+#include "accounts/difficulty_level.h"
 #include "print/chinese_numeral.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "compose/recipe.h"
-#include "school_notation.h"
+#include "notation/question_text.h"
+#include "notation/school_notation.h"
+#include "store/paper_outline.h"
 
 // One piece of an answer as a school paper sets it: runs on the line, or a
 // fraction stacked numerator over denominator.

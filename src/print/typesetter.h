@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "notation/school_notation.h"
 #include "print/school_typography.h"
-#include "school_notation.h"
 
 // Owners of the Cairo and Pango objects the printer makes.
 template <typename T, void (*Free)(T*)>

@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "env.h"
+#include "os/env.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "file_manager.h"
-#include "paper_format.h"
-#include "paper_index.h"
+#include "store/file_manager.h"
+#include "store/paper_format.h"
+#include "store/paper_index.h"
 
 namespace {
 

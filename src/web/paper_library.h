@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "env.h"
+#include "os/env.h"
 #include "web/paper_sheet.h"
 
 // A teacher's saved papers as the web pages list and show them, read from

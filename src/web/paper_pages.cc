@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "answer_evaluator.h"
+#include "accounts/difficulty_level.h"
+#include "answers/answer_evaluator.h"
 #include "compose/question_composer.h"
 #include "compose/recipe_reader.h"
-#include "difficulty_level.h"
 
 namespace {
 

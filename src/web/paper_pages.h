@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "school_notation.h"
+#include "notation/school_notation.h"
 #include "web/http_form.h"
 #include "web/page_renderer.h"
 #include "web/paper_composer.h"

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "paper_format.h"
-#include "paper_index.h"
+#include "store/paper_format.h"
+#include "store/paper_index.h"
 
 void PaperSheet::Parse(std::string_view paper, PaperSheet* sheet) {
   *sheet = PaperSheet();

@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "compose/recipe_reader.h"
-#include "file_manager.h"
+#include "store/file_manager.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "compose/recipe.h"
-#include "env.h"
+#include "os/env.h"
 
 // A teacher's own recipes, kept as TOML files in their teacher directory
 // beside their papers, named by a number the server chooses

@@ -2,8 +2,8 @@
 
 #include <sodium.h>
 
-#include "accounts_file.h"
-#include "password_hash.h"
+#include "accounts/accounts_file.h"
+#include "accounts/password_hash.h"
 
 namespace {
 

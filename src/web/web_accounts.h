@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "auth_manager.h"
+#include "accounts/auth_manager.h"
 
 // The accounts setting as the web front end uses it: the console's own
 // AuthManager (its parser, its reload of a changed setting, its decoy hash

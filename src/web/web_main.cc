@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "accounts_file.h"
-#include "password_hash.h"
+#include "accounts/accounts_file.h"
+#include "accounts/password_hash.h"
 #include "web/command_composer.h"
 #include "web/http_server.h"
 #include "web/login_limiter.h"

@@ -1,0 +1,501 @@
+#include "print/paper_printer.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "print/page_flow.h"
+#include "print/page_style.h"
+#include "print/paper_header.h"
+#include "print/paper_texts.h"
+#include "print/school_typography.h"
+#include "print/typesetter.h"
+
+namespace {
+
+// The 密封线: the fields a pupil fills in, the dashed line and its words,
+// measured from the left edge of the page.
+constexpr double kSealFieldsLeft = 9 * kPointsPerMm;
+constexpr double kSealLine = 23 * kPointsPerMm;
+constexpr double kSealDash = 4;
+constexpr double kSealLineWidth = 0.6;
+constexpr double kSealSize = 10.5;
+constexpr std::string_view kSealWords = "密 封 线 内 不 要 答 题";
+constexpr std::string_view kSealFields =
+    "学校：__________    班级：__________    姓名：__________    "
+    "学号：__________";
+
+constexpr double kFooterSize = 10;
+constexpr double kFooterGap = 12;  // between the body and the footer
+constexpr double kHeadSize = 13;   // section heads
+constexpr double kHeadGap = 4;     // below a section head
+
+// Characters of the fixed texts of every paper: the font must have them.
+constexpr std::string_view kChineseSample =
+    "练习班级姓名学号得分共题第页参考答案密封线";
+
+constexpr std::string_view kMissingFont =
+    "错误：没有可用的中文字体（Noto Serif CJK SC），无法打印试卷。"
+    "请安装软件包 fonts-noto-cjk（例如 apt-get install fonts-noto-cjk）。";
+constexpr std::string_view kCairoFailed = "错误：无法生成 PDF：";
+constexpr std::string_view kTooLong = "题太长，一页纸放不下，无法打印：";
+// How much of a question too long for a page its message quotes.
+constexpr std::size_t kQuotedChars = 40;
+
+// "错误：第4题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) * …", the
+// question quoted up to kQuotedChars characters.
+std::string TooLongMessage(int number, const std::string& question) {
+  std::string quoted = ValidUtf8(question);
+  const char* end = quoted.c_str();
+  std::size_t chars = 0;
+  while (*end != '\0' && chars < kQuotedChars) {
+    end = g_utf8_next_char(end);
+    ++chars;
+  }
+  const bool cut = *end != '\0';
+  quoted.resize(static_cast<std::size_t>(end - quoted.c_str()));
+  if (cut) quoted += "…";
+  return "错误：第" + std::to_string(number) + std::string(kTooLong) + quoted;
+}
+
+// False when `question` has more characters that show than a frame of
+// `width` x `height` points could hold, however narrow: glyphs at least
+// 2 points wide, lines at least `size` high. Such a question is refused
+// before it is typeset, as Pango lays out one paragraph in time that grows
+// with the square of its attributes; every question it is given is thus of
+// bounded length.
+bool MightFit(std::string_view question, double width, double height,
+              double size) {
+  constexpr double kNarrowestGlyph = 2.0;
+  const auto most =
+      static_cast<std::size_t>((width / kNarrowestGlyph) * (height / size));
+  std::size_t shown = 0;
+  for (char c : question) {
+    // Count each character by its first byte; blanks may be set narrower.
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != ' ') ++shown;
+  }
+  return shown <= most;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "2026-12-22T02:40:24" for the stamp 20261222_024024; empty when
+// malformed.
+std::string IsoDateOf(std::string_view stamp) {
+  if (stamp.size() != 15 || stamp[8] != '_') return "";
+  for (std::size_t i = 0; i < 15; ++i) {
+    if (i != 8 && !IsDigit(stamp[i])) return "";
+  }
+  const std::string s(stamp);
+  return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2) + "T" +
+         s.substr(9, 2) + ":" + s.substr(11, 2) + ":" + s.substr(13, 2);
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data,
+                              unsigned int length) {
+  try {
+    static_cast<std::string*>(closure)->append(
+        reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+using SurfacePtr =
+    std::unique_ptr<cairo_surface_t,
+                    FreeWith<cairo_surface_t, cairo_surface_destroy>>;
+using CairoPtr = std::unique_ptr<cairo_t, FreeWith<cairo_t, cairo_destroy>>;
+using FontPtr = std::unique_ptr<
+    PangoFontDescription,
+    FreeWith<PangoFontDescription, pango_font_description_free>>;
+using LoadedFontPtr = std::unique_ptr<PangoFont, UnrefGObject>;
+
+// One row of the body: a section head, or questions side by side.
+struct BodyRow {
+  LayoutPtr head;
+  struct Cell {
+    LayoutPtr number;
+    std::unique_ptr<TextBlock> text;
+    double x = 0;  // from the frame's left edge
+  };
+  std::vector<Cell> cells;
+  double height = 0;
+  int first_number = 0;  // of its first question
+  const std::string* first_text = nullptr;
+};
+
+// Lays out a whole paper, flows it into pages and draws them.
+class PaperLayouter {
+ public:
+  PaperLayouter(const LaidOutPaper& paper, cairo_t* cr)
+      : paper_(paper),
+        style_(LayoutStyleOf(paper)),
+        geometry_(PageGeometryOf(paper, style_)),
+        typesetter_(cr),
+        header_(typesetter_, paper, geometry_.ContentWidth()) {}
+
+  const std::string& title() const { return header_.title(); }
+
+  // Lays out the body and gives every row its place; false with a message
+  // when a question cannot fit a page.
+  bool Paginate(std::string* error);
+  void DrawPage(int page);
+  int page_count() const { return page_count_; }
+
+ private:
+  double FooterHeight();
+  double FrameHeight(int page) {
+    return geometry_.page_height - 2 * kMargin - header_.Height(page) -
+           FooterHeight() - kFooterGap;
+  }
+  void AddHead(const LaidOutSection& section, int numeral);
+  // How many columns questions get whose widest text is `widest_text`.
+  int ColumnsFor(double widest_text) const;
+  void AddSection(const LaidOutSection& section, int numeral);
+  RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition);
+  void AddBlank(RichText& text, const QuestionPiece& piece);
+  void DrawSeal();
+  void DrawRow(const BodyRow& row, double x, double y);
+  std::string Footer(int page) const;
+
+  const LaidOutPaper& paper_;
+  const LayoutStyle style_;
+  const PageGeometry geometry_;
+  Typesetter typesetter_;
+  PaperHeader header_;
+  double number_width_ = 0;
+  double footer_height_ = -1;
+  std::vector<BodyRow> rows_;
+  std::vector<PageFlow::Place> places_;
+  int page_count_ = 1;
+};
+
+double PaperLayouter::FooterHeight() {
+  if (footer_height_ < 0) {
+    footer_height_ = Typesetter::Height(typesetter_
+                                            .Layout(Footer(0), kFooterSize,
+                                                    PANGO_ALIGN_CENTER,
+                                                    geometry_.ContentWidth())
+                                            .get());
+  }
+  return footer_height_;
+}
+
+std::string PaperLayouter::Footer(int page) const {
+  const std::string at = std::to_string(page + 1);
+  const std::string of = std::to_string(page_count_);
+  if (style_.footer_in_brackets) return "第 " + at + " 页（共 " + of + " 页）";
+  return "第 " + at + " 页 / 共 " + of + " 页";
+}
+
+void PaperLayouter::AddBlank(RichText& text, const QuestionPiece& piece) {
+  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+  const Ink ink = teacher ? kRedInk : kBlackInk;
+  const bool primary = paper_.level_name == "小学";
+  const std::vector<AnswerPart> terms =
+      SchoolTypography::AnswerParts(piece.answer, primary);
+  if (piece.kind == QuestionPiece::Kind::kLineBlank) {
+    if (piece.answer.empty()) {
+      text.AddPlain(style_.line_blank, kBlackInk);
+    } else {
+      text.AddParts(terms, ink, teacher && !style_.line_blank.empty());
+    }
+    return;
+  }
+  if (piece.answer.empty()) {
+    text.AddPlain(kEmptyBracket, kBlackInk);
+    return;
+  }
+  text.AddPlain(kBracketOpen, kBlackInk);
+  text.AddParts(terms, ink);
+  text.AddPlain(kBracketClose, kBlackInk);
+}
+
+RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
+                                     PrintEdition edition) {
+  RichText text = typesetter_.Text(style_.size);
+  const std::string valid = ValidUtf8(question.text);
+  const std::string answer = edition == PrintEdition::kPupil
+                                 ? std::string()
+                                 : ValidUtf8(question.answer);
+  for (const QuestionPiece& piece :
+       SchoolTypography::Pieces(valid, question.form, answer)) {
+    if (piece.kind == QuestionPiece::Kind::kText) {
+      text.AddRuns(piece.runs, kBlackInk);
+    } else {
+      AddBlank(text, piece);
+    }
+  }
+  return text;
+}
+
+void PaperLayouter::AddHead(const LaidOutSection& section, int numeral) {
+  const std::string head = SectionHeadText(section, numeral);
+  BodyRow row;
+  row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
+                                geometry_.FrameWidth());
+  row.height = Typesetter::Height(row.head.get()) + kHeadGap;
+  rows_.push_back(std::move(row));
+}
+
+int PaperLayouter::ColumnsFor(double widest_text) const {
+  const double cell = number_width_ + style_.number_gap + widest_text;
+  const int columns =
+      static_cast<int>((geometry_.FrameWidth() + style_.column_gap) /
+                       (cell + style_.column_gap));
+  return std::clamp(columns, style_.min_columns, style_.max_columns);
+}
+
+void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
+  if (!section.heading.empty()) AddHead(section, numeral);
+  if (section.questions.empty()) return;
+  // The teacher's edition is set in the columns and rows of the pupils'
+  // paper, so that both pages match; a row grows only where an answer is
+  // taller than its line (a stacked fraction).
+  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+  std::vector<RichText> texts;
+  std::vector<RichText> pupil_texts;
+  double widest = 0;
+  for (const LaidOutQuestion& question : section.questions) {
+    texts.push_back(QuestionText(question, paper_.edition));
+    if (teacher) {
+      pupil_texts.push_back(QuestionText(question, PrintEdition::kPupil));
+    }
+    if (style_.max_columns > 1) {
+      widest = std::max(widest,
+                        (teacher ? pupil_texts : texts).back().NaturalWidth());
+    }
+  }
+  const int columns = ColumnsFor(widest);
+  const double column_width =
+      (geometry_.FrameWidth() - style_.column_gap * (columns - 1)) / columns;
+  const double text_width = column_width - number_width_ - style_.number_gap;
+  const bool room = style_.work_space && paper_.edition != PrintEdition::kKey;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const LaidOutQuestion& question = section.questions[i];
+    const int column = static_cast<int>(i % static_cast<std::size_t>(columns));
+    if (column == 0) {
+      rows_.emplace_back();
+      rows_.back().first_number = question.number;
+      rows_.back().first_text = &question.text;
+    }
+    BodyRow::Cell cell;
+    cell.x = column * (column_width + style_.column_gap);
+    double height = 0;
+    if (style_.numbered) {
+      cell.number =
+          typesetter_.Layout(std::to_string(question.number) + ".", style_.size,
+                             PANGO_ALIGN_RIGHT, number_width_);
+      height = Typesetter::Height(cell.number.get());
+    }
+    cell.text = texts[i].Build(text_width);
+    if (cell.text != nullptr) height = std::max(height, cell.text->height);
+    if (teacher) {
+      const std::unique_ptr<TextBlock> pupil = pupil_texts[i].Build(text_width);
+      if (pupil != nullptr) height = std::max(height, pupil->height);
+    }
+    if (room) height += WorkSpaceOf(section, question);
+    rows_.back().height = std::max(rows_.back().height, height);
+    rows_.back().cells.push_back(std::move(cell));
+  }
+}
+
+bool PaperLayouter::Paginate(std::string* error) {
+  const double text_width = geometry_.FrameWidth();
+  const double page_room = FrameHeight(1);
+  for (const LaidOutSection& section : paper_.sections) {
+    for (const LaidOutQuestion& question : section.questions) {
+      if (!MightFit(question.text, text_width, page_room, style_.size)) {
+        *error = TooLongMessage(question.number, question.text);
+        return false;
+      }
+    }
+  }
+  number_width_ = style_.fixed_number_width;
+  if (number_width_ == 0 && style_.numbered) {
+    int largest = 1;
+    for (const LaidOutSection& section : paper_.sections) {
+      for (const LaidOutQuestion& question : section.questions) {
+        largest = std::max(largest, question.number);
+      }
+    }
+    number_width_ =
+        Typesetter::Width(typesetter_
+                              .Layout(std::to_string(largest) + ".",
+                                      style_.size, PANGO_ALIGN_LEFT, -1)
+                              .get());
+  }
+  int numeral = 0;
+  for (const LaidOutSection& section : paper_.sections) {
+    AddSection(section, section.heading.empty() ? numeral : ++numeral);
+  }
+  std::vector<PageFlow::Row> flow;
+  flow.reserve(rows_.size());
+  for (const BodyRow& row : rows_) {
+    flow.push_back({row.height, row.head != nullptr});
+  }
+  PageFlow::Frames frames;
+  frames.per_page = geometry_.frames;
+  frames.first_page_height = FrameHeight(0);
+  frames.later_page_height = FrameHeight(1);
+  const double gap = paper_.edition == PrintEdition::kKey ? style_.key_row_gap
+                                                          : style_.row_gap;
+  std::size_t too_tall = 0;
+  if (!PageFlow::Flow(flow, frames, gap, &places_, &page_count_, &too_tall)) {
+    const BodyRow& row = rows_[too_tall];
+    *error = TooLongMessage(row.first_number,
+                            row.first_text != nullptr ? *row.first_text : "");
+    return false;
+  }
+  return true;
+}
+
+void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
+  if (row.head != nullptr) {
+    typesetter_.Show(row.head.get(), x, y);
+    return;
+  }
+  for (const BodyRow::Cell& cell : row.cells) {
+    // The number stands on the baseline of the text's first line, which a
+    // stacked fraction lowers.
+    if (cell.number != nullptr) {
+      double number_y = y;
+      if (cell.text != nullptr) {
+        number_y += static_cast<double>(
+                        pango_layout_get_baseline(cell.text->layout.get()) -
+                        pango_layout_get_baseline(cell.number.get())) /
+                    PANGO_SCALE;
+      }
+      typesetter_.Show(cell.number.get(), x + cell.x, number_y);
+    }
+    if (cell.text != nullptr) {
+      typesetter_.Draw(*cell.text,
+                       x + cell.x + number_width_ + style_.number_gap, y);
+    }
+  }
+}
+
+// Along the left edge: the pupil's fields, then the dashed line broken by
+// its words, all turned to read from the bottom up.
+void PaperLayouter::DrawSeal() {
+  const double top = kMargin;
+  const double bottom = geometry_.page_height - kMargin;
+  const double middle = (top + bottom) / 2;
+  LayoutPtr fields =
+      typesetter_.Layout(kSealFields, kSealSize, PANGO_ALIGN_LEFT, -1);
+  typesetter_.ShowTurned(fields.get(), kSealFieldsLeft,
+                         middle + Typesetter::Width(fields.get()) / 2);
+  LayoutPtr words =
+      typesetter_.Layout(kSealWords, kSealSize, PANGO_ALIGN_LEFT, -1);
+  const double words_length = Typesetter::Width(words.get());
+  const double words_depth = Typesetter::Height(words.get());
+  typesetter_.ShowTurned(words.get(), kSealLine - words_depth / 2,
+                         middle + words_length / 2);
+  constexpr double kWordsClearance = 6;
+  typesetter_.DashedRule(kSealLine, top, kSealLine,
+                         middle - words_length / 2 - kWordsClearance,
+                         kSealLineWidth, kSealDash);
+  typesetter_.DashedRule(kSealLine, middle + words_length / 2 + kWordsClearance,
+                         kSealLine, bottom, kSealLineWidth, kSealDash);
+}
+
+void PaperLayouter::DrawPage(int page) {
+  header_.Draw(typesetter_, page, geometry_.left, kMargin);
+  if (style_.seal && page % 2 == 0 && paper_.edition != PrintEdition::kKey) {
+    DrawSeal();
+  }
+  const double body_top = kMargin + header_.Height(page);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (places_[i].page != page) continue;
+    DrawRow(rows_[i], geometry_.FrameLeft(places_[i].frame),
+            body_top + places_[i].y);
+  }
+  LayoutPtr footer = typesetter_.Layout(
+      Footer(page), kFooterSize, PANGO_ALIGN_CENTER, geometry_.ContentWidth());
+  typesetter_.Show(footer.get(), geometry_.left,
+                   geometry_.page_height - kMargin - FooterHeight());
+}
+
+// The title, the creator and, from the paper's stamp, the creation date, so
+// that printing one paper twice gives the same file.
+void SetMetadata(cairo_surface_t* surface, const std::string& title,
+                 std::string_view stamp) {
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE,
+                                 title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
+                                 "Varneth");
+  const std::string created = IsoDateOf(stamp);
+  if (!created.empty()) {
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
+                                   created.c_str());
+  }
+}
+
+// Ends the document, which writes out the rest of the PDF; false with a
+// message when Cairo failed at any step.
+bool Finish(cairo_surface_t* surface, std::string* error) {
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    *error = std::string(kCairoFailed) + cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool PaperPrinter::CheckFont(std::string* error) const {
+  PangoFontMap* font_map = pango_cairo_font_map_get_default();
+  ContextPtr context(pango_font_map_create_context(font_map));
+  pango_context_set_language(context.get(),
+                             pango_language_from_string("zh-cn"));
+  FontPtr description(pango_font_description_new());
+  pango_font_description_set_family(description.get(),
+                                    std::string(kFontFamily).c_str());
+  pango_font_description_set_size(description.get(), 12 * PANGO_SCALE);
+  LoadedFontPtr font(
+      pango_font_map_load_font(font_map, context.get(), description.get()));
+  bool covered = font != nullptr;
+  for (const char* p = kChineseSample.data();
+       covered && p < kChineseSample.data() + kChineseSample.size();
+       p = g_utf8_next_char(p)) {
+    covered = pango_font_has_char(font.get(), g_utf8_get_char(p));
+  }
+  if (!covered) *error = kMissingFont;
+  return covered;
+}
+
+bool PaperPrinter::Print(const LaidOutPaper& paper, std::string* pdf,
+                         std::string* error) const {
+  pdf->clear();
+  if (!CheckFont(error)) return false;
+
+  std::string bytes;
+  const PageGeometry page = PageGeometryOf(paper, LayoutStyleOf(paper));
+  SurfacePtr surface(cairo_pdf_surface_create_for_stream(
+      AppendToString, &bytes, page.page_width, page.page_height));
+  CairoPtr cr(cairo_create(surface.get()));
+  {
+    PaperLayouter layouter(paper, cr.get());  // lays out the header
+    if (!layouter.Paginate(error)) return false;
+    SetMetadata(surface.get(), layouter.title(), paper.stamp);
+    for (int p = 0; p < layouter.page_count(); ++p) {
+      layouter.DrawPage(p);
+      cairo_show_page(cr.get());
+    }
+  }
+  cr.reset();
+  if (!Finish(surface.get(), error)) return false;
+  *pdf = std::move(bytes);
+  return true;
+}

@@ -1,0 +1,57 @@
+#ifndef STORE_PAPER_OUTLINE_H_
+#define STORE_PAPER_OUTLINE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What a paper file holds beyond its question texts: the design lines a
+// composed paper carries before the separator, and its sections with their
+// headings and points. PaperFormat writes these and reads them back; the
+// printer and the web front end take them from there. Plain data.
+
+// How a paper is laid out when printed: a drill card (口算卡) or an exam
+// paper (试卷), on A4 or A3.
+enum class PaperLayout { kDrill, kExam };
+enum class PaperSize { kA4, kA3 };
+
+// The lines a composed paper adds to the header. A paper saved by the
+// console dialogue has none.
+struct PaperDesign {
+  std::string title;  // 方案: the recipe's title
+  // 学段: a difficulty code; empty when the line names no level.
+  std::string level;
+  std::string version = "A";                // 版本: "A" to "D"
+  std::uint64_t seed = 0;                   // 种子
+  PaperLayout layout = PaperLayout::kExam;  // 版式
+  PaperSize paper = PaperSize::kA4;         // 纸张
+  std::string school;                       // 学校; empty: no line
+  std::string grade;                        // 年级; empty: no line
+  std::optional<int> minutes;               // 限时
+  friend bool operator==(const PaperDesign&, const PaperDesign&) = default;
+};
+
+// One section of a paper: its heading line's heading and points, its room
+// to work (the 留白 line's field) and its questions in paper order.
+struct PaperSection {
+  std::string heading;  // empty for the questions before any heading line
+  int points = 0;       // per question; 0: the heading shows none
+  std::optional<int> space_mm;
+  std::vector<std::string> questions;
+  friend bool operator==(const PaperSection&, const PaperSection&) = default;
+};
+
+// A paper as the outline reader leaves it.
+struct PaperOutline {
+  std::string username;               // from the 用户名 line
+  std::string directory_name;         // in its brackets
+  std::string stamp;                  // 生成时间
+  std::optional<PaperDesign> design;  // set when the paper has a 方案 line
+  // In paper order. The questions of a paper without heading lines form
+  // one section with an empty heading; a paper without questions has none.
+  std::vector<PaperSection> sections;
+  friend bool operator==(const PaperOutline&, const PaperOutline&) = default;
+};
+
+#endif  // STORE_PAPER_OUTLINE_H_
