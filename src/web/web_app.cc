@@ -2,15 +2,27 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <boost/asio/ip/address.hpp>
 #include <utility>
+#include <vector>
+
+#include "web/page_layout.h"
 
 namespace {
 
 using Data = PageRenderer::Data;
+using Route = WebApp::Route;
+using Call = WebApp::Call;
 
-constexpr std::string_view kPapersPrefix = "/papers/";
-constexpr std::string_view kStaticPrefix = "/static/";
+// The words of the route table's rows.
+constexpr bool kExact = false;
+constexpr bool kPrefix = true;
+constexpr bool kAnyone = false;
+constexpr bool kTeacher = true;
+constexpr bool kFast = false;
+constexpr bool kSlow = true;
+
 constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
 
 constexpr char kWrongLogin[] = "请输入正确的用户名、密码";
@@ -45,6 +57,51 @@ WebResponse Redirect(const std::string& location) {
   return response;
 }
 
+// True when `route` takes `path`, whatever the method.
+bool TakesPath(const Route& route, std::string_view path) {
+  if (!route.prefix) return path == route.path;
+  return path.starts_with(route.path) &&
+         (route.takes_rest == nullptr ||
+          route.takes_rest(path.substr(route.path.size())));
+}
+
+// True when some route takes `method`.
+bool TakesMethod(std::string_view method) {
+  const auto routes = WebApp::Routes();
+  return std::any_of(routes.begin(), routes.end(),
+                     [method](const Route& r) { return r.method == method; });
+}
+
+// The methods of the routes for which `wanted` holds, each once, in the
+// order of the table, as an Allow header lists them: "GET, POST". Empty
+// when it holds for none.
+template <typename Wanted>
+std::string MethodList(Wanted wanted) {
+  std::vector<std::string_view> methods;
+  for (const Route& route : WebApp::Routes()) {
+    if (wanted(route) && std::find(methods.begin(), methods.end(),
+                                   route.method) == methods.end()) {
+      methods.push_back(route.method);
+    }
+  }
+  std::string list;
+  for (const std::string_view method : methods) {
+    if (!list.empty()) list += ", ";
+    list += method;
+  }
+  return list;
+}
+
+// The methods `path` is taken with; empty when no route takes it.
+std::string MethodsOf(std::string_view path) {
+  return MethodList([path](const Route& r) { return TakesPath(r, path); });
+}
+
+// Every method some route takes.
+std::string AllMethods() {
+  return MethodList([](const Route&) { return true; });
+}
+
 // A user name as the log shows it: bounded, whatever was typed.
 std::string LoggedName(const std::string& username) {
   return username.size() <= kMostLoggedName
@@ -55,7 +112,7 @@ std::string LoggedName(const std::string& username) {
 }  // namespace
 
 WebApp::WebApp(const Options& options, WebAccounts* accounts,
-               const PageRenderer* renderer, PaperPages* pages,
+               const PageRenderer* renderer, const TeacherPages& pages,
                SessionStore* sessions, LoginLimiter* limiter, WebLog* log)
     : options_(options),
       accounts_(accounts),
@@ -65,14 +122,86 @@ WebApp::WebApp(const Options& options, WebAccounts* accounts,
       limiter_(limiter),
       log_(log) {}
 
-bool WebApp::IsSlow(const WebRequest& request) const {
-  if (request.method == "POST") {
-    return request.path == "/login" || request.path == "/password" ||
-           request.path == "/compose" || request.path == "/recipes";
+std::span<const Route> WebApp::Routes() {
+  static constexpr Route kRoutes[] = {
+      {"GET", "/static/", kPrefix, nullptr, kAnyone, kFast,
+       [](WebApp& app, const Call& call) { return app.StaticFile(call.rest); },
+       "/static/style.css"},
+      {"GET", "/login", kExact, nullptr, kAnyone, kFast,
+       [](WebApp& app, const Call& call) {
+         return app.LoginPage(call.request);
+       },
+       ""},
+      {"POST", "/login", kExact, nullptr, kAnyone, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.Login(call.request, call.form);
+       },
+       ""},
+      {"GET", "/", kExact, nullptr, kTeacher, kFast,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.papers->List(*call.teacher);
+       },
+       ""},
+      {"GET", "/papers/", kPrefix, &DownloadPages::IsDownload, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.downloads->Download(*call.teacher, call.rest);
+       },
+       "/papers/20261222_101010-key.pdf"},
+      {"GET", "/papers/", kPrefix, nullptr, kTeacher, kFast,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.papers->Paper(*call.teacher, call.rest,
+                                         call.request.query);
+       },
+       "/papers/20261222_101010"},
+      {"POST", "/logout", kExact, nullptr, kTeacher, kFast,
+       [](WebApp& app, const Call& call) { return app.Logout(*call.teacher); },
+       ""},
+      {"GET", "/password", kExact, nullptr, kTeacher, kFast,
+       [](WebApp& app, const Call& call) {
+         return app.PasswordForm(*call.teacher, "", false);
+       },
+       ""},
+      {"POST", "/password", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.ChangePassword(*call.teacher, call.form,
+                                   app.ClientAddress(call.request));
+       },
+       ""},
+      {"GET", "/compose", kExact, nullptr, kTeacher, kFast,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.compose->Form(*call.teacher, "");
+       },
+       ""},
+      {"POST", "/compose", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.compose->Compose(*call.teacher, call.form,
+                                            app.ClientAddress(call.request));
+       },
+       ""},
+      {"GET", "/recipes", kExact, nullptr, kTeacher, kFast,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.recipes->Recipes(*call.teacher, call.request.query);
+       },
+       ""},
+      {"POST", "/recipes", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.recipes->SaveRecipe(*call.teacher, call.form);
+       },
+       ""},
+  };
+  return kRoutes;
+}
+
+const Route* WebApp::FindRoute(std::string_view method, std::string_view path) {
+  for (const Route& route : Routes()) {
+    if (route.method == method && TakesPath(route, path)) return &route;
   }
-  return request.path.starts_with(kPapersPrefix) &&
-         PaperPages::IsDownload(
-             std::string_view(request.path).substr(kPapersPrefix.size()));
+  return nullptr;
+}
+
+bool WebApp::IsSlow(const WebRequest& request) const {
+  const Route* route = FindRoute(request.method, request.path);
+  return route != nullptr && route->slow;
 }
 
 std::string WebApp::Cookie(std::string_view name, const std::string& value,
@@ -84,28 +213,25 @@ std::string WebApp::Cookie(std::string_view name, const std::string& value,
   return cookie;
 }
 
-WebResponse WebApp::Page(int status, const std::string& name, const Data& data,
-                         const Teacher* teacher,
-                         const std::string& title) const {
-  WebResponse response;
-  response.status = status;
-  response.body =
-      renderer_->RenderPage(name, data, PaperPages::Layout(teacher, title));
-  response.headers.emplace_back("Cache-Control", "no-store");
-  return response;
-}
-
 WebResponse WebApp::Refuse(int status, const Teacher* teacher,
                            const std::string& title,
                            const std::string& text) const {
-  return PaperPages::Message(*renderer_, teacher, status, title, text);
+  return PageLayout::Message(*renderer_, teacher, status, title, text);
+}
+
+WebResponse WebApp::NoRoute(const Teacher* teacher,
+                            const std::string& allowed) const {
+  if (allowed.empty()) {
+    return Refuse(404, teacher, "找不到页面", "这个地址不存在。");
+  }
+  WebResponse response = Refuse(405, teacher, "请求无效", "不支持这种请求。");
+  response.headers.emplace_back("Allow", allowed);
+  return response;
 }
 
 WebResponse WebApp::StaticFile(std::string_view name) const {
   const std::string* file = renderer_->StaticFile(std::string(name));
-  if (file == nullptr) {
-    return Refuse(404, nullptr, "找不到页面", "这个地址不存在。");
-  }
+  if (file == nullptr) return NoRoute(nullptr, "");
   WebResponse response;
   response.content_type = name.ends_with(".css") ? "text/css; charset=utf-8"
                                                  : "application/octet-stream";
@@ -167,14 +293,26 @@ WebResponse WebApp::LoginForm(const WebRequest& request,
   data.set("csrf", token);
   PageRenderer::SetText(&data, "error", error);
   data.set("username", username);
-  WebResponse response = Page(200, "login", data, nullptr, "登录");
+  WebResponse response =
+      PageLayout::Page(*renderer_, 200, "login", data, nullptr, "登录");
   response.headers.emplace_back("Set-Cookie",
                                 Cookie(kLoginCookie, token, false));
   return response;
 }
 
+WebResponse WebApp::LoginPage(const WebRequest& request) {
+  Teacher teacher;
+  if (FindTeacher(request, &teacher)) return Redirect("/");
+  return LoginForm(request, "", "");
+}
+
 WebResponse WebApp::Login(const WebRequest& request,
                           const HttpForm::Fields& form) {
+  if (!SameToken(Field(form, "csrf"),
+                 HttpForm::Cookie(request.cookie, kLoginCookie))) {
+    return Refuse(403, nullptr, "请求无效",
+                  "登录表单已失效，请重新打开登录页面。");
+  }
   const std::string username = Field(form, "username");
   const std::string password = Field(form, "password");
   const std::string address = ClientAddress(request);
@@ -220,8 +358,8 @@ WebResponse WebApp::PasswordForm(const Teacher& teacher,
   data.set("csrf", teacher.csrf_token);
   PageRenderer::SetText(&data, "error", done ? std::string() : message);
   data.set("done", done);
-  return Page(message.empty() || done ? 200 : 422, "password", data, &teacher,
-              "修改密码");
+  return PageLayout::Page(*renderer_, message.empty() || done ? 200 : 422,
+                          "password", data, &teacher, "修改密码");
 }
 
 WebResponse WebApp::ChangePassword(const Teacher& teacher,
@@ -245,68 +383,32 @@ WebResponse WebApp::ChangePassword(const Teacher& teacher,
   return PasswordForm(teacher, "", true);
 }
 
-WebResponse WebApp::TeacherPage(const WebRequest& request,
-                                const Teacher& teacher,
-                                const HttpForm::Fields& form) {
-  const std::string_view path = request.path;
-  const bool post = request.method == "POST";
-  if (path == "/") {
-    if (!post) return pages_->List(teacher);
-  } else if (path.starts_with(kPapersPrefix)) {
-    if (!post) {
-      return pages_->Paper(teacher, path.substr(kPapersPrefix.size()),
-                           request.query);
-    }
-  } else if (path == "/logout") {
-    if (post) return Logout(teacher);
-  } else if (path == "/password") {
-    return post ? ChangePassword(teacher, form, ClientAddress(request))
-                : PasswordForm(teacher, "", false);
-  } else if (path == "/compose") {
-    return post ? pages_->Compose(teacher, form, ClientAddress(request))
-                : pages_->ComposeForm(teacher, "");
-  } else if (path == "/recipes") {
-    return post ? pages_->SaveRecipe(teacher, form)
-                : pages_->Recipes(teacher, request.query);
-  } else {
-    return Refuse(404, &teacher, "找不到页面", "这个地址不存在。");
-  }
-  WebResponse response = Refuse(405, &teacher, "请求无效", "不支持这种请求。");
-  response.headers.emplace_back("Allow", post ? "GET" : "POST");
-  return response;
-}
-
 WebResponse WebApp::Handle(const WebRequest& request) {
-  const std::string_view path = request.path;
   const bool post = request.method == "POST";
-  if (!post && request.method != "GET") {
-    WebResponse response = Refuse(405, nullptr, "请求无效", "不支持这种请求。");
-    response.headers.emplace_back("Allow", "GET, POST");
-    return response;
+  if (!TakesMethod(request.method)) {
+    // For a path no route takes, every method the server takes.
+    const std::string allowed = MethodsOf(request.path);
+    return NoRoute(nullptr, allowed.empty() ? AllMethods() : allowed);
   }
-  if (path.starts_with(kStaticPrefix) && !post) {
-    return StaticFile(path.substr(kStaticPrefix.size()));
-  }
+  const Route* route = FindRoute(request.method, request.path);
+  const std::string_view rest =
+      route != nullptr && route->prefix
+          ? std::string_view(request.path).substr(route->path.size())
+          : std::string_view();
   HttpForm::Fields form;
   WebResponse refusal;
   if (post && !ReadForm(request, &form, &refusal)) return refusal;
-  Teacher teacher;
-  const bool logged_in = FindTeacher(request, &teacher);
-  if (path == "/login") {
-    if (!post) return logged_in ? Redirect("/") : LoginForm(request, "", "");
-    if (!SameToken(Field(form, "csrf"),
-                   HttpForm::Cookie(request.cookie, kLoginCookie))) {
-      return Refuse(403, nullptr, "请求无效",
-                    "登录表单已失效，请重新打开登录页面。");
-    }
-    return Login(request, form);
+  if (route != nullptr && !route->needs_teacher) {
+    return route->handler(*this, Call{request, rest, form, nullptr});
   }
-  if (!logged_in) {
+  Teacher teacher;
+  if (!FindTeacher(request, &teacher)) {
     if (!post) return Redirect("/login");
     return Refuse(403, nullptr, "请重新登录", "登录已失效，请重新登录。");
   }
   if (post && !SameToken(Field(form, "csrf"), teacher.csrf_token)) {
     return Refuse(403, &teacher, "请求无效", "表单已失效，请返回页面后重试。");
   }
-  return TeacherPage(request, teacher, form);
+  if (route == nullptr) return NoRoute(&teacher, MethodsOf(request.path));
+  return route->handler(*this, Call{request, rest, form, &teacher});
 }

@@ -1,26 +1,32 @@
 #ifndef WEB_WEB_APP_H_
 #define WEB_WEB_APP_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "web/compose_pages.h"
+#include "web/download_pages.h"
 #include "web/http_form.h"
 #include "web/login_limiter.h"
 #include "web/page_renderer.h"
-#include "web/paper_pages.h"
+#include "web/paper_view_pages.h"
+#include "web/recipe_pages.h"
 #include "web/request_handler.h"
 #include "web/session_store.h"
 #include "web/teacher.h"
 #include "web/web_accounts.h"
 #include "web/web_log.h"
 
-// The web front end's pages behind the server: logging in and out, the
-// sessions, the password page, and the checks every request passes before
-// a page sees it. A request reaches a teacher's page only with a live
-// session whose account still exists with the password it logged in with;
-// every POST must carry its session's CSRF token (403 and nothing done
-// otherwise); logins are limited per user name and per address (429). Safe
-// from several threads.
+// The web front end's pages behind the server: its route table, logging
+// in and out, the sessions, the password page, and the checks every
+// request passes before a page sees it. A request reaches a teacher's page
+// only with a live session whose account still exists with the password it
+// logged in with; every POST must carry its session's CSRF token (403 and
+// nothing done otherwise); logins are limited per user name and per
+// address (429). Which page answers a request, which requests are slow,
+// and the 404 and 405 answers all come from the one route table, Routes().
+// Safe from several threads.
 class WebApp : public RequestHandler {
  public:
   struct Options {
@@ -32,12 +38,63 @@ class WebApp : public RequestHandler {
     bool behind_proxy = false;
   };
 
+  // The pages of a logged-in teacher, each group its own class.
+  struct TeacherPages {
+    PaperViewPages* papers;
+    DownloadPages* downloads;
+    ComposePages* compose;
+    RecipePages* recipes;
+  };
+
+  // What a route's handler is given.
+  struct Call {
+    const WebRequest& request;
+    // For a prefix route, the path after the prefix; else empty.
+    std::string_view rest;
+    const HttpForm::Fields& form;  // a POST's form; empty for a GET
+    // Who sent it; null on a route that does not need a teacher.
+    const Teacher* teacher;
+  };
+
+  // One row of the route table: the requests it takes and who answers
+  // them.
+  struct Route {
+    std::string_view method;  // "GET" or "POST"
+    // The whole path, or when `prefix` its beginning.
+    std::string_view path;
+    bool prefix;
+    // For a prefix route: whether it takes the rest of the path after
+    // `path`; null takes any rest.
+    bool (*takes_rest)(std::string_view rest);
+    // Only for a logged-in teacher: without a session a GET goes to the
+    // login page and a POST is refused (403), and a POST must carry the
+    // session's CSRF token (403).
+    bool needs_teacher;
+    // Handled on the server's worker pool, never on an I/O thread (a
+    // password check, typesetting, composing): see IsSlow.
+    bool slow;
+    WebResponse (*handler)(WebApp& app, const Call& call);
+    // For a prefix route, a whole path it takes; else empty.
+    std::string_view example;
+  };
+
   WebApp(const Options& options, WebAccounts* accounts,
-         const PageRenderer* renderer, PaperPages* pages,
+         const PageRenderer* renderer, const TeacherPages& pages,
          SessionStore* sessions, LoginLimiter* limiter, WebLog* log);
 
+  // True when the route that takes `request` is slow.
   bool IsSlow(const WebRequest& request) const override;
+  // Answers `request` by its route, after the checks of that route. A path
+  // no route takes is 404 and a method a path's routes do not take is 405
+  // with Allow naming those they do, both after the checks of a teacher's
+  // page; a method no route takes at all is 405 at once.
   WebResponse Handle(const WebRequest& request) override;
+
+  // Every route, in the order they are tried: the first that takes a
+  // request answers it.
+  static std::span<const Route> Routes();
+  // The route that takes `method` on `path`, or null for none.
+  static const Route* FindRoute(std::string_view method, std::string_view path);
 
   static constexpr std::string_view kSessionCookie = "varneth_session";
   // Ties a login form to the browser that loaded it.
@@ -47,9 +104,17 @@ class WebApp : public RequestHandler {
   WebApp(const WebApp&) = delete;
   WebApp& operator=(const WebApp&) = delete;
 
+  // The answer to a request no route takes: 404 when `allowed` is empty
+  // (no route takes its path), else 405 with `allowed` ("GET, POST") as
+  // its Allow header.
+  WebResponse NoRoute(const Teacher* teacher, const std::string& allowed) const;
+
   WebResponse StaticFile(std::string_view name) const;
+  // GET /login: the form, or the teacher's papers when logged in already.
+  WebResponse LoginPage(const WebRequest& request);
   WebResponse LoginForm(const WebRequest& request, const std::string& error,
                         const std::string& username) const;
+  // POST /login: checks the form's token, then the password.
   WebResponse Login(const WebRequest& request, const HttpForm::Fields& form);
   WebResponse Logout(const Teacher& teacher);
   WebResponse PasswordForm(const Teacher& teacher, const std::string& message,
@@ -57,9 +122,6 @@ class WebApp : public RequestHandler {
   WebResponse ChangePassword(const Teacher& teacher,
                              const HttpForm::Fields& form,
                              const std::string& address);
-  // The pages of a logged-in teacher.
-  WebResponse TeacherPage(const WebRequest& request, const Teacher& teacher,
-                          const HttpForm::Fields& form);
 
   // Stores in *teacher who sent `request`; false without a live session of
   // an unchanged account (an ended one is removed).
@@ -69,9 +131,6 @@ class WebApp : public RequestHandler {
                 WebResponse* refusal) const;
   std::string Cookie(std::string_view name, const std::string& value,
                      bool remove) const;
-  WebResponse Page(int status, const std::string& name,
-                   const PageRenderer::Data& data, const Teacher* teacher,
-                   const std::string& title) const;
   WebResponse Refuse(int status, const Teacher* teacher,
                      const std::string& title, const std::string& text) const;
 
@@ -81,7 +140,7 @@ class WebApp : public RequestHandler {
   Options options_;
   WebAccounts* accounts_;
   const PageRenderer* renderer_;
-  PaperPages* pages_;
+  TeacherPages pages_;
   SessionStore* sessions_;
   LoginLimiter* limiter_;
   WebLog* log_;

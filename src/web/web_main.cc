@@ -16,12 +16,15 @@
 #include "accounts/accounts_file.h"
 #include "accounts/password_hash.h"
 #include "web/command_composer.h"
+#include "web/compose_pages.h"
+#include "web/download_pages.h"
 #include "web/http_server.h"
 #include "web/login_limiter.h"
 #include "web/page_renderer.h"
 #include "web/paper_downloads.h"
 #include "web/paper_library.h"
-#include "web/paper_pages.h"
+#include "web/paper_view_pages.h"
+#include "web/recipe_pages.h"
 #include "web/session_store.h"
 #include "web/teacher_recipes.h"
 #include "web/web_accounts.h"
@@ -180,15 +183,18 @@ int Serve(const Arguments& arguments) {
   PaperDownloads downloads(papers_program);
   TeacherRecipes own_recipes;
   CommandComposer composer(papers_program, &own_recipes);
-  PaperPages pages(&renderer, &library, &downloads, &composer, &own_recipes,
-                   &log);
+  DownloadPages download_pages(&renderer, &library, &downloads, &log);
+  PaperViewPages paper_pages(&renderer, &library, &download_pages, &composer);
+  ComposePages compose_pages(&renderer, &composer, &log);
+  RecipePages recipe_pages(&renderer, &composer, &own_recipes, &log);
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp::Options app_options;
   app_options.secure_cookies = arguments.secure_cookies;
   app_options.behind_proxy = arguments.behind_proxy;
-  WebApp app(app_options, &accounts, &renderer, &pages, &sessions, &limiter,
-             &log);
+  WebApp app(app_options, &accounts, &renderer,
+             {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
+             &sessions, &limiter, &log);
 
   const int cores =
       static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));

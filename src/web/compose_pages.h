@@ -1,0 +1,43 @@
+#ifndef WEB_COMPOSE_PAGES_H_
+#define WEB_COMPOSE_PAGES_H_
+
+#include <string>
+
+#include "web/http_form.h"
+#include "web/page_renderer.h"
+#include "web/paper_composer.h"
+#include "web/request_handler.h"
+#include "web/teacher.h"
+#include "web/web_log.h"
+
+// Composing papers on the web: the form that picks a recipe (a built-in
+// one or the teacher's own) and a number of versions (GET /compose), and
+// composing them (POST /compose), which saves every version and opens the
+// first. A refusal shows the form again with the composer's own message
+// and saves nothing. Composing blocks until the composer is done, so the
+// server calls it on its worker pool. Safe from several threads.
+class ComposePages {
+ public:
+  // Everything given must outlive this object.
+  ComposePages(const PageRenderer* renderer, PaperComposer* composer,
+               WebLog* log);
+
+  // GET /compose: the form, with `message` above it (then 422) unless it
+  // is empty.
+  WebResponse Form(const Teacher& teacher, const std::string& message) const;
+  // POST /compose: composes the versions of the recipe `form` names for
+  // `teacher` (their `address` goes to the log with each paper) and sends
+  // them to version A's page; the form with a message otherwise.
+  WebResponse Compose(const Teacher& teacher, const HttpForm::Fields& form,
+                      const std::string& address) const;
+
+ private:
+  ComposePages(const ComposePages&) = delete;
+  ComposePages& operator=(const ComposePages&) = delete;
+
+  const PageRenderer* renderer_;
+  PaperComposer* composer_;
+  WebLog* log_;
+};
+
+#endif  // WEB_COMPOSE_PAGES_H_

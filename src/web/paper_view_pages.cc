@@ -1,0 +1,157 @@
+#include "web/paper_view_pages.h"
+
+#include <vector>
+
+#include "answers/answer_evaluator.h"
+#include "notation/school_notation.h"
+#include "web/http_form.h"
+#include "web/page_layout.h"
+
+namespace {
+
+using Data = PageRenderer::Data;
+
+constexpr std::string_view kQuestionEnd = " = ?";
+
+// "2026-12-22 10:10:10" for the stamp "20261222_101010".
+std::string StampTime(std::string_view stamp) {
+  if (stamp.size() != 15) return std::string(stamp);
+  std::string time;
+  time.append(stamp.substr(0, 4)).append("-").append(stamp.substr(4, 2));
+  time.append("-").append(stamp.substr(6, 2)).append(" ");
+  time.append(stamp.substr(9, 2)).append(":").append(stamp.substr(11, 2));
+  time.append(":").append(stamp.substr(13, 2));
+  return time;
+}
+
+// The runs of school notation as template data: a list of {text} with
+// one of plain, sup or radicand set.
+Data NotationData(const std::vector<NotationRun>& runs) {
+  Data list = Data::type::list;
+  for (const NotationRun& run : runs) {
+    Data piece;
+    piece.set("text", run.text);
+    switch (run.style) {
+      case NotationRun::Style::kPlain:
+        piece.set("plain", true);
+        break;
+      case NotationRun::Style::kSuperscript:
+        piece.set("sup", true);
+        break;
+      case NotationRun::Style::kRadicand:
+        piece.set("radicand", true);
+        break;
+    }
+    list.push_back(piece);
+  }
+  return list;
+}
+
+// One question as template data: its number, its text in school notation
+// and, when asked for, its answer.
+Data QuestionData(const PaperSheet::Question& question, bool with_answer) {
+  Data data;
+  data.set("number", std::to_string(question.number));
+  const std::string_view text = question.text;
+  data.set("runs", NotationData(SchoolNotation::FromQuestion(text)));
+  data.set("blank",
+           Data(text.ends_with(kQuestionEnd) ? Data::type::bool_true
+                                             : Data::type::bool_false));
+  if (with_answer) {
+    data.set("has_answer", true);
+    data.set("answer", NotationData(SchoolNotation::FromAnswer(
+                           AnswerEvaluator::AnswerText(text))));
+  }
+  return data;
+}
+
+}  // namespace
+
+PaperViewPages::PaperViewPages(const PageRenderer* renderer,
+                               PaperLibrary* library,
+                               const DownloadPages* downloads,
+                               const PaperComposer* composer)
+    : renderer_(renderer),
+      library_(library),
+      downloads_(downloads),
+      composer_(composer) {}
+
+std::shared_ptr<const std::string> PaperViewPages::ListBody(
+    const PaperLibrary::Papers& papers, const std::string& username) const {
+  {
+    std::lock_guard<std::mutex> lock(lists_mutex_);
+    auto found = lists_.find(username);
+    if (found != lists_.end() && found->second.papers == papers) {
+      return found->second.body;
+    }
+  }
+  Data rows = Data::type::list;
+  for (const PaperLibrary::Summary& paper : *papers) {
+    Data row;
+    row.set("stamp", paper.stamp);
+    row.set("time", StampTime(paper.stamp));
+    row.set("title", paper.sheet.title.empty() ? paper.sheet.level_name + "试卷"
+                                               : paper.sheet.title);
+    PageRenderer::SetText(&row, "version", paper.sheet.version);
+    row.set("count", std::to_string(paper.sheet.question_count));
+    row.set("downloads", downloads_->Links(paper.stamp));
+    rows.push_back(row);
+  }
+  Data data;
+  data.set("papers", rows);
+  data.set("none", papers->empty());
+  data.set("can_compose", composer_->Available());
+  auto body =
+      std::make_shared<const std::string>(renderer_->Render("papers", data));
+  std::lock_guard<std::mutex> lock(lists_mutex_);
+  lists_[username] = RenderedList{papers, body};
+  return body;
+}
+
+WebResponse PaperViewPages::List(const Teacher& teacher) const {
+  const PaperLibrary::Papers papers = library_->List(teacher.username);
+  const std::shared_ptr<const std::string> body =
+      ListBody(papers, teacher.username);
+  return PageLayout::Html(
+      200,
+      renderer_->RenderInLayout(*body, PageLayout::Data(&teacher, "我的试卷")));
+}
+
+WebResponse PaperViewPages::Paper(const Teacher& teacher,
+                                  std::string_view stamp,
+                                  std::string_view query) const {
+  PaperSheet sheet;
+  if (!library_->Load(teacher.username, stamp, &sheet)) {
+    return PageLayout::NotFound(*renderer_, teacher);
+  }
+  HttpForm::Fields fields;
+  std::string error;
+  const bool with_answers = HttpForm::ParseUrlEncoded(query, &fields, &error) &&
+                            fields.count("answers") != 0 &&
+                            fields.at("answers") == "1";
+  Data sections = Data::type::list;
+  for (const PaperSheet::Section& section : sheet.sections) {
+    Data questions = Data::type::list;
+    for (const PaperSheet::Question& question : section.questions) {
+      questions.push_back(QuestionData(question, with_answers));
+    }
+    Data entry;
+    PageRenderer::SetText(&entry, "heading", section.heading);
+    entry.set("questions", questions);
+    sections.push_back(entry);
+  }
+  const std::string title =
+      sheet.title.empty() ? sheet.level_name + "试卷" : sheet.title;
+  const std::string stamp_text(stamp);
+  Data data;
+  data.set("title", title);
+  data.set("time", StampTime(stamp));
+  data.set("level", sheet.level_name);
+  PageRenderer::SetText(&data, "version", sheet.version);
+  data.set("count", std::to_string(sheet.question_count));
+  data.set("sections", sections);
+  data.set("answers", with_answers);
+  data.set("stamp", stamp_text);
+  data.set("downloads", downloads_->Links(stamp_text));
+  return PageLayout::Page(*renderer_, 200, "paper", data, &teacher, title);
+}

@@ -1,0 +1,508 @@
+// WebApp::Handle in process, with the collaborators varneth-web wires up
+// (the accounts setting, the papers, the templates of src/web/templates,
+// the sessions, the login limits, the log) over a scratch directory: the
+// whole answers of the main pages and refusals, and the route table's
+// promise that its slow routes, and only they, run on the server's worker
+// pool.
+
+#include "web/web_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "accounts/password_hash.h"
+#include "test_support.h"
+#include "web/command_composer.h"
+#include "web/compose_pages.h"
+#include "web/download_pages.h"
+#include "web/http_server.h"
+#include "web/login_limiter.h"
+#include "web/page_renderer.h"
+#include "web/paper_downloads.h"
+#include "web/paper_library.h"
+#include "web/paper_view_pages.h"
+#include "web/recipe_pages.h"
+#include "web/session_store.h"
+#include "web/teacher_recipes.h"
+#include "web/web_accounts.h"
+#include "web/web_log.h"
+#include "web_client.h"
+
+namespace {
+
+using testing_support::CachedFixtureHash;
+using testing_support::ListDirectory;
+using testing_support::ReadFile;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+constexpr char kPassword[] = "richtig-8";
+constexpr char kStamp[] = "20261221_090000";
+// The login form's token as the test's browser holds it in its login
+// cookie; the form then carries this one instead of a fresh random one.
+const std::string kLoginToken(64, 'a');
+const std::string kLoginCookie = "varneth_login=" + kLoginToken;
+// What stands for the session's random CSRF token in an expected page.
+constexpr char kCsrfMask[] = "<session-csrf>";
+constexpr char kHtml[] = "text/html; charset=utf-8";
+
+// 张三1's one saved paper, as the compose command writes it, with a title
+// that is markup.
+std::string Paper() {
+  return std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + kStamp +
+         "\n题目数量: 3\n方案: 口算<练习>\n学段: 小学\n版本: B\n种子: 42\n"
+         "版式: 试卷\n纸张: A4\n==============================\n\n"
+         "一、口算（每题2分，共4分）\n\n第1题: 3 + 5 = ?\n\n"
+         "第2题: 12 / 4 = ?\n\n二、有余数的除法\n\n第3题: 17 / 5 = ?……?\n\n";
+}
+
+// A whole page as templates/layout.mustache frames `main`; `bar` is what
+// the header shows after the brand.
+std::string Framed(const std::string& title, const std::string& bar,
+                   const std::string& main) {
+  return "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n"
+         "<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
+         "content=\"width=device-width, initial-scale=1\">\n<title>" +
+         title +
+         " - Varneth</title>\n<link rel=\"stylesheet\" "
+         "href=\"/static/style.css\">\n</head>\n<body>\n<header "
+         "class=\"bar\">\n<a class=\"brand\" href=\"/\">Varneth 组卷</a>\n" +
+         bar + "</header>\n<main>\n" + main + "\n</main>\n</body>\n</html>\n";
+}
+
+// The header of a page of nobody logged in, and of 张三1's pages.
+constexpr char kNobodyBar[] = "\n";
+constexpr char kZhangBar[] = R"(<nav>
+<a href="/">我的试卷</a>
+<a href="/compose">组卷</a>
+<a href="/recipes">组卷方案</a>
+<a href="/password">修改密码</a>
+</nav>
+<form class="logout" method="post" action="/logout">
+<input type="hidden" name="csrf" value="<session-csrf>">
+<span class="who">张三1（小学老师）</span>
+<button type="submit">退出登录</button>
+</form>
+)";
+
+// The login page, with `error` above the form (a whole line, or "") and
+// `username` in its field.
+std::string LoginPage(const std::string& error, const std::string& username,
+                      const std::string& token) {
+  return Framed("登录", kNobodyBar,
+                "<h1>教师登录</h1>\n" + error +
+                    "\n<form class=\"card\" method=\"post\" "
+                    "action=\"/login\">\n<input type=\"hidden\" name=\"csrf\" "
+                    "value=\"" +
+                    token +
+                    "\">\n<label for=\"username\">用户名</label>\n<input "
+                    "id=\"username\" name=\"username\" "
+                    "autocomplete=\"username\" required value=\"" +
+                    username +
+                    "\">\n<label for=\"password\">密码</label>\n<input "
+                    "id=\"password\" name=\"password\" type=\"password\" "
+                    "autocomplete=\"current-password\" required>\n<button "
+                    "type=\"submit\">登录</button>\n</form>\n");
+}
+
+// A message page of 张三1's.
+std::string MessagePage(const std::string& title, const std::string& text) {
+  return Framed(title, kZhangBar,
+                "<h1>" + title + "</h1>\n<p class=\"message\">" + text +
+                    "</p>\n<p><a href=\"/\">返回首页</a></p>\n");
+}
+
+// The links to the downloads of the paper, as both pages show them.
+constexpr char kDownloadLinks[] =
+    R"(<a href="/papers/20261221_090000.pdf">学生卷 PDF</a> )"
+    R"(<a href="/papers/20261221_090000-key.pdf">答案 PDF</a> )"
+    R"(<a href="/papers/20261221_090000-teacher.pdf">教师版 PDF</a> )"
+    R"(<a href="/papers/20261221_090000.docx">Word 文件</a> )";
+
+// An answer as the test expects it whole.
+struct Answer {
+  int status;
+  Headers headers;
+  std::string body;
+};
+
+// varneth-web's objects, wired as web_main.cc wires them, in the working
+// directory.
+struct Site {
+  explicit Site(std::FILE* log_file)
+      : log(log_file),
+        accounts("accounts.conf"),
+        renderer(VARNETH_WEB_DATA_DIR),
+        downloads(VARNETH_PAPERS_BINARY),
+        composer(VARNETH_PAPERS_BINARY, &own_recipes),
+        download_pages(&renderer, &library, &downloads, &log),
+        paper_pages(&renderer, &library, &download_pages, &composer),
+        compose_pages(&renderer, &composer, &log),
+        recipe_pages(&renderer, &composer, &own_recipes, &log),
+        app({}, &accounts, &renderer,
+            {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
+            &sessions, &limiter, &log) {}
+
+  WebLog log;
+  WebAccounts accounts;
+  PageRenderer renderer;
+  PaperLibrary library;
+  PaperDownloads downloads;
+  TeacherRecipes own_recipes;
+  CommandComposer composer;
+  DownloadPages download_pages;
+  PaperViewPages paper_pages;
+  ComposePages compose_pages;
+  RecipePages recipe_pages;
+  SessionStore sessions;
+  LoginLimiter limiter;
+  WebApp app;
+};
+
+WebRequest Get(const std::string& target, const std::string& cookie) {
+  WebRequest request;
+  request.method = "GET";
+  const std::size_t question = target.find('?');
+  request.path = target.substr(0, question);
+  if (question != std::string::npos) {
+    request.query = target.substr(question + 1);
+  }
+  request.cookie = cookie;
+  request.peer_address = "127.0.0.1";
+  return request;
+}
+
+WebRequest Post(const std::string& path, const std::string& body,
+                const std::string& cookie) {
+  WebRequest request = Get(path, cookie);
+  request.method = "POST";
+  request.content_type = "application/x-www-form-urlencoded";
+  request.body = body;
+  return request;
+}
+
+// The form of a login as 张三1 with `password`, carrying the login token.
+std::string LoginForm(const std::string& password) {
+  return "username=%E5%BC%A0%E4%B8%891&password=" + password +
+         "&csrf=" + kLoginToken;
+}
+
+class WebAppTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(PasswordHash::Init());
+    ASSERT_TRUE(
+        WriteFile("accounts.conf",
+                  "张三1 primary " + CachedFixtureHash(kPassword) + "\n"));
+    std::filesystem::create_directories("exams/zhangsan1");
+    ASSERT_TRUE(
+        WriteFile(std::string("exams/zhangsan1/") + kStamp + ".txt", Paper()));
+    log_file_ = std::fopen("web.log", "w");
+    ASSERT_NE(log_file_, nullptr);
+    site_ = std::make_unique<Site>(log_file_);
+    ASSERT_TRUE(site_->accounts.loaded()) << site_->accounts.load_error();
+    std::string error;
+    ASSERT_TRUE(site_->renderer.Load(&error)) << error;
+  }
+
+  void TearDown() override {
+    site_.reset();
+    if (log_file_ != nullptr) std::fclose(log_file_);
+  }
+
+  WebResponse Handle(const WebRequest& request) {
+    return site_->app.Handle(request);
+  }
+
+  // Logs 张三1 in through the login form; stores the session's cookie and
+  // its CSRF token.
+  void LogIn() {
+    const WebResponse response =
+        Handle(Post("/login", LoginForm(kPassword), kLoginCookie));
+    ASSERT_EQ(response.status, 303);
+    std::string id;
+    for (const auto& [name, value] : response.headers) {
+      if (name == "Set-Cookie" && value.starts_with("varneth_session=")) {
+        id = value.substr(std::string("varneth_session=").size(), 64);
+      }
+    }
+    SessionStore::Session session;
+    ASSERT_TRUE(site_->sessions.Find(id, &session));
+    session_ = "varneth_session=" + id;
+    csrf_ = session.csrf_token;
+    ASSERT_EQ(csrf_.size(), 64u);
+  }
+
+  // Compares `response` whole with `expected`, the session's CSRF token
+  // written as kCsrfMask in it.
+  void ExpectAnswer(const WebResponse& response, const Answer& expected) {
+    EXPECT_EQ(response.status, expected.status);
+    EXPECT_EQ(response.content_type, kHtml);
+    EXPECT_EQ(response.headers, expected.headers);
+    std::string body = response.body;
+    for (std::size_t at = csrf_.empty() ? std::string::npos : body.find(csrf_);
+         at != std::string::npos; at = body.find(csrf_, at)) {
+      body.replace(at, csrf_.size(), kCsrfMask);
+    }
+    EXPECT_EQ(body, expected.body);
+  }
+
+  ScopedTempDir dir_;
+  std::FILE* log_file_ = nullptr;
+  std::unique_ptr<Site> site_;
+  std::string session_;  // the Cookie header of 张三1's session
+  std::string csrf_;
+};
+
+const Headers kNoStore = {{"Cache-Control", "no-store"}};
+
+// ---- Logging in. ----
+
+TEST_F(WebAppTest, LoginPageCarriesTheTokenOfItsLoginCookie) {
+  ExpectAnswer(
+      Handle(Get("/login", kLoginCookie)),
+      {200,
+       {{"Cache-Control", "no-store"},
+        {"Set-Cookie", kLoginCookie + "; Path=/; HttpOnly; SameSite=Strict"}},
+       LoginPage("", "", kLoginToken)});
+}
+
+TEST_F(WebAppTest, LoginPageWithoutLoginCookieCarriesAFreshToken) {
+  const WebResponse response = Handle(Get("/login", ""));
+  ASSERT_EQ(response.headers.size(), 2u);
+  const std::string& cookie = response.headers[1].second;
+  ASSERT_TRUE(cookie.starts_with("varneth_login=")) << cookie;
+  const std::string token = cookie.substr(14, 64);
+  ASSERT_EQ(token.size(), 64u);
+  EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(token, kLoginToken);
+  // But for the random token, the page and its cookie are those above.
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(
+      response.headers,
+      (Headers{{"Cache-Control", "no-store"},
+               {"Set-Cookie", "varneth_login=" + token +
+                                  "; Path=/; HttpOnly; SameSite=Strict"}}));
+  EXPECT_EQ(response.body, LoginPage("", "", token));
+}
+
+TEST_F(WebAppTest, FailedLoginShowsTheFormAgainWithTheNameAndLogsIt) {
+  ExpectAnswer(
+      Handle(Post("/login", LoginForm("falsch-123"), kLoginCookie)),
+      {200,
+       {{"Cache-Control", "no-store"},
+        {"Set-Cookie", kLoginCookie + "; Path=/; HttpOnly; SameSite=Strict"}},
+       LoginPage(
+           "<p class=\"error\" role=\"alert\">请输入正确的用户名、密码</p>",
+           "张三1", kLoginToken)});
+  EXPECT_EQ(ReadFile("web.log"), "登录失败 用户 张三1 地址 127.0.0.1\n");
+  EXPECT_EQ(site_->sessions.size(), 0u);
+}
+
+// ---- A teacher's papers. ----
+
+TEST_F(WebAppTest, PaperListShowsTheSavedPaperWithItsDownloads) {
+  LogIn();
+  ExpectAnswer(
+      Handle(Get("/", session_)), {200, kNoStore,
+                                   Framed("我的试卷", kZhangBar,
+                                          std::string(R"(<h1>我的试卷</h1>
+<p><a class="button" href="/compose">组一份新试卷</a></p>
+
+<ul class="papers">
+<li class="paper">
+<a class="paper-title" href="/papers/20261221_090000">口算&lt;练习&gt;（B 卷）</a>
+<span class="meta"><time>2026-12-21 09:00:00</time> · 3 题</span>
+<span class="downloads">)") + kDownloadLinks +
+                                              R"(</span>
+</li>
+</ul>
+)")});
+}
+
+TEST_F(WebAppTest, PaperPageShowsSectionsInSchoolNotation) {
+  LogIn();
+  ExpectAnswer(Handle(Get(std::string("/papers/") + kStamp, session_)),
+               {200, kNoStore,
+                Framed("口算&lt;练习&gt;", kZhangBar,
+                       std::string(R"(<h1>口算&lt;练习&gt;（B 卷）</h1>
+<p class="meta">小学 · 3 题 · <time>2026-12-21 09:00:00</time></p>
+<p class="actions">
+
+<a class="button" href="/papers/20261221_090000?answers=1">显示答案</a>
+)") + kDownloadLinks +
+                           R"(
+</p>
+<section class="section">
+<h2>一、口算（每题2分，共4分）</h2>
+<ol class="questions">
+<li class="question"><span class="number">1.</span> <span class="math">3 + 5 = <span class="blank"></span></span></li>
+<li class="question"><span class="number">2.</span> <span class="math">12 ÷ 4 = <span class="blank"></span></span></li>
+</ol>
+</section>
+<section class="section">
+<h2>二、有余数的除法</h2>
+<ol class="questions">
+<li class="question"><span class="number">3.</span> <span class="math">17 ÷ 5 = ?……?</span></li>
+</ol>
+</section>
+)")});
+}
+
+// ---- What no route takes. ----
+
+TEST_F(WebAppTest, UnknownPathIsNotFoundForATeacherAndLoginForAStranger) {
+  LogIn();
+  ExpectAnswer(Handle(Get("/nothing", session_)),
+               {404, kNoStore, MessagePage("找不到页面", "这个地址不存在。")});
+  const WebResponse stranger = Handle(Get("/nothing", ""));
+  EXPECT_EQ(stranger.status, 303);
+  EXPECT_EQ(stranger.headers,
+            (Headers{{"Location", "/login"}, {"Cache-Control", "no-store"}}));
+}
+
+TEST_F(WebAppTest, KnownPathWithAnotherMethodIsRefusedWithItsMethods) {
+  LogIn();
+  ExpectAnswer(Handle(Get("/logout", session_)),
+               {405,
+                {{"Cache-Control", "no-store"}, {"Allow", "POST"}},
+                MessagePage("请求无效", "不支持这种请求。")});
+  const std::string token = "csrf=" + csrf_;
+  struct Case {
+    WebRequest request;
+    std::string allow;
+  };
+  WebRequest remove = Get("/login", "");
+  remove.method = "DELETE";
+  WebRequest remove_unknown = Get("/nothing", session_);
+  remove_unknown.method = "PUT";
+  const Case cases[] = {
+      {Post("/", token, session_), "GET"},
+      {Post(std::string("/papers/") + kStamp + ".pdf", token, session_), "GET"},
+      {Post("/static/style.css", token, session_), "GET"},
+      {remove, "GET, POST"},
+      // A method no route takes, on a path none takes: every method.
+      {remove_unknown, "GET, POST"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.request.method + " " + c.request.path);
+    const WebResponse response = Handle(c.request);
+    EXPECT_EQ(response.status, 405);
+    EXPECT_EQ(response.headers,
+              (Headers{{"Cache-Control", "no-store"}, {"Allow", c.allow}}));
+  }
+}
+
+// ---- Every POST of a teacher carries the session's token. ----
+
+TEST_F(WebAppTest, TeacherPostsWithoutTheSessionTokenAreForbiddenAndDoNothing) {
+  LogIn();
+  const std::string accounts = ReadFile("accounts.conf");
+  int posts = 0;
+  for (const WebApp::Route& route : WebApp::Routes()) {
+    if (route.method != "POST" || !route.needs_teacher) continue;
+    ++posts;
+    const std::string path(route.prefix ? route.example : route.path);
+    SCOPED_TRACE(path);
+    // Every field any of these forms reads, but the token.
+    ExpectAnswer(Handle(Post(path,
+                             "old=" + std::string(kPassword) +
+                                 "&new=anderes-9&new2=anderes-9&recipe=%E6%9C%"
+                                 "89%E4%BD%99%E6%95%B0%E7%9A%84%E9%99%A4%E6%B3%"
+                                 "95&versions=1&s1_count=5",
+                             session_)),
+                 {403, kNoStore,
+                  MessagePage("请求无效", "表单已失效，请返回页面后重试。")});
+  }
+  EXPECT_GE(posts, 4);  // logout, password, compose, recipes at least
+  EXPECT_EQ(Handle(Get("/", session_)).status, 200);
+  EXPECT_EQ(ReadFile("accounts.conf"), accounts);
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            (std::vector<std::string>{std::string(kStamp) + ".txt"}));
+}
+
+// ---- Slow routes run on the worker pool. ----
+
+// Hands each request to the site's pages and records the thread that
+// handled it, by method and path.
+class RecordingHandler : public RequestHandler {
+ public:
+  explicit RecordingHandler(WebApp* app) : app_(app) {}
+
+  bool IsSlow(const WebRequest& request) const override {
+    return app_->IsSlow(request);
+  }
+  WebResponse Handle(const WebRequest& request) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      threads_[request.method + " " + request.path] =
+          std::this_thread::get_id();
+    }
+    return app_->Handle(request);
+  }
+  // The thread that handled `key` ("GET /"); a default id for none.
+  std::thread::id ThreadOf(const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = threads_.find(key);
+    return found == threads_.end() ? std::thread::id() : found->second;
+  }
+
+ private:
+  WebApp* app_;
+  std::mutex mutex_;
+  std::map<std::string, std::thread::id> threads_;
+};
+
+TEST_F(WebAppTest, EverySlowRouteAndNoOtherRunsOnTheWorkerPool) {
+  RecordingHandler handler(&site_->app);
+  HttpServer::Options options;
+  options.port = 0;
+  options.io_threads = 1;  // the thread that runs Run
+  options.worker_threads = 2;
+  HttpServer server(options, &handler, &site_->log);
+  std::string error;
+  ASSERT_TRUE(server.Listen(&error)) << error;
+  const std::string url = server.Url();
+  const int port = std::stoi(url.substr(url.rfind(':') + 1));
+  std::thread io_thread([&server] { server.Run(); });
+  int slow = 0;
+  int fast = 0;
+  for (const WebApp::Route& route : WebApp::Routes()) {
+    const std::string method(route.method);
+    const std::string path(route.prefix ? route.example : route.path);
+    SCOPED_TRACE(method + " " + path);
+    // The request sent is this route's.
+    ASSERT_EQ(WebApp::FindRoute(method, path), &route);
+    const web_testing::HttpReply reply = web_testing::SendRaw(
+        port, method + " " + path +
+                  " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                  "application/x-www-form-urlencoded\r\nContent-Length: "
+                  "0\r\nConnection: close\r\n\r\n");
+    ASSERT_TRUE(reply.ok);
+    const std::thread::id thread = handler.ThreadOf(method + " " + path);
+    ASSERT_NE(thread, std::thread::id());
+    if (route.slow) {
+      ++slow;
+      EXPECT_NE(thread, io_thread.get_id());
+    } else {
+      ++fast;
+      EXPECT_EQ(thread, io_thread.get_id());
+    }
+  }
+  server.Stop();
+  io_thread.join();
+  EXPECT_GT(slow, 0);
+  EXPECT_GT(fast, 0);
+}
+
+}  // namespace
