@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/unicode_text.h"
 #include "web/http_form.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -20,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     if (fields.size() > HttpForm::kMaxFields) std::abort();
     std::string encoded;
     for (const auto& [name, value] : fields) {
-      if (!HttpForm::IsValidUtf8(name) || !HttpForm::IsValidUtf8(value)) {
+      if (!UnicodeText::IsWellFormed(name) ||
+          !UnicodeText::IsWellFormed(value)) {
         std::abort();
       }
       if (!encoded.empty()) encoded += '&';

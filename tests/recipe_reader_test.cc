@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "accounts/username_text.h"
 #include "os/env.h"
 #include "test_support.h"
 
@@ -332,6 +333,51 @@ TEST(RecipeReaderTest, ATitleTakenFromTheFileNameKeepsTheRules) {
     EXPECT_TRUE(RecipeReader::Parse("title = \"t\"\n[[section]]\ncount = 1\n",
                                     "r.toml", name, &recipe, nullptr, &error))
         << error;
+  }
+}
+
+// Every text of a recipe refuses what cannot be seen, as a user name does
+// (U+3164 HANGUL FILLER among it), with the message for invisible
+// characters; what shows, unusual blanks and marks too, is kept.
+TEST(RecipeReaderTest, TextsRefuseWhatUserNamesRefuseAsInvisible) {
+  const std::string invisible =
+      "不能含有改变文字方向的控制符或不可见的格式字符";
+  const std::string sec = "[[section]]\ncount = 1\n";
+  const std::string refused[] = {"\u3164", "\u115F",    "\uFFA0", "\u200B",
+                                 "\u2060", "\uFEFF",    "\uFE0F", "\u2066",
+                                 "\u180E", "\U000E0001"};
+  for (const std::string& c : refused) {
+    std::string reason;
+    EXPECT_FALSE(UsernameText::CheckCharacters("张三" + c, &reason)) << c;
+    const std::string text = "期中" + c + "测验";
+    const std::pair<std::string, std::string> cases[] = {
+        {"title = \"" + text + "\"\n" + sec, "1 行，title："},
+        {"school = \"" + text + "\"\n" + sec, "1 行，school："},
+        {"grade = \"" + text + "\"\n" + sec, "1 行，grade："},
+        {"description = \"" + text + "\"\n" + sec, "1 行，description："},
+        {sec + "heading = \"" + text + "\"\n", "3 行，第 1 节的 heading："},
+    };
+    for (const auto& [toml, where] : cases) {
+      Recipe recipe;
+      std::string error;
+      EXPECT_FALSE(Parse(toml, &recipe, &error)) << toml;
+      EXPECT_EQ(error, "方案文件 r.toml 第 " + where + invisible) << toml;
+    }
+    Recipe recipe;
+    std::string error;
+    EXPECT_FALSE(
+        RecipeReader::Parse(sec, "r.toml", text, &recipe, nullptr, &error));
+    EXPECT_EQ(error,
+              "方案文件 r.toml 第 1 行，title：未给出，而文件名不能用作标题：" +
+                  invisible);
+  }
+  for (const std::string text :
+       {"期中\u3000测验", "期中\u00A0测验", "Cafe\u0301", "①②"}) {
+    Recipe recipe;
+    std::string error;
+    EXPECT_TRUE(Parse("title = \"" + text + "\"\n" + sec, &recipe, &error))
+        << error;
+    EXPECT_EQ(recipe.title, text);
   }
 }
 

@@ -26,6 +26,7 @@
 #include "os/console_output.h"
 #include "os/env.h"
 #include "os/out_of_memory.h"
+#include "text/unicode_text.h"
 
 namespace {
 
@@ -123,37 +124,13 @@ int UsageError(const std::string& message) {
 
 // ---- Console tables. ----
 
-// Columns a terminal gives `text`: two for East Asian wide characters, one
-// for everything else.
-size_t DisplayWidth(const std::string& text) {
-  size_t width = 0;
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = length == 1   ? lead
-                 : length == 2 ? lead & 0x1F
-                 : length == 3 ? lead & 0x0F
-                               : lead & 0x07;
-    for (size_t k = 1; k < length && i + k < text.size(); ++k) {
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
-                (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
-                (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-                (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
-    width += wide ? 2 : 1;
-    i += length;
-  }
-  return width;
-}
-
 // Prints `rows` as left-aligned columns two blanks apart.
 void PrintTable(const std::vector<std::vector<std::string>>& rows) {
   std::vector<size_t> widths;
   for (const auto& row : rows) {
     widths.resize(std::max(widths.size(), row.size()), 0);
     for (size_t i = 0; i < row.size(); ++i) {
-      widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+      widths[i] = std::max(widths[i], UnicodeText::DisplayWidth(row[i]));
     }
   }
   for (const auto& row : rows) {
@@ -161,7 +138,7 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows) {
     for (size_t i = 0; i < row.size(); ++i) {
       line += row[i];
       if (i + 1 < row.size()) {
-        line.append(widths[i] - DisplayWidth(row[i]) + 2, ' ');
+        line.append(widths[i] - UnicodeText::DisplayWidth(row[i]) + 2, ' ');
       }
     }
     std::cout << line << "\n";
@@ -821,7 +798,7 @@ std::string Usage() {
       synopsis += ' ';
       synopsis += command.operands;
     }
-    const size_t width = DisplayWidth(synopsis);
+    const size_t width = UnicodeText::DisplayWidth(synopsis);
     usage += "  " + synopsis +
              std::string(width < kColumn ? kColumn - width : 0, ' ') + "  " +
              std::string(command.description) + "\n";

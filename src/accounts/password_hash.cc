@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/unicode_text.h"
+
 namespace {
 
 // The bytes that split a login line (the C locale's whitespace).
@@ -101,12 +103,7 @@ bool PasswordHash::IsAcceptablePassword(const std::string& password,
     *reason = "密码不能含有空白字符（空格、制表符等）";
     return false;
   }
-  size_t characters = 0;
-  for (char byte : password) {
-    // Every byte but a UTF-8 continuation byte starts a character.
-    if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++characters;
-  }
-  if (characters < kMinPasswordCharacters) {
+  if (UnicodeText::CountCharacters(password) < kMinPasswordCharacters) {
     *reason = "密码太短：至少需要 " + std::to_string(kMinPasswordCharacters) +
               " 个字符（每个汉字算一个字符）";
     return false;

@@ -43,7 +43,8 @@ class PasswordHash {
   // `hash` into *limits. False when that part is not in this form.
   static bool ReadLimits(const std::string& hash, Limits* limits);
 
-  // The fewest characters (UTF-8 code points, not bytes) a new password has.
+  // The fewest characters (UTF-8 code points, not bytes, as
+  // UnicodeText::CountCharacters counts them) a new password has.
   static constexpr size_t kMinPasswordCharacters = 8;
 
   // True when `password` may be stored: at least kMinPasswordCharacters

@@ -1,15 +1,14 @@
 #include "accounts/username_text.h"
 
 #include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
+
+#include "text/unicode_text.h"
 
 namespace {
 
@@ -21,43 +20,6 @@ constexpr std::string_view kInvisible =
 constexpr std::string_view kBlank =
     "用户名不能含有显示为空白的字符（如盲文空白）：";
 constexpr std::string_view kNoGlyph = "用户名不能含有未分配或私用区的字符：";
-
-// Characters that ICU gives a visible category but that show as an empty
-// cell: the Braille blank, the Hangul fillers, the musical null notehead and
-// the Khitan filler. (The fillers are default ignorable too; they stand here
-// so that the rule does not hang on that.)
-constexpr UChar32 kBlankLooking[] = {0x115F, 0x1160,  0x2800, 0x3164,
-                                     0xFFA0, 0x16FE4, 0x1D159};
-
-bool IsBlankLooking(UChar32 c) {
-  for (UChar32 blank : kBlankLooking) {
-    if (c == blank) return true;
-  }
-  return false;
-}
-
-bool IsSpaceOrControl(UChar32 c) {
-  return u_isUWhiteSpace(c) || u_charType(c) == U_CONTROL_CHAR;
-}
-
-bool IsInvisible(UChar32 c) {
-  return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) ||
-         u_charType(c) == U_FORMAT_CHAR;
-}
-
-// Unassigned code points (noncharacters among them) and private use ones
-// have no glyph that every reader shares.
-bool HasNoAgreedGlyph(UChar32 c) {
-  const int8_t type = u_charType(c);
-  return type == U_UNASSIGNED || type == U_PRIVATE_USE_CHAR ||
-         type == U_SURROGATE;
-}
-
-std::string CodePointName(UChar32 c) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-  return name;
-}
 
 // The checker that computes skeletons, opened once; null when ICU cannot
 // open one.
@@ -140,39 +102,35 @@ const std::vector<std::string>& AsciiSkeletons() {
 
 bool UsernameText::CheckCharacters(std::string_view username,
                                    std::string* reason) {
-  const auto* bytes = reinterpret_cast<const uint8_t*>(username.data());
-  const auto length = static_cast<int32_t>(username.size());
-  if (username.size() > static_cast<size_t>(INT32_MAX)) {
-    *reason = kNotUtf8;
-    return false;
-  }
-  for (int32_t pos = 0; pos < length;) {
+  for (std::size_t pos = 0; pos < username.size();) {
     // Printable ASCII, the common case, shows as itself.
-    if (bytes[pos] > 0x20 && bytes[pos] < 0x7F) {
+    const auto byte = static_cast<unsigned char>(username[pos]);
+    if (byte > 0x20 && byte < 0x7F) {
       ++pos;
       continue;
     }
-    UChar32 c;
-    U8_NEXT(bytes, pos, length, c);
-    if (c < 0) {
+    char32_t c;
+    if (!UnicodeText::NextCodePoint(username, &pos, &c)) {
       *reason = kNotUtf8;
       return false;
     }
-    std::string_view what;
-    if (IsSpaceOrControl(c)) {
+    // Line and paragraph separators are white space.
+    if (UnicodeText::IsWhiteSpace(c) ||
+        UnicodeText::KindOf(c) == UnicodeText::Kind::kControl) {
       *reason = kSpaceOrControl;
       return false;
     }
-    if (IsInvisible(c)) {
-      what = kInvisible;
-    } else if (IsBlankLooking(c)) {
+    std::string_view what;
+    if (!UnicodeText::IsShown(c)) {
+      what = kInvisible;  // a direction control or an invisible character
+    } else if (UnicodeText::LooksBlank(c)) {
       what = kBlank;
-    } else if (HasNoAgreedGlyph(c)) {
+    } else if (!UnicodeText::HasAgreedGlyph(c)) {
       what = kNoGlyph;
     } else {
       continue;
     }
-    *reason = std::string(what) + CodePointName(c);
+    *reason = std::string(what) + UnicodeText::CodePointName(c);
     return false;
   }
   return true;

@@ -13,9 +13,9 @@
 // use). Two names look alike when their confusable skeletons (Unicode's
 // UTS #39, as ICU computes them, of the names with their width and
 // compatibility forms folded by NFKC) are equal, as "zhangsanl" and
-// "zhangsan1" are, or the fullwidth "张三１" and "张三1". Character
-// properties, folding and skeletons come from ICU. Holds no state; safe to
-// call from any thread.
+// "zhangsan1" are, or the fullwidth "张三１" and "张三1". What cannot be
+// seen is judged by UnicodeText, as for every other text; folding and
+// skeletons come from ICU. Holds no state; safe to call from any thread.
 class UsernameText {
  public:
   // True when every character of `username` may stand in a user name (an

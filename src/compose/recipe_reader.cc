@@ -13,6 +13,7 @@
 
 #include "accounts/difficulty_level.h"
 #include "store/paper_format.h"
+#include "text/unicode_text.h"
 
 namespace {
 
@@ -144,63 +145,30 @@ long LineOf(const toml::node& node) {
   return static_cast<long>(node.source().begin.line);
 }
 
-// Decodes the UTF-8 sequence at text[*pos] into *c and advances *pos; false
-// for anything not well-formed.
-bool NextCodePoint(std::string_view text, std::size_t* pos, char32_t* c) {
-  const auto lead = static_cast<unsigned char>(text[*pos]);
-  std::size_t length = 1;
-  char32_t value = lead;
-  char32_t minimum = 0;
-  if (lead >= 0x80) {
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, value = lead & 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-  }
-  if (text.size() - *pos < length) return false;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[*pos + i]);
-    if ((next & 0xC0) != 0x80) return false;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF ||
-      (value >= 0xD800 && value <= 0xDFFF)) {
-    return false;
-  }
-  *pos += length;
-  *c = value;
-  return true;
-}
-
-bool IsControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029;
-}
-
-// Characters that change the direction text is shown in, or are not shown
-// at all, so that a printed title could differ from what it looks like.
-bool IsDirectionOrInvisible(char32_t c) {
-  return c == 0x00AD || c == 0x061C || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
-         c == 0xFEFF;
-}
-
 // What is wrong with `text` as a one-line text of at most `limit`
 // characters; empty when nothing is.
 std::string TextProblem(std::string_view text, std::size_t limit) {
   if (text.find_first_not_of(' ') == std::string_view::npos) {
     return std::string(kEmptyText);
   }
+  // Line breaks of every kind are refused with the controls; whatever
+  // cannot be seen, with the direction controls, as user names refuse it.
   std::size_t characters = 0;
   for (std::size_t pos = 0; pos < text.size(); ++characters) {
     char32_t c = 0;
-    if (!NextCodePoint(text, &pos, &c)) return std::string(kNotUtf8);
-    if (IsControl(c)) return std::string(kControl);
-    if (IsDirectionOrInvisible(c)) return std::string(kDirection);
+    if (!UnicodeText::NextCodePoint(text, &pos, &c)) {
+      return std::string(kNotUtf8);
+    }
+    switch (UnicodeText::KindOf(c)) {
+      case UnicodeText::Kind::kControl:
+      case UnicodeText::Kind::kLineBreak:
+        return std::string(kControl);
+      case UnicodeText::Kind::kDirection:
+      case UnicodeText::Kind::kInvisible:
+        return std::string(kDirection);
+      case UnicodeText::Kind::kShown:
+        break;
+    }
   }
   if (text.find("==") != std::string_view::npos) return std::string(kEquals);
   if (characters > limit) {

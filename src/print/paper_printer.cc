@@ -18,6 +18,7 @@
 #include "print/paper_texts.h"
 #include "print/school_typography.h"
 #include "print/typesetter.h"
+#include "text/unicode_text.h"
 
 namespace {
 
@@ -77,12 +78,10 @@ bool MightFit(std::string_view question, double width, double height,
   constexpr double kNarrowestGlyph = 2.0;
   const auto most =
       static_cast<std::size_t>((width / kNarrowestGlyph) * (height / size));
-  std::size_t shown = 0;
-  for (char c : question) {
-    // Count each character by its first byte; blanks may be set narrower.
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != ' ') ++shown;
-  }
-  return shown <= most;
+  // Blanks may be set narrower, so they are not counted.
+  const auto blanks = static_cast<std::size_t>(
+      std::count(question.begin(), question.end(), ' '));
+  return UnicodeText::CountCharacters(question) - blanks <= most;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }

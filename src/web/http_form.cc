@@ -1,5 +1,7 @@
 #include "web/http_form.h"
 
+#include "text/unicode_text.h"
+
 namespace {
 
 int HexValue(char c) {
@@ -62,7 +64,7 @@ bool HttpForm::ParseUrlEncoded(std::string_view encoded, Fields* fields,
       fields->clear();
       return false;
     }
-    if (!IsValidUtf8(name) || !IsValidUtf8(value)) {
+    if (!UnicodeText::IsWellFormed(name) || !UnicodeText::IsWellFormed(value)) {
       *error = "表单不是有效的 UTF-8";
       fields->clear();
       return false;
@@ -119,42 +121,4 @@ std::string HttpForm::Encode(std::string_view text) {
     }
   }
   return encoded;
-}
-
-bool HttpForm::IsValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length;
-    char32_t code;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    const bool overlong =
-        (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
-  }
-  return true;
 }

@@ -34,9 +34,6 @@ class HttpForm {
   // escaped as %XX, for a query value.
   static std::string Encode(std::string_view text);
 
-  // True when `text` is valid UTF-8 (no overlong forms, no surrogates).
-  static bool IsValidUtf8(std::string_view text);
-
  private:
   // Decodes one name or value; false when an escape is malformed.
   static bool Decode(std::string_view encoded, std::string* decoded);

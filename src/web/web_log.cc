@@ -5,17 +5,25 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "text/unicode_text.h"
+
 std::string WebLog::Clean(std::string_view text) {
   std::string clean;
   clean.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F || byte == '\\') {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    char32_t c = 0;
+    const bool shown = UnicodeText::NextCodePoint(text, &pos, &c) &&
+                       UnicodeText::IsShown(c) && c != '\\';
+    if (shown) {
+      clean.append(text, start, pos - start);
+      continue;
+    }
+    for (std::size_t i = start; i < pos; ++i) {
       char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      std::snprintf(escaped, sizeof escaped, "\\x%02X",
+                    static_cast<unsigned char>(text[i]));
       clean += escaped;
-    } else {
-      clean.push_back(c);
     }
   }
   return clean;

@@ -9,9 +9,10 @@
 // query, status, time taken) and one per event that an administrator
 // follows (logins, password changes, papers made), each written whole to
 // standard error, where the journal keeps it under the service. Never
-// given a password, cookie or token; every logged text has its control
-// characters escaped, so a request cannot forge a line. Safe from several
-// threads.
+// given a password, cookie or token; every logged text has escaped what
+// does not show as itself (controls, line separators, direction controls,
+// invisible characters, bytes that are not UTF-8), so a request cannot
+// forge or disguise a line. Safe from several threads.
 class WebLog {
  public:
   // Writes to `stream` (standard error by default).
@@ -21,7 +22,10 @@ class WebLog {
                double milliseconds);
   void Event(std::string_view text);
 
-  // `text` with every byte below 0x20, 0x7F and '\\' written as \xNN.
+  // `text` with '\\' and each byte of what does not show as itself written
+  // as \xNN: the bytes of a character that UnicodeText::IsShown refuses
+  // and those of every ill-formed UTF-8 sequence. The rest, Chinese among
+  // it, stays as it is.
   static std::string Clean(std::string_view text);
 
  private:
