@@ -402,6 +402,7 @@ const RecipeChoice* RecipeKeys::ChoiceOfValue(const RecipeKey& key, int value) {
 }
 
 bool RecipeKeys::DefaultOf(const RecipeKey& key, RecipeValue* value) {
+  if (key.slot.get == nullptr) return false;
   const Recipe recipe;
   const RecipeSection section;
   return key.slot.get(&recipe, &section, value);

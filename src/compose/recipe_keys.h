@@ -107,8 +107,8 @@ class RecipeKeys {
   // The choice of `key` whose model value is `value`, or null.
   static const RecipeChoice* ChoiceOfValue(const RecipeKey& key, int value);
   // Stores in *value what the model holds for `key` before a file gives it
-  // (the level default aside); false when it holds nothing. REQUIRES: the
-  // model keeps `key`.
+  // (the level default aside); false when it holds nothing, or does not
+  // keep `key`.
   static bool DefaultOf(const RecipeKey& key, RecipeValue* value);
   // `value` of `key` as TOML: "\"none\"", "[1, 20]", "false", "[\"+\"]".
   static std::string TomlOf(const RecipeKey& key, const RecipeValue& value);
