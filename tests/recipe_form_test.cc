@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compose/recipe_keys.h"
 #include "compose/recipe_reader.h"
 
 namespace {
@@ -23,6 +24,15 @@ bool ReadBack(const HttpForm::Fields& fields, Recipe* recipe,
     return false;
   }
   return RecipeReader::Parse(toml, "form", "form", recipe, nullptr, error);
+}
+
+// The same for fields the form can write, with the reader's fault.
+bool ReadBack(const HttpForm::Fields& fields, Recipe* recipe,
+              RecipeError* fault) {
+  std::string toml;
+  RecipeForm::Errors errors;
+  EXPECT_TRUE(RecipeForm::ToToml(fields, &toml, &errors));
+  return RecipeReader::Parse(toml, "form", "form", recipe, nullptr, fault);
 }
 
 TEST(RecipeFormTest, FieldsBecomeTheRecipeTheyDescribe) {
@@ -81,11 +91,11 @@ TEST(RecipeFormTest, TextCannotAddKeys) {
       HasSubstr("title = \"x\\\"\\u000Alevel = \\\"senior\\\"\\u000A#\"\n"));
   EXPECT_THAT(toml, HasSubstr("heading = \"a\\\\\\\"b\"\n"));
   Recipe recipe;
-  std::string error;
+  RecipeError fault;
   // The reader refuses a title with a line break, and names the title.
   EXPECT_FALSE(
-      RecipeReader::Parse(toml, "form", "form", &recipe, nullptr, &error));
-  EXPECT_EQ(RecipeForm::FieldOfMessage(error), "title");
+      RecipeReader::Parse(toml, "form", "form", &recipe, nullptr, &fault));
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "title");
 }
 
 TEST(RecipeFormTest, FieldsThatCannotStandInARecipeAreNamed) {
@@ -113,22 +123,123 @@ TEST(RecipeFormTest, ReaderMessagesLandBesideTheirField) {
   struct Case {
     HttpForm::Fields fields;
     std::string field;
+    std::string beside;  // what the field is told
   };
   const std::vector<Case> cases = {
       {{{"s1_count", "5"}, {"s1_operand_min", "50"}, {"s1_operand_max", "20"}},
-       "s1_operand"},
-      {{{"s1_count", "5"}, {"s2_count", "5"}, {"s2_roots", "any"}}, "s2_roots"},
-      {{{"s1_count", "500"}}, "s1_count"},
-      {{{"level", "college"}, {"s1_count", "5"}}, "level"},
-      {{{"s1_count", "5"}, {"s1_form", "guess"}}, "s1_form"},
+       "s1_operand",
+       "第 1 节的 operand：范围为空或颠倒：最小 50 大于最大 20"},
+      {{{"s1_count", "5"}, {"s2_count", "5"}, {"s2_roots", "any"}},
+       "s2_roots",
+       "第 2 节的 roots：小学方案不能有平方根，roots "
+       "只用于初中（junior）和高中（senior）"},
+      {{{"s1_count", "500"}},
+       "s1_count",
+       "第 1 节的 count：应为 1 到 200 之间的整数，此处为 500"},
+      {{{"level", "college"}, {"s1_count", "5"}},
+       "level",
+       "level：应为 \"primary\"、\"junior\" 或 \"senior\"，此处为 "
+       "\"college\""},
+      {{{"s1_count", "5"}, {"s1_form", "guess"}},
+       "s1_form",
+       "第 1 节的 form：应为 \"result\"、\"unknown\" 或 \"remainder\"，"
+       "此处为 \"guess\""},
   };
   for (const Case& c : cases) {
     Recipe recipe;
-    std::string error;
-    EXPECT_FALSE(ReadBack(c.fields, &recipe, &error)) << c.field;
-    EXPECT_EQ(RecipeForm::FieldOfMessage(error), c.field) << error;
+    RecipeError fault;
+    EXPECT_FALSE(ReadBack(c.fields, &recipe, &fault)) << c.field;
+    EXPECT_EQ(RecipeForm::FieldOfError(fault), c.field) << fault.message;
+    EXPECT_EQ(fault.KeyAndWhat(), c.beside);
   }
-  EXPECT_EQ(RecipeForm::FieldOfMessage("方案文件 x 第 3 行：不是 TOML"), "");
+  // A fault of no key, or of a key the form has no field for, is the
+  // form's as a whole.
+  Recipe recipe;
+  RecipeError fault;
+  EXPECT_FALSE(RecipeReader::Parse("[[section]]\ncount = \n", "form", "form",
+                                   &recipe, nullptr, &fault));
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "");
+  EXPECT_FALSE(RecipeReader::Parse("school = 1\n[[section]]\ncount = 1\n",
+                                   "form", "form", &recipe, nullptr, &fault));
+  EXPECT_EQ(fault.key, "school");
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "");
+}
+
+// Every value of every choice the form offers, and every operator alone,
+// goes from a recipe to the form's fields and back through the TOML the
+// form writes to the same recipe.
+TEST(RecipeFormTest, EveryChoiceRoundTripsThroughTheForm) {
+  int tried = 0;
+  for (const RecipeKey& key : RecipeKeys::All()) {
+    if (key.kind != RecipeKeyKind::kChoice &&
+        key.kind != RecipeKeyKind::kOperators) {
+      continue;
+    }
+    ASSERT_FALSE(key.label.empty()) << key.name << " is not on the form";
+    ASSERT_FALSE(key.choices.empty()) << key.name;
+    for (const RecipeChoice& choice : key.choices) {
+      const std::string name(key.name);
+      const std::string spelling(choice.spelling);
+      const std::string value = key.kind == RecipeKeyKind::kChoice
+                                    ? "\"" + spelling + "\""
+                                    : "[\"" + spelling + "\"]";
+      // Senior recipes may use every key.
+      std::string toml = name == "level" ? "" : "level = \"senior\"\n";
+      if (key.scope == RecipeKeyScope::kTop)
+        toml += name + " = " + value + "\n";
+      toml += "[[section]]\ncount = 3\n";
+      if (key.scope == RecipeKeyScope::kSection) {
+        toml += name + " = " + value + "\n";
+      }
+      Recipe recipe;
+      std::string error;
+      ASSERT_TRUE(
+          RecipeReader::Parse(toml, "r.toml", "r", &recipe, nullptr, &error))
+          << error;
+      RecipeValue read;
+      ASSERT_TRUE(key.slot.get(&recipe, &recipe.sections[0], &read)) << toml;
+      if (key.kind == RecipeKeyKind::kChoice) {
+        EXPECT_EQ(read.choice, &choice) << toml;
+      } else {
+        EXPECT_EQ(read.operators,
+                  std::vector<char>{static_cast<char>(choice.value)})
+            << toml;
+      }
+
+      const HttpForm::Fields fields = RecipeForm::FromRecipe(recipe);
+      const std::string field =
+          (key.scope == RecipeKeyScope::kTop ? "" : "s1_") +
+          (key.kind == RecipeKeyKind::kChoice ? name : std::string(choice.box));
+      const auto shown = fields.find(field);
+      ASSERT_NE(shown, fields.end()) << field;
+      EXPECT_EQ(shown->second,
+                key.kind == RecipeKeyKind::kChoice ? spelling : "1");
+
+      Recipe again;
+      ASSERT_TRUE(ReadBack(fields, &again, &error)) << error;
+      EXPECT_EQ(again, recipe) << toml;
+      ++tried;
+    }
+  }
+  // level 3, layout 2, paper 2, form 3, operators 4, carry 3, brackets 3,
+  // roots 3, angles 3.
+  EXPECT_EQ(tried, 26);
+}
+
+// The form offers a choice's default first, as a new form shows it, and
+// labels each choice in Chinese.
+TEST(RecipeFormTest, ChoicesAreOfferedDefaultFirst) {
+  const PageRenderer::Data form = RecipeForm::FormData({}, {});
+  std::vector<std::string> layouts;
+  for (const PageRenderer::Data& field : form.get("top")->list_value()) {
+    if (field.get("name")->string_value() != "layout") continue;
+    for (const PageRenderer::Data& option :
+         field.get("options")->list_value()) {
+      layouts.push_back(option.get("value")->string_value() + " " +
+                        option.get("label")->string_value());
+    }
+  }
+  EXPECT_EQ(layouts, (std::vector<std::string>{"exam 试卷", "drill 口算卡"}));
 }
 
 }  // namespace

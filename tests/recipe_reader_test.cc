@@ -308,6 +308,84 @@ TEST(RecipeReaderTest, RefusesEveryMistakeNamingFileLineAndKey) {
   }
 }
 
+// The fault is told as its place and what is wrong there, beside the
+// message; the message the text-only reader gives is the same.
+TEST(RecipeReaderTest, TellsTheFaultsLineSectionKeyAndWhat) {
+  struct Case {
+    std::string toml;
+    long line;
+    int section;
+    std::string key;
+    std::string what;
+  };
+  const std::string sec = "[[section]]\ncount = 1\n";
+  const Case cases[] = {
+      {"colour = \"red\"\n" + sec, 1, 0, "colour", "不认识的键"},
+      {"title = \"t\"\nlevel = \"college\"\n" + sec, 2, 0, "level",
+       "应为 \"primary\"、\"junior\" 或 \"senior\"，此处为 \"college\""},
+      {"title = \"a\"\n", 1, 0, "section",
+       "至少需要一节：每节以 [[section]] 开头，并给出 count"},
+      {sec + "operand = [-1, 9]\n", 3, 1, "operand",
+       "应为 0 到 10000 之间的整数，此处为 -1"},
+      {sec + "heading = \"口算（每题1分，共5分）\"\n", 3, 1, "heading",
+       "不能以“（每题…分，共…分）”的形式结尾，这是试卷的分值写法"},
+      {sec + "[[section]]\npoints = 1\n", 3, 2, "count",
+       "缺少此键：每节须给出题目数量"},
+      {sec + "[[section]]\ncount = 1\nroots = \"any\"\n", 5, 2, "roots",
+       "小学方案不能有平方根，roots 只用于初中（junior）和高中（senior）"},
+      {sec + "[[section]]\ncount = 200\n", 4, 2, "count",
+       "全卷题目至多 200 道，到此节已有 201 道"},
+      {"level = \"junior\"\n" + sec + sec + "angles = \"special\"\n", 6, 2,
+       "angles", "只有高中（senior）方案能有三角函数"},
+  };
+  for (const Case& c : cases) {
+    Recipe recipe;
+    RecipeError fault;
+    EXPECT_FALSE(
+        RecipeReader::Parse(c.toml, "r.toml", "r", &recipe, nullptr, &fault))
+        << c.toml;
+    EXPECT_EQ(fault.line, c.line) << c.toml;
+    EXPECT_EQ(fault.section, c.section) << c.toml;
+    EXPECT_EQ(fault.key, c.key) << c.toml;
+    EXPECT_EQ(fault.what, c.what) << c.toml;
+    const std::string keyed =
+        (c.section == 0 ? "" : "第 " + std::to_string(c.section) + " 节的 ") +
+        c.key + "：" + c.what;
+    EXPECT_EQ(fault.KeyAndWhat(), keyed);
+    EXPECT_EQ(fault.message,
+              "方案文件 r.toml 第 " + std::to_string(c.line) + " 行，" + keyed);
+    std::string message;
+    EXPECT_FALSE(Parse(c.toml, &recipe, &message));
+    EXPECT_EQ(message, fault.message);
+  }
+}
+
+TEST(RecipeReaderTest, AFileThatIsNoTomlHasALineButNoKey) {
+  Recipe recipe;
+  RecipeError fault;
+  EXPECT_FALSE(RecipeReader::Parse("[[section]]\ncount = 1\ntitle = \n",
+                                   "r.toml", "r", &recipe, nullptr, &fault));
+  EXPECT_EQ(fault.line, 3);
+  EXPECT_EQ(fault.section, 0);
+  EXPECT_EQ(fault.key, "");
+  EXPECT_TRUE(fault.what.starts_with("不是有效的 TOML（")) << fault.what;
+  EXPECT_EQ(fault.KeyAndWhat(), fault.what);
+  EXPECT_EQ(fault.message, "方案文件 r.toml 第 3 行：" + fault.what);
+}
+
+TEST(RecipeReaderTest, ARecipeReadClearsAnEarlierFault) {
+  Recipe recipe;
+  RecipeError fault;
+  ASSERT_FALSE(RecipeReader::Parse("colour = 1\n", "r.toml", "r", &recipe,
+                                   nullptr, &fault));
+  ASSERT_TRUE(RecipeReader::Parse("[[section]]\ncount = 1\n", "r.toml", "r",
+                                  &recipe, nullptr, &fault));
+  EXPECT_EQ(fault.line, 0);
+  EXPECT_EQ(fault.key, "");
+  EXPECT_EQ(fault.what, "");
+  EXPECT_EQ(fault.message, "");
+}
+
 TEST(RecipeReaderTest, ATitleTakenFromTheFileNameKeepsTheRules) {
   const std::pair<std::string, std::string> cases[] = {
       {"周测", ""},
@@ -428,6 +506,16 @@ TEST_F(RecipeFileTest, RefusesWhatIsNoSmallRegularFile) {
         message.empty())
         << path;
     EXPECT_EQ(error, message) << path;
+    // A fault of the file itself has no line and no key.
+    RecipeError fault;
+    EXPECT_EQ(
+        RecipeReader::ReadFile(Env::Default(), path, &recipe, nullptr, &fault),
+        message.empty())
+        << path;
+    EXPECT_EQ(fault.message, message) << path;
+    EXPECT_EQ(fault.what, message) << path;
+    EXPECT_EQ(fault.line, 0) << path;
+    EXPECT_EQ(fault.key, "") << path;
   }
 }
 

@@ -20,9 +20,9 @@ constexpr std::string_view kDateOption = "--date";
 constexpr std::string_view kTeacherOption = "--teacher";
 constexpr std::string_view kDocxOption = "--docx";
 
-constexpr std::string_view kBadLayout =
-    "错误：--layout 后面应为 drill（口算卡）或 exam（试卷）: ";
-constexpr std::string_view kBadPaper = "错误：--paper 后面应为 A4 或 A3: ";
+constexpr std::string_view kBadLayout = "错误：--layout 后面应为 ";
+constexpr std::string_view kBadPaper = "错误：--paper 后面应为 ";
+constexpr std::string_view kBadValueAfter = ": ";
 constexpr std::string_view kBadDate =
     "错误：--date 后面应为日期，如 2027-01-08: ";
 constexpr std::string_view kTwice = " 只能给出一次\n";
@@ -34,6 +34,42 @@ constexpr std::string_view kKeyAndTeacher =
 constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeySuffix = "-key";
 constexpr std::string_view kTeacherSuffix = "-teacher";
+
+// The layouts the option takes: "drill（口算卡）或 exam（试卷）".
+std::string LayoutCodes() {
+  std::string codes;
+  for (const DesignWord<PaperLayout>& word : kLayoutWords) {
+    if (!codes.empty()) codes += "或 ";
+    codes.append(word.code).append("（").append(word.name).append("）");
+  }
+  return codes;
+}
+
+// The paper sizes the option takes: "A4 或 A3".
+std::string PaperSizeCodes() {
+  std::string codes;
+  for (const DesignWord<PaperSize>& word : kPaperSizeWords) {
+    if (!codes.empty()) codes += " 或 ";
+    codes.append(word.code);
+  }
+  return codes;
+}
+
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The paper size whose code is `text` with its letters in any case ("a4").
+const DesignWord<PaperSize>* PaperSizeOfCode(std::string_view text) {
+  for (const DesignWord<PaperSize>& word : kPaperSizeWords) {
+    if (std::equal(
+            text.begin(), text.end(), word.code.begin(), word.code.end(),
+            [](char a, char b) { return LowerAscii(a) == LowerAscii(b); })) {
+      return &word;
+    }
+  }
+  return nullptr;
+}
 
 bool ParseNumber(std::string_view text, int* value) {
   const auto [end, error] =
@@ -140,23 +176,21 @@ int TakePrintChoice(const std::vector<std::string>& args, std::size_t* i,
   const std::string value = *i + 1 < args.size() ? args[*i + 1] : "";
   ++*i;
   if (option == kLayoutOption) {
-    if (value == "drill") {
-      choices->layout = PaperLayout::kDrill;
-    } else if (value == "exam") {
-      choices->layout = PaperLayout::kExam;
-    } else {
-      *message = std::string(kBadLayout) + value + "\n";
+    const auto* layout = WordOfCode(kLayoutWords, value);
+    if (layout == nullptr) {
+      *message = std::string(kBadLayout) + LayoutCodes() +
+                 std::string(kBadValueAfter) + value + "\n";
       return -1;
     }
+    choices->layout = layout->value;
   } else if (option == kPaperOption) {
-    if (value == "A4" || value == "a4") {
-      choices->paper = PaperSize::kA4;
-    } else if (value == "A3" || value == "a3") {
-      choices->paper = PaperSize::kA3;
-    } else {
-      *message = std::string(kBadPaper) + value + "\n";
+    const auto* paper = PaperSizeOfCode(value);
+    if (paper == nullptr) {
+      *message = std::string(kBadPaper) + PaperSizeCodes() +
+                 std::string(kBadValueAfter) + value + "\n";
       return -1;
     }
+    choices->paper = paper->value;
   } else {
     if (!ChineseDate(value, &choices->date)) {
       *message = std::string(kBadDate) + value + "\n";

@@ -13,6 +13,7 @@
 #include "compose/listed_space.h"
 #include "compose/question_checker.h"
 #include "compose/question_source.h"
+#include "compose/recipe_keys.h"
 #include "compose/remainder_source.h"
 #include "compose/section_policy.h"
 #include "compose/source_cache.h"
@@ -91,33 +92,23 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
   return joined;
 }
 
-std::string RangeText(const IntRange& range) {
-  return Joined(
-      {"[", std::to_string(range.min), ", ", std::to_string(range.max), "]"});
-}
-
 // The rule to blame when `section` cannot be met: the first whose lifting
 // alone lets questions be composed, else the operand range with the rest.
+// Each is named by its line in the recipe, as the section holds it.
 std::string BlamedRule(const std::string& level, const RecipeSection& section) {
-  static const char* const kCarry[] = {"any", "none", "all"};
-  static const char* const kBrackets[] = {"none", "some", "all"};
   struct Lift {
-    std::string rule;
+    std::string_view key;
     void (*lift)(RecipeSection*);
   };
-  const std::vector<Lift> lifts = {
-      {Joined({"brackets = \"", kBrackets[static_cast<int>(section.brackets)],
-               "\""}),
+  const Lift lifts[] = {
+      {"brackets",
        [](RecipeSection* s) {
          if (s->brackets == BracketRule::kAll) s->brackets = BracketRule::kSome;
        }},
-      {Joined({"carry = \"", kCarry[static_cast<int>(section.carry)], "\""}),
-       [](RecipeSection* s) { s->carry = CarryRule::kAny; }},
-      {"trivial = false", [](RecipeSection* s) { s->trivial = true; }},
-      {Joined(
-           {"divisor = ", section.divisor ? RangeText(*section.divisor) : ""}),
-       [](RecipeSection* s) { s->divisor.reset(); }},
-      {Joined({"result = ", section.result ? RangeText(*section.result) : ""}),
+      {"carry", [](RecipeSection* s) { s->carry = CarryRule::kAny; }},
+      {"trivial", [](RecipeSection* s) { s->trivial = true; }},
+      {"divisor", [](RecipeSection* s) { s->divisor.reset(); }},
+      {"result",
        [](RecipeSection* s) {
          if (s->result) {
            s->result = IntRange{-SectionPolicy::kMaxMagnitude,
@@ -129,9 +120,11 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
     RecipeSection lifted = section;
     lift.lift(&lifted);
     if (lifted == section) continue;
-    if (FeasibleOnce(level, lifted)) return lift.rule;
+    if (FeasibleOnce(level, lifted)) {
+      return RecipeKeys::SectionLine(lift.key, section);
+    }
   }
-  return Joined({"operand = ", RangeText(section.operand)});
+  return RecipeKeys::SectionLine("operand", section);
 }
 
 std::string SectionName(const RecipeSection& section, int section_number) {

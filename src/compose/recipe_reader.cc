@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "accounts/difficulty_level.h"
-#include "store/paper_format.h"
+#include "compose/recipe_keys.h"
 #include "text/unicode_text.h"
 
 namespace {
@@ -41,8 +40,9 @@ constexpr std::string_view kChoiceAfter = "，此处为 ";
 constexpr std::string_view kNotRange = "应为两个整数组成的范围 [最小, 最大]";
 constexpr std::string_view kRangeBackwards = "范围为空或颠倒：最小 ";
 constexpr std::string_view kRangeBackwardsAfter = " 大于最大 ";
-constexpr std::string_view kNotOperators =
-    "应为运算符的列表，如 [\"+\", \"-\"]，可用 \"+\"、\"-\"、\"*\"、\"/\"";
+constexpr std::string_view kNotOperators = "应为运算符的列表，如 [";
+constexpr std::string_view kNotOperatorsExampleAnd = ", ";
+constexpr std::string_view kNotOperatorsList = "]，可用 ";
 constexpr std::string_view kNoOperators = "至少需要一个运算符";
 constexpr std::string_view kOperatorTwice = "运算符重复：";
 constexpr std::string_view kEmptyText = "不能为空";
@@ -54,23 +54,14 @@ constexpr std::string_view kControl = "不能含有换行、制表符或其他�
 constexpr std::string_view kDirection =
     "不能含有改变文字方向的控制符或不可见的格式字符";
 constexpr std::string_view kEquals = "不能含有连续的等号“==”";
-constexpr std::string_view kPointsLike =
-    "不能以“（每题…分，共…分）”的形式结尾，这是试卷的分值写法";
 constexpr std::string_view kNameAsTitle = "未给出，而文件名不能用作标题：";
 constexpr std::string_view kNoSections =
     "至少需要一节：每节以 [[section]] 开头，并给出 count";
 constexpr std::string_view kSectionsNotTables =
     "应为表数组：每节以 [[section]] 开头";
-constexpr std::string_view kNoCount = "缺少此键：每节须给出题目数量";
 constexpr std::string_view kTooManyQuestions = "全卷题目至多 ";
 constexpr std::string_view kTooManyQuestionsAfter = " 道，到此节已有 ";
 constexpr std::string_view kQuestions = " 道";
-constexpr std::string_view kRootsAtPrimary =
-    "小学方案不能有平方根，roots 只用于初中（junior）和高中（senior）";
-constexpr std::string_view kSquaresAtPrimary =
-    "小学方案不能有平方，squares 只用于初中（junior）和高中（senior）";
-constexpr std::string_view kAnglesBelowSenior =
-    "只有高中（senior）方案能有三角函数";
 // ---- Messages about the file itself. ----
 constexpr std::string_view kCannotRead = "无法读取方案文件 ";
 constexpr std::string_view kNotFound = "找不到方案文件 ";
@@ -80,22 +71,6 @@ constexpr std::string_view kTooLarge = "：方案文件至多 64 KiB";
 constexpr std::string_view kReasonColon = "：";
 
 constexpr std::string_view kRecipeSuffix = ".toml";
-
-// Limits of the texts, in characters.
-constexpr std::size_t kMaxTitle = 40;
-constexpr std::size_t kMaxHeading = 30;
-constexpr std::size_t kMaxSchool = 40;
-constexpr std::size_t kMaxGrade = 20;
-constexpr std::size_t kMaxDescription = 100;
-
-// Limits of the numbers.
-constexpr long kMaxPoints = 100;
-constexpr long kMaxSteps = 4;
-constexpr long kMaxOperand = 10000;
-constexpr long kResultBound = 100000000;
-constexpr long kMaxSpace = 200;
-constexpr long kMaxMinutes = 600;
-constexpr IntRange kPrimaryResult = {0, 10000};
 
 // The heading a section gets when it gives none: what its form drills.
 std::string DefaultHeading(QuestionForm form) {
@@ -109,37 +84,6 @@ std::string DefaultHeading(QuestionForm form) {
   }
   return "计算";
 }
-
-// One value a key may take, and what it is in the model.
-template <typename T>
-struct Choice {
-  std::string_view name;
-  T value;
-};
-
-constexpr Choice<std::string_view> kLevels[] = {
-    {"primary", "primary"}, {"junior", "junior"}, {"senior", "senior"}};
-constexpr Choice<PaperLayout> kLayouts[] = {{"drill", PaperLayout::kDrill},
-                                            {"exam", PaperLayout::kExam}};
-constexpr Choice<PaperSize> kPaperSizes[] = {{"A4", PaperSize::kA4},
-                                             {"A3", PaperSize::kA3}};
-constexpr Choice<QuestionForm> kForms[] = {
-    {"result", QuestionForm::kResult},
-    {"unknown", QuestionForm::kUnknown},
-    {"remainder", QuestionForm::kRemainder}};
-constexpr Choice<CarryRule> kCarries[] = {{"any", CarryRule::kAny},
-                                          {"none", CarryRule::kNone},
-                                          {"all", CarryRule::kAll}};
-constexpr Choice<BracketRule> kBrackets[] = {{"none", BracketRule::kNone},
-                                             {"some", BracketRule::kSome},
-                                             {"all", BracketRule::kAll}};
-constexpr Choice<RootRule> kRoots[] = {{"none", RootRule::kNone},
-                                       {"perfect", RootRule::kPerfect},
-                                       {"any", RootRule::kAny}};
-constexpr Choice<AngleRule> kAngles[] = {{"none", AngleRule::kNone},
-                                         {"special", AngleRule::kSpecial},
-                                         {"any", AngleRule::kAny}};
-constexpr char kOperatorOrder[] = {'+', '-', '*', '/'};
 
 long LineOf(const toml::node& node) {
   return static_cast<long>(node.source().begin.line);
@@ -179,23 +123,11 @@ std::string TextProblem(std::string_view text, std::size_t limit) {
   return "";
 }
 
-// A heading whose section line would read back as another heading, or
-// with points it does not have.
-bool ReadsBackAsPoints(const std::string& heading) {
-  PaperSection section;
-  section.heading = heading;
-  std::string read;
-  int points = -1;
-  return !PaperFormat::ParseSectionLine(PaperFormat::SectionLine(1, section),
-                                        &read, &points) ||
-         read != heading || points != 0;
-}
-
 // The checks of one recipe's bytes: each Read* looks at one value, and on
-// failure stores the message and returns false.
+// failure stores the fault and returns false.
 class RecipeParse {
  public:
-  RecipeParse(const std::string& path, std::string* error)
+  RecipeParse(const std::string& path, RecipeError* error)
       : path_(path), error_(error) {}
 
   bool Run(std::string_view bytes, const std::string& default_title,
@@ -205,69 +137,79 @@ class RecipeParse {
   RecipeParse(const RecipeParse&) = delete;
   RecipeParse& operator=(const RecipeParse&) = delete;
 
+  using Keys = std::vector<std::pair<std::string_view, const toml::node*>>;
+
   // The keys of `table` in the order they stand in the file.
-  static std::vector<std::pair<std::string_view, const toml::node*>>
-  KeysInFileOrder(const toml::table& table);
+  static Keys KeysInFileOrder(const toml::table& table);
 
   bool Fail(long line, std::string_view key, std::string_view what);
   bool FailToml(const toml::parse_error& parse_error);
-  // The name of `key` in messages: the key, within section `section_`.
-  std::string KeyName(std::string_view key) const;
 
-  bool ReadTop(std::string_view key, const toml::node& node, Recipe* recipe,
+  // Reads every key of `keys` in `scope` into the model (the Recipe at the
+  // top, the RecipeSection in a section), then holds them to `level`, then
+  // looks for the keys that must be given in `table`.
+  bool ReadKeys(RecipeKeyScope scope, const Keys& keys,
+                const toml::table& table, const std::string& level,
+                Recipe* recipe, RecipeSection* section,
+                std::string* description);
+  bool ReadKey(RecipeKeyScope scope, std::string_view name,
+               const toml::node& node, Recipe* recipe, RecipeSection* section,
                std::string* description);
+  // Refuses a key given a value other than its default at a level it does
+  // not serve.
+  bool CheckLevel(const RecipeKey& key, const toml::node& node,
+                  const std::string& level, const Recipe* recipe,
+                  const RecipeSection* section);
   bool ReadSections(const toml::table& top, Recipe* recipe);
   bool ReadSection(const toml::table& table, const std::string& level,
                    RecipeSection* section);
-  bool ReadSectionKey(std::string_view key, const toml::node& node,
-                      RecipeSection* section, bool* heading_given);
-  bool CheckLevelKeys(std::string_view key, const toml::node& node,
-                      const std::string& level, const RecipeSection& section);
 
+  // The value of `node` as `key`'s kind and bounds allow.
+  bool ReadValue(const RecipeKey& key, const toml::node& node,
+                 RecipeValue* value);
   bool ReadText(std::string_view key, const toml::node& node, std::size_t limit,
                 std::string* text);
   bool ReadInteger(std::string_view key, const toml::node& node, long min,
                    long max, long* value);
-  bool ReadInt(std::string_view key, const toml::node& node, long min, long max,
-               int* value);
   bool ReadBoolean(std::string_view key, const toml::node& node, bool* value);
   bool ReadRange(std::string_view key, const toml::node& node, long min,
                  long max, IntRange* range);
-  bool ReadOperators(std::string_view key, const toml::node& node,
+  bool ReadOperators(const RecipeKey& key, const toml::node& node,
                      std::vector<char>* operators);
-  template <typename T, std::size_t N>
-  bool ReadChoice(std::string_view key, const toml::node& node,
-                  const Choice<T> (&choices)[N], T* value);
+  bool ReadChoice(const RecipeKey& key, const toml::node& node,
+                  const RecipeChoice** choice);
 
   const std::string& path_;
-  std::string* const error_;
+  RecipeError* const error_;
   int section_ = 0;  // the section being read, from 1; 0 at the top
 };
 
 bool RecipeParse::Fail(long line, std::string_view key, std::string_view what) {
-  *error_ = std::string(kFileOf) + path_ + std::string(kLineAt) +
-            std::to_string(line) + std::string(kLineAfter) + KeyName(key) +
-            std::string(kKeyColon) + std::string(what);
+  error_->line = line;
+  error_->section = section_;
+  error_->key = key;
+  error_->what = what;
+  error_->message = std::string(kFileOf) + path_ + std::string(kLineAt) +
+                    std::to_string(line) + std::string(kLineAfter) +
+                    error_->KeyAndWhat();
   return false;
 }
 
 bool RecipeParse::FailToml(const toml::parse_error& parse_error) {
-  *error_ = std::string(kFileOf) + path_ + std::string(kLineAt) +
-            std::to_string(parse_error.source().begin.line) +
-            std::string(kLineOnly) + std::string(kNotToml) +
-            std::string(parse_error.description()) + std::string(kNotTomlAfter);
+  error_->line = static_cast<long>(parse_error.source().begin.line);
+  error_->section = 0;
+  error_->key.clear();
+  error_->what = std::string(kNotToml) +
+                 std::string(parse_error.description()) +
+                 std::string(kNotTomlAfter);
+  error_->message = std::string(kFileOf) + path_ + std::string(kLineAt) +
+                    std::to_string(error_->line) + std::string(kLineOnly) +
+                    error_->what;
   return false;
 }
 
-std::string RecipeParse::KeyName(std::string_view key) const {
-  if (section_ == 0) return std::string(key);
-  return std::string(kSectionAt) + std::to_string(section_) +
-         std::string(kSectionKey) + std::string(key);
-}
-
-std::vector<std::pair<std::string_view, const toml::node*>>
-RecipeParse::KeysInFileOrder(const toml::table& table) {
-  std::vector<std::pair<std::string_view, const toml::node*>> keys;
+RecipeParse::Keys RecipeParse::KeysInFileOrder(const toml::table& table) {
+  Keys keys;
   for (const auto& [key, node] : table) {
     keys.emplace_back(key.str(), &node);
   }
@@ -287,46 +229,84 @@ bool RecipeParse::Run(std::string_view bytes, const std::string& default_title,
   }
   *recipe = Recipe();
   recipe->title = default_title;
-  for (const auto& [key, node] : KeysInFileOrder(top)) {
-    if (key == "section") continue;
-    if (!ReadTop(key, *node, recipe, description)) return false;
+  Keys keys = KeysInFileOrder(top);
+  std::erase_if(keys, [](const auto& key) { return key.first == "section"; });
+  // The level is known once the top-level keys are read.
+  if (!ReadKeys(RecipeKeyScope::kTop, keys, top, "", recipe, nullptr,
+                description)) {
+    return false;
   }
   // A title taken from the file's name is held to the same rules.
   if (top.get("title") == nullptr) {
-    const std::string problem = TextProblem(default_title, kMaxTitle);
+    const RecipeKey* title = RecipeKeys::Find(RecipeKeyScope::kTop, "title");
+    const std::string problem = TextProblem(default_title, title->max);
     if (!problem.empty()) {
       return Fail(1, "title", std::string(kNameAsTitle) + problem);
     }
   }
+  for (const auto& [name, node] : keys) {
+    const RecipeKey* key = RecipeKeys::Find(RecipeKeyScope::kTop, name);
+    if (!CheckLevel(*key, *node, recipe->level, recipe, nullptr)) return false;
+  }
   return ReadSections(top, recipe);
 }
 
-bool RecipeParse::ReadTop(std::string_view key, const toml::node& node,
-                          Recipe* recipe, std::string* description) {
-  if (key == "title") return ReadText(key, node, kMaxTitle, &recipe->title);
-  if (key == "level") {
-    std::string_view level;
-    if (!ReadChoice(key, node, kLevels, &level)) return false;
-    recipe->level = level;
+bool RecipeParse::ReadKeys(RecipeKeyScope scope, const Keys& keys,
+                           const toml::table& table, const std::string& level,
+                           Recipe* recipe, RecipeSection* section,
+                           std::string* description) {
+  for (const auto& [name, node] : keys) {
+    if (!ReadKey(scope, name, *node, recipe, section, description)) {
+      return false;
+    }
+  }
+  if (scope == RecipeKeyScope::kSection) {
+    for (const auto& [name, node] : keys) {
+      const RecipeKey* key = RecipeKeys::Find(scope, name);
+      if (!CheckLevel(*key, *node, level, recipe, section)) return false;
+    }
+  }
+  for (const RecipeKey& key : RecipeKeys::All()) {
+    if (key.scope == scope && !key.missing.empty() &&
+        table.get(key.name) == nullptr) {
+      return Fail(LineOf(table), key.name, key.missing);
+    }
+  }
+  return true;
+}
+
+bool RecipeParse::ReadKey(RecipeKeyScope scope, std::string_view name,
+                          const toml::node& node, Recipe* recipe,
+                          RecipeSection* section, std::string* description) {
+  const RecipeKey* key = RecipeKeys::Find(scope, name);
+  if (key == nullptr) return Fail(LineOf(node), name, kUnknownKey);
+  RecipeValue value;
+  if (!ReadValue(*key, node, &value)) return false;
+  if (key->check != nullptr) {
+    const std::string problem = key->check(value);
+    if (!problem.empty()) return Fail(LineOf(node), name, problem);
+  }
+  if (key->slot.set != nullptr) {
+    key->slot.set(value, recipe, section);
+  } else if (description != nullptr) {
+    *description = std::move(value.text);
+  }
+  return true;
+}
+
+bool RecipeParse::CheckLevel(const RecipeKey& key, const toml::node& node,
+                             const std::string& level, const Recipe* recipe,
+                             const RecipeSection* section) {
+  if (key.levels.empty() || std::find(key.levels.begin(), key.levels.end(),
+                                      level) != key.levels.end()) {
     return true;
   }
-  if (key == "layout") return ReadChoice(key, node, kLayouts, &recipe->layout);
-  if (key == "paper") return ReadChoice(key, node, kPaperSizes, &recipe->paper);
-  if (key == "school") return ReadText(key, node, kMaxSchool, &recipe->school);
-  if (key == "grade") return ReadText(key, node, kMaxGrade, &recipe->grade);
-  if (key == "description") {
-    std::string text;
-    if (!ReadText(key, node, kMaxDescription, &text)) return false;
-    if (description != nullptr) *description = std::move(text);
-    return true;
-  }
-  if (key == "minutes") {
-    int minutes = 0;
-    if (!ReadInt(key, node, 1, kMaxMinutes, &minutes)) return false;
-    recipe->minutes = minutes;
-    return true;
-  }
-  return Fail(LineOf(node), key, kUnknownKey);
+  RecipeValue value;
+  RecipeValue default_value;
+  const bool given = key.slot.get(recipe, section, &value);
+  const bool has_default = RecipeKeys::DefaultOf(key, &default_value);
+  if (given == has_default && (!given || value == default_value)) return true;
+  return Fail(LineOf(node), key.name, key.level_refusal);
 }
 
 bool RecipeParse::ReadSections(const toml::table& top, Recipe* recipe) {
@@ -361,88 +341,42 @@ bool RecipeParse::ReadSections(const toml::table& top, Recipe* recipe) {
 bool RecipeParse::ReadSection(const toml::table& table,
                               const std::string& level,
                               RecipeSection* section) {
-  bool heading_given = false;
-  const auto keys = KeysInFileOrder(table);
-  for (const auto& [key, node] : keys) {
-    if (!ReadSectionKey(key, *node, section, &heading_given)) {
-      return false;
+  if (!ReadKeys(RecipeKeyScope::kSection, KeysInFileOrder(table), table, level,
+                nullptr, section, nullptr)) {
+    return false;
+  }
+  if (table.get("heading") == nullptr) {
+    section->heading = DefaultHeading(section->form);
+  }
+  for (const RecipeKey& key : RecipeKeys::All()) {
+    if (key.scope == RecipeKeyScope::kSection && key.default_level == level &&
+        table.get(key.name) == nullptr) {
+      RecipeValue value;
+      value.range = key.level_default;
+      key.slot.set(value, nullptr, section);
     }
-  }
-  for (const auto& [key, node] : keys) {
-    if (!CheckLevelKeys(key, *node, level, *section)) return false;
-  }
-  if (table.get("count") == nullptr) {
-    return Fail(LineOf(table), "count", kNoCount);
-  }
-  if (!heading_given) section->heading = DefaultHeading(section->form);
-  if (!section->result.has_value() && level == kPrimaryLevel.code) {
-    section->result = kPrimaryResult;
   }
   return true;
 }
 
-bool RecipeParse::ReadSectionKey(std::string_view key, const toml::node& node,
-                                 RecipeSection* section, bool* heading_given) {
-  if (key == "heading") {
-    *heading_given = true;
-    if (!ReadText(key, node, kMaxHeading, &section->heading)) return false;
-    if (ReadsBackAsPoints(section->heading)) {
-      return Fail(LineOf(node), key, kPointsLike);
-    }
-    return true;
+bool RecipeParse::ReadValue(const RecipeKey& key, const toml::node& node,
+                            RecipeValue* value) {
+  switch (key.kind) {
+    case RecipeKeyKind::kText:
+      return ReadText(key.name, node, static_cast<std::size_t>(key.max),
+                      &value->text);
+    case RecipeKeyKind::kInteger:
+      return ReadInteger(key.name, node, key.min, key.max, &value->number);
+    case RecipeKeyKind::kBoolean:
+      return ReadBoolean(key.name, node, &value->flag);
+    case RecipeKeyKind::kRange:
+      return ReadRange(key.name, node, key.min, key.max, &value->range);
+    case RecipeKeyKind::kChoice:
+      return ReadChoice(key, node, &value->choice);
+    case RecipeKeyKind::kOperators:
+      return ReadOperators(key, node, &value->operators);
   }
-  if (key == "count") {
-    return ReadInt(key, node, 1, RecipeReader::kMaxQuestions, &section->count);
-  }
-  if (key == "points")
-    return ReadInt(key, node, 0, kMaxPoints, &section->points);
-  if (key == "form") return ReadChoice(key, node, kForms, &section->form);
-  if (key == "operators") return ReadOperators(key, node, &section->operators);
-  if (key == "steps")
-    return ReadRange(key, node, 1, kMaxSteps, &section->steps);
-  if (key == "operand") {
-    return ReadRange(key, node, 0, kMaxOperand, &section->operand);
-  }
-  if (key == "divisor") {
-    section->divisor.emplace();
-    return ReadRange(key, node, 1, kMaxOperand, &*section->divisor);
-  }
-  if (key == "result") {
-    section->result.emplace();
-    return ReadRange(key, node, -kResultBound, kResultBound, &*section->result);
-  }
-  if (key == "carry") return ReadChoice(key, node, kCarries, &section->carry);
-  if (key == "brackets") {
-    return ReadChoice(key, node, kBrackets, &section->brackets);
-  }
-  if (key == "trivial") return ReadBoolean(key, node, &section->trivial);
-  if (key == "roots") return ReadChoice(key, node, kRoots, &section->roots);
-  if (key == "squares") return ReadBoolean(key, node, &section->squares);
-  if (key == "angles") return ReadChoice(key, node, kAngles, &section->angles);
-  if (key == "space") {
-    int mm = 0;
-    if (!ReadInt(key, node, 0, kMaxSpace, &mm)) return false;
-    section->space_mm = mm;
-    return true;
-  }
-  return Fail(LineOf(node), key, kUnknownKey);
-}
-
-bool RecipeParse::CheckLevelKeys(std::string_view key, const toml::node& node,
-                                 const std::string& level,
-                                 const RecipeSection& section) {
-  const bool primary = level == kPrimaryLevel.code;
-  if (key == "roots" && primary && section.roots != RootRule::kNone) {
-    return Fail(LineOf(node), key, kRootsAtPrimary);
-  }
-  if (key == "squares" && primary && section.squares) {
-    return Fail(LineOf(node), key, kSquaresAtPrimary);
-  }
-  if (key == "angles" && level != kSeniorLevel.code &&
-      section.angles != AngleRule::kNone) {
-    return Fail(LineOf(node), key, kAnglesBelowSenior);
-  }
-  return true;
+  return Fail(LineOf(node), key.name, kUnknownKey);
 }
 
 bool RecipeParse::ReadText(std::string_view key, const toml::node& node,
@@ -467,14 +401,6 @@ bool RecipeParse::ReadInteger(std::string_view key, const toml::node& node,
                     std::string(kIntegerAfter) + std::to_string(got));
   }
   *value = static_cast<long>(got);
-  return true;
-}
-
-bool RecipeParse::ReadInt(std::string_view key, const toml::node& node,
-                          long min, long max, int* value) {
-  long got = 0;
-  if (!ReadInteger(key, node, min, max, &got)) return false;
-  *value = static_cast<int>(got);
   return true;
 }
 
@@ -506,60 +432,98 @@ bool RecipeParse::ReadRange(std::string_view key, const toml::node& node,
   return true;
 }
 
-bool RecipeParse::ReadOperators(std::string_view key, const toml::node& node,
+// "应为运算符的列表，如 ["+", "-"]，可用 "+"、"-"、"*"、"/"": the list of
+// `key`'s choices, with its first two as the example.
+std::string NotOperators(const RecipeKey& key) {
+  std::string what(kNotOperators);
+  for (std::size_t i = 0; i < 2 && i < key.choices.size(); ++i) {
+    if (i > 0) what += kNotOperatorsExampleAnd;
+    what.append("\"").append(key.choices[i].spelling).append("\"");
+  }
+  what += kNotOperatorsList;
+  for (std::size_t i = 0; i < key.choices.size(); ++i) {
+    if (i > 0) what += kChoiceAnd;
+    what.append("\"").append(key.choices[i].spelling).append("\"");
+  }
+  return what;
+}
+
+bool RecipeParse::ReadOperators(const RecipeKey& key, const toml::node& node,
                                 std::vector<char>* operators) {
   const toml::array* array = node.as_array();
-  if (array == nullptr) return Fail(LineOf(node), key, kNotOperators);
-  if (array->empty()) return Fail(LineOf(node), key, kNoOperators);
-  std::string given;
+  if (array == nullptr) return Fail(LineOf(node), key.name, NotOperators(key));
+  if (array->empty()) return Fail(LineOf(node), key.name, kNoOperators);
+  std::vector<const RecipeChoice*> given;
   for (const toml::node& element : *array) {
     const toml::value<std::string>* text = element.as_string();
-    if (text == nullptr || text->get().size() != 1 ||
-        std::string_view("+-*/").find(text->get()[0]) ==
-            std::string_view::npos) {
-      return Fail(LineOf(element), key, kNotOperators);
+    const RecipeChoice* choice =
+        text == nullptr ? nullptr
+                        : RecipeKeys::ChoiceOfSpelling(key, text->get());
+    if (choice == nullptr) {
+      return Fail(LineOf(element), key.name, NotOperators(key));
     }
-    if (given.find(text->get()[0]) != std::string::npos) {
-      return Fail(LineOf(element), key,
+    if (std::find(given.begin(), given.end(), choice) != given.end()) {
+      return Fail(LineOf(element), key.name,
                   std::string(kOperatorTwice) + "\"" + text->get() + "\"");
     }
-    given += text->get();
+    given.push_back(choice);
   }
   operators->clear();
-  for (char op : kOperatorOrder) {
-    if (given.find(op) != std::string::npos) operators->push_back(op);
+  for (const RecipeChoice& choice : key.choices) {
+    if (std::find(given.begin(), given.end(), &choice) != given.end()) {
+      operators->push_back(static_cast<char>(choice.value));
+    }
   }
   return true;
 }
 
-template <typename T, std::size_t N>
-bool RecipeParse::ReadChoice(std::string_view key, const toml::node& node,
-                             const Choice<T> (&choices)[N], T* value) {
+bool RecipeParse::ReadChoice(const RecipeKey& key, const toml::node& node,
+                             const RecipeChoice** choice) {
   const toml::value<std::string>* text = node.as_string();
-  for (const Choice<T>& choice : choices) {
-    if (text != nullptr && text->get() == choice.name) {
-      *value = T(choice.value);
-      return true;
-    }
+  if (text != nullptr) {
+    *choice = RecipeKeys::ChoiceOfSpelling(key, text->get());
+    if (*choice != nullptr) return true;
   }
+  const std::size_t n = key.choices.size();
   std::string what(kChoiceFrom);
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i > 0) what += i + 1 == N ? kChoiceOr : kChoiceAnd;
-    what.append("\"").append(choices[i].name).append("\"");
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) what += i + 1 == n ? kChoiceOr : kChoiceAnd;
+    what.append("\"").append(key.choices[i].spelling).append("\"");
   }
   if (text != nullptr)
     what += std::string(kChoiceAfter) + "\"" + text->get() + "\"";
-  return Fail(LineOf(node), key, what);
+  return Fail(LineOf(node), key.name, what);
 }
 
 }  // namespace
 
+std::string RecipeError::KeyAndWhat() const {
+  if (key.empty()) return what;
+  std::string keyed = section == 0
+                          ? key
+                          : std::string(kSectionAt) + std::to_string(section) +
+                                std::string(kSectionKey) + key;
+  return keyed + std::string(kKeyColon) + what;
+}
+
 bool RecipeReader::Parse(std::string_view bytes, const std::string& path,
                          const std::string& default_title, Recipe* recipe,
-                         std::string* description, std::string* error) {
+                         std::string* description, RecipeError* error) {
+  *error = RecipeError();
   if (description != nullptr) description->clear();
   RecipeParse parse(path, error);
   return parse.Run(bytes, default_title, recipe, description);
+}
+
+bool RecipeReader::Parse(std::string_view bytes, const std::string& path,
+                         const std::string& default_title, Recipe* recipe,
+                         std::string* description, std::string* error) {
+  RecipeError fault;
+  if (Parse(bytes, path, default_title, recipe, description, &fault)) {
+    return true;
+  }
+  *error = std::move(fault.message);
+  return false;
 }
 
 std::string RecipeReader::NameOfPath(std::string_view path) {
@@ -571,37 +535,47 @@ std::string RecipeReader::NameOfPath(std::string_view path) {
 
 bool RecipeReader::ReadFile(Env* env, const std::string& path, Recipe* recipe,
                             std::string* description, std::string* error) {
+  RecipeError fault;
+  if (ReadFile(env, path, recipe, description, &fault)) return true;
+  *error = std::move(fault.message);
+  return false;
+}
+
+bool RecipeReader::ReadFile(Env* env, const std::string& path, Recipe* recipe,
+                            std::string* description, RecipeError* error) {
+  // A fault of the file itself has no line and no key.
+  const auto fail = [error](std::string message) {
+    *error = RecipeError();
+    error->what = message;
+    error->message = std::move(message);
+    return false;
+  };
   Env::FileInfo info;
   Env::Error env_error;
   if (!env->Stat(path, /*follow_links=*/true, &info, &env_error)) {
-    *error = env_error.number == ENOENT
-                 ? std::string(kNotFound) + path
-                 : std::string(kCannotRead) + path + std::string(kReasonColon) +
-                       std::strerror(env_error.number);
-    return false;
+    return fail(env_error.number == ENOENT
+                    ? std::string(kNotFound) + path
+                    : std::string(kCannotRead) + path +
+                          std::string(kReasonColon) +
+                          std::strerror(env_error.number));
   }
   if (info.type == Env::EntryType::kDirectory) {
-    *error = std::string(kCannotRead) + path + std::string(kIsDirectory);
-    return false;
+    return fail(std::string(kCannotRead) + path + std::string(kIsDirectory));
   }
   if (info.type != Env::EntryType::kRegular) {
-    *error = std::string(kCannotRead) + path + std::string(kNotRegular);
-    return false;
+    return fail(std::string(kCannotRead) + path + std::string(kNotRegular));
   }
   if (static_cast<std::uint64_t>(info.identity.size) > kMaxFileBytes) {
-    *error = std::string(kCannotRead) + path + std::string(kTooLarge);
-    return false;
+    return fail(std::string(kCannotRead) + path + std::string(kTooLarge));
   }
   std::string bytes;
   if (!env->ReadFile(path, &bytes, &env_error)) {
-    *error = std::string(kCannotRead) + path + std::string(kReasonColon) +
-             std::strerror(env_error.number);
-    return false;
+    return fail(std::string(kCannotRead) + path + std::string(kReasonColon) +
+                std::strerror(env_error.number));
   }
   // It may have grown since it was looked at.
   if (bytes.size() > kMaxFileBytes) {
-    *error = std::string(kCannotRead) + path + std::string(kTooLarge);
-    return false;
+    return fail(std::string(kCannotRead) + path + std::string(kTooLarge));
   }
   return Parse(bytes, path, NameOfPath(path), recipe, description, error);
 }

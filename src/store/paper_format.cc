@@ -30,10 +30,6 @@ constexpr std::string_view kMinutesHeader = "限时: ";
 constexpr std::string_view kSpaceHeader = "留白: ";
 constexpr std::string_view kMinutesUnit = "分钟";
 constexpr std::string_view kNoSpace = "-";
-constexpr std::string_view kDrillName = "口算卡";
-constexpr std::string_view kExamName = "试卷";
-constexpr std::string_view kA4Name = "A4";
-constexpr std::string_view kA3Name = "A3";
 // A section heading line: numeral, this mark, heading, points.
 constexpr std::string_view kNumeralMark = "、";
 constexpr std::string_view kPointsStart = "（每题";
@@ -73,10 +69,10 @@ void AppendDesign(std::string* out, const PaperDesign& design,
   AppendLine(out, kLevelHeader, level != nullptr ? level->name : "");
   AppendLine(out, kVersionHeader, design.version);
   AppendLine(out, kSeedHeader, std::to_string(design.seed));
-  AppendLine(out, kLayoutHeader,
-             design.layout == PaperLayout::kDrill ? kDrillName : kExamName);
-  AppendLine(out, kPaperSizeHeader,
-             design.paper == PaperSize::kA3 ? kA3Name : kA4Name);
+  const auto* layout = WordOfValue(kLayoutWords, design.layout);
+  AppendLine(out, kLayoutHeader, layout != nullptr ? layout->name : "");
+  const auto* paper = WordOfValue(kPaperSizeWords, design.paper);
+  AppendLine(out, kPaperSizeHeader, paper != nullptr ? paper->name : "");
   if (!design.school.empty()) AppendLine(out, kSchoolHeader, design.school);
   if (!design.grade.empty()) AppendLine(out, kGradeHeader, design.grade);
   if (design.minutes.has_value()) {
@@ -225,9 +221,12 @@ void ReadDesignLine(std::string_view line, HeaderLines* header) {
   } else if (value_of(kSeedHeader, &value)) {
     ParseNumber(value, 20, &design.seed);
   } else if (value_of(kLayoutHeader, &value)) {
-    if (value == kDrillName) design.layout = PaperLayout::kDrill;
+    // A name the paper does not know leaves the default.
+    const auto* layout = WordOfName(kLayoutWords, value);
+    if (layout != nullptr) design.layout = layout->value;
   } else if (value_of(kPaperSizeHeader, &value)) {
-    if (value == kA3Name) design.paper = PaperSize::kA3;
+    const auto* paper = WordOfName(kPaperSizeWords, value);
+    if (paper != nullptr) design.paper = paper->value;
   } else if (value_of(kSchoolHeader, &value)) {
     design.school = value;
   } else if (value_of(kGradeHeader, &value)) {

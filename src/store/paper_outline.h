@@ -1,9 +1,11 @@
 #ifndef STORE_PAPER_OUTLINE_H_
 #define STORE_PAPER_OUTLINE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a paper file holds beyond its question texts: the design lines a
@@ -15,6 +17,53 @@
 // paper (试卷), on A4 or A3.
 enum class PaperLayout { kDrill, kExam };
 enum class PaperSize { kA4, kA3 };
+
+// The two words of a layout or a paper size: its code, which recipes and
+// the print command's options take ("drill"), and its name, which the paper
+// file's 版式 and 纸张 lines hold and the web form shows ("口算卡"). The
+// tables below are the one place that spells them; every value has one row.
+template <typename T>
+struct DesignWord {
+  T value;
+  std::string_view code;
+  std::string_view name;
+};
+
+inline constexpr DesignWord<PaperLayout> kLayoutWords[] = {
+    {PaperLayout::kDrill, "drill", "口算卡"},
+    {PaperLayout::kExam, "exam", "试卷"}};
+inline constexpr DesignWord<PaperSize> kPaperSizeWords[] = {
+    {PaperSize::kA4, "A4", "A4"}, {PaperSize::kA3, "A3", "A3"}};
+
+// The row of `value` in `words`, or null when it has none.
+template <typename T, std::size_t N>
+constexpr const DesignWord<T>* WordOfValue(const DesignWord<T> (&words)[N],
+                                           T value) {
+  for (const DesignWord<T>& word : words) {
+    if (word.value == value) return &word;
+  }
+  return nullptr;
+}
+
+// The row whose code is `code` (byte for byte), or null.
+template <typename T, std::size_t N>
+constexpr const DesignWord<T>* WordOfCode(const DesignWord<T> (&words)[N],
+                                          std::string_view code) {
+  for (const DesignWord<T>& word : words) {
+    if (word.code == code) return &word;
+  }
+  return nullptr;
+}
+
+// The row whose name is `name` (byte for byte), or null.
+template <typename T, std::size_t N>
+constexpr const DesignWord<T>* WordOfName(const DesignWord<T> (&words)[N],
+                                          std::string_view name) {
+  for (const DesignWord<T>& word : words) {
+    if (word.name == name) return &word;
+  }
+  return nullptr;
+}
 
 // The lines a composed paper adds to the header. A paper saved by the
 // console dialogue has none.

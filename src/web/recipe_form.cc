@@ -1,89 +1,53 @@
 #include "web/recipe_form.h"
 
-#include <cstdio>
 #include <string_view>
 #include <vector>
+
+#include "compose/recipe_keys.h"
 
 namespace {
 
 using Data = PageRenderer::Data;
 
-struct Option {
-  const char* value;
-  const char* label;
-};
-
-enum class Kind { kText, kNumber, kRange, kSelect, kCheck, kOperators };
-
-// One field of the form, in TOML order.
-struct FieldDef {
-  const char* key;  // the recipe key; the field name (with "s<i>_")
-  Kind kind;
-  const char* label;
-  std::vector<Option> options;  // kSelect: the first is the default, left out
-  bool always = false;          // kSelect: written even when the default
-};
-
-const std::vector<FieldDef>& TopFields() {
-  static const std::vector<FieldDef> kFields = {
-      {"title", Kind::kText, "标题", {}},
-      {"level",
-       Kind::kSelect,
-       "学段",
-       {{"primary", "小学"}, {"junior", "初中"}, {"senior", "高中"}},
-       true},
-      {"layout",
-       Kind::kSelect,
-       "版式",
-       {{"exam", "试卷"}, {"drill", "口算卡"}},
-       true},
-      {"paper", Kind::kSelect, "纸张", {{"A4", "A4"}, {"A3", "A3"}}, true},
-  };
-  return kFields;
+// The keys of `scope` on the form, in the order the form shows and writes
+// them.
+std::vector<const RecipeKey*> KeysOnForm(RecipeKeyScope scope) {
+  std::vector<const RecipeKey*> keys;
+  for (const RecipeKey& key : RecipeKeys::All()) {
+    if (key.scope == scope && !key.label.empty()) keys.push_back(&key);
+  }
+  return keys;
 }
 
-const std::vector<FieldDef>& SectionFields() {
-  static const std::vector<FieldDef> kFields = {
-      {"heading", Kind::kText, "小节标题", {}},
-      {"count", Kind::kNumber, "题数", {}},
-      {"points", Kind::kNumber, "每题分数", {}},
-      {"form",
-       Kind::kSelect,
-       "题型",
-       {{"result", "求结果"},
-        {"unknown", "求未知数"},
-        {"remainder", "有余数的除法"}}},
-      {"operators", Kind::kOperators, "运算（不选为四则）", {}},
-      {"steps", Kind::kRange, "运算步数", {}},
-      {"operand", Kind::kRange, "运算数范围", {}},
-      {"divisor", Kind::kRange, "除数范围", {}},
-      {"result", Kind::kRange, "结果范围", {}},
-      {"carry",
-       Kind::kSelect,
-       "进位、退位",
-       {{"any", "不限"}, {"none", "都不进位、不退位"}, {"all", "每步都有"}}},
-      {"brackets",
-       Kind::kSelect,
-       "括号",
-       {{"none", "无"}, {"some", "部分题目"}, {"all", "每题"}}},
-      {"trivial", Kind::kCheck, "允许 +0、×1、a−a 等", {}},
-      {"roots",
-       Kind::kSelect,
-       "平方根（初中、高中）",
-       {{"none", "无"}, {"perfect", "完全平方数"}, {"any", "任意"}}},
-      {"squares", Kind::kCheck, "平方（初中、高中）", {}},
-      {"angles",
-       Kind::kSelect,
-       "三角函数（高中）",
-       {{"none", "无"}, {"special", "特殊角"}, {"any", "任意角"}}},
-      {"space", Kind::kNumber, "答题留白（毫米）", {}},
-  };
-  return kFields;
+const std::vector<const RecipeKey*>& TopKeys() {
+  static const std::vector<const RecipeKey*> kKeys =
+      KeysOnForm(RecipeKeyScope::kTop);
+  return kKeys;
 }
 
-constexpr std::pair<const char*, const char*> kOperators[] = {
-    {"add", "+"}, {"sub", "-"}, {"mul", "*"}, {"div", "/"}};
-constexpr const char* kOperatorLabels[] = {"+", "−", "×", "÷"};
+const std::vector<const RecipeKey*>& SectionKeys() {
+  static const std::vector<const RecipeKey*> kKeys =
+      KeysOnForm(RecipeKeyScope::kSection);
+  return kKeys;
+}
+
+// The choice a recipe that leaves `key` out gets; null when none.
+const RecipeChoice* DefaultChoice(const RecipeKey& key) {
+  RecipeValue value;
+  return RecipeKeys::DefaultOf(key, &value) ? value.choice : nullptr;
+}
+
+// The options of a choice key: its default first, then the others in the
+// table's order.
+std::vector<const RecipeChoice*> OptionsOf(const RecipeKey& key) {
+  const RecipeChoice* default_choice = DefaultChoice(key);
+  std::vector<const RecipeChoice*> options;
+  if (default_choice != nullptr) options.push_back(default_choice);
+  for (const RecipeChoice& choice : key.choices) {
+    if (&choice != default_choice) options.push_back(&choice);
+  }
+  return options;
+}
 
 constexpr char kNotWhole[] = "请填写整数";
 constexpr char kHalfRange[] = "请同时填写最小值和最大值";
@@ -102,38 +66,23 @@ bool IsWhole(const std::string& text) {
   return true;
 }
 
-// `text` as a TOML basic string, every quote, backslash and control
-// character escaped.
-std::string TomlString(const std::string& text) {
-  std::string quoted = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-      quoted += escaped;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + "\"";
-}
-
-// Appends the line of one field to *toml; false with the field's error.
-bool WriteField(const FieldDef& def, const HttpForm::Fields& fields,
+// Appends the line of one field to *toml; false with the field's error. A
+// choice at the top level is written even at its default, so that a
+// teacher's file names its level, layout and paper; one in a section only
+// when it is not the default.
+bool WriteField(const RecipeKey& def, const HttpForm::Fields& fields,
                 const std::string& prefix, std::string* toml,
                 RecipeForm::Errors* errors) {
-  const std::string name = prefix + def.key;
+  const std::string key(def.name);
+  const std::string name = prefix + key;
   const std::string value = Get(fields, name);
-  const std::string key = def.key;
   switch (def.kind) {
-    case Kind::kText:
-      if (!value.empty()) *toml += key + " = " + TomlString(value) + "\n";
+    case RecipeKeyKind::kText:
+      if (!value.empty()) {
+        *toml += key + " = " + RecipeKeys::TomlString(value) + "\n";
+      }
       return true;
-    case Kind::kNumber:
+    case RecipeKeyKind::kInteger:
       if (value.empty()) return true;
       if (!IsWhole(value)) {
         (*errors)[name] = kNotWhole;
@@ -141,7 +90,7 @@ bool WriteField(const FieldDef& def, const HttpForm::Fields& fields,
       }
       *toml += key + " = " + value + "\n";
       return true;
-    case Kind::kRange: {
+    case RecipeKeyKind::kRange: {
       const std::string low = Get(fields, name + "_min");
       const std::string high = Get(fields, name + "_max");
       if (low.empty() && high.empty()) return true;
@@ -156,22 +105,28 @@ bool WriteField(const FieldDef& def, const HttpForm::Fields& fields,
       *toml += key + " = [" + low + ", " + high + "]\n";
       return true;
     }
-    case Kind::kSelect:
-      if (value.empty() || (!def.always && value == def.options[0].value)) {
+    case RecipeKeyKind::kChoice: {
+      const RecipeChoice* default_choice = DefaultChoice(def);
+      if (value.empty() ||
+          (def.scope == RecipeKeyScope::kSection && default_choice != nullptr &&
+           value == default_choice->spelling)) {
         return true;
       }
-      *toml += key + " = " + TomlString(value) + "\n";
+      *toml += key + " = " + RecipeKeys::TomlString(value) + "\n";
       return true;
-    case Kind::kCheck:
+    }
+    case RecipeKeyKind::kBoolean:
       if (!value.empty()) *toml += key + " = true\n";
       return true;
-    case Kind::kOperators: {
-      std::string list;
-      for (const auto& [field, sign] : kOperators) {
-        if (Get(fields, prefix + field).empty()) continue;
-        list += (list.empty() ? "\"" : ", \"") + std::string(sign) + "\"";
+    case RecipeKeyKind::kOperators: {
+      RecipeValue list;
+      for (const RecipeChoice& choice : def.choices) {
+        if (Get(fields, prefix + std::string(choice.box)).empty()) continue;
+        list.operators.push_back(static_cast<char>(choice.value));
       }
-      if (!list.empty()) *toml += key + " = [" + list + "]\n";
+      if (!list.operators.empty()) {
+        *toml += key + " = " + RecipeKeys::TomlOf(def, list) + "\n";
+      }
       return true;
     }
   }
@@ -180,28 +135,15 @@ bool WriteField(const FieldDef& def, const HttpForm::Fields& fields,
 
 std::string Prefix(int section) { return "s" + std::to_string(section) + "_"; }
 
-std::string RangeText(long value) { return std::to_string(value); }
-
-void SetRange(HttpForm::Fields* fields, const std::string& name,
-              const IntRange& range) {
-  (*fields)[name + "_min"] = RangeText(range.min);
-  (*fields)[name + "_max"] = RangeText(range.max);
-}
-
-template <typename T>
-const char* ChoiceOf(T value, std::initializer_list<const char*> names) {
-  return *(names.begin() + static_cast<int>(value));
-}
-
 // One field of the form as template data.
-Data FieldData(const FieldDef& def, const std::string& prefix,
+Data FieldData(const RecipeKey& def, const std::string& prefix,
                const HttpForm::Fields& values,
                const RecipeForm::Errors& errors) {
-  const std::string name = prefix + def.key;
+  const std::string name = prefix + std::string(def.name);
   // Every flag is set, so that none is looked up in an enclosing section.
   Data field;
   field.set("name", name);
-  field.set("label", def.label);
+  field.set("label", std::string(def.label));
   for (const char* flag :
        {"text", "number", "range", "select", "check", "operators", "error"}) {
     field.set(flag, false);
@@ -210,44 +152,45 @@ Data FieldData(const FieldDef& def, const std::string& prefix,
   if (error != errors.end()) field.set("error", error->second);
   const std::string value = Get(values, name);
   switch (def.kind) {
-    case Kind::kText:
+    case RecipeKeyKind::kText:
       field.set("text", true);
       field.set("value", value);
       break;
-    case Kind::kNumber:
+    case RecipeKeyKind::kInteger:
       field.set("number", true);
       field.set("value", value);
       break;
-    case Kind::kRange:
+    case RecipeKeyKind::kRange:
       field.set("range", true);
       field.set("min", Get(values, name + "_min"));
       field.set("max", Get(values, name + "_max"));
       break;
-    case Kind::kSelect: {
+    case RecipeKeyKind::kChoice: {
       field.set("select", true);
       Data options = Data::type::list;
-      for (const Option& option : def.options) {
+      for (const RecipeChoice* option : OptionsOf(def)) {
         Data entry;
-        entry.set("value", option.value);
-        entry.set("label", option.label);
-        entry.set("selected", value == option.value);
+        entry.set("value", std::string(option->spelling));
+        entry.set("label", std::string(option->label));
+        entry.set("selected", value == option->spelling);
         options.push_back(entry);
       }
       field.set("options", options);
       break;
     }
-    case Kind::kCheck:
+    case RecipeKeyKind::kBoolean:
       field.set("check", true);
       field.set("checked", !value.empty());
       break;
-    case Kind::kOperators: {
+    case RecipeKeyKind::kOperators: {
       field.set("operators", true);
       Data boxes = Data::type::list;
-      for (std::size_t i = 0; i < std::size(kOperators); ++i) {
+      for (const RecipeChoice& choice : def.choices) {
+        const std::string box_name = prefix + std::string(choice.box);
         Data box;
-        box.set("name", prefix + kOperators[i].first);
-        box.set("label", kOperatorLabels[i]);
-        box.set("checked", !Get(values, prefix + kOperators[i].first).empty());
+        box.set("name", box_name);
+        box.set("label", std::string(choice.label));
+        box.set("checked", !Get(values, box_name).empty());
         boxes.push_back(box);
       }
       field.set("boxes", boxes);
@@ -257,6 +200,49 @@ Data FieldData(const FieldDef& def, const std::string& prefix,
   return field;
 }
 
+// Sets the fields that show `key` as `recipe` (a top-level key) or
+// `section` (a section key, with `prefix`) holds it. Texts, numbers and
+// choices are always shown; a range or the operators at their default stay
+// empty, as a new form leaves them.
+void ShowKey(const RecipeKey& key, const Recipe& recipe,
+             const RecipeSection* section, const std::string& prefix,
+             HttpForm::Fields* fields) {
+  RecipeValue value;
+  if (!key.slot.get(&recipe, section, &value)) return;
+  RecipeValue default_value;
+  const bool at_default =
+      RecipeKeys::DefaultOf(key, &default_value) && value == default_value;
+  const std::string name = prefix + std::string(key.name);
+  switch (key.kind) {
+    case RecipeKeyKind::kText:
+      (*fields)[name] = value.text;
+      break;
+    case RecipeKeyKind::kInteger:
+      (*fields)[name] = std::to_string(value.number);
+      break;
+    case RecipeKeyKind::kChoice:
+      (*fields)[name] = std::string(value.choice->spelling);
+      break;
+    case RecipeKeyKind::kBoolean:
+      if (value.flag) (*fields)[name] = "1";
+      break;
+    case RecipeKeyKind::kRange:
+      if (!at_default) {
+        (*fields)[name + "_min"] = std::to_string(value.range.min);
+        (*fields)[name + "_max"] = std::to_string(value.range.max);
+      }
+      break;
+    case RecipeKeyKind::kOperators:
+      for (const char sign :
+           at_default ? std::vector<char>() : value.operators) {
+        const RecipeChoice* choice = RecipeKeys::ChoiceOfValue(key, sign);
+        if (choice != nullptr)
+          (*fields)[prefix + std::string(choice->box)] = "1";
+      }
+      break;
+  }
+}
+
 }  // namespace
 
 bool RecipeForm::ToToml(const HttpForm::Fields& fields, std::string* toml,
@@ -264,16 +250,16 @@ bool RecipeForm::ToToml(const HttpForm::Fields& fields, std::string* toml,
   toml->clear();
   errors->clear();
   bool fine = true;
-  for (const FieldDef& def : TopFields()) {
-    fine = WriteField(def, fields, "", toml, errors) && fine;
+  for (const RecipeKey* def : TopKeys()) {
+    fine = WriteField(*def, fields, "", toml, errors) && fine;
   }
   int sections = 0;
   for (int s = 1; s <= kSections; ++s) {
     if (Get(fields, Prefix(s) + "count").empty()) continue;
     ++sections;
     *toml += "\n[[section]]\n";
-    for (const FieldDef& def : SectionFields()) {
-      fine = WriteField(def, fields, Prefix(s), toml, errors) && fine;
+    for (const RecipeKey* def : SectionKeys()) {
+      fine = WriteField(*def, fields, Prefix(s), toml, errors) && fine;
     }
   }
   if (sections == 0) {
@@ -283,75 +269,28 @@ bool RecipeForm::ToToml(const HttpForm::Fields& fields, std::string* toml,
   return fine;
 }
 
-std::string RecipeForm::FieldOfMessage(const std::string& message) {
-  // "方案文件 <path> 第 <n> 行，<key>：<what>", the key "第 <i> 节的 <key>"
-  // inside a section.
-  const std::string_view text = message;
-  const std::size_t line_end = text.find(" 行，");
-  if (line_end == std::string_view::npos) return {};
-  std::string_view key =
-      text.substr(line_end + std::string_view(" 行，").size());
-  const std::size_t colon = key.find("：");
-  if (colon == std::string_view::npos) return {};
-  key = key.substr(0, colon);
-  std::string prefix;
-  constexpr std::string_view kSectionStart = "第 ";
-  constexpr std::string_view kSectionEnd = " 节的 ";
-  if (key.starts_with(kSectionStart)) {
-    const std::size_t end = key.find(kSectionEnd);
-    if (end == std::string_view::npos) return {};
-    prefix = "s" +
-             std::string(
-                 key.substr(kSectionStart.size(), end - kSectionStart.size())) +
-             "_";
-    key = key.substr(end + kSectionEnd.size());
+std::string RecipeForm::FieldOfError(const RecipeError& error) {
+  if (error.key.empty() || error.section < 0 || error.section > kSections) {
+    return {};
   }
-  for (const FieldDef& def : prefix.empty() ? TopFields() : SectionFields()) {
-    if (key == def.key) return prefix + def.key;
+  const bool top = error.section == 0;
+  const std::string prefix = top ? std::string() : Prefix(error.section);
+  for (const RecipeKey* def : top ? TopKeys() : SectionKeys()) {
+    if (error.key == def->name) return prefix + error.key;
   }
   return {};
 }
 
 HttpForm::Fields RecipeForm::FromRecipe(const Recipe& recipe) {
   HttpForm::Fields fields;
-  fields["title"] = recipe.title;
-  fields["level"] = recipe.level;
-  fields["layout"] = recipe.layout == PaperLayout::kDrill ? "drill" : "exam";
-  fields["paper"] = recipe.paper == PaperSize::kA3 ? "A3" : "A4";
+  for (const RecipeKey* key : TopKeys()) {
+    ShowKey(*key, recipe, nullptr, "", &fields);
+  }
   for (std::size_t i = 0; i < recipe.sections.size() && i < kSections; ++i) {
-    const RecipeSection& section = recipe.sections[i];
-    const std::string p = Prefix(static_cast<int>(i) + 1);
-    fields[p + "heading"] = section.heading;
-    fields[p + "count"] = std::to_string(section.count);
-    fields[p + "points"] = std::to_string(section.points);
-    fields[p + "form"] =
-        ChoiceOf(section.form, {"result", "unknown", "remainder"});
-    if (section.operators.size() < 4) {
-      for (std::size_t k = 0; k < std::size(kOperators); ++k) {
-        for (const char op : section.operators) {
-          if (op == kOperators[k].second[0])
-            fields[p + kOperators[k].first] = "1";
-        }
-      }
+    const std::string prefix = Prefix(static_cast<int>(i) + 1);
+    for (const RecipeKey* key : SectionKeys()) {
+      ShowKey(*key, recipe, &recipe.sections[i], prefix, &fields);
     }
-    // Ranges at their defaults stay empty, as a new form leaves them.
-    if (section.steps != IntRange{1, 1}) {
-      SetRange(&fields, p + "steps", section.steps);
-    }
-    if (section.operand != IntRange{1, 100}) {
-      SetRange(&fields, p + "operand", section.operand);
-    }
-    if (section.divisor) SetRange(&fields, p + "divisor", *section.divisor);
-    if (section.result) SetRange(&fields, p + "result", *section.result);
-    fields[p + "carry"] = ChoiceOf(section.carry, {"any", "none", "all"});
-    fields[p + "brackets"] =
-        ChoiceOf(section.brackets, {"none", "some", "all"});
-    if (section.trivial) fields[p + "trivial"] = "1";
-    fields[p + "roots"] = ChoiceOf(section.roots, {"none", "perfect", "any"});
-    if (section.squares) fields[p + "squares"] = "1";
-    fields[p + "angles"] = ChoiceOf(section.angles, {"none", "special", "any"});
-    if (section.space_mm)
-      fields[p + "space"] = std::to_string(*section.space_mm);
   }
   return fields;
 }
@@ -359,14 +298,14 @@ HttpForm::Fields RecipeForm::FromRecipe(const Recipe& recipe) {
 Data RecipeForm::FormData(const HttpForm::Fields& values,
                           const Errors& errors) {
   Data top = Data::type::list;
-  for (const FieldDef& def : TopFields()) {
-    top.push_back(FieldData(def, "", values, errors));
+  for (const RecipeKey* def : TopKeys()) {
+    top.push_back(FieldData(*def, "", values, errors));
   }
   Data sections = Data::type::list;
   for (int s = 1; s <= kSections; ++s) {
     Data fields = Data::type::list;
-    for (const FieldDef& def : SectionFields()) {
-      fields.push_back(FieldData(def, Prefix(s), values, errors));
+    for (const RecipeKey* def : SectionKeys()) {
+      fields.push_back(FieldData(*def, Prefix(s), values, errors));
     }
     Data section;
     section.set("section_number", std::to_string(s));

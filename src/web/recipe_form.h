@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compose/recipe.h"
+#include "compose/recipe_reader.h"
 #include "web/http_form.h"
 #include "web/page_renderer.h"
 
@@ -18,7 +19,9 @@
 // "s<i>_steps_max", and the same pairs for operand, divisor and result,
 // "s<i>_carry", "s<i>_brackets", "s<i>_trivial", "s<i>_roots",
 // "s<i>_squares", "s<i>_angles", "s<i>_space". A section whose count is
-// empty is left out. Pure functions; safe from any thread.
+// empty is left out. The fields, their labels and options and the values
+// they stand for come from RecipeKeys: the keys with a label there. Pure
+// functions; safe from any thread.
 class RecipeForm {
  public:
   static constexpr int kSections = 3;
@@ -33,9 +36,10 @@ class RecipeForm {
   // TOML, so no field can add a key.
   static bool ToToml(const HttpForm::Fields& fields, std::string* toml,
                      Errors* errors);
-  // The field a message of the recipe reader concerns, from the key it
-  // names ("第 2 节的 operand" gives "s2_operand"); "" when none.
-  static std::string FieldOfMessage(const std::string& message);
+  // The field a fault of the recipe reader concerns, from its section and
+  // key (section 2, "operand" gives "s2_operand"); "" when the form has no
+  // such field, or the fault names no key.
+  static std::string FieldOfError(const RecipeError& error);
   // The fields that show `recipe`.
   static HttpForm::Fields FromRecipe(const Recipe& recipe);
   // The template data of the form with `values` and `errors` beside their

@@ -99,21 +99,18 @@ WebResponse RecipePages::SaveRecipe(const Teacher& teacher,
     return RecipesPage(teacher, id, form, errors, false);
   }
   Recipe recipe;
-  std::string message;
+  RecipeError fault;
   bool fine = RecipeReader::Parse(toml, kOwnRecipeFile, kOwnRecipeFile, &recipe,
-                                  nullptr, &message);
+                                  nullptr, &fault);
+  std::string message = fault.message;
   for (std::size_t s = 0; fine && s < recipe.sections.size(); ++s) {
     fine = QuestionComposer::CheckFeasible(recipe.level, recipe.sections[s],
                                            static_cast<int>(s + 1), &message);
   }
   if (!fine) {
-    // Beside its field the message needs neither file nor line.
-    const std::string field = RecipeForm::FieldOfMessage(message);
-    const std::size_t after_line = message.find(" 行，");
-    errors[field] =
-        field.empty() || after_line == std::string::npos
-            ? message
-            : message.substr(after_line + std::string(" 行，").size());
+    // Beside its field the reader's message needs neither file nor line.
+    const std::string field = RecipeForm::FieldOfError(fault);
+    errors[field] = field.empty() ? message : fault.KeyAndWhat();
     return RecipesPage(teacher, id, form, errors, false);
   }
   std::string why;
