@@ -9,6 +9,7 @@ enum class QuestionForm {
   kResult,   // "(3 + 5) * 2 = ?"
   kUnknown,  // "□ + 5 = 12": one operand is the box, the right side the result
   kRemainder,  // "17 / 5 = ?……?": one division with a remainder
+  kEquation,   // "3 * (x - 2) = x + 4": an equation in x
 };
 
 #endif  // NOTATION_QUESTION_TEXT_H_

@@ -156,6 +156,12 @@ std::vector<QuestionPiece> SchoolTypography::Pieces(std::string_view question,
                                           : std::string(kEquals)});
       pieces.push_back({Kind::kLineBlank, {}, std::string(answer)});
       break;
+    case QuestionForm::kEquation:
+      // The whole equation, then room for its solution "x = …".
+      for (const NotationRun& run : runs) AddText(pieces, run);
+      AddText(pieces, {Style::kPlain, std::string("  ")});
+      pieces.push_back({Kind::kLineBlank, {}, std::string(answer)});
+      break;
   }
   return pieces;
 }
