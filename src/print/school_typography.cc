@@ -1,6 +1,9 @@
 #include "print/school_typography.h"
 
 #include <cstddef>
+#include <utility>
+
+#include "notation/question_tree.h"
 
 namespace {
 
@@ -14,6 +17,61 @@ constexpr std::string_view kRemainderSeparator = "……";
 constexpr std::string_view kApproximately = "≈ ";  // opens a decimal alone
 constexpr std::string_view kEquals = " = ";
 constexpr std::string_view kMinusSign = "−";
+// Between an equation and the line of its solution.
+constexpr std::string_view kEquationGap = "　　";
+constexpr std::string_view kSolutionStart = "x = ";
+constexpr std::string_view kUnknownName = "x";
+
+using ItemKind = NotationItem::Kind;
+
+NotationItem Blank(ItemKind kind, std::string_view text,
+                   std::string_view answer, bool mixed_numbers) {
+  NotationItem item;
+  item.kind = kind;
+  item.text = std::string(text);
+  if (!answer.empty()) {
+    item.rows.push_back(NotationLayout::OfAnswer(answer, mixed_numbers));
+  }
+  return item;
+}
+
+// Makes every `mark` in the text items of `row` a bracket blank.
+void MarkBlanks(NotationRow& row, std::string_view mark) {
+  NotationRow marked;
+  for (NotationItem& item : row) {
+    if (item.kind != ItemKind::kText) {
+      marked.push_back(std::move(item));
+      continue;
+    }
+    std::string_view rest = item.text;
+    for (std::size_t at = rest.find(mark); at != std::string_view::npos;
+         at = rest.find(mark)) {
+      NotationLayout::AddText(marked, rest.substr(0, at), item.style);
+      marked.push_back(Blank(ItemKind::kBox, mark, "", false));
+      rest.remove_prefix(at + mark.size());
+    }
+    NotationLayout::AddText(marked, rest, item.style);
+  }
+  row = std::move(marked);
+}
+
+// Puts the next of `answers` into each bracket blank of `row`, at any
+// depth, in order.
+void FillBoxes(NotationRow& row, const std::vector<std::string>& answers,
+               std::size_t* next, bool mixed_numbers) {
+  for (NotationItem& item : row) {
+    if (item.kind == ItemKind::kBox) {
+      if (*next < answers.size() && !answers[*next].empty()) {
+        item.rows = {NotationLayout::OfAnswer(answers[*next], mixed_numbers)};
+      }
+      ++*next;
+      continue;
+    }
+    for (NotationRow& inner : item.rows) {
+      FillBoxes(inner, answers, next, mixed_numbers);
+    }
+  }
+}
 
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -134,6 +192,49 @@ void AddWord(std::vector<AnswerPart>& terms, std::string_view word,
 
 }  // namespace
 
+NotationRow SchoolTypography::Question(std::string_view question,
+                                       QuestionForm form,
+                                       std::string_view answer,
+                                       bool mixed_numbers) {
+  QuestionTree tree;
+  NotationRow row;
+  if (QuestionReader::Read(question, &tree)) {
+    row = NotationLayout::OfTree(tree);
+    form = tree.form;
+  } else {
+    row = NotationLayout::OfRuns(SchoolNotation::FromQuestion(question));
+    if (form == QuestionForm::kUnknown) MarkBlanks(row, kUnknownBox);
+    if (form == QuestionForm::kRemainder) MarkBlanks(row, kAsked);
+  }
+  std::size_t next = 0;
+  switch (form) {
+    case QuestionForm::kUnknown:
+      FillBoxes(row, {std::string(answer)}, &next, mixed_numbers);
+      break;
+    case QuestionForm::kRemainder:
+      FillBoxes(row, RemainderAnswers(answer), &next, mixed_numbers);
+      break;
+    case QuestionForm::kResult:
+      NotationLayout::AddText(
+          row, answer.starts_with(kApproximately) ? " " : kEquals);
+      row.push_back(Blank(ItemKind::kLine, "", answer, mixed_numbers));
+      break;
+    case QuestionForm::kEquation: {
+      // The pupil's "x = ____"; a solution of another form goes whole
+      // onto the line.
+      NotationLayout::AddText(row, kEquationGap);
+      const bool solved = answer.empty() || answer.starts_with(kSolutionStart);
+      row.push_back(Blank(ItemKind::kLine, solved ? kUnknownName : "",
+                          solved && !answer.empty()
+                              ? answer.substr(kSolutionStart.size())
+                              : answer,
+                          mixed_numbers));
+      break;
+    }
+  }
+  return row;
+}
+
 std::vector<QuestionPiece> SchoolTypography::Pieces(std::string_view question,
                                                     QuestionForm form,
                                                     std::string_view answer) {
@@ -183,6 +284,8 @@ std::vector<AnswerPart> SchoolTypography::AnswerParts(std::string_view answer,
 }
 
 QuestionForm SchoolTypography::FormOf(std::string_view question) {
+  QuestionTree tree;
+  if (QuestionReader::Read(question, &tree)) return tree.form;
   if (question.find(kUnknownBox) != std::string_view::npos) {
     return QuestionForm::kUnknown;
   }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "notation/notation_layout.h"
 #include "notation/question_text.h"
 #include "notation/school_notation.h"
 #include "store/paper_outline.h"
@@ -40,6 +41,20 @@ struct QuestionPiece {
 // their arguments; text they do not recognise passes through as written.
 class SchoolTypography {
  public:
+  // The row of `question` as a pupil sees it, with a blank (a kBox or a
+  // kLine item) wherever the pupil writes and `answer` (the evaluator's
+  // text; empty when not shown) in its blank: a result's whole answer on
+  // the line after " = " (after a blank alone when the answer is a decimal
+  // alone, "≈ 0.17"), an unknown's in the bracket of its □, a remainder's
+  // "3……2" in its two brackets, an equation's solution "x = 5/3" on the
+  // line after "x = ", which follows the equation. A text that reads as a
+  // question of the notation is set from its tree, in the form the tree
+  // has; any other line from its flat runs in `form`, every □ (unknown) or
+  // ? (remainder) of their text a bracket. Answers are set by
+  // NotationLayout::OfAnswer, with `mixed_numbers`.
+  static NotationRow Question(std::string_view question, QuestionForm form,
+                              std::string_view answer, bool mixed_numbers);
+
   // The pieces of `question` of `form`. `answer` (empty when not shown) is
   // the evaluator's text: a result's whole answer goes into the line blank,
   // an unknown's into its bracket, a remainder's "3……2" into its two
@@ -55,8 +70,9 @@ class SchoolTypography {
   static std::vector<AnswerPart> AnswerParts(std::string_view answer,
                                              bool mixed_numbers);
 
-  // The form a saved question has, told from its text: a □ makes it an
-  // unknown, a closing "?……?" a remainder, anything else a result.
+  // The form a saved question has: the form of its tree when it reads as
+  // a question of the notation; else a □ makes it an unknown, a closing
+  // "?……?" a remainder, anything else a result.
   static QuestionForm FormOf(std::string_view question);
 
  private:
