@@ -6,6 +6,8 @@
 #include "answers/answer_evaluator.h"
 #include "compose/question_composer.h"
 #include "compose/recipe_reader.h"
+#include "notation/notation_layout.h"
+#include "web/notation_html.h"
 
 namespace {
 
@@ -48,20 +50,19 @@ WebResponse Html(int status, std::string body) {
 }
 
 // One question as template data: its number, its text in school notation
-// and, when asked for, its answer.
+// (HTML) and, when asked for, its answer (HTML).
 Data QuestionData(const PaperSheet::Question& question, bool with_answer) {
   Data data;
   data.set("number", std::to_string(question.number));
   const std::string_view text = question.text;
-  data.set("runs",
-           PaperPages::NotationData(SchoolNotation::FromQuestion(text)));
+  data.set("math", NotationHtml::Of(NotationLayout::OfQuestion(text)));
   data.set("blank",
            Data(text.ends_with(kQuestionEnd) ? Data::type::bool_true
                                              : Data::type::bool_false));
   if (with_answer) {
     data.set("has_answer", true);
-    data.set("answer", PaperPages::NotationData(SchoolNotation::FromAnswer(
-                           AnswerEvaluator::AnswerText(text))));
+    data.set("answer", NotationHtml::Of(NotationLayout::OfAnswer(
+                           AnswerEvaluator::AnswerText(text), false)));
   }
   return data;
 }
@@ -86,27 +87,6 @@ std::string PaperPages::StampTime(std::string_view stamp) {
   time.append(stamp.substr(9, 2)).append(":").append(stamp.substr(11, 2));
   time.append(":").append(stamp.substr(13, 2));
   return time;
-}
-
-Data PaperPages::NotationData(const std::vector<NotationRun>& runs) {
-  Data list = Data::type::list;
-  for (const NotationRun& run : runs) {
-    Data piece;
-    piece.set("text", run.text);
-    switch (run.style) {
-      case NotationRun::Style::kPlain:
-        piece.set("plain", true);
-        break;
-      case NotationRun::Style::kSuperscript:
-        piece.set("sup", true);
-        break;
-      case NotationRun::Style::kRadicand:
-        piece.set("radicand", true);
-        break;
-    }
-    list.push_back(piece);
-  }
-  return list;
 }
 
 Data PaperPages::Layout(const Teacher* teacher, const std::string& title) {

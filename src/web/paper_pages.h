@@ -6,9 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
-#include "notation/school_notation.h"
 #include "web/http_form.h"
 #include "web/page_renderer.h"
 #include "web/paper_composer.h"
@@ -63,9 +61,6 @@ class PaperPages {
                              const std::string& title, const std::string& text);
   // "2026-12-22 10:10:10" for the stamp "20261222_101010".
   static std::string StampTime(std::string_view stamp);
-  // The runs of school notation as template data: a list of {text} with
-  // one of plain, sup or radicand set.
-  static PageRenderer::Data NotationData(const std::vector<NotationRun>& runs);
 
  private:
   PaperPages(const PaperPages&) = delete;
