@@ -2,36 +2,41 @@
 
 #include <utility>
 
+#include "notation/school_signs.h"
+
 namespace {
 
 using Kind = NotationItem::Kind;
 using Style = NotationItem::Style;
 
-constexpr std::string_view kMinusSign = "−";  // U+2212
-constexpr std::string_view kRadicalSign = "√";
-constexpr std::string_view kCubeRootSign = "∛";
 constexpr std::string_view kCubeDegree = "3";
-constexpr std::string_view kPi = "π";
 constexpr std::string_view kDegree = "°";
 constexpr std::string_view kEquals = " = ";
 constexpr std::string_view kRemainderMark = "?";
 constexpr std::string_view kRemainderSeparator = "……";
 constexpr std::string_view kUnknown = "x";
 
-// The signs of the binary operators, blanks around them.
+// The signs of the binary operators.
 std::string_view SignOf(NodeKind kind) {
   switch (kind) {
     case NodeKind::kAdd:
-      return " + ";
+      return "+";
     case NodeKind::kSubtract:
-      return " − ";
+      return kMinusSign;
     case NodeKind::kMultiply:
-      return " × ";
+      return kTimesSign;
     case NodeKind::kDivide:
-      return " ÷ ";
+      return kDivisionSign;
     default:
       return {};
   }
+}
+
+// An operator's sign with a blank on each side.
+void AddOperator(NotationRow& row, NodeKind kind) {
+  NotationLayout::AddText(row, " ");
+  NotationLayout::AddText(row, SignOf(kind));
+  NotationLayout::AddText(row, " ");
 }
 
 // The names of functions as printed, before their argument.
@@ -112,13 +117,13 @@ class TreeSetter {
       case NodeKind::kSubtract:
       case NodeKind::kDivide:
         Set(node.left, row);
-        NotationLayout::AddText(row, SignOf(node.kind));
+        AddOperator(row, node.kind);
         Set(node.right, row);
         return;
       case NodeKind::kMultiply:
         Set(node.left, row);
         if (!node.juxtaposed && !DropsTimes(node.left, node.right)) {
-          NotationLayout::AddText(row, SignOf(node.kind));
+          AddOperator(row, node.kind);
         }
         Set(node.right, row);
         return;
@@ -249,7 +254,7 @@ class TreeSetter {
       NotationLayout::AddText(row, kDegree);
       return;
     }
-    const std::string turns = angle.digits[0] + std::string(kPi);
+    const std::string turns = angle.digits[0] + std::string(kPiSign);
     if (angle.digits[1].empty()) {
       NotationLayout::AddText(row, turns);
       return;

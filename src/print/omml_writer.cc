@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "notation/school_signs.h"
 #include "print/paper_texts.h"
 
 namespace {
@@ -10,7 +11,6 @@ namespace {
 using Kind = NotationItem::Kind;
 using Style = NotationItem::Style;
 
-constexpr std::string_view kPi = "π";
 // What an empty line blank inside an equation shows.
 constexpr std::string_view kLineInEquation = "____";
 
@@ -20,7 +20,7 @@ bool IsLetter(char c) {
 
 // The length of the name at the start of `text`: its letters, or π.
 std::size_t NameAt(std::string_view text) {
-  if (text.starts_with(kPi)) return kPi.size();
+  if (text.starts_with(kPiSign)) return kPiSign.size();
   std::size_t n = 0;
   while (n < text.size() && IsLetter(text[n])) ++n;
   return n;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "notation/school_signs.h"
 #include "print/paper_texts.h"
 
 namespace {
@@ -73,7 +74,6 @@ constexpr std::string_view kPlaceholder = "\uFFFC";
 // there. Pango's break attributes would do the same at a cost linear in the
 // text for each of them.
 constexpr std::string_view kBindingBlank = "\u00A0";
-constexpr std::string_view kRadicalSign = "√";
 // The sign whose ink text is taken to reach, in the extent of text.
 constexpr std::string_view kTallestText = "(";
 
@@ -111,8 +111,8 @@ bool IsBlankAt(std::string_view text, std::size_t at, std::size_t* size) {
 // between a sign and what follows it ("≈ 8.68" or "− 45√93" stays together);
 // it breaks before the sign instead.
 void AppendBound(std::string& text, std::string_view piece) {
-  static constexpr std::array<std::string_view, 6> kSigns = {"=", "≈", "+",
-                                                             "−", "×", "÷"};
+  static constexpr std::array<std::string_view, 6> kSigns = {
+      "=", "≈", "+", kMinusSign, kTimesSign, kDivisionSign};
   for (char c : piece) {
     bool after_sign = false;
     if (c == ' ') {
@@ -565,7 +565,7 @@ LayoutPtr RichText::MakeLayout(double width) {
   };
   const std::string_view text = text_;
   std::size_t size = 0;
-  for (std::string_view sign : {"×", "÷", "√"}) {
+  for (std::string_view sign : {kTimesSign, kDivisionSign, kRadicalSign}) {
     const bool radical = sign == kRadicalSign;
     for (std::size_t at = text.find(sign); at != std::string_view::npos;
          at = text.find(sign, at + 1)) {

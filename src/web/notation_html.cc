@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "notation/school_signs.h"
+
 namespace {
 
 using Kind = NotationItem::Kind;
@@ -72,7 +74,9 @@ void AddItem(const NotationItem& item, std::string* html) {
         Escape(item.text, html);
         *html += "</span>";
       }
-      *html += tall ? "<span class=\"tall\">√</span>" : "√";
+      if (tall) *html += "<span class=\"tall\">";
+      *html += kRadicalSign;
+      if (tall) *html += "</span>";
       *html += "<span class=\"radicand\">";
       AddRow(RowOf(item, 0), html);
       *html += "</span>";
