@@ -11,10 +11,6 @@ using Style = NotationItem::Style;
 
 constexpr std::string_view kCubeDegree = "3";
 constexpr std::string_view kDegree = "°";
-constexpr std::string_view kEquals = " = ";
-constexpr std::string_view kRemainderMark = "?";
-constexpr std::string_view kRemainderSeparator = "……";
-constexpr std::string_view kUnknown = "x";
 
 // The signs of the binary operators.
 std::string_view SignOf(NodeKind kind) {
@@ -104,10 +100,10 @@ class TreeSetter {
                                                 TextRow(node.digits[2])}));
         return;
       case NodeKind::kBox:
-        row.push_back(Holding(Kind::kBox, {}, "□"));
+        row.push_back(Holding(Kind::kBox, {}, std::string(kBoxText)));
         return;
       case NodeKind::kX:
-        NotationLayout::AddText(row, kUnknown, Style::kVariable);
+        NotationLayout::AddText(row, kUnknownText, Style::kVariable);
         return;
       case NodeKind::kNegate:
         NotationLayout::AddText(row, kMinusSign);
@@ -334,7 +330,7 @@ void AddAnswerTerm(NotationRow& row, std::string_view term) {
       NotationLayout::AddText(row, kMinusSign);
     } else if (rest[0] == 'x' && (i == 0 || !IsLetter(term[i - 1])) &&
                (rest.size() == 1 || !IsLetter(rest[1]))) {
-      NotationLayout::AddText(row, kUnknown, Style::kVariable);
+      NotationLayout::AddText(row, kUnknownText, Style::kVariable);
     } else {
       NotationLayout::AddText(row, rest.substr(0, 1));
     }
@@ -377,7 +373,7 @@ void AddAnswerWord(NotationRow& row, std::string_view word,
   const long n = std::stol(std::string(numerator));
   const long d = std::stol(std::string(denominator));
   if (d <= 1 || n <= d) return;
-  NotationLayout::AddText(row, kEquals);
+  NotationLayout::AddText(row, kEqualsText);
   if (negative) NotationLayout::AddText(row, kMinusSign);
   NotationLayout::AddText(row, std::to_string(n / d));
   if (n % d != 0) {
@@ -401,21 +397,17 @@ NotationRow NotationLayout::OfTree(const QuestionTree& tree) {
       break;
     case QuestionForm::kUnknown:
     case QuestionForm::kEquation:
-      AddText(row, kEquals);
+      AddText(row, kEqualsText);
       setter.Set(tree.right, row);
       break;
     case QuestionForm::kRemainder:
-      AddText(row, kEquals);
-      row.push_back(Holding(Kind::kBox, {}, std::string(kRemainderMark)));
+      AddText(row, kEqualsText);
+      row.push_back(Holding(Kind::kBox, {}, std::string(kAskedText)));
       AddText(row, kRemainderSeparator);
-      row.push_back(Holding(Kind::kBox, {}, std::string(kRemainderMark)));
+      row.push_back(Holding(Kind::kBox, {}, std::string(kAskedText)));
       break;
   }
   return row;
-}
-
-NotationRow NotationLayout::OfNode(const QuestionTree& tree, int index) {
-  return TreeSetter(tree).Row(index);
 }
 
 NotationRow NotationLayout::OfRuns(const std::vector<NotationRun>& runs) {

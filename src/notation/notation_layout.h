@@ -66,8 +66,6 @@ class NotationLayout {
   static NotationRow OfQuestion(std::string_view text);
   // The same for a question already read.
   static NotationRow OfTree(const QuestionTree& tree);
-  // The row of the subtree at `index` of `tree` alone.
-  static NotationRow OfNode(const QuestionTree& tree, int index);
   // The row of flat runs: a superscript raised on the word before it, a
   // radicand under its radical sign.
   static NotationRow OfRuns(const std::vector<NotationRun>& runs);

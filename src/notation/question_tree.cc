@@ -7,7 +7,6 @@ namespace {
 constexpr std::string_view kAsks = " = ?";
 constexpr std::string_view kRemainderAsks = " = ?……?";
 constexpr std::string_view kEquals = " = ";
-constexpr std::string_view kBoxText = "□";
 constexpr std::string_view kDegree = "°";
 constexpr std::string_view kPi = "pi";
 

@@ -6,19 +6,13 @@
 #include <vector>
 
 #include "notation/question_tree.h"
+#include "notation/school_notation.h"
 
 namespace {
 
-constexpr std::string_view kRemainderEnd = "?……?";
-constexpr std::string_view kUnknownBox = "□";
-constexpr std::string_view kAsked = "?";
-constexpr std::string_view kRemainderSeparator = "……";
 constexpr std::string_view kApproximately = "≈ ";  // opens a decimal alone
-constexpr std::string_view kEquals = " = ";
 // Between an equation and the line of its solution.
 constexpr std::string_view kEquationGap = "　　";
-constexpr std::string_view kSolutionStart = "x = ";
-constexpr std::string_view kUnknownName = "x";
 
 using ItemKind = NotationItem::Kind;
 
@@ -94,8 +88,8 @@ NotationRow SchoolTypography::Question(std::string_view question,
     form = tree.form;
   } else {
     row = NotationLayout::OfRuns(SchoolNotation::FromQuestion(question));
-    if (form == QuestionForm::kUnknown) MarkBlanks(row, kUnknownBox);
-    if (form == QuestionForm::kRemainder) MarkBlanks(row, kAsked);
+    if (form == QuestionForm::kUnknown) MarkBlanks(row, kBoxText);
+    if (form == QuestionForm::kRemainder) MarkBlanks(row, kAskedText);
   }
   std::size_t next = 0;
   switch (form) {
@@ -107,19 +101,20 @@ NotationRow SchoolTypography::Question(std::string_view question,
       break;
     case QuestionForm::kResult:
       NotationLayout::AddText(
-          row, answer.starts_with(kApproximately) ? " " : kEquals);
+          row, answer.starts_with(kApproximately) ? " " : kEqualsText);
       row.push_back(Blank(ItemKind::kLine, "", answer, mixed_numbers));
       break;
     case QuestionForm::kEquation: {
       // The pupil's "x = ____"; a solution of another form goes whole
       // onto the line.
       NotationLayout::AddText(row, kEquationGap);
-      const bool solved = answer.empty() || answer.starts_with(kSolutionStart);
-      row.push_back(Blank(ItemKind::kLine, solved ? kUnknownName : "",
-                          solved && !answer.empty()
-                              ? answer.substr(kSolutionStart.size())
-                              : answer,
-                          mixed_numbers));
+      const std::string solution =
+          std::string(kUnknownText) + std::string(kEqualsText);
+      const bool solved = answer.empty() || answer.starts_with(solution);
+      row.push_back(Blank(
+          ItemKind::kLine, solved ? kUnknownText : "",
+          solved && !answer.empty() ? answer.substr(solution.size()) : answer,
+          mixed_numbers));
       break;
     }
   }
@@ -129,9 +124,13 @@ NotationRow SchoolTypography::Question(std::string_view question,
 QuestionForm SchoolTypography::FormOf(std::string_view question) {
   QuestionTree tree;
   if (QuestionReader::Read(question, &tree)) return tree.form;
-  if (question.find(kUnknownBox) != std::string_view::npos) {
+  if (question.find(kBoxText) != std::string_view::npos) {
     return QuestionForm::kUnknown;
   }
-  if (question.ends_with(kRemainderEnd)) return QuestionForm::kRemainder;
+  if (question.ends_with(std::string(kAskedText) +
+                         std::string(kRemainderSeparator) +
+                         std::string(kAskedText))) {
+    return QuestionForm::kRemainder;
+  }
   return QuestionForm::kResult;
 }
