@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "docx_check.h"
+#include "notation_show.h"
 #include "pdf_check.h"
 #include "print/school_typography.h"
 #include "print/zip_archive.h"
@@ -200,6 +201,103 @@ TEST(DocxWriterTest, TimesDivideAndMinusAreSchoolSigns) {
   EXPECT_NE(math.find(" − "), std::string::npos) << math;
   EXPECT_EQ(math.find_first_of("*/"), std::string::npos) << math;
   EXPECT_EQ(math.find("sqrt"), std::string::npos) << math;
+}
+
+// A senior paper of the whole notation: fractions and mixed numbers,
+// powers, roots of both kinds, absolute values, radians, logarithms,
+// brackets around a fraction, an unknown in brackets, an equation.
+LaidOutPaper NotationPaper(PrintEdition edition) {
+  LaidOutPaper paper;
+  paper.level_name = "高中";
+  paper.edition = edition;
+  paper.date = "2027年1月8日";
+  LaidOutSection section;
+  section.questions = {
+      Question(1, "frac(3,4) + mixed(2,1,3) = ?", "37/12"),
+      Question(2, "2^(-3) * 8^frac(2,3) = ?", "1/2"),
+      Question(3, "cbrt(-8) + abs(-5) - sqrt(frac(1,4)) = ?", "5/2"),
+      Question(4, "sin(pi/6) + log(2,8) = ?", "7/2"),
+      Question(5, "(frac(1,2) + frac(1,3)) * 6 - (-7) = ?", "12"),
+      Question(6, "(□ + 3) * 2 = 16", "5"),
+      Question(7, "3 * (x - 2) = x + 4", "x = 5"),
+      Question(8, "2x + frac(1,2) = 7", "x = 13/4"),
+  };
+  paper.sections = {section};
+  return paper;
+}
+
+TEST(DocxWriterTest, EveryFormOfTheNotationIsOfficeMath) {
+  const XmlPart document(
+      ZipEntry(Docx(NotationPaper(PrintEdition::kPupil)), "word/document.xml"));
+  ASSERT_TRUE(document.parsed());
+  // Stacked fractions: 3/4, the mixed number's 1/3 after its 2, the
+  // exponent 2/3, 1/4 under its radical, 1/2 and 1/3 in their brackets,
+  // π/6, 1/2 of the equation.
+  EXPECT_EQ(document.Texts("//m:f/m:num"),
+            (std::vector<std::string>{"3", "1", "2", "1", "π", "1", "1", "1"}));
+  EXPECT_EQ(document.Texts("//m:f/m:den"),
+            (std::vector<std::string>{"4", "3", "3", "4", "6", "2", "3", "2"}));
+  // Raised exponents on their bases, the minus raised with its 3.
+  EXPECT_EQ(document.Texts("//m:sSup/m:e"),
+            (std::vector<std::string>{"2", "8"}));
+  EXPECT_EQ(document.Texts("//m:sSup/m:sup"),
+            (std::vector<std::string>{"−3", "23"}));
+  EXPECT_EQ(document.Count("//m:sSup/m:sup/m:f"), 1u);
+  // ∛ with its degree, √ without one, over a fraction.
+  EXPECT_EQ(document.Texts("//m:rad[m:deg='3']/m:e"),
+            std::vector<std::string>{"−8"});
+  EXPECT_EQ(document.Count("//m:rad[m:radPr/m:degHide/@m:val='1']/m:e/m:f"),
+            1u);
+  // |−5| between bars, log₂8 with its base lowered.
+  EXPECT_EQ(document.Texts("//m:d[m:dPr/m:begChr/@m:val='|' and "
+                           "m:dPr/m:endChr/@m:val='|']/m:e"),
+            std::vector<std::string>{"−5"});
+  EXPECT_EQ(document.Texts("//m:sSub/m:e"), std::vector<std::string>{"log"});
+  EXPECT_EQ(document.Texts("//m:sSub/m:sub"), std::vector<std::string>{"2"});
+  // Brackets grow around fractions; around numbers they are text.
+  EXPECT_EQ(document.Count("//m:d[not(m:dPr/m:begChr)]/m:e/m:f"), 2u);
+  std::string math;
+  for (const std::string& text : document.Texts("//m:oMath")) math += text;
+  EXPECT_NE(math.find(" − (−7)"), std::string::npos) << math;
+  EXPECT_NE(math.find("3(x − 2) = x + 4"), std::string::npos) << math;
+  EXPECT_EQ(math.find_first_of("*/-"), std::string::npos) << math;
+  for (const char* name : {"sqrt", "cbrt", "frac", "abs", "pi", "mixed"}) {
+    EXPECT_EQ(math.find(name), std::string::npos) << name << " in " << math;
+  }
+  // x stands in Word's italics, names and π as upright normal text.
+  for (const std::string& text :
+       document.Texts("//m:r[not(m:rPr/m:nor)]/m:t")) {
+    EXPECT_EQ(text.find_first_of("abcdefghijklmnopqrstuvwyz"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("π"), std::string::npos) << text;
+  }
+  EXPECT_EQ(document.Texts("//m:r[m:rPr/m:nor]/m:t"),
+            (std::vector<std::string>{"sin", "π", "log"}));
+  // The unknown's bracket stays in its equation; an equation is followed
+  // by the pupil's x = and its line.
+  EXPECT_EQ(document.Count("//m:oMath/m:r[m:t='（　　）']"), 1u);
+  EXPECT_EQ(document.Count("//w:p[m:oMath[.='x']/following-sibling::w:r"
+                           "[w:t=' = ']/following-sibling::w:r"
+                           "[starts-with(w:t, '____')]]"),
+            2u);
+  // No equation sets a size of its own: it takes its paragraph's.
+  EXPECT_EQ(document.Count("//m:oMath//w:sz"), 0u);
+}
+
+// In the teacher's edition an answer is red wherever it stands, a
+// fraction's bar with it; the question stays black.
+TEST(DocxWriterTest, AnswersOfTheNotationAreRedInTheTeachersEdition) {
+  const XmlPart document(ZipEntry(Docx(NotationPaper(PrintEdition::kTeacher)),
+                                  "word/document.xml"));
+  EXPECT_EQ(document.Texts("//m:oMath/m:r[w:rPr/w:color/@w:val='C00000']"),
+            std::vector<std::string>{"5"});
+  EXPECT_EQ(document.Texts("//m:f[m:fPr/m:ctrlPr/w:rPr/w:color/"
+                           "@w:val='C00000']/m:num"),
+            (std::vector<std::string>{"37", "1", "5", "7", "13"}));
+  EXPECT_EQ(document.Texts("//m:f[not(m:fPr)]/m:num").size(), 8u);
+  EXPECT_EQ(document.Texts("//w:r[w:rPr/w:color/@w:val='C00000']"),
+            (std::vector<std::string>{"12", "5"}));
 }
 
 TEST(DocxWriterTest, SectionHeadsAreHeadingsAndTheScoreTableATable) {
@@ -449,14 +547,10 @@ TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
             << section.heading;
       }
       for (const LaidOutQuestion& question : section.questions) {
-        for (const QuestionPiece& piece :
-             SchoolTypography::Pieces(question.text, question.form, "")) {
-          std::string expected;
-          for (const NotationRun& run : piece.runs) {
-            if (run.style != NotationRun::Style::kSuperscript) {
-              expected += run.text;
-            }
-          }
+        for (const std::string& expected : notation_show::TextsBetweenBlanks(
+                 SchoolTypography::Question(question.text, question.form, "",
+                                            false),
+                 false)) {
           EXPECT_NE(text.find(WithoutBlanks(expected)), std::string::npos)
               << question.text << ": " << expected;
         }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pdf_check.h"
+#include "print/school_typography.h"
 #include "test_support.h"
 
 namespace {
@@ -333,6 +334,154 @@ TEST_F(PaperPrinterTest, QuestionTallerThanAPageIsRefused) {
               "错误：第2题太长，一页纸放不下，无法打印：sqrt(99) * sqrt(99) "
               "* sqrt(99) * sqrt(99…");
   }
+}
+
+// ---- Questions of the whole notation. ----
+
+std::string WithoutBlanks(const std::string& text) {
+  std::string kept;
+  for (char c : text) {
+    if (c != ' ' && c != '\n') kept += c;
+  }
+  return kept;
+}
+
+// The words of `words` named `text` that stand above the footer, which
+// opens with "第".
+std::vector<pdf_check::Word> Named(const std::vector<pdf_check::Word>& words,
+                                   const std::string& text) {
+  double footer = 1e9;
+  for (const pdf_check::Word& word : words) {
+    if (word.text == "第") footer = std::min(footer, word.y0);
+  }
+  std::vector<pdf_check::Word> named;
+  for (const pdf_check::Word& word : words) {
+    if (word.text == text && word.y1 < footer) named.push_back(word);
+  }
+  return named;
+}
+
+// The one word `text` of the body; a test failure when there is not one.
+pdf_check::Word Only(const std::vector<pdf_check::Word>& words,
+                     const std::string& text) {
+  const std::vector<pdf_check::Word> named = Named(words, text);
+  EXPECT_EQ(named.size(), 1u) << text;
+  return named.empty() ? pdf_check::Word{} : named[0];
+}
+
+double Middle(const pdf_check::Word& word) { return (word.y0 + word.y1) / 2; }
+
+// `top` stands over `bottom`: wholly above it, the two overlapping across.
+bool StandsOver(const pdf_check::Word& top, const pdf_check::Word& bottom) {
+  return top.y1 <= bottom.y0 + 1 && top.x0 < bottom.x1 && bottom.x0 < top.x1;
+}
+
+// Every sign in school notation, read in order: × ÷ and the minus sign,
+// negative numbers in their brackets, bars of absolute values, angles,
+// lg, coefficients without ×, x in an equation with room for its solution.
+TEST_F(PaperPrinterTest, QuestionsOfTheWholeNotationReadInSchoolNotation) {
+  LaidOutPaper paper = ListPaper({
+      "3.25 + 0.5 * 2 = ?",
+      "3 - (-7) / 2 = ?",
+      "abs(-5) - abs(3 - 7) = ?",
+      "sin(150°) + cos(-60°) * tan(45°) = ?",
+      "lg(100) - 2sqrt(3) * 3 = ?",
+      "3 * (x - 2) = x + 4",
+      "-2 * x + 3 * (-2) = 6",
+      "□ + 5 = 12",
+      "17 / 5 = ?……?",
+  });
+  for (LaidOutQuestion& question : paper.sections[0].questions) {
+    question.form = SchoolTypography::FormOf(question.text);
+  }
+  Print(paper);
+  const std::string text = WithoutBlanks(pdf_check::Text(pdf_path_));
+  std::string missing;
+  EXPECT_TRUE(pdf_check::InOrder(
+      text,
+      {"1.3.25+0.5×2=", "2.3−(−7)÷2=", "3.|−5|−|3−7|=",
+       "4.sin150°+cos(−60°)×tan45°=", "5.lg100−2√3×3=", "6.3(x−2)=x+4x=",
+       "7.−2x+3×(−2)=6x=", "8.", "+5=12", "9.17÷5=", "……", "第1页/共1页"},
+      &missing))
+      << "missing " << missing << " in\n"
+      << text;
+  const std::string questions = text.substr(0, text.find("第1页"));
+  for (const char* programmer : {"*", "/", "-", "sqrt", "abs", "lg(", "?"}) {
+    EXPECT_EQ(questions.find(programmer), std::string::npos) << programmer;
+  }
+}
+
+// A stacked fraction stands over its denominator, the text beside it on
+// the line between them; a mixed number's whole part stands before it.
+TEST_F(PaperPrinterTest, FractionsInQuestionsAreStacked) {
+  Print(ListPaper({"frac(3,4) + 1 = ?", "mixed(6,5,7) = ?"}));
+  const std::vector<pdf_check::Word> words = pdf_check::Words(pdf_path_);
+  const pdf_check::Word three = Only(words, "3");
+  const pdf_check::Word four = Only(words, "4");
+  const pdf_check::Word one = Only(words, "1");
+  EXPECT_TRUE(StandsOver(three, four));
+  EXPECT_GT(Middle(one), Middle(three));
+  EXPECT_LT(Middle(one), Middle(four));
+  EXPECT_GT(one.x0, three.x1);
+  const pdf_check::Word six = Only(words, "6");
+  const pdf_check::Word five = Only(words, "5");
+  const pdf_check::Word seven = Only(words, "7");
+  EXPECT_TRUE(StandsOver(five, seven));
+  EXPECT_LT(six.x1, five.x0 + 1);
+  EXPECT_GT(Middle(six), Middle(five));
+  EXPECT_LT(Middle(six), Middle(seven));
+}
+
+// Exponents stand raised after their base, a stacked one too; the base of
+// a logarithm is lowered.
+TEST_F(PaperPrinterTest, ExponentsAreRaisedAndTheBaseOfALogLowered) {
+  Print(ListPaper({"2^(-3) + 8^frac(5,7) = ?", "log(4,9) = ?"}));
+  const std::vector<pdf_check::Word> words = pdf_check::Words(pdf_path_);
+  const pdf_check::Word two = Only(words, "2");
+  const pdf_check::Word minus_three = Only(words, "−3");
+  EXPECT_LT(minus_three.y1, two.y1 - 3);
+  EXPECT_GE(minus_three.x0, two.x1 - 1);
+  const pdf_check::Word eight = Only(words, "8");
+  const pdf_check::Word five = Only(words, "5");
+  const pdf_check::Word seven = Only(words, "7");
+  EXPECT_TRUE(StandsOver(five, seven));
+  EXPECT_LT(seven.y1, eight.y1 - 3);
+  EXPECT_GE(five.x0, eight.x1 - 1);
+  const pdf_check::Word log = Only(words, "log");
+  const pdf_check::Word four = Only(words, "4");
+  const pdf_check::Word nine = Only(words, "9");
+  EXPECT_GT(four.y0, log.y0 + 3);
+  EXPECT_GE(four.y1, nine.y1);
+  EXPECT_LT(log.x1, four.x0 + 1);
+  EXPECT_LT(four.x1, nine.x0 + 1);
+}
+
+// The bar of a radical over a stacked fraction reaches over its numerator,
+// above it: a row of ink across the numerator's whole box.
+TEST_F(PaperPrinterTest, ARadicalOverAFractionHasItsBarAboveIt) {
+  Print(ListPaper({"sqrt(frac(1,7)) = ?"}));
+  const std::vector<pdf_check::Word> words = pdf_check::Words(pdf_path_);
+  const pdf_check::Word one = Only(words, "1");
+  EXPECT_TRUE(StandsOver(one, Only(words, "7")));
+  pdf_check::GreyPage grey;
+  ASSERT_TRUE(pdf_check::Render(pdf_path_, 1, &grey));
+  auto inked_across = [&](int y) {
+    for (int x = static_cast<int>(one.x0) + 1; x < static_cast<int>(one.x1);
+         ++x) {
+      if (grey.pixels[static_cast<std::size_t>(y * grey.width + x)] > 230) {
+        return false;
+      }
+    }
+    return true;
+  };
+  // Above the middle of the numerator's box: its ink and the fraction's
+  // own bar lie lower.
+  bool bar = false;
+  for (int y = static_cast<int>(one.y0) - 4; y < static_cast<int>(Middle(one));
+       ++y) {
+    bar = bar || inked_across(y);
+  }
+  EXPECT_TRUE(bar);
 }
 
 TEST_F(PaperPrinterTest, SamePaperPrintsTheSameBytes) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "docx_check.h"
+#include "notation_show.h"
 #include "pdf_check.h"
 #include "print/school_typography.h"
 #include "test_support.h"
@@ -383,14 +384,10 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
       EXPECT_NE(text.find(head), std::string::npos) << head << " in\n" << text;
     }
     for (const std::string& question : c.questions) {
-      for (const QuestionPiece& piece : SchoolTypography::Pieces(
-               question, SchoolTypography::FormOf(question), "")) {
-        std::string expected;
-        for (const NotationRun& run : piece.runs) {
-          if (run.style != NotationRun::Style::kSuperscript) {
-            expected += run.text;
-          }
-        }
+      for (const std::string& expected : notation_show::TextsBetweenBlanks(
+               SchoolTypography::Question(
+                   question, SchoolTypography::FormOf(question), "", false),
+               false)) {
         EXPECT_NE(text.find(WithoutBlanks(expected)), std::string::npos)
             << question << ": " << expected << " in\n"
             << text;

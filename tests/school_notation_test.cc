@@ -1,4 +1,5 @@
-// School notation of question and answer texts, shown as one string per case:
+// The flat school notation of lines that are no question of the notation
+// (and of some that are), shown as one string per case:
 // a radicand in {braces} after its √, a superscript as ^{...}, so that the
 // style of every character is visible in the table.
 
@@ -61,29 +62,6 @@ INSTANTIATE_TEST_SUITE_P(
                     // Text outside the grammar passes through as written.
                     Case{"sqrt(42 + x^y", "sqrt(42 + x^y"}, Case{"", ""},
                     Case{"log(5) = ?", "log(5)"}, Case{"-5 = ?", "−5"}),
-    [](const testing::TestParamInfo<Case>& info) {
-      return "Case" + std::to_string(info.index);
-    });
-
-class AnswerNotationTest : public testing::TestWithParam<Case> {};
-
-TEST_P(AnswerNotationTest, IsSetInSchoolNotation) {
-  EXPECT_EQ(Show(SchoolNotation::FromAnswer(GetParam().text)),
-            GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Answers, AnswerNotationTest,
-    testing::Values(Case{"58", "58"}, Case{"-99999999", "−99999999"},
-                    Case{"7/2 = 3.50", "7/2 = 3.50"},
-                    Case{"43 + √42 ≈ 49.48", "43 + √{42} ≈ 49.48"},
-                    Case{"-73/76 + √93 ≈ 8.68", "−73/76 + √{93} ≈ 8.68"},
-                    Case{"-1 + √3/2 ≈ -0.13", "−1 + √{3}/2 ≈ −0.13"},
-                    Case{"2√3/3 - 45√3 ≈ -76.79", "2√{3}/3 − 45√{3} ≈ −76.79"},
-                    Case{"≈ 0.17", "≈ 0.17"}, Case{"无意义", "无意义"},
-                    Case{"无法计算", "无法计算"},
-                    // A radical sign without digits has no radicand.
-                    Case{"√", "√"}, Case{"√x", "√x"}),
     [](const testing::TestParamInfo<Case>& info) {
       return "Case" + std::to_string(info.index);
     });

@@ -1,88 +1,72 @@
 // Questions and answers as a printed paper sets them, shown as one string per
-// case: a blank as [____] or [（）], its answer inside it ([7]), a stacked
-// fraction as {numerator|denominator}, a radicand as √<...>.
+// case (notation_show.h): a blank as [____] or [its mark], its answer inside
+// it ([7]), a stacked fraction as frac[numerator|denominator], a radical as
+// √[...]. The answers alone are set by NotationLayout (notation_layout_test).
 
 #include "print/school_typography.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
+#include "notation_show.h"
 #include "print/chinese_numeral.h"
 
 namespace {
 
-using Kind = QuestionPiece::Kind;
-
-std::string ShowRuns(const std::vector<NotationRun>& runs) {
-  std::string shown;
-  for (const NotationRun& run : runs) {
-    if (run.style == NotationRun::Style::kRadicand) {
-      shown += "<" + run.text + ">";
-    } else if (run.style == NotationRun::Style::kSuperscript) {
-      shown += "^" + run.text;
-    } else {
-      shown += run.text;
-    }
-  }
-  return shown;
-}
-
-std::string ShowParts(const std::vector<AnswerPart>& parts) {
-  std::string shown;
-  for (const AnswerPart& part : parts) {
-    shown += part.stacked
-                 ? "{" + ShowRuns(part.numerator) + "|" + part.denominator + "}"
-                 : ShowRuns(part.runs);
-  }
-  return shown;
-}
-
-std::string ShowPieces(const std::vector<QuestionPiece>& pieces) {
-  std::string shown;
-  for (const QuestionPiece& piece : pieces) {
-    switch (piece.kind) {
-      case Kind::kText:
-        shown += ShowRuns(piece.runs);
-        break;
-      case Kind::kLineBlank:
-        shown += "[" + (piece.answer.empty() ? "____" : piece.answer) + "]";
-        break;
-      case Kind::kBracketBlank:
-        shown += "[" + (piece.answer.empty() ? "（）" : piece.answer) + "]";
-        break;
-    }
-  }
-  return shown;
-}
-
-struct PieceCase {
+struct RowCase {
   const char* question;
+  QuestionForm form;
   const char* answer;
+  bool mixed_numbers;
   const char* shown;
 };
 
-TEST(SchoolTypographyTest, QuestionsGetTheirBlanksByForm) {
-  const PieceCase cases[] = {
-      {"3 + 5 = ?", "", "3 + 5 = [____]"},
-      {"3 + 5 = ?", "8", "3 + 5 = [8]"},
-      {"(3 + 5) * 2 = ?", "16", "(3 + 5) × 2 = [16]"},
+// The row of a question has a blank wherever the pupil writes, at any
+// depth, and the answer, set in school notation, in it.
+TEST(SchoolTypographyTest, QuestionRowsHoldTheirBlanksAndAnswers) {
+  using Form = QuestionForm;
+  const RowCase cases[] = {
+      {"3 + 5 = ?", Form::kResult, "", false, "3 + 5 = [____]"},
+      {"3 + 5 = ?", Form::kResult, "8", false, "3 + 5 = [8]"},
+      {"(3 + 5) * 2 = ?", Form::kResult, "16", false, "(3 + 5) × 2 = [16]"},
       // A decimal alone follows the question without "=".
-      {"sin(1°) - 3 = ?", "≈ -2.98", "sin 1° − 3 [≈ -2.98]"},
-      {"□ + 5 = 12", "", "[（）] + 5 = 12"},
-      {"□ + 5 = 12", "7", "[7] + 5 = 12"},
-      {"20 - □ = 12", "8", "20 − [8] = 12"},
-      {"17 / 5 = ?……?", "", "17 ÷ 5 = [（）]……[（）]"},
-      {"17 / 5 = ?……?", "3……2", "17 ÷ 5 = [3]……[2]"},
+      {"sin(1°) - 3 = ?", Form::kResult, "≈ -2.98", false,
+       "sin 1° − 3 [≈ −2.98]"},
+      {"7 / 2 = ?", Form::kResult, "7/2 = 3.50", true,
+       "7 ÷ 2 = [frac[7|2] = 3frac[1|2] = 3.50]"},
+      {"sqrt(8) * 2 = ?", Form::kResult, "4√2", false, "√[8] × 2 = [4√[2]]"},
+      {"□ + 5 = 12", Form::kUnknown, "", false, "[□] + 5 = 12"},
+      {"□ + 5 = 12", Form::kUnknown, "7", false, "[7] + 5 = 12"},
+      {"20 - □ = 12", Form::kUnknown, "8", false, "20 − [8] = 12"},
+      {"(□ + 3) * 2 = 16", Form::kUnknown, "5", false, "([5] + 3) × 2 = 16"},
+      {"□ + frac(3,4) = 2", Form::kUnknown, "5/4", false,
+       "[frac[5|4]] + frac[3|4] = 2"},
+      {"17 / 5 = ?……?", Form::kRemainder, "", false, "17 ÷ 5 = [?]……[?]"},
+      {"17 / 5 = ?……?", Form::kRemainder, "3……2", false, "17 ÷ 5 = [3]……[2]"},
       // An answer of another form goes whole into the first bracket.
-      {"17 / 0 = ?……?", "无意义", "17 ÷ 0 = [无意义]……[（）]"},
-      {"sqrt(8) * 2 = ?", "4√2", "√<8> × 2 = [4√2]"},
+      {"17 / 0 = ?……?", Form::kRemainder, "无意义", false,
+       "17 ÷ 0 = [无意义]……[?]"},
+      // An equation, then the pupil's line for x.
+      {"3 * (x - 2) = x + 4", Form::kEquation, "", false,
+       "3({x} − 2) = {x} + 4　　{x} = [____]"},
+      {"3 * (x - 2) = x + 4", Form::kEquation, "x = 5", false,
+       "3({x} − 2) = {x} + 4　　{x} = [5]"},
+      {"2 * x = 7", Form::kEquation, "x = 7/2", true,
+       "2{x} = 7　　{x} = [frac[7|2] = 3frac[1|2]]"},
+      {"x * 0 = 1", Form::kEquation, "无解", false, "{x} × 0 = 1　　[无解]"},
+      // The tree's form wins over one given wrongly.
+      {"2x + 3 = 11", Form::kResult, "x = 4", false,
+       "2{x} + 3 = 11　　{x} = [4]"},
+      // Lines outside the notation: the blanks are found in their text.
+      {"□ + y = 12", Form::kUnknown, "7", false, "[7] + y = 12"},
+      {"17 / y = ?……?", Form::kRemainder, "3……2", false, "17 ÷ y = [3]……[2]"},
+      {"1 + y = ?", Form::kResult, "", false, "1 + y = [____]"},
   };
-  for (const PieceCase& c : cases) {
+  for (const RowCase& c : cases) {
     SCOPED_TRACE(c.question);
-    EXPECT_EQ(ShowPieces(SchoolTypography::Pieces(
-                  c.question, SchoolTypography::FormOf(c.question), c.answer)),
+    EXPECT_EQ(notation_show::Dump(SchoolTypography::Question(
+                  c.question, c.form, c.answer, c.mixed_numbers)),
               c.shown);
   }
 }
@@ -93,40 +77,13 @@ TEST(SchoolTypographyTest, FormIsToldFromTheText) {
             QuestionForm::kRemainder);
   EXPECT_EQ(SchoolTypography::FormOf("17 / 5 = ?"), QuestionForm::kResult);
   EXPECT_EQ(SchoolTypography::FormOf("(3 + 5) * 2 = ?"), QuestionForm::kResult);
-}
-
-struct PartCase {
-  const char* answer;
-  bool mixed_numbers;
-  const char* shown;
-};
-
-TEST(SchoolTypographyTest, FractionsAreStackedAndMixedAtPrimaryLevel) {
-  const PartCase cases[] = {
-      {"58", false, "58"},
-      {"1/8 ≈ 0.13", false, "{1|8} ≈ 0.13"},
-      {"7/2 = 3.50", false, "{7|2} = 3.50"},
-      {"7/2 = 3.50", true, "{7|2} = 3{1|2} = 3.50"},
-      {"-7/2 = -3.50", true, "−{7|2} = −3{1|2} = −3.50"},
-      // A proper fraction has no mixed number.
-      {"3/4 = 0.75", true, "{3|4} = 0.75"},
-      {"-73/76 + 2√3/3 - 45√93 ≈ -432.77", false,
-       "−{73|76} + {2√<3>|3} − 45√<93> ≈ −432.77"},
-      // A root over a number is no whole-number fraction: never mixed.
-      {"√3/2 ≈ 0.87", true, "{√<3>|2} ≈ 0.87"},
-      {"3……2", true, "3……2"},
-      {"无意义", true, "无意义"},
-      // Not fractions: a slash with nothing before it or no digits after.
-      {"/2", true, "/2"},
-      {"3/x", true, "3/x"},
-      {"", true, ""},
-  };
-  for (const PartCase& c : cases) {
-    SCOPED_TRACE(c.answer);
-    EXPECT_EQ(
-        ShowParts(SchoolTypography::AnswerParts(c.answer, c.mixed_numbers)),
-        c.shown);
-  }
+  EXPECT_EQ(SchoolTypography::FormOf("3 * (x - 2) = x + 4"),
+            QuestionForm::kEquation);
+  EXPECT_EQ(SchoolTypography::FormOf("5 = 2x - 1"), QuestionForm::kEquation);
+  // Lines outside the notation are told by their marks.
+  EXPECT_EQ(SchoolTypography::FormOf("□ + y = 1"), QuestionForm::kUnknown);
+  EXPECT_EQ(SchoolTypography::FormOf("y / 5 = ?……?"), QuestionForm::kRemainder);
+  EXPECT_EQ(SchoolTypography::FormOf("y + 1 = 2"), QuestionForm::kResult);
 }
 
 TEST(ChineseNumeralTest, CountsSectionsAsSchoolsDo) {

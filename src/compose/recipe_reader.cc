@@ -79,6 +79,8 @@ std::string DefaultHeading(QuestionForm form) {
       return "求未知数";
     case QuestionForm::kRemainder:
       return "有余数的除法";
+    case QuestionForm::kEquation:
+      return "解方程";
     case QuestionForm::kResult:
       break;
   }

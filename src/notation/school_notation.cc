@@ -2,14 +2,12 @@
 
 #include <array>
 
+#include "notation/school_signs.h"
+
 namespace {
 
 constexpr std::string_view kQuestionEnd = " = ?";
 constexpr std::string_view kRootName = "sqrt";
-constexpr std::string_view kRadicalSign = "√";
-constexpr std::string_view kMinusSign = "−";  // U+2212
-constexpr std::string_view kTimesSign = "×";
-constexpr std::string_view kDivisionSign = "÷";
 
 using Style = NotationRun::Style;
 
@@ -110,26 +108,5 @@ std::vector<NotationRun> SchoolNotation::FromQuestion(
   }
   std::vector<NotationRun> runs;
   AppendQuestion(runs, question);
-  return runs;
-}
-
-std::vector<NotationRun> SchoolNotation::FromAnswer(std::string_view answer) {
-  std::vector<NotationRun> runs;
-  std::size_t i = 0;
-  while (i < answer.size()) {
-    const std::string_view rest = answer.substr(i);
-    if (rest.starts_with(kRadicalSign)) {
-      const std::size_t digits = DigitsAt(rest.substr(kRadicalSign.size()));
-      Append(runs, Style::kPlain, kRadicalSign);
-      Append(runs, Style::kRadicand, rest.substr(kRadicalSign.size(), digits));
-      i += kRadicalSign.size() + digits;
-    } else if (rest[0] == '-') {
-      Append(runs, Style::kPlain, kMinusSign);
-      ++i;
-    } else {
-      Append(runs, Style::kPlain, rest.substr(0, 1));
-      ++i;
-    }
-  }
   return runs;
 }

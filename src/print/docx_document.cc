@@ -23,6 +23,9 @@ constexpr char kRelationshipsNamespace[] =
 
 // The blank after " = " of a paper that leaves room to write instead.
 constexpr std::string_view kLineBlank = "____";
+// What closes the text of a question before its line blank: " = ", and
+// the ideographic blanks between an equation and the line of its solution.
+constexpr std::string_view kClosingText[] = {" ", "=", "　"};
 constexpr char kAnswerRed[] = "C00000";
 
 // Page set-up in twentieths of a point.
@@ -73,13 +76,15 @@ void TextParagraph(XmlWriter& xml, std::string_view text, const char* style,
   xml.End();
 }
 
-// Writes one piece of a question: its text as an equation, a blank as text,
-// an answer in its blank in red on the teacher's edition.
+// Writes one question: its text as equations, a blank of its own at the
+// top level as text, an answer in its blank in red on the teacher's
+// edition.
 class QuestionWriter {
  public:
   QuestionWriter(XmlWriter& xml, const LaidOutPaper& paper)
       : xml_(xml),
-        teacher_(paper.edition == PrintEdition::kTeacher),
+        answer_color_(paper.edition == PrintEdition::kTeacher ? kAnswerRed
+                                                              : nullptr),
         mixed_numbers_(paper.level_name == "小学"),
         line_blank_(LineBlankOf(paper)),
         answers_(paper.edition != PrintEdition::kPupil) {}
@@ -88,70 +93,86 @@ class QuestionWriter {
     const std::string text = ValidUtf8(question.text);
     const std::string answer =
         answers_ ? ValidUtf8(question.answer) : std::string();
-    for (const QuestionPiece& piece :
-         SchoolTypography::Pieces(text, question.form, answer)) {
-      if (piece.kind == QuestionPiece::Kind::kText) {
-        MathThenText(piece.runs);
+    NotationRow math;
+    for (NotationItem& item : SchoolTypography::Question(
+             text, question.form, answer, mixed_numbers_)) {
+      if (item.kind == NotationItem::Kind::kBox ||
+          item.kind == NotationItem::Kind::kLine) {
+        MathThenText(std::move(math));
+        math.clear();
+        Blank(item);
       } else {
-        Blank(piece);
+        math.push_back(std::move(item));
       }
     }
+    MathThenText(std::move(math));
   }
 
  private:
-  // The runs as an equation, but for a closing " = ", which goes after it as
-  // text: an equation that ends in its relation is not a whole one, and
-  // editors mark it as an error.
-  void MathThenText(std::vector<NotationRun> runs) {
+  // The row as an equation, but for the blanks and " = " that close it,
+  // which go after it as text: an equation that ends in its relation is not
+  // a whole one, and editors mark it as an error.
+  void MathThenText(NotationRow row) {
     std::string tail;
-    if (!runs.empty() && runs.back().style == NotationRun::Style::kPlain) {
-      std::string& text = runs.back().text;
-      const std::size_t kept = text.find_last_not_of(" =");
-      const std::size_t cut = kept == std::string::npos ? 0 : kept + 1;
+    if (!row.empty() && row.back().kind == NotationItem::Kind::kText) {
+      std::string& text = row.back().text;
+      std::size_t cut = text.size();
+      for (bool more = true; more;) {
+        more = false;
+        for (std::string_view end : kClosingText) {
+          if (std::string_view(text).substr(0, cut).ends_with(end)) {
+            cut -= end.size();
+            more = true;
+          }
+        }
+      }
       tail = text.substr(cut);
       text.resize(cut);
-      if (text.empty()) runs.pop_back();
+      if (text.empty()) row.pop_back();
     }
-    OmmlWriter::WriteRuns(xml_, runs);
+    OmmlWriter::WriteRow(xml_, row, nullptr, answer_color_);
     TextRun(xml_, tail);
   }
 
-  void Blank(const QuestionPiece& piece) {
-    const bool line = piece.kind == QuestionPiece::Kind::kLineBlank;
-    if (piece.answer.empty()) {
+  void Blank(const NotationItem& item) {
+    const bool line = item.kind == NotationItem::Kind::kLine;
+    if (line && !item.text.empty()) {
+      NotationRow unknown;
+      NotationLayout::AddText(unknown, item.text,
+                              NotationItem::Style::kVariable);
+      OmmlWriter::WriteRow(xml_, unknown);
+      TextRun(xml_, " = ");
+    }
+    if (item.rows.empty()) {
       TextRun(xml_, line ? line_blank_ : kEmptyBracket);
       return;
     }
     if (!line) TextRun(xml_, kBracketOpen);
-    const std::vector<AnswerPart> parts =
-        SchoolTypography::AnswerParts(piece.answer, mixed_numbers_);
-    const char* color = teacher_ ? kAnswerRed : nullptr;
     // An answer of plain text ("56", "3……2", "无意义") is a text run, whose
     // colour every editor shows; fractions and roots need an equation.
     std::string plain;
-    if (PlainText(parts, &plain)) {
-      TextRun(xml_, plain, color);
+    if (PlainText(item.rows[0], &plain)) {
+      TextRun(xml_, plain, answer_color_);
     } else {
-      OmmlWriter::WriteAnswer(xml_, parts, color);
+      OmmlWriter::WriteRow(xml_, item.rows[0], answer_color_);
     }
     if (!line) TextRun(xml_, kBracketClose);
   }
 
-  // The text of `parts` in *text when none is stacked or raised.
-  static bool PlainText(const std::vector<AnswerPart>& parts,
-                        std::string* text) {
-    for (const AnswerPart& part : parts) {
-      if (part.stacked) return false;
-      for (const NotationRun& run : part.runs) {
-        if (run.style != NotationRun::Style::kPlain) return false;
-        *text += run.text;
+  // The text of `row` in *text when it is upright text alone.
+  static bool PlainText(const NotationRow& row, std::string* text) {
+    for (const NotationItem& item : row) {
+      if (item.kind != NotationItem::Kind::kText ||
+          item.style != NotationItem::Style::kPlain) {
+        return false;
       }
+      *text += item.text;
     }
     return true;
   }
 
   XmlWriter& xml_;
-  bool teacher_;
+  const char* answer_color_;
   bool mixed_numbers_;
   std::string_view line_blank_;
   bool answers_;

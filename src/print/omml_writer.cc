@@ -3,20 +3,50 @@
 #include <string>
 #include <string_view>
 
+#include "notation/school_signs.h"
+#include "print/paper_texts.h"
+
 namespace {
 
-constexpr std::string_view kRootSign = "√";
+using Kind = NotationItem::Kind;
+using Style = NotationItem::Style;
 
-// <m:r><m:t>text</m:t></m:r>, blanks kept, in `color` when given.
-void MathText(XmlWriter& xml, std::string_view text,
-              const char* color = nullptr) {
+// What an empty line blank inside an equation shows.
+constexpr std::string_view kLineInEquation = "____";
+
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The length of the name at the start of `text`: its letters, or π.
+std::size_t NameAt(std::string_view text) {
+  if (text.starts_with(kPiSign)) return kPiSign.size();
+  std::size_t n = 0;
+  while (n < text.size() && IsLetter(text[n])) ++n;
+  return n;
+}
+
+// <w:rPr><w:color/></w:rPr> when a colour is given.
+void Colour(XmlWriter& xml, const char* color) {
+  if (color == nullptr) return;
+  xml.Start("w:rPr");
+  xml.Empty("w:color", "w:val", color);
+  xml.End();
+}
+
+// <m:r><m:t>text</m:t></m:r>, blanks kept, in `color` when given; as
+// normal text when `upright`, which math sets upright where math text would
+// set letters in italics.
+void Run(XmlWriter& xml, std::string_view text, const char* color,
+         bool upright) {
   if (text.empty()) return;
   xml.Start("m:r");
-  if (color != nullptr) {
-    xml.Start("w:rPr");
-    xml.Empty("w:color", "w:val", color);
+  if (upright) {
+    xml.Start("m:rPr");
+    xml.Empty("m:nor");
     xml.End();
   }
+  Colour(xml, color);
   xml.Start("m:t");
   xml.Attribute("xml:space", "preserve");
   xml.Text(text);
@@ -24,93 +54,168 @@ void MathText(XmlWriter& xml, std::string_view text,
   xml.End();
 }
 
-// √ over `radicand`: m:rad without a degree.
-void Radical(XmlWriter& xml, std::string_view radicand, const char* color) {
-  xml.Start("m:rad");
-  xml.Start("m:radPr");
-  xml.Empty("m:degHide", "m:val", "1");
-  xml.End();
-  xml.Empty("m:deg");
-  xml.Start("m:e");
-  MathText(xml, radicand, color);
-  xml.End();
+// Text of `style` as math text: the unknown x as it is, in Word's
+// italics; in other text every name (sin, lg, π) a run of normal text of
+// its own, so that it stands upright.
+void MathText(XmlWriter& xml, std::string_view text, const char* color,
+              Style style = Style::kPlain) {
+  if (style == Style::kVariable) {
+    Run(xml, text, color, false);
+    return;
+  }
+  std::size_t start = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t name = NameAt(text.substr(at));
+    if (name == 0) {
+      ++at;
+      continue;
+    }
+    Run(xml, text.substr(start, at - start), color, false);
+    Run(xml, text.substr(at, name), color, true);
+    at += name;
+    start = at;
+  }
+  Run(xml, text.substr(start), color, false);
+}
+
+// The control properties of a structure, which colour its bar or sign.
+void Control(XmlWriter& xml, const char* color) {
+  if (color == nullptr) return;
+  xml.Start("m:ctrlPr");
+  Colour(xml, color);
   xml.End();
 }
 
-// `base` raised to `exponent`: m:sSup.
-void Superscript(XmlWriter& xml, std::string_view base,
-                 std::string_view exponent, const char* color) {
-  xml.Start("m:sSup");
-  xml.Start("m:e");
-  MathText(xml, base, color);
-  xml.End();
-  xml.Start("m:sup");
-  MathText(xml, exponent, color);
-  xml.End();
-  xml.End();
-}
+class RowWriter {
+ public:
+  RowWriter(XmlWriter& xml, const char* answer_color)
+      : xml_(xml), answer_color_(answer_color) {}
 
-// Writes runs into an open math zone. Plain text waits in `pending` until
-// the next run shows whether its end is a root sign or a square's base.
-void WriteRunsInside(XmlWriter& xml, const std::vector<NotationRun>& runs,
-                     const char* color) {
-  std::string pending;
-  for (const NotationRun& run : runs) {
-    switch (run.style) {
-      case NotationRun::Style::kPlain:
-        pending += run.text;
-        break;
-      case NotationRun::Style::kRadicand:
-        if (std::string_view(pending).ends_with(kRootSign)) {
-          pending.resize(pending.size() - kRootSign.size());
+  void Items(const NotationRow& row, const char* color) {
+    for (const NotationItem& item : row) Item(item, color);
+  }
+
+ private:
+  const NotationRow& RowOf(const NotationItem& item, std::size_t i) {
+    static const NotationRow kNone;
+    return i < item.rows.size() ? item.rows[i] : kNone;
+  }
+
+  // <name>row</name>
+  void Holding(const char* name, const NotationRow& row, const char* color) {
+    xml_.Start(name);
+    Items(row, color);
+    xml_.End();
+  }
+
+  void Item(const NotationItem& item, const char* color) {
+    switch (item.kind) {
+      case Kind::kText:
+        MathText(xml_, item.text, color, item.style);
+        return;
+      case Kind::kFraction:
+        xml_.Start("m:f");
+        if (color != nullptr) {
+          xml_.Start("m:fPr");
+          Control(xml_, color);
+          xml_.End();
         }
-        MathText(xml, pending, color);
-        pending.clear();
-        Radical(xml, run.text, color);
-        break;
-      case NotationRun::Style::kSuperscript: {
-        // The base is the last word of the text before it: the 5 of "3 × 5".
-        const std::size_t blank = pending.find_last_of(' ');
-        const std::size_t base = blank == std::string::npos ? 0 : blank + 1;
-        MathText(xml, std::string_view(pending).substr(0, base), color);
-        Superscript(xml, std::string_view(pending).substr(base), run.text,
-                    color);
-        pending.clear();
-        break;
+        Holding("m:num", RowOf(item, 0), color);
+        Holding("m:den", RowOf(item, 1), color);
+        xml_.End();
+        return;
+      case Kind::kRadical:
+        xml_.Start("m:rad");
+        xml_.Start("m:radPr");
+        if (item.text.empty()) xml_.Empty("m:degHide", "m:val", "1");
+        Control(xml_, color);
+        xml_.End();
+        if (item.text.empty()) {
+          xml_.Empty("m:deg");
+        } else {
+          xml_.Start("m:deg");
+          MathText(xml_, item.text, color);
+          xml_.End();
+        }
+        Holding("m:e", RowOf(item, 0), color);
+        xml_.End();
+        return;
+      case Kind::kSuperscript:
+      case Kind::kSubscript: {
+        const bool raised = item.kind == Kind::kSuperscript;
+        xml_.Start(raised ? "m:sSup" : "m:sSub");
+        if (color != nullptr) {
+          xml_.Start(raised ? "m:sSupPr" : "m:sSubPr");
+          Control(xml_, color);
+          xml_.End();
+        }
+        Holding("m:e", RowOf(item, 0), color);
+        Holding(raised ? "m:sup" : "m:sub", RowOf(item, 1), color);
+        xml_.End();
+        return;
       }
+      case Kind::kBrackets:
+        if (!NotationLayout::Stacks(RowOf(item, 0))) {
+          MathText(xml_, "(", color);
+          Items(RowOf(item, 0), color);
+          MathText(xml_, ")", color);
+          return;
+        }
+        Delimiters(RowOf(item, 0), nullptr, color);
+        return;
+      case Kind::kAbs:
+        Delimiters(RowOf(item, 0), "|", color);
+        return;
+      case Kind::kBox:
+      case Kind::kLine:
+        Blank(item, color);
+        return;
     }
   }
-  MathText(xml, pending, color);
-}
+
+  // m:d around `inside`: round brackets, or `sign` on both sides.
+  void Delimiters(const NotationRow& inside, const char* sign,
+                  const char* color) {
+    xml_.Start("m:d");
+    if (sign != nullptr || color != nullptr) {
+      xml_.Start("m:dPr");
+      if (sign != nullptr) {
+        xml_.Empty("m:begChr", "m:val", sign);
+        xml_.Empty("m:endChr", "m:val", sign);
+      }
+      Control(xml_, color);
+      xml_.End();
+    }
+    Holding("m:e", inside, color);
+    xml_.End();
+  }
+
+  void Blank(const NotationItem& item, const char* color) {
+    const bool line = item.kind == Kind::kLine;
+    if (line && !item.text.empty()) {
+      MathText(xml_, item.text, color, Style::kVariable);
+      MathText(xml_, " = ", color);
+    }
+    if (item.rows.empty()) {
+      MathText(xml_, line ? kLineInEquation : kEmptyBracket, color);
+      return;
+    }
+    if (!line) MathText(xml_, kBracketOpen, color);
+    Items(item.rows[0], answer_color_ != nullptr ? answer_color_ : color);
+    if (!line) MathText(xml_, kBracketClose, color);
+  }
+
+  XmlWriter& xml_;
+  const char* answer_color_;
+};
 
 }  // namespace
 
-void OmmlWriter::WriteRuns(XmlWriter& xml,
-                           const std::vector<NotationRun>& runs) {
-  if (runs.empty()) return;
+void OmmlWriter::WriteRow(XmlWriter& xml, const NotationRow& row,
+                          const char* color, const char* answer_color) {
+  if (row.empty()) return;
   xml.Start("m:oMath");
-  WriteRunsInside(xml, runs, nullptr);
-  xml.End();
-}
-
-void OmmlWriter::WriteAnswer(XmlWriter& xml,
-                             const std::vector<AnswerPart>& parts,
-                             const char* color) {
-  if (parts.empty()) return;
-  xml.Start("m:oMath");
-  for (const AnswerPart& part : parts) {
-    if (!part.stacked) {
-      WriteRunsInside(xml, part.runs, color);
-      continue;
-    }
-    xml.Start("m:f");
-    xml.Start("m:num");
-    WriteRunsInside(xml, part.numerator, color);
-    xml.End();
-    xml.Start("m:den");
-    MathText(xml, part.denominator, color);
-    xml.End();
-    xml.End();
-  }
+  RowWriter(xml, answer_color).Items(row, color);
   xml.End();
 }

@@ -1,24 +1,26 @@
 #ifndef PRINT_OMML_WRITER_H_
 #define PRINT_OMML_WRITER_H_
 
-#include <vector>
-
-#include "notation/school_notation.h"
-#include "print/school_typography.h"
+#include "notation/notation_layout.h"
 #include "print/xml_writer.h"
 
-// Writes school notation as Office Math (OMML), the native equations of
-// Word: √ as m:rad with its bar over the whole radicand, a square as m:sSup
-// on its base, a stacked fraction as m:f, everything else (digits, × ÷ −,
-// brackets, sin 30°) as math text. Holds no state.
+// Writes rows of school notation as Office Math (OMML), the native
+// equations of Word, at the size of the text around them (no run of an
+// equation sets a size of its own): a stacked fraction as m:f, √ as m:rad
+// with its degree hidden and ∛ as m:rad with the degree 3, a raised exponent
+// as m:sSup on its base, log₂ as m:sSub, an absolute value as m:d between
+// bars, brackets as m:d where they hold a stacked fraction and must grow
+// with it (else as text), blanks as the text a pupil fills in. Text is math
+// text, x in Word's italics; names of functions and π are normal text, which
+// Word and LibreOffice both set upright. Holds no state.
 class OmmlWriter {
  public:
-  // One m:oMath holding `runs`; nothing for no runs.
-  static void WriteRuns(XmlWriter& xml, const std::vector<NotationRun>& runs);
-  // One m:oMath holding the terms of an answer, fractions stacked, in the
-  // colour `color` ("C00000"; nullptr: the text's own).
-  static void WriteAnswer(XmlWriter& xml, const std::vector<AnswerPart>& parts,
-                          const char* color = nullptr);
+  // One m:oMath holding `row`; nothing for an empty row. Its text is in
+  // the colour `color` ("C00000"; nullptr: the text's own), the answers in
+  // its blanks in `answer_color`.
+  static void WriteRow(XmlWriter& xml, const NotationRow& row,
+                       const char* color = nullptr,
+                       const char* answer_color = nullptr);
 
  private:
   OmmlWriter() = delete;

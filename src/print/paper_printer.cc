@@ -161,7 +161,6 @@ class PaperLayouter {
   int ColumnsFor(double widest_text) const;
   void AddSection(const LaidOutSection& section, int numeral);
   RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition);
-  void AddBlank(RichText& text, const QuestionPiece& piece);
   void DrawSeal();
   void DrawRow(const BodyRow& row, double x, double y);
   std::string Footer(int page) const;
@@ -196,29 +195,6 @@ std::string PaperLayouter::Footer(int page) const {
   return "第 " + at + " 页 / 共 " + of + " 页";
 }
 
-void PaperLayouter::AddBlank(RichText& text, const QuestionPiece& piece) {
-  const bool teacher = paper_.edition == PrintEdition::kTeacher;
-  const Ink ink = teacher ? kRedInk : kBlackInk;
-  const bool primary = paper_.level_name == "小学";
-  const std::vector<AnswerPart> terms =
-      SchoolTypography::AnswerParts(piece.answer, primary);
-  if (piece.kind == QuestionPiece::Kind::kLineBlank) {
-    if (piece.answer.empty()) {
-      text.AddPlain(style_.line_blank, kBlackInk);
-    } else {
-      text.AddParts(terms, ink, teacher && !style_.line_blank.empty());
-    }
-    return;
-  }
-  if (piece.answer.empty()) {
-    text.AddPlain(kEmptyBracket, kBlackInk);
-    return;
-  }
-  text.AddPlain(kBracketOpen, kBlackInk);
-  text.AddParts(terms, ink);
-  text.AddPlain(kBracketClose, kBlackInk);
-}
-
 RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
                                      PrintEdition edition) {
   RichText text = typesetter_.Text(style_.size);
@@ -226,14 +202,14 @@ RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
   const std::string answer = edition == PrintEdition::kPupil
                                  ? std::string()
                                  : ValidUtf8(question.answer);
-  for (const QuestionPiece& piece :
-       SchoolTypography::Pieces(valid, question.form, answer)) {
-    if (piece.kind == QuestionPiece::Kind::kText) {
-      text.AddRuns(piece.runs, kBlackInk);
-    } else {
-      AddBlank(text, piece);
-    }
-  }
+  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+  RichText::Blanks blanks;
+  blanks.line = style_.line_blank;
+  blanks.answer_ink = teacher ? kRedInk : kBlackInk;
+  blanks.underline_answers = teacher && !style_.line_blank.empty();
+  text.AddRow(SchoolTypography::Question(valid, question.form, answer,
+                                         paper_.level_name == "小学"),
+              kBlackInk, blanks);
   return text;
 }
 

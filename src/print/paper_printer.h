@@ -21,8 +21,10 @@
 // - A3 pages are landscape, in two columns.
 // - The answer sheet sets each answer after its question; the teacher's
 //   edition is the pupils' paper with every answer in its blank, in red.
-//   Answers are in school typography: fractions stacked, at primary level an
-//   improper fraction also as a mixed number.
+//   Questions and answers are in school typography: fractions stacked,
+//   exponents raised, radicals and brackets grown over what they hold, an
+//   equation followed by the pupil's "x = ____", at primary level an
+//   improper fraction of an answer also as a mixed number.
 //
 // Every page carries the title and, but on the answer sheet, the line for
 // the pupil's name. Nothing is drawn within 20 mm of an edge but the

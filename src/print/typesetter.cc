@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <utility>
 
+#include "notation/school_signs.h"
+#include "print/paper_texts.h"
+
 namespace {
 
 using IterPtr =
@@ -17,33 +20,62 @@ using FontPtr = std::unique_ptr<
     PangoFontDescription,
     FreeWith<PangoFontDescription, pango_font_description_free>>;
 
-// A superscript is set smaller and raised by this part of the body size.
+// A superscript is set smaller and raised by this part of the body size,
+// or higher, to stand this far below the top of a taller base; a subscript
+// is lowered by this part.
 constexpr double kSuperscriptScale = 0.68;
 constexpr double kSuperscriptRise = 0.42;
+// A raised block (a stacked exponent) keeps its ink at least this far
+// above the baseline.
+constexpr double kSuperscriptClearance = 0.25;
+constexpr double kSubscriptDrop = 0.2;
 // How much narrower the blanks beside the full-width signs × ÷ (both sides)
 // and √ (before it) are set, per point of body size: about the side bearing
 // the glyph brings.
 constexpr double kWideSignBearing = 1.5 / 12;
 constexpr double kRadicalBearing = 2.5 / 12;
 constexpr double kRadicalStroke = 0.055;  // the bar, per point of size
+// A bracket or bar that grows reaches this far beyond what it holds, above
+// and below, and the bar of a radical over more than text stands this far
+// above it, per point of body size.
+constexpr double kGrowthRoom = 0.12;
+constexpr double kRadicalRoom = 0.2;
+// A radical over a stacked fraction is drawn, not set: a short tick up to
+// its middle, a thick stroke down to the bottom of what it holds and a thin
+// one up to its bar, at these distances from its left edge per point of
+// body size; the sign is as wide as its bar's start.
+constexpr double kTickStartX = 0.02;
+constexpr double kTickTopX = 0.14;
+constexpr double kTickRise = 0.1;
+constexpr double kStrokeBottomX = 0.32;
+constexpr double kDrawnRadicalWidth = 0.62;
+// The small 3 of ∛: its size, the height of its foot above the baseline
+// as a part of the sign's height, and how far the sign's tick reaches
+// under it, per point of the sign's size.
+constexpr double kDegreeScale = 0.5;
+constexpr double kDegreeFoot = 0.48;
+constexpr double kDegreeOverTick = 0.2;
 
 // A stacked fraction: its parts set this much smaller than the line, its bar
-// this high above the baseline (the height of the bar of =), this far from
-// each part and this much longer than the wider part on each side.
+// this high above the baseline (the height of the bar of =), and this much
+// longer than the wider part on each side. Each part's ink stands at least
+// this far from the bar, and as far from it as the other's, and their line
+// boxes do not overlap, so that a reader selects them as two lines.
 constexpr double kFractionScale = 0.78;
 constexpr double kFractionAxis = 0.30;
 constexpr double kFractionGap = 0.12;
 constexpr double kFractionOverhang = 0.12;
 constexpr double kFractionStroke = 0.05;
 
-// Where a stacked fraction stands in the text: the object replacement
-// character, which Pango gives the fraction's box.
+// Where a block stands in the text: the object replacement character,
+// which Pango gives the block's box.
 constexpr std::string_view kPlaceholder = "\uFFFC";
 // A blank that binds what stands on either side of it: no line breaks
 // there. Pango's break attributes would do the same at a cost linear in the
 // text for each of them.
 constexpr std::string_view kBindingBlank = "\u00A0";
-constexpr std::string_view kRadicalSign = "√";
+// The sign whose ink text is taken to reach, in the extent of text.
+constexpr std::string_view kTallestText = "(";
 
 double ToPoints(int pango_units) {
   return static_cast<double>(pango_units) / PANGO_SCALE;
@@ -79,8 +111,8 @@ bool IsBlankAt(std::string_view text, std::size_t at, std::size_t* size) {
 // between a sign and what follows it ("≈ 8.68" or "− 45√93" stays together);
 // it breaks before the sign instead.
 void AppendBound(std::string& text, std::string_view piece) {
-  static constexpr std::array<std::string_view, 6> kSigns = {"=", "≈", "+",
-                                                             "−", "×", "÷"};
+  static constexpr std::array<std::string_view, 6> kSigns = {
+      "=", "≈", "+", kMinusSign, kTimesSign, kDivisionSign};
   for (char c : piece) {
     bool after_sign = false;
     if (c == ' ') {
@@ -128,6 +160,35 @@ std::vector<CharBox> CharBoxes(PangoLayout* layout,
 
 guint16 Channel(double value) {
   return static_cast<guint16>(std::clamp(value, 0.0, 1.0) * 65535);
+}
+
+// Row `i` of `item`, or an empty row where it has none.
+const NotationRow& RowOf(const NotationItem& item, std::size_t i) {
+  static const NotationRow kNone;
+  return i < item.rows.size() ? item.rows[i] : kNone;
+}
+
+NotationRow TextRow(std::string_view text) {
+  NotationRow row;
+  NotationLayout::AddText(row, text);
+  return row;
+}
+
+std::unique_ptr<TextBlock> CopyOf(const TextBlock& from) {
+  auto to = std::make_unique<TextBlock>();
+  to->layout.reset(pango_layout_copy(from.layout.get()));
+  to->x_offset = from.x_offset;
+  to->width = from.width;
+  to->height = from.height;
+  to->baseline = from.baseline;
+  to->ink_top = from.ink_top;
+  to->ink_bottom = from.ink_bottom;
+  to->bars = from.bars;
+  to->strokes = from.strokes;
+  for (const TextBlock::Part& part : from.parts) {
+    to->parts.push_back({CopyOf(*part.block), part.x, part.y});
+  }
+  return to;
 }
 
 }  // namespace
@@ -179,80 +240,317 @@ RichText::RichText(Typesetter* typesetter, double size)
 RichText::RichText(RichText&&) = default;
 RichText::~RichText() = default;
 
-void RichText::AddRuns(const std::vector<NotationRun>& runs, Ink ink,
-                       bool underline) {
-  const std::size_t first = text_.size();
-  for (const NotationRun& run : runs) {
-    const std::size_t start = text_.size();
-    AppendBound(text_, ValidUtf8(run.text));
-    const std::size_t end = text_.size();
-    if (run.style == NotationRun::Style::kSuperscript) {
-      pending_->Add(pango_attr_scale_new(kSuperscriptScale), start, end);
-      pending_->Add(pango_attr_rise_new(ToUnits(kSuperscriptRise * size_)),
-                    start, end);
-    } else if (run.style == NotationRun::Style::kRadicand && end > start &&
-               std::string_view(text_).substr(0, start).ends_with(
-                   kRadicalSign)) {
-      radicands_.push_back(
-          {static_cast<int>(start), static_cast<int>(end), ink});
-    }
-  }
-  const std::size_t last = text_.size();
-  if (last == first) return;
-  if (ink.red != 0 || ink.green != 0 || ink.blue != 0) {
-    pending_->Add(pango_attr_foreground_new(
-                      Channel(ink.red), Channel(ink.green), Channel(ink.blue)),
-                  first, last);
-  }
-  if (underline) {
-    pending_->Add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), first,
-                  last);
-    pending_->Add(pango_attr_underline_color_new(
-                      Channel(ink.red), Channel(ink.green), Channel(ink.blue)),
-                  first, last);
-  }
+void RichText::AddRow(const NotationRow& row, Ink ink, const Blanks& blanks) {
+  blanks_ = blanks;
+  AddItems(row, ink, false);
 }
 
 void RichText::AddPlain(std::string_view text, Ink ink, bool underline) {
-  AddRuns({{NotationRun::Style::kPlain, std::string(text)}}, ink, underline);
+  AddText(text, NotationItem::Style::kPlain, ink, underline);
 }
 
-void RichText::AddParts(const std::vector<AnswerPart>& terms, Ink ink,
-                        bool underline) {
-  for (const AnswerPart& term : terms) {
-    if (term.stacked) {
-      AddFraction(term.numerator, term.denominator, ink);
-    } else {
-      AddRuns(term.runs, ink, underline);
-    }
+RichText::Extent RichText::AddItems(const NotationRow& row, Ink ink,
+                                    bool underline) {
+  Extent extent;
+  for (const NotationItem& item : row) {
+    extent = Highest(extent, AddItem(item, ink, underline));
   }
+  return extent;
 }
 
-void RichText::AddFraction(const std::vector<NotationRun>& numerator,
-                           std::string_view denominator, Ink ink) {
+RichText::Extent RichText::AddItem(const NotationItem& item, Ink ink,
+                                   bool underline) {
+  using Kind = NotationItem::Kind;
+  switch (item.kind) {
+    case Kind::kText:
+      return AddText(item.text, item.style, ink, underline);
+    case Kind::kFraction:
+      return AddFraction(RowOf(item, 0), RowOf(item, 1), ink);
+    case Kind::kRadical:
+      return AddRadical(item, ink, underline);
+    case Kind::kSuperscript:
+    case Kind::kSubscript:
+      return AddScript(item, ink, underline);
+    case Kind::kBrackets:
+      return AddFence(RowOf(item, 0), "(", ")", ink, underline);
+    case Kind::kAbs:
+      return AddFence(RowOf(item, 0), "|", "|", ink, underline);
+    case Kind::kBox:
+    case Kind::kLine:
+      return AddBlank(item);
+  }
+  return {};
+}
+
+RichText::Extent RichText::AddText(std::string_view text,
+                                   NotationItem::Style style, Ink ink,
+                                   bool underline, double scale, double rise) {
+  const std::size_t start = text_.size();
+  AppendBound(text_, ValidUtf8(text));
+  const std::size_t end = text_.size();
+  if (end == start) return {};
+  if (scale != 1) pending_->Add(pango_attr_scale_new(scale), start, end);
+  if (rise != 0) pending_->Add(pango_attr_rise_new(ToUnits(rise)), start, end);
+  if (style == NotationItem::Style::kVariable) {
+    pending_->Add(pango_attr_style_new(PANGO_STYLE_ITALIC), start, end);
+  }
+  if (ink.red != 0 || ink.green != 0 || ink.blue != 0) {
+    pending_->Add(pango_attr_foreground_new(
+                      Channel(ink.red), Channel(ink.green), Channel(ink.blue)),
+                  start, end);
+  }
+  if (underline) {
+    pending_->Add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+    pending_->Add(pango_attr_underline_color_new(
+                      Channel(ink.red), Channel(ink.green), Channel(ink.blue)),
+                  start, end);
+  }
+  const Typesetter::SignInk& tallest = typesetter_->InkOf(kTallestText, size_);
+  return {rise + scale * tallest.above, scale * tallest.below - rise};
+}
+
+RichText::Extent RichText::AddFraction(const NotationRow& numerator,
+                                       const NotationRow& denominator,
+                                       Ink ink) {
   const double part_size = size_ * kFractionScale;
-  RichText top = typesetter_->Text(part_size);
-  top.AddRuns(numerator, ink);
-  RichText bottom = typesetter_->Text(part_size);
-  bottom.AddPlain(denominator, ink);
-  PendingFraction fraction;
-  fraction.numerator = top.Build(-1);
-  fraction.denominator = bottom.Build(-1);
-  fraction.ink = ink;
-  if (fraction.numerator == nullptr || fraction.denominator == nullptr) return;
-  const double width =
-      std::max(fraction.numerator->width, fraction.denominator->width) +
-      2 * kFractionOverhang * size_;
-  const double above =
-      kFractionAxis * size_ + kFractionGap * size_ + fraction.numerator->height;
-  const double height = fraction.numerator->height +
-                        fraction.denominator->height + 2 * kFractionGap * size_;
-  PangoRectangle box{0, ToUnits(-above), ToUnits(width), ToUnits(height)};
-  fraction.index = static_cast<int>(text_.size());
+  std::unique_ptr<TextBlock> top = Block(numerator, part_size, ink);
+  std::unique_ptr<TextBlock> bottom = Block(denominator, part_size, ink);
+  if (top == nullptr || bottom == nullptr) return {};
+  const double axis = kFractionAxis * size_;
+  const double overhang = kFractionOverhang * size_;
+  const double width = std::max(top->width, bottom->width) + 2 * overhang;
+  // The ink of each part as far from the bar as the other's: at least the
+  // gap, and enough that their line boxes meet at most.
+  const double gap =
+      std::max(kFractionGap * size_,
+               (top->height - top->ink_bottom + bottom->ink_top) / 2);
+  const double top_y = -axis - gap - top->ink_bottom;
+  const double bottom_y = -axis + gap - bottom->ink_top;
+  const Extent logical{-top_y, bottom_y + bottom->height};
+  const Extent ink_extent{axis + gap + top->ink_bottom - top->ink_top,
+                          gap - axis + bottom->ink_bottom - bottom->ink_top};
+  PendingObject object;
+  object.bars.push_back({overhang / 2, width - overhang / 2, -axis,
+                         kFractionStroke * size_, ink});
+  const double top_x = (width - top->width) / 2 - top->x_offset;
+  const double bottom_x = (width - bottom->width) / 2 - bottom->x_offset;
+  object.parts.push_back({std::move(top), top_x, top_y});
+  object.parts.push_back({std::move(bottom), bottom_x, bottom_y});
+  AddObject(std::move(object), width, logical, ink_extent);
+  return ink_extent;
+}
+
+RichText::Extent RichText::AddRadical(const NotationItem& item, Ink ink,
+                                      bool underline) {
+  const NotationRow& radicand = RowOf(item, 0);
+  const bool drawn = NotationLayout::Stacks(radicand);
+  // The degree of ∛ goes before the sign; its place waits for the sign's.
+  std::size_t degree_at = std::string::npos;
+  if (!item.text.empty()) {
+    degree_at = text_.size();
+    text_ += kPlaceholder;
+  } else if (!drawn && !text_.empty() && text_.back() != ' ' &&
+             !std::string_view(text_).ends_with(kBindingBlank)) {
+    // After a coefficient or a bracket the sign's side bearing goes, as
+    // it goes from a blank before it.
+    Shape(text_.size(), -kRadicalBearing * size_, {}, {});
+    text_ += kPlaceholder;
+  }
+  const std::size_t sign = text_.size();
+  if (drawn) {
+    text_ += kPlaceholder;
+  } else {
+    AddText(kRadicalSign, NotationItem::Style::kPlain, ink, underline);
+  }
+  const std::size_t start = text_.size();
+  const Extent inside = AddItems(radicand, ink, underline);
+  const std::size_t end = text_.size();
+  Radicand bar;
+  bar.sign = static_cast<int>(sign);
+  bar.start = static_cast<int>(start);
+  bar.end = static_cast<int>(end);
+  bar.ink = ink;
+  Extent extent = inside;
+  // Where the degree's foot and right edge stand, from the baseline and the
+  // sign's left edge.
+  double foot = 0;
+  double degree_right = 0;
+  double degree_size = size_ * kDegreeScale;
+  if (drawn) {
+    const double stroke = kRadicalStroke * size_;
+    const double top = inside.above + kRadicalRoom * size_;
+    const double bottom = inside.below;
+    const double tick = (top - bottom) / 2;
+    PendingObject object;
+    object.index = static_cast<int>(sign);
+    const std::pair<double, double> points[] = {
+        {kTickStartX * size_, -(tick - kTickRise * size_)},
+        {kTickTopX * size_, -tick},
+        {kStrokeBottomX * size_, bottom},
+        {kDrawnRadicalWidth * size_, -top + stroke / 2}};
+    object.strokes.push_back({{points[0], points[1]}, stroke, ink});
+    object.strokes.push_back({{points[1], points[2]}, 2 * stroke, ink});
+    object.strokes.push_back({{points[2], points[3]}, stroke, ink});
+    extent = Highest(extent, {top, bottom + stroke});
+    Shape(sign, kDrawnRadicalWidth * size_, extent, extent);
+    objects_.push_back(std::move(object));
+    bar.left = kDrawnRadicalWidth * size_ - stroke / 2;
+    bar.top = top;
+    bar.stroke = stroke;
+    foot = tick + kTickRise * size_;
+    degree_right = kTickTopX * size_;
+  } else {
+    // Over raised exponents the sign rises, and its bar with it, to stand
+    // clear of them.
+    const Typesetter::SignInk& glyph = typesetter_->InkOf(kRadicalSign, size_);
+    double rise = 0;
+    if (!NotationLayout::IsFlat(radicand)) {
+      rise = std::max(0.0, inside.above + kRadicalRoom * size_ - glyph.above);
+      if (rise > 0)
+        pending_->Add(pango_attr_rise_new(ToUnits(rise)), sign, start);
+    }
+    bar.stroke = kRadicalStroke * size_;
+    bar.left = glyph.right - bar.stroke / 2;
+    bar.top = rise + glyph.above;
+    extent = Highest(extent, {rise + glyph.above, glyph.below - rise});
+    foot = rise + kDegreeFoot * glyph.above;
+    degree_right = glyph.left + kDegreeOverTick * size_;
+  }
+  if (end > start) radicands_.push_back(bar);
+  if (degree_at == std::string::npos) return extent;
+  // The small degree stands over the sign's tick, which reaches under it.
+  std::unique_ptr<TextBlock> degree =
+      Block(TextRow(item.text), degree_size, ink);
+  PendingObject object;
+  object.index = static_cast<int>(degree_at);
+  double width = 0;
+  Extent logical;
+  Extent ink_extent;
+  if (degree != nullptr) {
+    width = std::max(0.0, degree->width - degree_right);
+    const double y = -foot - degree->ink_bottom;
+    logical = {-y, std::max(0.0, y + degree->height)};
+    ink_extent = {foot + degree->ink_bottom - degree->ink_top, -foot};
+    const double x = width + degree_right - degree->width;
+    object.parts.push_back({std::move(degree), x, y});
+  }
+  Shape(degree_at, width, logical, ink_extent);
+  objects_.push_back(std::move(object));
+  return Highest(extent, ink_extent);
+}
+
+RichText::Extent RichText::AddScript(const NotationItem& item, Ink ink,
+                                     bool underline) {
+  const Extent base = AddItems(RowOf(item, 0), ink, underline);
+  const NotationRow& script = RowOf(item, 1);
+  // A superscript rises by as much as its base stands higher than text.
+  const Typesetter::SignInk& tallest = typesetter_->InkOf(kTallestText, size_);
+  const double rise =
+      item.kind == NotationItem::Kind::kSuperscript
+          ? kSuperscriptRise * size_ + std::max(0.0, base.above - tallest.above)
+          : -kSubscriptDrop * size_;
+  if (NotationLayout::IsFlat(script)) {
+    Extent extent = base;
+    for (const NotationItem& text : script) {
+      extent = Highest(extent, AddText(text.text, text.style, ink, underline,
+                                       kSuperscriptScale, rise));
+    }
+    return extent;
+  }
+  std::unique_ptr<TextBlock> block =
+      Block(script, size_ * kSuperscriptScale, ink);
+  if (block == nullptr) return base;
+  double lift = rise;
+  if (item.kind == NotationItem::Kind::kSuperscript) {
+    lift = std::max(rise, kSuperscriptClearance * size_ + block->ink_bottom -
+                              block->baseline);
+  }
+  const double y = -lift - block->baseline;
+  const Extent logical{-y, y + block->height};
+  const Extent ink_extent{-y - block->ink_top, y + block->ink_bottom};
+  const double width = block->width;
+  PendingObject object;
+  object.parts.push_back({std::move(block), 0, y});
+  AddObject(std::move(object), width, logical, ink_extent);
+  return Highest(base, ink_extent);
+}
+
+RichText::Extent RichText::AddFence(const NotationRow& inside,
+                                    std::string_view open,
+                                    std::string_view close, Ink ink,
+                                    bool underline) {
+  const std::size_t open_at = text_.size();
+  AddText(open, NotationItem::Style::kPlain, ink, underline);
+  const std::size_t open_end = text_.size();
+  const Extent held = AddItems(inside, ink, underline);
+  const std::size_t close_at = text_.size();
+  AddText(close, NotationItem::Style::kPlain, ink, underline);
+  const Typesetter::SignInk& glyph = typesetter_->InkOf(open, size_);
+  const Extent extent = Highest(held, {glyph.above, glyph.below});
+  if (!NotationLayout::Stacks(inside)) return extent;
+  // Around a stacked fraction the signs grow, centred on what they hold.
+  const double need = held.above + held.below + 2 * kGrowthRoom * size_;
+  const double growth = std::max(1.0, need / (glyph.above + glyph.below));
+  const double rise =
+      (held.above - held.below) / 2 - growth * (glyph.above - glyph.below) / 2;
+  Resize(open_at, open_end, size_ * growth, rise);
+  Resize(close_at, text_.size(), size_ * growth, rise);
+  return Highest(extent,
+                 {growth * glyph.above + rise, growth * glyph.below - rise});
+}
+
+RichText::Extent RichText::AddBlank(const NotationItem& item) {
+  const bool line = item.kind == NotationItem::Kind::kLine;
+  Extent extent;
+  if (line && !item.text.empty()) {
+    AddText(item.text, NotationItem::Style::kVariable, kBlackInk, false);
+    AddPlain(" = ", kBlackInk);
+  }
+  if (item.rows.empty()) {
+    return Highest(extent,
+                   AddText(line ? blanks_.line : kEmptyBracket,
+                           NotationItem::Style::kPlain, kBlackInk, false));
+  }
+  if (!line) AddPlain(kBracketOpen, kBlackInk);
+  // A stacked answer stands on no line: it would run through it.
+  const NotationRow& answer = item.rows[0];
+  extent = AddItems(
+      answer, blanks_.answer_ink,
+      line && blanks_.underline_answers && !NotationLayout::Stacks(answer));
+  if (!line) AddPlain(kBracketClose, kBlackInk);
+  return extent;
+}
+
+std::unique_ptr<TextBlock> RichText::Block(const NotationRow& row, double size,
+                                           Ink ink) {
+  RichText part = typesetter_->Text(size);
+  part.blanks_ = blanks_;
+  part.AddItems(row, ink, false);
+  return part.Build(-1);
+}
+
+void RichText::AddObject(PendingObject object, double width, Extent logical,
+                         Extent ink) {
+  object.index = static_cast<int>(text_.size());
   text_ += kPlaceholder;
-  pending_->Add(pango_attr_shape_new(&box, &box),
-                static_cast<std::size_t>(fraction.index), text_.size());
-  fractions_.push_back(std::move(fraction));
+  Shape(static_cast<std::size_t>(object.index), width, logical, ink);
+  objects_.push_back(std::move(object));
+}
+
+void RichText::Shape(std::size_t index, double width, Extent logical,
+                     Extent ink) {
+  PangoRectangle logical_box{0, ToUnits(-logical.above), ToUnits(width),
+                             ToUnits(logical.above + logical.below)};
+  PangoRectangle ink_box{0, ToUnits(-ink.above), ToUnits(width),
+                         ToUnits(ink.above + ink.below)};
+  pending_->Add(pango_attr_shape_new(&ink_box, &logical_box), index,
+                index + kPlaceholder.size());
+}
+
+void RichText::Resize(std::size_t start, std::size_t end, double size,
+                      double rise) {
+  pending_->Add(pango_attr_size_new(ToUnits(size)), start, end);
+  if (rise != 0) pending_->Add(pango_attr_rise_new(ToUnits(rise)), start, end);
 }
 
 LayoutPtr RichText::MakeLayout(double width) {
@@ -267,7 +565,7 @@ LayoutPtr RichText::MakeLayout(double width) {
   };
   const std::string_view text = text_;
   std::size_t size = 0;
-  for (std::string_view sign : {"×", "÷", "√"}) {
+  for (std::string_view sign : {kTimesSign, kDivisionSign, kRadicalSign}) {
     const bool radical = sign == kRadicalSign;
     for (std::size_t at = text.find(sign); at != std::string_view::npos;
          at = text.find(sign, at + 1)) {
@@ -299,20 +597,25 @@ std::unique_ptr<TextBlock> RichText::Build(double width) {
   block->layout = MakeLayout(width);
   block->width = Typesetter::Width(block->layout.get());
   block->height = Typesetter::Height(block->layout.get());
+  block->baseline = ToPoints(pango_layout_get_baseline(block->layout.get()));
+  PangoRectangle ink;
+  pango_layout_get_extents(block->layout.get(), &ink, nullptr);
+  block->ink_top = ToPoints(ink.y);
+  block->ink_bottom = ToPoints(ink.y + ink.height);
   // A text that opens with the radical sign starts by its side bearing
   // further left, so that it stands as close to its neighbour as any other.
   if (std::string_view(text_).starts_with(kRadicalSign)) {
     block->x_offset = -kRadicalBearing * size_;
   }
   std::vector<int> indices;
-  indices.reserve(2 * radicands_.size() + fractions_.size());
+  indices.reserve(2 * radicands_.size() + objects_.size());
   for (const Radicand& radicand : radicands_) {
-    indices.push_back(radicand.start - static_cast<int>(kRadicalSign.size()));
+    indices.push_back(radicand.sign);
     indices.push_back(static_cast<int>(
         g_utf8_prev_char(text_.c_str() + radicand.end) - text_.c_str()));
   }
-  for (const PendingFraction& fraction : fractions_) {
-    indices.push_back(fraction.index);
+  for (const PendingObject& object : objects_) {
+    indices.push_back(object.index);
   }
   std::vector<int> sorted = indices;
   std::sort(sorted.begin(), sorted.end());
@@ -322,50 +625,40 @@ std::unique_ptr<TextBlock> RichText::Build(double width) {
         std::lower_bound(sorted.begin(), sorted.end(), index) -
         sorted.begin())];
   };
-  const Typesetter::Radical& radical = typesetter_->RadicalAt(size_);
   const double x0 = block->x_offset;
-  for (std::size_t i = 0; i < radicands_.size(); ++i) {
-    const CharBox sign = box_of(indices[2 * i]);
-    const CharBox last = box_of(indices[2 * i + 1]);
+  for (const Radicand& radicand : radicands_) {
+    const CharBox sign = box_of(radicand.sign);
+    const CharBox last = box_of(static_cast<int>(
+        g_utf8_prev_char(text_.c_str() + radicand.end) - text_.c_str()));
     TextBlock::Bar bar;
-    bar.y = sign.baseline - radical.ink_top + radical.stroke / 2;
-    bar.x0 = x0 + sign.x + radical.ink_right - radical.stroke / 2;
+    bar.stroke = radicand.stroke;
+    bar.y = sign.baseline - radicand.top + bar.stroke / 2;
+    bar.x0 = x0 + sign.x + radicand.left;
     bar.x1 = x0 + last.x + last.width;
-    bar.stroke = radical.stroke;
-    bar.ink = radicands_[i].ink;
+    bar.ink = radicand.ink;
     block->bars.push_back(bar);
   }
-  for (PendingFraction& pending : fractions_) {
-    const CharBox box = box_of(pending.index);
-    TextBlock::Fraction fraction;
-    const double axis = box.baseline - kFractionAxis * size_;
-    const double gap = kFractionGap * size_;
-    fraction.bar.x0 = x0 + box.x + kFractionOverhang * size_ / 2;
-    fraction.bar.x1 = x0 + box.x + box.width - kFractionOverhang * size_ / 2;
-    fraction.bar.y = axis;
-    fraction.bar.stroke = kFractionStroke * size_;
-    fraction.bar.ink = pending.ink;
-    fraction.numerator_x = x0 + box.x +
-                           (box.width - pending.numerator->width) / 2 -
-                           pending.numerator->x_offset;
-    fraction.numerator_y = axis - gap - pending.numerator->height;
-    fraction.denominator_x =
-        x0 + box.x + (box.width - pending.denominator->width) / 2;
-    fraction.denominator_y = axis + gap;
-    // Each build keeps its own copy of the parts, so that the text can be
-    // built again at another width.
-    fraction.numerator = std::make_unique<TextBlock>();
-    fraction.denominator = std::make_unique<TextBlock>();
-    for (auto [from, to] :
-         {std::pair{pending.numerator.get(), fraction.numerator.get()},
-          std::pair{pending.denominator.get(), fraction.denominator.get()}}) {
-      to->layout.reset(pango_layout_copy(from->layout.get()));
-      to->x_offset = from->x_offset;
-      to->width = from->width;
-      to->height = from->height;
-      to->bars = from->bars;
+  // Each build keeps its own copy of the parts, so that the text can be
+  // built again at another width.
+  for (const PendingObject& object : objects_) {
+    const CharBox box = box_of(object.index);
+    for (TextBlock::Bar bar : object.bars) {
+      bar.x0 += x0 + box.x;
+      bar.x1 += x0 + box.x;
+      bar.y += box.baseline;
+      block->bars.push_back(bar);
     }
-    block->fractions.push_back(std::move(fraction));
+    for (const TextBlock::Part& part : object.parts) {
+      block->parts.push_back(
+          {CopyOf(*part.block), x0 + box.x + part.x, box.baseline + part.y});
+    }
+    for (TextBlock::Stroke stroke : object.strokes) {
+      for (auto& [x, y] : stroke.points) {
+        x += x0 + box.x;
+        y += box.baseline;
+      }
+      block->strokes.push_back(std::move(stroke));
+    }
   }
   return block;
 }
@@ -424,13 +717,24 @@ void Typesetter::Draw(const TextBlock& block, double x, double y) {
   for (const TextBlock::Bar& bar : block.bars) {
     Rule(x + bar.x0, y + bar.y, x + bar.x1, y + bar.y, bar.stroke, bar.ink);
   }
-  for (const TextBlock::Fraction& fraction : block.fractions) {
-    Draw(*fraction.numerator, x + fraction.numerator_x,
-         y + fraction.numerator_y);
-    Draw(*fraction.denominator, x + fraction.denominator_x,
-         y + fraction.denominator_y);
-    const TextBlock::Bar& bar = fraction.bar;
-    Rule(x + bar.x0, y + bar.y, x + bar.x1, y + bar.y, bar.stroke, bar.ink);
+  for (const TextBlock::Stroke& stroke : block.strokes) {
+    cairo_set_source_rgb(cr_, stroke.ink.red, stroke.ink.green,
+                         stroke.ink.blue);
+    cairo_set_line_width(cr_, stroke.width);
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+    for (std::size_t i = 0; i < stroke.points.size(); ++i) {
+      const auto [px, py] = stroke.points[i];
+      if (i == 0) {
+        cairo_move_to(cr_, x + px, y + py);
+      } else {
+        cairo_line_to(cr_, x + px, y + py);
+      }
+    }
+    cairo_stroke(cr_);
+  }
+  for (const TextBlock::Part& part : block.parts) {
+    Draw(*part.block, x + part.x, y + part.y);
   }
 }
 
@@ -452,19 +756,22 @@ void Typesetter::DashedRule(double x0, double y0, double x1, double y1,
   cairo_restore(cr_);
 }
 
-const Typesetter::Radical& Typesetter::RadicalAt(double size) {
-  auto found = radicals_.find(size);
-  if (found != radicals_.end()) return found->second;
-  LayoutPtr sign = Layout(kRadicalSign, size, PANGO_ALIGN_LEFT, -1);
+const Typesetter::SignInk& Typesetter::InkOf(std::string_view sign,
+                                             double size) {
+  std::pair<std::string, double> key(sign, size);
+  auto found = signs_.find(key);
+  if (found != signs_.end()) return found->second;
+  LayoutPtr layout = Layout(sign, size, PANGO_ALIGN_LEFT, -1);
   PangoRectangle ink;
   PangoRectangle logical;
-  pango_layout_get_extents(sign.get(), &ink, &logical);
-  const int baseline = pango_layout_get_baseline(sign.get());
-  Radical radical;
-  radical.ink_right = ToPoints(ink.x + ink.width - logical.x);
-  radical.ink_top = ToPoints(baseline - ink.y);
-  radical.stroke = kRadicalStroke * size;
-  return radicals_.emplace(size, radical).first->second;
+  pango_layout_get_extents(layout.get(), &ink, &logical);
+  const int baseline = pango_layout_get_baseline(layout.get());
+  SignInk extents;
+  extents.left = ToPoints(ink.x - logical.x);
+  extents.right = ToPoints(ink.x + ink.width - logical.x);
+  extents.above = ToPoints(baseline - ink.y);
+  extents.below = ToPoints(ink.y + ink.height - baseline);
+  return signs_.emplace(std::move(key), extents).first->second;
 }
 
 std::string ValidUtf8(std::string_view text) {

@@ -1,10 +1,9 @@
 #include "web/paper_view_pages.h"
 
-#include <vector>
-
 #include "answers/answer_evaluator.h"
-#include "notation/school_notation.h"
+#include "notation/notation_layout.h"
 #include "web/http_form.h"
+#include "web/notation_html.h"
 #include "web/page_layout.h"
 
 namespace {
@@ -24,43 +23,20 @@ std::string StampTime(std::string_view stamp) {
   return time;
 }
 
-// The runs of school notation as template data: a list of {text} with
-// one of plain, sup or radicand set.
-Data NotationData(const std::vector<NotationRun>& runs) {
-  Data list = Data::type::list;
-  for (const NotationRun& run : runs) {
-    Data piece;
-    piece.set("text", run.text);
-    switch (run.style) {
-      case NotationRun::Style::kPlain:
-        piece.set("plain", true);
-        break;
-      case NotationRun::Style::kSuperscript:
-        piece.set("sup", true);
-        break;
-      case NotationRun::Style::kRadicand:
-        piece.set("radicand", true);
-        break;
-    }
-    list.push_back(piece);
-  }
-  return list;
-}
-
 // One question as template data: its number, its text in school notation
-// and, when asked for, its answer.
+// (HTML) and, when asked for, its answer (HTML).
 Data QuestionData(const PaperSheet::Question& question, bool with_answer) {
   Data data;
   data.set("number", std::to_string(question.number));
   const std::string_view text = question.text;
-  data.set("runs", NotationData(SchoolNotation::FromQuestion(text)));
+  data.set("math", NotationHtml::Of(NotationLayout::OfQuestion(text)));
   data.set("blank",
            Data(text.ends_with(kQuestionEnd) ? Data::type::bool_true
                                              : Data::type::bool_false));
   if (with_answer) {
     data.set("has_answer", true);
-    data.set("answer", NotationData(SchoolNotation::FromAnswer(
-                           AnswerEvaluator::AnswerText(text))));
+    data.set("answer", NotationHtml::Of(NotationLayout::OfAnswer(
+                           AnswerEvaluator::AnswerText(text), false)));
   }
   return data;
 }
