@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Times what a teacher waits for when asking for a paper's answers: a whole
+# `varneth-papers answers 张三1 STAMP`, each a fresh process, on a 30-question
+# paper of each level made by the console (`varneth`, its generators) and on
+# a 30-question paper of the school notation's further kinds (decimals,
+# fractions, powers, logarithms, angles of every size, equations), against
+# its floor `varneth-papers recipes` (the start of the program and the
+# reading of the built-in recipes). Prints per paper the mean and the ratio
+# of the mean to the floor's.
+#
+# Usage: bench/answers-vs-recipes.sh [RUNS [WARMUP]]     (defaults: 40, 5)
+# The programs are varneth-papers and varneth-accounts of $VARNETH_BIN_DIR
+# and varneth there too, else those of build/default. Needs hyperfine and
+# python3. The accounts and papers go into a scratch directory under $TMPDIR
+# (or /tmp), removed at the end.
+set -euo pipefail
+
+runs=${1:-40}
+warmup=${2:-5}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+tools=${VARNETH_BIN_DIR:-$repo/build/default/tools}
+console=${VARNETH_BIN_DIR:-$repo/build/default}/varneth
+papers=$tools/varneth-papers
+accounts=$tools/varneth-accounts
+for program in "$console" "$papers" "$accounts"; do
+  if [[ ! -x "$program" ]]; then
+    echo "$program not found; build the default preset first" >&2
+    exit 2
+  fi
+done
+if ! [[ "$runs" =~ ^[1-9][0-9]*$ && "$warmup" =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 [RUNS [WARMUP]]" >&2
+  exit 2
+fi
+for needed in hyperfine python3; do
+  if ! command -v "$needed" >/dev/null; then
+    echo "$needed not found (scripts/install-deps installs it)" >&2
+    exit 2
+  fi
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/varneth-answers-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export VARNETH_ACCOUNTS="$work/accounts.conf"
+"$accounts" init >/dev/null
+printf 'benchmark1\n' | "$accounts" passwd 张三1 >/dev/null
+
+# One paper per level, a second apart so that each gets its own stamp.
+for level in 小学 初中 高中; do
+  printf '张三1 benchmark1\n切换为%s\n30\n-1\nquit\n' "$level" |
+    "$console" >/dev/null
+  sleep 1
+done
+stamp=$(date +%Y%m%d_%H%M%S)
+# The teacher directory the console made (named after the account).
+teacher_dir=$(find exams -mindepth 1 -maxdepth 1 -type d | head -n 1)
+{
+  printf '用户名: 张三1 (primary)\n生成时间: %s\n题目数量: 30\n' "$stamp"
+  printf '==============================\n\n'
+  i=0
+  while IFS= read -r question; do
+    i=$((i + 1))
+    printf '第%d题: %s\n\n' "$i" "$question"
+  done <<'EOF'
+3.25 + frac(3,4) = ?
+mixed(2,1,3) - frac(5,6) = ?
+-7 + 3 * (-2) = ?
+2^(-3) + 8^frac(2,3) = ?
+16^(-frac(1,2)) * 4 = ?
+sqrt(frac(8,9)) + cbrt(-8) = ?
+abs(1 - sqrt(2)) = ?
+sin(15°) + cos(75°) = ?
+tan(2pi/3) - sin(pi/6) = ?
+cos(-600°) + sin(405°) = ?
+log(2,32) - log(2,4) = ?
+lg(2) + lg(5) = ?
+2 * lg(5) + lg(4) = ?
+log(2,3) * log(3,8) = ?
+lg(8) / lg(2) = ?
+log(4,8) + log(frac(1,2),4) = ?
+3 * (x - 2) = x + 4
+2.5x + 1 = 6
+frac(1,2)x - 3 = frac(1,3)
+□ * 2.5 = 10
+17 / 5 = ?……?
+2sqrt(3) * 3sqrt(2) = ?
+sin(40°) / sin(20°) / cos(20°) - 15 / 8 = ?
+(1.5 - 0.25) * 4 = ?
+cbrt(10) + sqrt(sqrt(2)) = ?
+lg(3) + 1 = ?
+-3^2 + (-3)^2 = ?
+tan(pi/12) * tan(5pi/12) = ?
+sin(1°) * sin(1°) + cos(1°) * cos(1°) = ?
+0.1 + 0.2 = ?
+EOF
+} >"$teacher_dir/$stamp.txt"
+
+mapfile -t stamps < <("$papers" index 张三1 | cut -f1)
+names=(primary junior senior notation)
+commands=("$papers recipes")
+for s in "${stamps[@]}"; do
+  commands+=("$papers answers 张三1 $s")
+done
+hyperfine --shell=none --runs "$runs" --warmup "$warmup" \
+  --export-json "$work/times.json" --style none "${commands[@]}" >/dev/null
+
+python3 - "$work/times.json" "$(nproc)" "${names[@]}" <<'EOF'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+names = sys.argv[3:]
+floor = results[0]
+print(f"floor: varneth-papers recipes  mean {floor['mean'] * 1e3:.2f} ms "
+      f"(± {floor['stddev'] * 1e3:.2f}), {sys.argv[2]} cores")
+for name, r in zip(names, results[1:]):
+    print(f"{r['mean'] / floor['mean']:5.2f}x  {r['mean'] * 1e3:6.2f} ms "
+          f"(± {r['stddev'] * 1e3:.2f})  {name}")
+EOF
