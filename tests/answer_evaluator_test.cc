@@ -102,6 +102,25 @@ TEST(AnswerEvaluatorTest, RootsAddAndMultiplyExactly) {
   });
 }
 
+// What the machine-word sums of roots once held to, now of the evaluator:
+// products and quotients of roots stay square-free, like radicands add and
+// cancel, and values beyond 64 bits stay exact.
+TEST(AnswerEvaluatorTest, RootTermsCombineAndNothingOverflows) {
+  ExpectAnswers({
+      {"sqrt(2) * 2sqrt(2) = ?", "4"},
+      {"sqrt(6) * sqrt(10) = ?", "2√15 ≈ 7.75"},
+      {"1 / (sqrt(3) / 3) = ?", "√3 ≈ 1.73"},
+      {"(-frac(7,4)sqrt(5)) / (-frac(14,3)sqrt(5)) = ?", "3/8"},
+      {"0 * sqrt(7) = ?", "0"},
+      {"sqrt(3) / 2 - 5 + sqrt(2) + sqrt(3) / 3 - sqrt(2) = ?",
+       "-5 + 5√3/6 ≈ -3.56"},
+      {"999999999999999999 * 999999999999999999 = ?",
+       "999999999999999998000000000000000001"},
+      {"1 / 999999999999999999 / 999999999999999999 = ?",
+       "1/999999999999999998000000000000000001 ≈ 0.00"},
+  });
+}
+
 TEST(AnswerEvaluatorTest, RationalsInLowestTermsAndExactDecimals) {
   ExpectAnswers({
       {"58 = ?", "58"},

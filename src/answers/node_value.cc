@@ -17,6 +17,7 @@ NodeValue NodeValue::Log(LogValue value) {
   if (value.IsRational(&rational)) return Rational(rational);
   NodeValue result = Of(Kind::kLog);
   result.log = std::move(value);
+  result.algebraic = false;
   return result;
 }
 

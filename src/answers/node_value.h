@@ -24,7 +24,8 @@ struct NodeValue {
   Kind kind = Kind::kTooLarge;
   ExactValue exact;
   std::optional<LogValue> log;
-  // kApproximate: the value is algebraic, so separation bounds apply.
+  // kApproximate: the value is algebraic, so separation bounds apply
+  // (never so for kLog).
   bool algebraic = true;
   // kApproximate: the sign once decided (-1, 0, 1), else nothing.
   std::optional<int> sign;

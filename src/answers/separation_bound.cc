@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "answers/prime_factors.h"
 
@@ -44,7 +45,11 @@ struct Degree {
   mpz_class cyclotomic = 1;       // the lcm of the angles' orders
   long roots = 1;                 // the product of the roots' indices
   bool bounded = true;
-  void MultiplyRoots(long q) {
+  std::set<std::string> radicals;  // the roots counted, as written
+  // Counts the root of index q that `text` writes; the same root written
+  // again adds nothing to the field.
+  void AddRoot(const std::string& text, long q) {
+    if (!radicals.insert(text).second) return;
     roots *= q;
     if (roots > kMaxDegree) bounded = false;
   }
@@ -109,7 +114,7 @@ class Measurer {
         const long p = mpz_class(abs(e.get_num())).get_si();
         const long q = e.get_den().get_si();
         Measure power = Root(*base, p, q);
-        degree->MultiplyRoots(q);
+        if (q > 1) degree->AddRoot(QuestionReader::WriteNode(tree_, index), q);
         if (e < 0) std::swap(power.u, power.l);
         return power;
       }
@@ -118,7 +123,7 @@ class Measurer {
         const std::optional<Measure> x = Of(node.left, degree);
         if (!x) return std::nullopt;
         const long q = node.kind == NodeKind::kSqrt ? 2 : 3;
-        degree->MultiplyRoots(q);
+        degree->AddRoot(QuestionReader::WriteNode(tree_, index), q);
         return Root(*x, 1, q);
       }
       case NodeKind::kSin:

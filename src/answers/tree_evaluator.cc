@@ -18,7 +18,9 @@ constexpr mpfr_prec_t kFirstPrecision = 64;
 constexpr std::size_t kMaxDivisorPrimes = 6;
 constexpr std::size_t kMaxRootTerms = 64;
 
-// An exact result, or kTooLarge when it exceeds the bounds on sizes.
+// An exact result, or kTooLarge when it exceeds the bounds on sizes. (A
+// value of logarithms too large to hold, or a divisor with too many roots,
+// is known only as a decimal instead: its children still give its ball.)
 NodeValue Bounded(ExactValue value) {
   if (value.Bits() > TreeEvaluator::kMaxBits ||
       value.RootCount() > kMaxRootTerms) {
@@ -167,7 +169,8 @@ NodeValue TreeEvaluator::Add(const NodeValue& a, const NodeValue& b,
   if (IsLogLike(a) && IsLogLike(b)) {
     LogValue sum = LogOf(a);
     const bool fits = subtract ? sum.Subtract(LogOf(b)) : sum.Add(LogOf(b));
-    return fits ? NodeValue::Log(std::move(sum)) : NodeValue::TooLarge();
+    return fits ? NodeValue::Log(std::move(sum))
+                : NodeValue::Approximate(false);
   }
   return NodeValue::Approximate(IsAlgebraic(a) && IsAlgebraic(b));
 }
@@ -192,7 +195,7 @@ NodeValue TreeEvaluator::Multiply(const NodeValue& a, const NodeValue& b) {
   if (IsLogLike(a) && IsLogLike(b)) {
     LogValue product = LogOf(a);
     return product.MultiplyBy(LogOf(b)) ? NodeValue::Log(std::move(product))
-                                        : NodeValue::TooLarge();
+                                        : NodeValue::Approximate(false);
   }
   return NodeValue::Approximate(IsAlgebraic(a) && IsAlgebraic(b));
 }
@@ -212,7 +215,8 @@ NodeValue TreeEvaluator::Divide(const NodeValue& a, const NodeValue& b) {
   }
   if (a.IsExact() && b.IsExact()) {
     const std::optional<std::size_t> primes = RadicandPrimes(b.exact);
-    if (!primes || *primes > kMaxDivisorPrimes) return NodeValue::TooLarge();
+    if (!primes || *primes > kMaxDivisorPrimes)
+      return NodeValue::Approximate(true);
     ExactValue quotient = a.exact.Clone();
     quotient.DivideBy(b.exact);
     return Bounded(std::move(quotient));
@@ -220,7 +224,7 @@ NodeValue TreeEvaluator::Divide(const NodeValue& a, const NodeValue& b) {
   if (IsLogLike(a) && IsLogLike(b)) {
     LogValue quotient = LogOf(a);
     return quotient.DivideBy(LogOf(b)) ? NodeValue::Log(std::move(quotient))
-                                       : NodeValue::TooLarge();
+                                       : NodeValue::Approximate(false);
   }
   return NodeValue::Approximate(IsAlgebraic(a) && IsAlgebraic(b));
 }
@@ -241,7 +245,7 @@ NodeValue TreeEvaluator::RationalPower(const NodeValue& a, const mpq_class& e) {
     if (a.kind == Kind::kLog) {
       LogValue power(mpq_class(1));
       for (long i = 0; i < (n < 0 ? -n : n); ++i) {
-        if (!power.MultiplyBy(*a.log)) return NodeValue::TooLarge();
+        if (!power.MultiplyBy(*a.log)) return NodeValue::Approximate(false);
       }
       if (n < 0) {
         LogValue one(mpq_class(1));
@@ -265,22 +269,51 @@ NodeValue TreeEvaluator::RationalPower(const NodeValue& a, const mpq_class& e) {
   return NodeValue::Approximate(IsAlgebraic(a));
 }
 
+namespace {
+
+// True when `value` is a positive rational, or one times the root of one:
+// what a logarithm is taken of exactly.
+bool IsPlainPositive(const NodeValue& value) {
+  if (!value.IsExact()) return false;
+  const ExactValue& x = value.exact;
+  if (x.IsRational()) return x.rational() > 0;
+  return x.rational() == 0 && x.RootCount() == 1 &&
+         x.roots().begin()->second > 0;
+}
+
+// ln of a positive rational c, or of c sqrt(r): ln c + ln(r) / 2.
+bool LnOf(const ExactValue& x, LogValue* ln) {
+  if (x.IsRational()) return LogValue::Ln(x.rational(), ln);
+  const auto& [radicand, coefficient] = *x.roots().begin();
+  LogValue root(mpq_class(0));
+  if (!LogValue::Ln(coefficient, ln) ||
+      !LogValue::Ln(mpq_class(radicand), &root) ||
+      !root.MultiplyBy(LogValue(mpq_class(1, 2)))) {
+    return false;
+  }
+  return ln->Add(root);
+}
+
+}  // namespace
+
 NodeValue TreeEvaluator::Logarithm(const NodeValue& base,
                                    const NodeValue& argument) {
   if (std::optional<NodeValue> unusual = Unusual(base, &argument)) {
     return std::move(*unusual);
   }
-  if (!base.IsRational() || !argument.IsRational()) {
+  if (base.IsRational() && argument.IsRational()) {
+    const mpq_class& b = base.exact.rational();
+    const mpq_class& a = argument.exact.rational();
+    if (b <= 0 || b == 1 || a <= 0) return NodeValue::Undefined();
+  }
+  if (!IsPlainPositive(base) || !IsPlainPositive(argument)) {
     return NodeValue::Approximate(false);
   }
-  const mpq_class& b = base.exact.rational();
-  const mpq_class& a = argument.exact.rational();
-  if (b <= 0 || b == 1 || a <= 0) return NodeValue::Undefined();
   LogValue numerator(mpq_class(0)), denominator(mpq_class(0));
-  if (!LogValue::Ln(a, &numerator) || !LogValue::Ln(b, &denominator)) {
+  if (!LnOf(argument.exact, &numerator) || !LnOf(base.exact, &denominator)) {
     return NodeValue::Approximate(false);
   }
-  if (!numerator.DivideBy(denominator)) return NodeValue::TooLarge();
+  if (!numerator.DivideBy(denominator)) return NodeValue::Approximate(false);
   return NodeValue::Log(std::move(numerator));
 }
 
@@ -507,7 +540,7 @@ NodeValue TreeEvaluator::EvaluateLog(int base, int argument) {
   }
   if (b.IsRational() && a.IsRational()) return Logarithm(b, a);
   // Somewhere not rational: the argument and the base must be positive, the
-  // base not 1.
+  // base not 1 (a root never is).
   auto sign_of = [&](int index, const NodeValue& value,
                      const mpq_class& offset) -> std::optional<int> {
     if (value.IsExact()) {
@@ -526,7 +559,7 @@ NodeValue TreeEvaluator::EvaluateLog(int base, int argument) {
     if (!base_sign || !base_one) return NodeValue::TooLarge();
     if (*base_sign <= 0 || *base_one == 0) return NodeValue::Undefined();
   }
-  return NodeValue::Approximate(false);
+  return Logarithm(b, a);
 }
 
 // ---- Balls and decisions. ----
