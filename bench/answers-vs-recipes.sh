@@ -9,6 +9,9 @@
 # of the mean to the floor's.
 #
 # Usage: bench/answers-vs-recipes.sh [RUNS [WARMUP]]     (defaults: 40, 5)
+# With $VARNETH_BASELINE_DIR set to a directory holding another build's
+# varneth-papers, that program is timed too, on the same papers and in the
+# same run, each against its own floor.
 # The programs are varneth-papers and varneth-accounts of $VARNETH_BIN_DIR
 # and varneth there too, else those of build/default. Needs hyperfine and
 # python3. The accounts and papers go into a scratch directory under $TMPDIR
@@ -97,22 +100,32 @@ EOF
 } >"$teacher_dir/$stamp.txt"
 
 mapfile -t stamps < <("$papers" index 张三1 | cut -f1)
-names=(primary junior senior notation)
-commands=("$papers recipes")
-for s in "${stamps[@]}"; do
-  commands+=("$papers answers 张三1 $s")
+programs=("$papers")
+if [[ -n "${VARNETH_BASELINE_DIR:-}" ]]; then
+  programs+=("$VARNETH_BASELINE_DIR/varneth-papers")
+fi
+commands=()
+for program in "${programs[@]}"; do
+  commands+=("$program recipes")
+  for s in "${stamps[@]}"; do
+    commands+=("$program answers 张三1 $s")
+  done
 done
 hyperfine --shell=none --runs "$runs" --warmup "$warmup" \
   --export-json "$work/times.json" --style none "${commands[@]}" >/dev/null
 
-python3 - "$work/times.json" "$(nproc)" "${names[@]}" <<'EOF'
+python3 - "$work/times.json" "$(nproc)" "${#stamps[@]}" <<'EOF'
 import json, sys
 results = json.load(open(sys.argv[1]))["results"]
-names = sys.argv[3:]
-floor = results[0]
-print(f"floor: varneth-papers recipes  mean {floor['mean'] * 1e3:.2f} ms "
-      f"(± {floor['stddev'] * 1e3:.2f}), {sys.argv[2]} cores")
-for name, r in zip(names, results[1:]):
-    print(f"{r['mean'] / floor['mean']:5.2f}x  {r['mean'] * 1e3:6.2f} ms "
-          f"(± {r['stddev'] * 1e3:.2f})  {name}")
+papers = int(sys.argv[3])
+names = ["primary", "junior", "senior", "notation"]
+for start in range(0, len(results), papers + 1):
+    floor = results[start]
+    program = floor["command"].split(" recipes")[0]
+    print(f"{program}")
+    print(f"floor: recipes  mean {floor['mean'] * 1e3:.2f} ms "
+          f"(± {floor['stddev'] * 1e3:.2f}), {sys.argv[2]} cores")
+    for name, r in zip(names, results[start + 1:start + 1 + papers]):
+        print(f"{r['mean'] / floor['mean']:5.2f}x  {r['mean'] * 1e3:6.2f} ms "
+              f"(± {r['stddev'] * 1e3:.2f})  {name}")
 EOF

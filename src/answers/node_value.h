@@ -7,7 +7,6 @@
 
 #include "answers/exact_value.h"
 #include "answers/log_value.h"
-#include "notation/question_tree.h"
 
 // The value of one node of a question tree, as TreeEvaluator finds it: what
 // kind of value it is and, where it is exact, the value itself. Moved, or
@@ -47,21 +46,6 @@ struct NodeValue {
   bool IsExact() const { return kind == Kind::kExact; }
   bool IsExactZero() const { return IsExact() && exact.IsZero(); }
   bool IsRational() const { return IsExact() && exact.IsRational(); }
-};
-
-// An angle of sin, cos or tan as pi * k / m, m > 0: 30° is pi * 30 / 180,
-// "2pi/3" pi * 2 / 3, "-pi" pi * -1 / 1.
-struct Angle {
-  mpz_class k;
-  mpz_class m;
-  // The angle a kAngle node writes. REQUIRES: node.kind is kAngle.
-  static Angle Of(const QuestionNode& node);
-  // j when the angle is j * 15° plus whole turns, 0 <= j < 24.
-  std::optional<int> FifteenDegrees() const;
-  // The order N of the root of unity e^(2 pi i t) for t the angle in turns
-  // and a quarter turn, so that sin, cos and tan of it lie in Q(e^(2 pi i /
-  // N)): lcm(denominator of k / 2m, 4).
-  mpz_class CyclotomicOrder() const;
 };
 
 #endif  // ANSWERS_NODE_VALUE_H_

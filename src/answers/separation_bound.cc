@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "answers/angle.h"
 #include "answers/prime_factors.h"
 
 namespace {

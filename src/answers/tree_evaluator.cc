@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "answers/angle.h"
 #include "answers/prime_factors.h"
 #include "answers/separation_bound.h"
 
@@ -564,11 +565,6 @@ NodeValue TreeEvaluator::EvaluateLog(int base, int argument) {
 
 // ---- Balls and decisions. ----
 
-bool TreeEvaluator::ChildBall(int index, mpfr_prec_t precision,
-                              RealBall* ball) {
-  return Ball(index, precision, ball);
-}
-
 namespace {
 
 RealBall ExactBall(const ExactValue& value, mpfr_prec_t precision) {
@@ -618,7 +614,7 @@ bool TreeEvaluator::Ball(int index, mpfr_prec_t precision, RealBall* ball) {
   RealBall right(precision);
   if (node.kind != NodeKind::kSin && node.kind != NodeKind::kCos &&
       node.kind != NodeKind::kTan && node.kind != NodeKind::kLg &&
-      !ChildBall(node.left, precision, ball)) {
+      !Ball(node.left, precision, ball)) {
     return false;
   }
   bool fine = true;
@@ -630,7 +626,7 @@ bool TreeEvaluator::Ball(int index, mpfr_prec_t precision, RealBall* ball) {
       break;
     case NodeKind::kAdd:
     case NodeKind::kSubtract:
-      if (!ChildBall(node.right, precision, &right)) return false;
+      if (!Ball(node.right, precision, &right)) return false;
       if (node.kind == NodeKind::kAdd) {
         ball->Add(right);
       } else {
@@ -638,11 +634,11 @@ bool TreeEvaluator::Ball(int index, mpfr_prec_t precision, RealBall* ball) {
       }
       break;
     case NodeKind::kMultiply:
-      if (!ChildBall(node.right, precision, &right)) return false;
+      if (!Ball(node.right, precision, &right)) return false;
       ball->MultiplyBy(right);
       break;
     case NodeKind::kDivide:
-      if (!ChildBall(node.right, precision, &right)) return false;
+      if (!Ball(node.right, precision, &right)) return false;
       fine = ball->DivideBy(right);
       break;
     case NodeKind::kPower: {
@@ -666,7 +662,7 @@ bool TreeEvaluator::Ball(int index, mpfr_prec_t precision, RealBall* ball) {
         break;
       }
       // x^y = e^(y ln x), x > 0.
-      if (!ChildBall(node.right, precision, &right)) return false;
+      if (!Ball(node.right, precision, &right)) return false;
       fine = ball->Log();
       ball->MultiplyBy(right);
       ball->Exp();
@@ -696,9 +692,9 @@ bool TreeEvaluator::Ball(int index, mpfr_prec_t precision, RealBall* ball) {
     case NodeKind::kLg: {
       // log(b, a) = ln a / ln b.
       const int argument = node.kind == NodeKind::kLog ? node.right : node.left;
-      if (!ChildBall(argument, precision, ball) || !ball->Log()) return false;
+      if (!Ball(argument, precision, ball) || !ball->Log()) return false;
       if (node.kind == NodeKind::kLog) {
-        if (!ChildBall(node.left, precision, &right)) return false;
+        if (!Ball(node.left, precision, &right)) return false;
       } else {
         right = RealBall::Of(mpq_class(10), precision);
       }

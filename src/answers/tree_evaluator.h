@@ -44,7 +44,7 @@ class TreeEvaluator {
 
   // 100 times the value of node `index` rounded half away from zero, in
   // *hundredths. False when that cannot be decided within the bounds.
-  // REQUIRES: the node is kApproximate.
+  // REQUIRES: the node is kApproximate or kLog.
   bool Hundredths(int index, mpz_class* hundredths);
 
   // The arithmetic of exact values of nodes, as the evaluator does it, for
@@ -77,7 +77,6 @@ class TreeEvaluator {
   // The ball of node `index` at `precision`; false when the precision does
   // not suffice (a divisor or a radicand not yet clear of zero).
   bool Ball(int index, mpfr_prec_t precision, RealBall* ball);
-  bool ChildBall(int index, mpfr_prec_t precision, RealBall* ball);
   // Bits b such that value(index) - offset, when not zero, is at least 2^-b
   // in magnitude; nothing where no bound applies or it is beyond the
   // bounds.
