@@ -95,23 +95,13 @@ bool PrimeFactors::IsPrime(std::uint64_t n) {
   return true;
 }
 
-bool PrimeFactors::Factor(const mpz_class& n, std::vector<Power>* factors) {
-  factors->clear();
-  mpz_class rest = abs(n);
-  if (rest <= 1) return true;
-  for (std::uint64_t p = 2; p <= kTrialLimit; p += p == 2 ? 1 : 2) {
-    if (mpz_divisible_ui_p(rest.get_mpz_t(), p) == 0) continue;
-    Power power{p, 0};
-    while (mpz_divisible_ui_p(rest.get_mpz_t(), p) != 0) {
-      mpz_divexact_ui(rest.get_mpz_t(), rest.get_mpz_t(), p);
-      ++power.exponent;
-    }
-    factors->push_back(power);
-    if (rest == 1) return true;
-  }
-  if (!rest.fits_ulong_p()) return false;
+namespace {
+
+// Appends the primes of n (> 1, no factor up to the trial limit) to
+// *factors, ascending, with their exponents.
+void AppendWord(std::uint64_t n, std::vector<PrimeFactors::Power>* factors) {
   std::vector<std::uint64_t> primes;
-  SplitWord(rest.get_ui(), &primes);
+  SplitWord(n, &primes);
   std::sort(primes.begin(), primes.end());
   for (std::uint64_t p : primes) {
     if (!factors->empty() && factors->back().prime == p) {
@@ -120,5 +110,48 @@ bool PrimeFactors::Factor(const mpz_class& n, std::vector<Power>* factors) {
       factors->push_back({p, 1});
     }
   }
+}
+
+// Trial division of a number within 64 bits, then the rest by SplitWord.
+void FactorWord(std::uint64_t rest, std::vector<PrimeFactors::Power>* factors) {
+  for (std::uint64_t p = 2; p <= PrimeFactors::kTrialLimit && p * p <= rest;
+       p += p == 2 ? 1 : 2) {
+    if (rest % p != 0) continue;
+    PrimeFactors::Power power{p, 0};
+    while (rest % p == 0) {
+      rest /= p;
+      ++power.exponent;
+    }
+    factors->push_back(power);
+  }
+  if (rest > 1) AppendWord(rest, factors);
+}
+
+}  // namespace
+
+bool PrimeFactors::Factor(const mpz_class& n, std::vector<Power>* factors) {
+  factors->clear();
+  mpz_class rest = abs(n);
+  if (rest <= 1) return true;
+  if (rest.fits_ulong_p()) {
+    FactorWord(rest.get_ui(), factors);
+    return true;
+  }
+  for (std::uint64_t p = 2; p <= kTrialLimit; p += p == 2 ? 1 : 2) {
+    if (mpz_divisible_ui_p(rest.get_mpz_t(), p) == 0) continue;
+    Power power{p, 0};
+    while (mpz_divisible_ui_p(rest.get_mpz_t(), p) != 0) {
+      mpz_divexact_ui(rest.get_mpz_t(), rest.get_mpz_t(), p);
+      ++power.exponent;
+    }
+    factors->push_back(power);
+    if (rest.fits_ulong_p()) {
+      // The rest has no factor below p.
+      FactorWord(rest.get_ui(), factors);
+      return true;
+    }
+  }
+  if (!rest.fits_ulong_p()) return false;
+  AppendWord(rest.get_ui(), factors);
   return true;
 }

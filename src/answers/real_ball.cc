@@ -289,12 +289,9 @@ RealBall RealBall::Turn(TurnFunction f, const mpz_class& k, const mpz_class& m,
   Real angle(std::max<mpfr_prec_t>(
       64, static_cast<mpfr_prec_t>(mpz_sizeinbase(reduced.get_mpz_t(), 2))));
   mpfr_set_z(angle.value, reduced.get_mpz_t(), MPFR_RNDN);  // exact
-  // Correctly rounded both ways: the true value lies between.
-  Real low(precision), high(precision);
-  f(low.value, angle.value, turn, MPFR_RNDD);
-  f(high.value, angle.value, turn, MPFR_RNDU);
+  // Correctly rounded: within half a unit of the last place.
   RealBall ball(precision);
-  ball.SetInterval(low.value, high.value);
+  if (f(ball.mid_, angle.value, turn, MPFR_RNDN) != 0) ball.AddRounding();
   return ball;
 }
 
