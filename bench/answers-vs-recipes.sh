@@ -5,8 +5,9 @@
 # a 30-question paper of the school notation's further kinds (decimals,
 # fractions, powers, logarithms, angles of every size, equations), against
 # its floor `varneth-papers recipes` (the start of the program and the
-# reading of the built-in recipes). Prints per paper the mean and the ratio
-# of the mean to the floor's.
+# reading of the built-in recipes). Prints per paper the mean and its ratio
+# to the floor's, and the ratios of the medians and of the processor times
+# (user and system), which other work on the machine disturbs less.
 #
 # Usage: bench/answers-vs-recipes.sh [RUNS [WARMUP]]     (defaults: 40, 5)
 # With $VARNETH_BASELINE_DIR set to a directory holding another build's
@@ -123,9 +124,14 @@ for start in range(0, len(results), papers + 1):
     floor = results[start]
     program = floor["command"].split(" recipes")[0]
     print(f"{program}")
+    cpu = lambda r: r["user"] + r["system"]
     print(f"floor: recipes  mean {floor['mean'] * 1e3:.2f} ms "
-          f"(± {floor['stddev'] * 1e3:.2f}), {sys.argv[2]} cores")
+          f"(± {floor['stddev'] * 1e3:.2f}), median "
+          f"{floor['median'] * 1e3:.2f} ms, cpu {cpu(floor) * 1e3:.2f} ms, "
+          f"{sys.argv[2]} cores")
     for name, r in zip(names, results[start + 1:start + 1 + papers]):
         print(f"{r['mean'] / floor['mean']:5.2f}x  {r['mean'] * 1e3:6.2f} ms "
-              f"(± {r['stddev'] * 1e3:.2f})  {name}")
+              f"(± {r['stddev'] * 1e3:.2f}), median "
+              f"{r['median'] / floor['median']:5.2f}x, cpu "
+              f"{cpu(r) / cpu(floor):5.2f}x  {name}")
 EOF
