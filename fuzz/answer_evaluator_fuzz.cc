@@ -1,10 +1,11 @@
 // Feeds the answer evaluator two questions per input: the bytes themselves,
-// and a question of the composed notation built from them (operands of every
-// kind, one bracket, the unknown and the remainder forms), so that the deep
-// paths are reached at once. It must never crash, must give one of its
-// answer forms, and its fast paths must agree with its unbounded arithmetic;
-// a box it solves with a whole number must give back the right side when
-// that number is put in its place.
+// and a question of the notation built from them (operands of every kind:
+// decimals, fractions, powers, roots, logarithms, angles in degrees and
+// radians; one bracket; the unknown, remainder and equation forms), so that
+// the deep paths are reached at once. It must never crash, must give one of
+// its answer forms, and must give the same answer twice; a box it solves
+// with a whole number must give back the right side when that number is put
+// in its place.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,8 @@ class ByteSource {
 
 std::string Operand(ByteSource& bytes) {
   static const char* const kTrig[] = {"sin(", "cos(", "tan("};
-  switch (bytes.Below(5)) {
+  static const char* const kFunctions[] = {"sqrt(", "cbrt(", "abs(", "lg("};
+  switch (bytes.Below(11)) {
     case 0:
       return std::to_string(bytes.Below(20)) + "^2";
     case 1:
@@ -45,6 +47,29 @@ std::string Operand(ByteSource& bytes) {
       return kTrig[bytes.Below(2)] + std::to_string(bytes.Below(90)) + "°)";
     case 3:
       return std::to_string(bytes.Below(12));
+    case 4:
+      return std::to_string(bytes.Below(99)) + "." +
+             std::to_string(1 + bytes.Below(8));
+    case 5:
+      return "frac(" + std::to_string(bytes.Below(20)) + "," +
+             std::to_string(bytes.Below(20)) + ")";
+    case 6:
+      return std::to_string(bytes.Below(9)) + "^(-" +
+             std::to_string(bytes.Below(4)) + ")";
+    case 7:
+      return std::to_string(bytes.Below(64)) + "^frac(" +
+             std::to_string(1 + bytes.Below(3)) + "," +
+             std::to_string(1 + bytes.Below(3)) + ")";
+    case 8:
+      return "log(" + std::to_string(bytes.Below(9)) + "," +
+             std::to_string(bytes.Below(100)) + ")";
+    case 9:
+      return kTrig[bytes.Below(2)] + std::string(bytes.Below(1) ? "-" : "") +
+             std::to_string(1 + bytes.Below(12)) + "pi/" +
+             std::to_string(2 + bytes.Below(10)) + ")";
+    case 10:
+      return kFunctions[bytes.Below(3)] + std::to_string(bytes.Below(200)) +
+             " - " + std::to_string(bytes.Below(200)) + ")";
     default:
       return std::to_string(bytes.Below(10000));
   }
@@ -52,7 +77,11 @@ std::string Operand(ByteSource& bytes) {
 
 // A question of the composed notation; each form and bracket from the bytes.
 std::string BuildQuestion(ByteSource& bytes) {
-  const unsigned form = bytes.Below(3);
+  const unsigned form = bytes.Below(4);
+  if (form == 3) {
+    return std::to_string(1 + bytes.Below(9)) + " * (x - " + Operand(bytes) +
+           ") = x + " + Operand(bytes);
+  }
   if (form == 0) {
     return std::to_string(bytes.Below(10000)) + " / " +
            std::to_string(bytes.Below(10000)) + " = ?……?";
@@ -70,18 +99,23 @@ std::string BuildQuestion(ByteSource& bytes) {
   }
   if (form != 1) return text + " = ?";
   const unsigned right = bytes.Below(20000);
-  return text + " = " + (right > 10000 ? "-" : "") +
-         std::to_string(right % 10001);
+  const unsigned magnitude = right % 10001;
+  return text + " = " + (right > 10000 && magnitude != 0 ? "-" : "") +
+         std::to_string(magnitude);
 }
 
 void Check(std::string_view question) {
-  const Answer fast = AnswerEvaluator::Evaluate(question);
-  const Answer unbounded = AnswerEvaluator::EvaluateUnbounded(question);
-  if (fast.text != unbounded.text || fast.kind != unbounded.kind) std::abort();
-  if (fast.text.empty()) std::abort();
-  const bool unreadable = fast.kind == Answer::Kind::kUnreadable;
-  if (unreadable != (fast.text == "无法计算")) std::abort();
-  if (fast.text.find("-0.00") != std::string::npos) std::abort();
+  const Answer answer = AnswerEvaluator::Evaluate(question);
+  const Answer again = AnswerEvaluator::Evaluate(question);
+  if (answer.text != again.text || answer.kind != again.kind) std::abort();
+  if (answer.text.empty()) std::abort();
+  const bool unreadable = answer.kind == Answer::Kind::kUnreadable;
+  if (unreadable != (answer.text == "无法计算")) std::abort();
+  // A rounded decimal is never "-0.00" (an exact one may start so).
+  if (answer.decimal == "-0.00" || answer.text.ends_with("-0.00")) std::abort();
+  const bool exact = answer.kind == Answer::Kind::kInteger ||
+                     answer.kind == Answer::Kind::kExact;
+  if (exact && answer.terms.empty()) std::abort();
 }
 
 // For a solved box: the question with the answer in its place gives the

@@ -14,13 +14,11 @@ struct Case {
   std::string answer;
 };
 
-// Both ways of evaluating give the expected text.
+// Each question gives the expected text.
 void ExpectAnswers(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     EXPECT_EQ(AnswerEvaluator::AnswerText(c.question), c.answer)
         << "question: " << c.question;
-    EXPECT_EQ(AnswerEvaluator::EvaluateUnbounded(c.question).text, c.answer)
-        << "question, unbounded: " << c.question;
   }
 }
 
@@ -101,6 +99,25 @@ TEST(AnswerEvaluatorTest, RootsAddAndMultiplyExactly) {
       {"sqrt(2) * sqrt(3) + sqrt(5) = ?", "√5 + √6 ≈ 4.69"},
       {"2 / sqrt(12) = ?", "√3/3 ≈ 0.58"},
       {"45 * sqrt(3) + sqrt(1) / 2 = ?", "1/2 + 45√3 ≈ 78.44"},
+  });
+}
+
+// What the machine-word sums of roots once held to, now of the evaluator:
+// products and quotients of roots stay square-free, like radicands add and
+// cancel, and values beyond 64 bits stay exact.
+TEST(AnswerEvaluatorTest, RootTermsCombineAndNothingOverflows) {
+  ExpectAnswers({
+      {"sqrt(2) * 2sqrt(2) = ?", "4"},
+      {"sqrt(6) * sqrt(10) = ?", "2√15 ≈ 7.75"},
+      {"1 / (sqrt(3) / 3) = ?", "√3 ≈ 1.73"},
+      {"(-frac(7,4)sqrt(5)) / (-frac(14,3)sqrt(5)) = ?", "3/8"},
+      {"0 * sqrt(7) = ?", "0"},
+      {"sqrt(3) / 2 - 5 + sqrt(2) + sqrt(3) / 3 - sqrt(2) = ?",
+       "-5 + 5√3/6 ≈ -3.56"},
+      {"999999999999999999 * 999999999999999999 = ?",
+       "999999999999999998000000000000000001"},
+      {"1 / 999999999999999999 / 999999999999999999 = ?",
+       "1/999999999999999998000000000000000001 ≈ 0.00"},
   });
 }
 
@@ -205,7 +222,6 @@ TEST(AnswerEvaluatorTest, BracketsAreEvaluatedFirstAndExactly) {
       {"(10000 + 10000) * 10000 * 10000 * 10000 = ?", "20000000000000000"},
       {"(10000 - 1) * 10000 * 10000 / 3 = ?", "333300000000"},
       {"10000 * 10000 * 10000 * (10000 - 1) = ?", "9999000000000000"},
-      {"(10000 - 1) * 10000 * 10000 * 10000 * 10000 = ?", "无法计算"},
       // Roots in and around the bracket.
       {"2 * (1 + sqrt(2)) = ?", "2 + 2√2 ≈ 4.83"},
       {"(sqrt(8) - sqrt(2)) * sqrt(2) = ?", "2"},
@@ -311,7 +327,35 @@ TEST(AnswerEvaluatorTest, TrailingQuestionMarkIsOptional) {
   });
 }
 
-TEST(AnswerEvaluatorTest, TextsOutsideTheGrammarCannotBeCalculated) {
+// Texts the first grammar of papers refused and the whole notation reads:
+// more operands and brackets, any numbers, powers and angles.
+TEST(AnswerEvaluatorTest, TextsBeyondTheFirstGrammarAnswerNow) {
+  ExpectAnswers({
+      {"1 + 2 + 3 + 4 + 5 + 6 = ?", "21"},
+      {"(10000 - 1) * 10000 * 10000 * 10000 * 10000 = ?",
+       "99990000000000000000"},
+      {"-1 + 2 = ?", "1"},
+      {"1.5 + 2 = ?", "3.5"},
+      {"0^2 = ?", "0"},
+      {"21^2 = ?", "441"},
+      {"2^3 = ?", "8"},
+      {"10001 + 2 = ?", "10003"},
+      {"sqrt(10001) = ?", "√10001 ≈ 100.00"},
+      {"sqrt((4)) = ?", "2"},
+      {"tan(100°) = ?", "≈ -5.67"},
+      {"sin(91°) = ?", "≈ 1.00"},
+      {"((1 + 2)) * 3 = ?", "9"},
+      {"(1) + 2 = ?", "3"},
+      {"1 + (2) = ?", "3"},
+      {"(1 + 2) * (3 + 4) = ?", "21"},
+      {"(1 + (2 + 3)) = ?", "6"},
+      {"□ + 5 = -0", "-5"},
+      {"□ + 5 = 1.5", "-3.5"},
+      {"sqrt(□) = 2", "4"},
+  });
+}
+
+TEST(AnswerEvaluatorTest, TextsOutsideTheNotationCannotBeCalculated) {
   const std::string unreadable = "无法计算";
   const std::vector<std::string> texts = {
       "",
@@ -326,50 +370,31 @@ TEST(AnswerEvaluatorTest, TextsOutsideTheGrammarCannotBeCalculated) {
       "1+2 = ?",
       "1 % 2 = ?",
       "1 + 2 = ?\r",
-      "1 + 2 + 3 + 4 + 5 + 6 = ?",
       "01 + 2 = ?",
-      "-1 + 2 = ?",
-      "1.5 + 2 = ?",
       "99999999999999999999 = ?",
-      "0^2 = ?",
-      "21^2 = ?",
-      "10001 + 2 = ?",
-      "sqrt(10001) = ?",
-      "tan(100°) = ?",
-      "((1 + 2)) * 3 = ?",
       "(1 + 2 = ?",
       "1 + 2) = ?",
-      "(1) + 2 = ?",
-      "1 + (2) = ?",
-      "(1 + 2) * (3 + 4) = ?",
-      "(1 + (2 + 3)) = ?",
       "( 1 + 2) = ?",
       "(1 + 2 ) = ?",
       "() + 1 = ?",
-      "sqrt((4)) = ?",
-      "2^3 = ?",
       "sqrt 4 = ?",
       "sqrt(4 = ?",
-      "sin(91°) = ?",
       "sin(30) = ?",
       "sin(30°",
       "SIN(30°) = ?",
       "sec(30°) = ?",
       "1 + 2 = ? = ?",
-      // The unknown form: one box, a whole number on the right.
+      // The unknown form: one box, a number on the right.
       "□ + 5 = ?",
       "□ + 5",
       "□ + □ = 5",
       "3 + 5 = 8",
       "□ + 5 = 012",
-      "□ + 5 = -0",
       "□ + 5 = ",
-      "□ + 5 = 1.5",
       "□ + 5 = 1/2",
       "□ + 5 = 1234567890123456789",
       "□ + 5 = 12 = 12",
       "□ = ?",
-      "sqrt(□) = 2",
       "□^2 = 4",
       "sin(□°) = 1",
       // The remainder form: two whole numbers, one division.

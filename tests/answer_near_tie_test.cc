@@ -49,7 +49,6 @@ TEST(AnswerNearTieTest, HalfWayValuesOfApproximateTermsRoundAsTheyShould) {
                                    " / " + std::to_string(b) + " = ?";
       SCOPED_TRACE(question);
       const std::string expected = "≈ " + RoundedQuotient(a, b);
-      EXPECT_EQ(AnswerEvaluator::EvaluateUnbounded(question).text, expected);
       EXPECT_EQ(AnswerEvaluator::Evaluate(question).text, expected);
     }
   }

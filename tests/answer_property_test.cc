@@ -138,8 +138,8 @@ struct Item {
 bool IsOtherAngleToken(const std::string& token) {
   const std::string name = token.substr(0, 3);
   if (name != "sin" && name != "cos" && name != "tan") return false;
-  const unsigned angle = Digits(token, 4);
-  return angle != 0 && angle != 30 && angle != 45 && angle != 60 && angle != 90;
+  // The multiples of 15° have exact values.
+  return Digits(token, 4) % 15 != 0;
 }
 
 bool IsNearZero(const mpfr_t x) {
@@ -302,28 +302,10 @@ struct Tally {
   int unchecked_ties = 0;
 };
 
-// The fast paths and the unbounded arithmetic give the same answer, piece
-// for piece.
-void ExpectSameAnswer(const Answer& fast, const Answer& unbounded) {
-  EXPECT_EQ(fast.text, unbounded.text);
-  EXPECT_EQ(fast.kind, unbounded.kind);
-  EXPECT_EQ(fast.exact_form, unbounded.exact_form);
-  EXPECT_EQ(fast.decimal, unbounded.decimal);
-  EXPECT_EQ(fast.decimal_is_exact, unbounded.decimal_is_exact);
-  ASSERT_EQ(fast.terms.size(), unbounded.terms.size());
-  for (std::size_t i = 0; i < fast.terms.size(); ++i) {
-    EXPECT_EQ(fast.terms[i].negative, unbounded.terms[i].negative);
-    EXPECT_EQ(fast.terms[i].numerator, unbounded.terms[i].numerator);
-    EXPECT_EQ(fast.terms[i].denominator, unbounded.terms[i].denominator);
-    EXPECT_EQ(fast.terms[i].radicand, unbounded.terms[i].radicand);
-  }
-}
-
 // Checks one question's answer against the reference; counts it.
 void CheckQuestion(const std::string& question, Tally& tally) {
   SCOPED_TRACE(question);
   const Answer evaluated = AnswerEvaluator::Evaluate(question);
-  ExpectSameAnswer(evaluated, AnswerEvaluator::EvaluateUnbounded(question));
   const std::string& answer = evaluated.text;
   Reference ref;
   Evaluate(question, &ref);
@@ -533,7 +515,6 @@ TEST(AnswerPropertyTest, TheBoxGetsBackTheNumberItReplaced) {
     boxed.replace(boxed.size() - 1, 1, result.get_str());
     SCOPED_TRACE(boxed);
     const Answer answer = AnswerEvaluator::Evaluate(boxed);
-    EXPECT_EQ(answer.text, AnswerEvaluator::EvaluateUnbounded(boxed).text);
     const bool another_fits =
         HasValue(Replaced(question, offset, length, std::to_string(number + 1)),
                  result) ||

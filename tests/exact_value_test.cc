@@ -1,5 +1,6 @@
 // Exact values: simplification of roots, division through conjugates, the
-// written form and the exact rounding of irrational values near a tie.
+// written form, the exact rounding of irrational values near a tie, roots
+// of rationals and exact signs.
 
 #include "answers/exact_value.h"
 
@@ -110,6 +111,55 @@ TEST(ExactValueTest, RoundingIsDecidedExactlyNextToTies) {
   EXPECT_EQ(hundredths, -175);
   EXPECT_FALSE(ExactValue(mpq_class(-1, 8)).RoundToHundredths(&hundredths));
   EXPECT_EQ(hundredths, -13);
+}
+
+TEST(ExactValueTest, RootsOfRationalsTakeOutSquareFactorsOfBothParts) {
+  const struct {
+    mpq_class x;
+    std::string form;
+  } cases[] = {
+      {mpq_class(0), "0"},
+      {mpq_class(8, 9), "2√2/3"},
+      {mpq_class(1, 2), "√2/2"},
+      {mpq_class(49, 4), "7/2"},
+      {mpq_class(12), "2√3"},
+      // 3^4 * 7 * 11 * 13 * 19 * 37 * 52579 * 333667: two factors beyond
+      // trial division.
+      {mpq_class(mpz_class("999999999999999999")), "9√12345679012345679"},
+  };
+  for (const auto& c : cases) {
+    ExactValue root;
+    ASSERT_TRUE(ExactValue::RootOf(c.x, &root)) << c.x.get_str();
+    EXPECT_EQ(root.ExactForm(), c.form) << c.x.get_str();
+  }
+  // The square of the prime 2^61 - 1: beyond 64 bits without a small
+  // factor, so it is refused rather than guessed at.
+  const mpz_class prime("2305843009213693951");
+  ExactValue root;
+  EXPECT_FALSE(ExactValue::RootOf(mpq_class(prime * prime), &root));
+}
+
+TEST(ExactValueTest, SignsAreDecidedExactlyNextToZero) {
+  const mpq_class tiny(1, mpz_class("1" + std::string(40, '0')));
+  const struct {
+    ExactValue value;
+    int sign;
+  } cases[] = {
+      {Make(mpq_class(-99, 70), 1, 2), -1},  // sqrt(2) < 99/70
+      {Make(mpq_class(-140, 99), 1, 2), 1},  // sqrt(2) > 140/99
+      {Make(0, tiny, 2), 1},
+      {Make(0, -tiny, 3), -1},
+      {Make(mpq_class(-7, 4), 0, 1), -1},
+      {ExactValue(), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.value.Sign(), c.sign) << c.value.ExactForm();
+  }
+  // sqrt(2) + sqrt(3) - sqrt(10), about -0.016.
+  ExactValue sum = ExactValue::Root(2);
+  sum.Add(ExactValue::Root(3));
+  sum.Subtract(ExactValue::Root(10));
+  EXPECT_EQ(sum.Sign(), -1);
 }
 
 }  // namespace

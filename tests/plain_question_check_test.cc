@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "answers/answer_evaluator.h"
@@ -106,14 +108,15 @@ std::vector<Case> Cases() {
   return cases;
 }
 
-// The exact value of `question` when it is a whole number.
+// The exact value of `question` when it is a whole number within a long.
 bool WholeValueOf(const std::string& question, long* value) {
   const std::string text = AnswerEvaluator::AnswerText(question);
   if (text.empty() || text.find_first_not_of("-0123456789") != text.npos) {
     return false;
   }
-  *value = std::stol(text);
-  return true;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size();
 }
 
 // Questions as a careless composer might write them: mostly as many

@@ -171,7 +171,7 @@ TEST(QuestionReaderTest, RefusesWhatIsNoQuestionOfTheNotation) {
       "3.50 + 1 = ?",  // a trailing zero after the point
       "3. + 1 = ?",
       "007 + 1 = ?",
-      "1234567890123456 + 1 = ?",  // sixteen digits
+      "1234567890123456789 + 1 = ?",  // nineteen digits
       "sqrt(4 = ?",
       "(1 + 2 = ?",
       "1 + 2) = ?",

@@ -17,10 +17,10 @@ struct AnswerTerm {
 // The answer to one question, as text and in its pieces.
 struct Answer {
   enum class Kind {
-    kUnreadable,   // not a question of the paper grammar, or a box with no
-                   // single value: "无法计算"
-    kUndefined,    // a division by zero or a tan(90°): "无意义"
-    kDecimalOnly,  // involves another angle's sin, cos or tan: "≈ 0.17"
+    kUnreadable,   // not a question of the notation, a box or an x without
+                   // one exact value, or beyond the bounds: "无法计算"
+    kUndefined,    // a division by zero, a tan(90°), a sqrt(-1): "无意义"
+    kDecimalOnly,  // known only as a decimal: "≈ 0.17"
     kInteger,      // a whole number: "58"
     kExact,        // any other exact value: "7/2 = 3.50", "1/8 ≈ 0.13"
     kRemainder,    // quotient and remainder: "3……2"
@@ -36,37 +36,34 @@ struct Answer {
   // decimal is the value itself.
   std::string decimal;
   bool decimal_is_exact = false;
-  // The whole answer text, as listed above.
+  // The whole answer text: as listed above; for a question that writes a
+  // fraction or mixed number, a rational value as that fraction alone in
+  // lowest terms ("5/6", "-7/4"); for one that writes a decimal and no
+  // fraction, a value that is a finite decimal as that decimal ("4.7",
+  // "-0.25"); for an equation "x = " and its value, a rational one without
+  // its decimal ("x = 5/3", "x = 2.5").
   std::string text;
 };
 
-// Evaluates question texts of the paper grammar (see question_grammar.h)
-// exactly: whole numbers 0 to 10000, "sqrt(N)" (N 0 to 10000), "N^2" (N 1 to
-// 20), "sin(N°)", "cos(N°)", "tan(N°)" (N 0 to 90), one to five operands
-// joined by " + ", " - ", " * ", " / ", with * and / before + and -, left to
-// right, one pair of brackets evaluated first, and an optional trailing
-// " = ?". The unknown form "□ + 5 = 12" answers the box ("7"), the remainder
-// form "17 / 5 = ?……?" quotient and remainder ("3……2"). Values are exact
-// rationals plus rational multiples of square roots; the sine, cosine and
-// tangent of 0°, 30°, 45°, 60° and 90° are exact and those of other angles
-// are approximated closely enough that every printed digit is right. Holds
-// no state; safe to call from any thread.
+// Evaluates question texts of the whole notation (see
+// notation/question_tree.h) from their trees, exactly where the value is
+// exact: rationals plus rational multiples of square roots, with the sine,
+// cosine and tangent of multiples of 15° exact and logarithms exact where
+// they are rational. Values known only as decimals are rounded to
+// hundredths with proven bounds, so that every printed digit is right. The
+// unknown form "□ + 5 = 12" answers the box ("7"), the remainder form
+// "17 / 5 = ?……?" quotient and remainder ("3……2"), an equation in x its
+// solution ("x = 5"). Holds no state; safe to call from any thread.
 class AnswerEvaluator {
  public:
   // The answer to `question` with all its pieces. Never fails: a text that is
   // not a question gives kind kUnreadable.
   static Answer Evaluate(std::string_view question);
   // Evaluate(question).text: "无意义", "≈ 0.17", "58", "7/2 = 3.50",
-  // "1/8 ≈ 0.13", "43 + √42 ≈ 49.48", "3……2" or "无法计算".
+  // "1/8 ≈ 0.13", "43 + √42 ≈ 49.48", "3……2", "x = 5" or "无法计算".
   static std::string AnswerText(std::string_view question);
-  // The same answer as Evaluate, computed without its fast paths: GMP for
-  // every exact value and MPFR for every approximation. Slower; for checking
-  // that both ways agree.
-  static Answer EvaluateUnbounded(std::string_view question);
 
  private:
-  static Answer Evaluate(std::string_view text, bool fast);
-
   AnswerEvaluator() = delete;
   AnswerEvaluator(const AnswerEvaluator&) = delete;
   AnswerEvaluator& operator=(const AnswerEvaluator&) = delete;

@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "answers/prime_factors.h"
+
 namespace {
 
 // The smallest prime factor of n. REQUIRES: n > 1.
@@ -77,6 +79,75 @@ ExactValue ExactValue::Term(const mpq_class& coefficient,
   ExactValue value;
   if (coefficient != 0) value.AddTerm(radicand, coefficient);
   return value;
+}
+
+bool ExactValue::RootOf(const mpq_class& x, ExactValue* root) {
+  // sqrt(p / q) = sqrt(p * q) / q; p * q = outside^2 * inside.
+  std::vector<PrimeFactors::Power> numerator, denominator;
+  if (!PrimeFactors::Factor(x.get_num(), &numerator) ||
+      !PrimeFactors::Factor(x.get_den(), &denominator)) {
+    return false;
+  }
+  mpz_class outside = 1, inside = 1;
+  for (const std::vector<PrimeFactors::Power>* part :
+       {&numerator, &denominator}) {
+    for (const PrimeFactors::Power& power : *part) {
+      const mpz_class prime(static_cast<unsigned long>(power.prime));
+      mpz_class square;
+      mpz_pow_ui(square.get_mpz_t(), prime.get_mpz_t(), power.exponent / 2);
+      outside *= square;
+      if (power.exponent % 2 != 0) inside *= prime;
+    }
+  }
+  *root = ExactValue();
+  if (x != 0) {
+    mpq_class coefficient(outside, x.get_den());
+    coefficient.canonicalize();
+    root->AddTerm(inside, coefficient);
+  }
+  return true;
+}
+
+int ExactValue::Sign() const {
+  if (roots_.empty()) return sgn(rational_);
+  // As in RoundToHundredths: lower <= value * 2^k < lower + terms, refined
+  // until the interval leaves zero, which it does, as the value is not zero
+  // (the form is unique, and it has roots).
+  const mpz_class terms = static_cast<unsigned long>(roots_.size() + 1);
+  for (unsigned long k = 64;; k *= 2) {
+    const mpz_class scale = mpz_class(1) << k;
+    const mpq_class scaled = rational_ * scale;
+    mpz_class lower;
+    mpz_fdiv_q(lower.get_mpz_t(), scaled.get_num_mpz_t(),
+               scaled.get_den_mpz_t());
+    for (const auto& [radicand, coefficient] : roots_) {
+      const mpq_class square =
+          coefficient * coefficient * radicand * mpq_class(scale * scale);
+      mpz_class whole;
+      mpz_fdiv_q(whole.get_mpz_t(), square.get_num_mpz_t(),
+                 square.get_den_mpz_t());
+      const mpz_class root = sqrt(whole);
+      lower += coefficient > 0 ? root : mpz_class(-root - 1);
+    }
+    if (lower > 0) return 1;
+    if (lower + terms <= 0) return -1;
+  }
+}
+
+bool ExactValue::Equals(const ExactValue& other) const {
+  return rational_ == other.rational_ && roots_ == other.roots_;
+}
+
+std::size_t ExactValue::Bits() const {
+  auto bits = [](const mpz_class& n) {
+    return mpz_sizeinbase(n.get_mpz_t(), 2);
+  };
+  std::size_t total = bits(rational_.get_num()) + bits(rational_.get_den());
+  for (const auto& [radicand, coefficient] : roots_) {
+    total += bits(radicand) + bits(coefficient.get_num()) +
+             bits(coefficient.get_den());
+  }
+  return total;
 }
 
 ExactValue ExactValue::Clone() const {

@@ -3,6 +3,7 @@
 
 #include <gmpxx.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -37,6 +38,10 @@ class ExactValue {
   // coefficient * sqrt(radicand). REQUIRES: radicand square-free, positive.
   static ExactValue Term(const mpq_class& coefficient,
                          const mpz_class& radicand);
+  // Stores sqrt(x) in *root, square factors taken out of numerator and
+  // denominator: sqrt(8/9) is 2*sqrt(2)/3. False when a part of x is too
+  // large to factor (PrimeFactors::Factor). REQUIRES: x >= 0.
+  static bool RootOf(const mpq_class& x, ExactValue* root);
 
   // A copy of this value.
   ExactValue Clone() const;
@@ -50,6 +55,15 @@ class ExactValue {
   bool DivideBy(const ExactValue& divisor);
 
   bool IsZero() const { return rational_ == 0 && roots_.empty(); }
+  // -1, 0 or 1 as the value is negative, zero or positive, decided exactly.
+  int Sign() const;
+  // True when this value and `other` are equal.
+  bool Equals(const ExactValue& other) const;
+  // The number of bits of all numerators, denominators and radicands
+  // together: what the value takes to hold, for bounding hostile sizes.
+  std::size_t Bits() const;
+  // The number of root terms.
+  std::size_t RootCount() const { return roots_.size(); }
   // True when the value has no root part.
   bool IsRational() const { return roots_.empty(); }
   // True when the value is a whole number.

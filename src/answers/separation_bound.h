@@ -3,25 +3,31 @@
 
 #include <gmpxx.h>
 
-#include "answers/question_grammar.h"
+#include <optional>
+#include <vector>
 
-// How close to a given number a question's value can come without being
-// equal to it: the bound that lets an approximation with a proven error
-// decide a tie or a zero exactly. Values are algebraic numbers of the field
-// of the 360th roots of unity and the question's square roots, whose
-// conjugates are bounded term by term. Terms marked in the ZeroMarks are
-// left out. Holds no state; safe to call from any thread.
+#include "answers/node_value.h"
+#include "notation/question_tree.h"
+
+// How close to a rational a node's algebraic value can come without being
+// equal to it: the bound that lets a ball of proven radius decide a zero or
+// a tie exactly. A value is written U / L with algebraic integers U and L,
+// and bounds on every conjugate of both follow the tree (the BFMSS bound):
+// exact values from their terms, sin, cos and tan of an angle pi k / m as
+// (2 sin) / 2, (2 cos) / 2 and (2 sin) / (2 cos) with conjugates at most 2,
+// in the cyclotomic field of the angle; each root of index q takes the root
+// of the bounds and multiplies the degree by q. A nonzero U / L in a field
+// of degree D has |U / L| >= 1 / (u^(D-1) l). Holds no state; safe to call
+// from any thread.
 class SeparationBound {
  public:
-  // Bits b such that the question's value v and t = twice_half / 200, when
-  // they differ, differ by at least 2^-b. REQUIRES: a result-form question
-  // without tan(90°) or a division by zero.
-  static long FromHalfWay(const Question& question, const ZeroMarks& zero,
-                          const mpz_class& twice_half);
-  // Bits b such that the bracket's value, when not zero, is at least 2^-b in
-  // magnitude. REQUIRES: question.has_bracket, no tan(90°) and no division
-  // by a zero operand in it.
-  static long OfBracket(const Question& question, const ZeroMarks& zero);
+  // Bits b such that value(index) - offset, when not zero, is at least 2^-b
+  // in magnitude. Nothing when the subtree is not algebraic (it holds a
+  // logarithm or a power with an exponent that is not rational) or the
+  // bound exceeds the bounds on sizes.
+  static std::optional<long> Bits(const QuestionTree& tree,
+                                  const std::vector<NodeValue>& values,
+                                  int index, const mpq_class& offset);
 
  private:
   SeparationBound() = delete;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "answers/exact_value.h"
-#include "answers/word_exact_sum.h"
+#include "answers/word_term.h"
 
 // An exact real number q + c1*sqrt(r1) + ... + ck*sqrt(rk) held in machine
 // words, for the values of composed questions: a rational part and at most

@@ -105,8 +105,9 @@ class QuestionReader {
   static constexpr std::size_t kMaxTextBytes = 1024;
   static constexpr std::size_t kMaxNodes = 256;
   static constexpr int kMaxDepth = 24;
-  // The most digits a number may have, before and after its point together.
-  static constexpr std::size_t kMaxDigits = 15;
+  // The most digits a number may have, before and after its point together:
+  // as many as the right side of the unknown form has always had.
+  static constexpr std::size_t kMaxDigits = 18;
 
   // Stores the tree of `text` in *tree. False when `text` is not a question
   // of the notation (then *tree is unspecified).
