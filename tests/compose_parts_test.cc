@@ -179,6 +179,55 @@ TEST(ReachableValuesTest, DrawsGiveEveryQuestionOfTheAnswerAndNoOther) {
        {0, 50},
        QuestionShape({'*', '+'}, -1, -1),
        0},
+      {"differences up to the top",
+       PartsSection({1, 30}),
+       {0, 20},
+       QuestionShape({'-'}, -1, -1),
+       -1},
+      {"less a bracketed sum",
+       PartsSection({1, 16}),
+       {0, 12},
+       QuestionShape({'-', '+'}, 1, 2),
+       -1},
+      {"bracketed divisor",
+       PartsSection({1, 24},
+                    [](RecipeSection* s) {
+                      s->divisor = IntRange{2, 9};
+                    }),
+       {0, 40},
+       QuestionShape({'/', '-'}, 1, 2),
+       -1},
+      {"product over a bracketed divisor",
+       PartsSection({1, 12},
+                    [](RecipeSection* s) {
+                      s->divisor = IntRange{2, 9};
+                    }),
+       {0, 40},
+       QuestionShape({'*', '/', '-'}, 2, 3),
+       -1},
+      {"two products summed",
+       PartsSection({1, 6}),
+       {0, 30},
+       QuestionShape({'*', '+', '*'}, -1, -1),
+       -1},
+      {"squares and roots below zero",
+       PartsSection({1, 3},
+                    [](RecipeSection* s) {
+                      s->squares = true;
+                      s->roots = RootRule::kPerfect;
+                    }),
+       {-12, 12},
+       QuestionShape({'-', '*'}, 0, 1),
+       -1},
+      {"box of a divisor",
+       PartsSection({0, 24},
+                    [](RecipeSection* s) {
+                      s->trivial = true;
+                      s->divisor = IntRange{1, 6};
+                    }),
+       {0, 24},
+       QuestionShape({'/', '+'}, -1, -1),
+       1},
   };
   for (const CoverCase& c : cases) {
     const ShapeDraws draws(c.section, c.results, c.shape, c.box);
@@ -200,6 +249,14 @@ TEST(ReachableValuesTest, DrawsGiveEveryQuestionOfTheAnswerAndNoOther) {
     }
     EXPECT_GT(questions, 30) << c.name;
   }
+}
+
+// A shape no question of which obeys the rules reaches no value, so it is
+// never drawn.
+TEST(ReachableValuesTest, ImpossibleShapesReachNothing) {
+  const ShapeDraws impossible(PartsSection({50, 60}), {0, 20},
+                              QuestionShape({'+'}, -1, -1));
+  EXPECT_TRUE(impossible.values().answers().empty());
 }
 
 // What earlier draws worked out changes no later draw: a fresh shape and one

@@ -14,13 +14,6 @@ constexpr long kMaxWritten = 10000;
 constexpr int kQuestionsPerShape = 2;
 constexpr int kMinShapeBudget = 4;
 constexpr int kMaxShapeBudget = 12;
-// Quick draws of operands are made for shapes where at least this share of
-// them fits, up to kQuickTries in a row before drawing top-down: fewer fit
-// than that, and drawing top-down is the quicker. Even draws are preferred
-// while at least kEvenFitRate of them fit.
-constexpr double kMinFitRate = 1.0 / 8;
-constexpr double kEvenFitRate = 0.4;
-constexpr int kQuickTries = 32;
 
 }  // namespace
 
@@ -58,7 +51,6 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
         .untried.push_back(i);
   }
   values_.resize(plans_.size());
-  quick_.resize(plans_.size());
   answers_.resize(plans_.size());
   Restart(questions);
 }
@@ -92,30 +84,6 @@ const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
     }
   }
   return *values_[index];
-}
-
-const WholeQuestionSource::QuickDraw& WholeQuestionSource::QuickOf(int index) {
-  QuickDraw& quick = quick_[index];
-  if (quick.made) return quick;
-  quick.made = true;
-  const IntSet& answers = ValuesOf(index).answers();
-  if (answers.empty()) return quick;
-  quick.draw = std::make_unique<QuickOperandDraw>(
-      ShapeOf(index), operands_, divisors_, rules_, boxes_[index],
-      section_.form == QuestionForm::kUnknown
-          ? IntRange{0, kMaxWritten}
-          : IntRange{answers.Min(), answers.Max()});
-  using Way = QuickOperandDraw::Way;
-  const double even = quick.draw->fit_rate(Way::kEven);
-  const double bounded = quick.draw->fit_rate(Way::kBounded);
-  if (even >= kEvenFitRate || (even >= kMinFitRate && even >= bounded)) {
-    quick.way = Way::kEven;
-  } else if (bounded >= kMinFitRate) {
-    quick.way = Way::kBounded;
-  } else {
-    quick.draw.reset();
-  }
-  return quick;
 }
 
 const std::vector<long>& WholeQuestionSource::AnswersOf(int index) {
@@ -206,13 +174,6 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
   if (index < 0) {
     *error = "没有题型能满足规则";
     return false;
-  }
-  const QuickDraw& quick = QuickOf(index);
-  if (quick.draw != nullptr &&
-      quick.draw->Draw(quick.way, kQuickTries, random, &drawn_operands_,
-                       &drawn_values_)) {
-    Compose(index, &drawn_operands_, drawn_values_, question);
-    return true;
   }
   const std::vector<long>& answers = AnswersOf(index);
   const long answer = answers[random->Uniform(0, answers.size() - 1)];
