@@ -430,18 +430,16 @@ std::string Problems(const std::string& level, const RecipeSection& section,
   return oracle.Run(question);
 }
 
-std::optional<ExactValue> SpecialAngleValue(ComposedOperand::Kind kind,
-                                            long angle) {
-  using Kind = ComposedOperand::Kind;
-  if (kind == Kind::kCos) {
-    kind = Kind::kSin;
+std::optional<ExactValue> SpecialAngleValue(OperandKind kind, long angle) {
+  if (kind == OperandKind::kCos) {
+    kind = OperandKind::kSin;
     angle = 90 - angle;
   }
   auto term = [](long p, long q, long r) {
     return ExactValue::Term(mpq_class(p, q), mpz_class(r));
   };
   auto rational = [](long p, long q) { return ExactValue(mpq_class(p, q)); };
-  if (kind == Kind::kSin) {
+  if (kind == OperandKind::kSin) {
     switch (angle) {
       case 0:
         return rational(0, 1);

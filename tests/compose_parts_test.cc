@@ -654,16 +654,15 @@ TEST(QuestionCheckerTest, EveryOperandHasItsExactValue) {
   }
   for (long angle = 0; angle <= 90; ++angle) {
     const std::string degrees = "(" + std::to_string(angle) + "°)";
-    using Kind = ComposedOperand::Kind;
     const std::optional<ExactValue> sin =
-        compose_oracle::SpecialAngleValue(Kind::kSin, angle);
+        compose_oracle::SpecialAngleValue(OperandKind::kSin, angle);
     const std::optional<ExactValue> cos =
-        compose_oracle::SpecialAngleValue(Kind::kCos, angle);
+        compose_oracle::SpecialAngleValue(OperandKind::kCos, angle);
     cases.push_back({"sin" + degrees, sin ? plus_one(sin->Clone()) : "", ""});
     cases.push_back({"cos" + degrees, cos ? plus_one(cos->Clone()) : "", ""});
     if (angle == 90) continue;
     const std::optional<ExactValue> tan =
-        compose_oracle::SpecialAngleValue(Kind::kTan, angle);
+        compose_oracle::SpecialAngleValue(OperandKind::kTan, angle);
     cases.push_back({"tan" + degrees, tan ? plus_one(tan->Clone()) : "", ""});
   }
   for (const Case& c : cases) {
@@ -877,19 +876,20 @@ namespace {
 // Numbers are written as std::to_string writes them, across the quick
 // writer's range and past both its ends; the other kinds keep their forms.
 TEST(ComposedOperandTest, TextsOfNumbersAndOtherKinds) {
-  using Kind = ComposedOperand::Kind;
   for (long n = -120; n <= 100120; ++n) {
-    ASSERT_EQ((ComposedOperand{Kind::kNumber, n}).Text(), std::to_string(n));
+    ASSERT_EQ((ComposedOperand{OperandKind::kNumber, n}).Text(),
+              std::to_string(n));
   }
   for (long n : {999999L, 1234567L, -100000L}) {
-    EXPECT_EQ((ComposedOperand{Kind::kNumber, n}).Text(), std::to_string(n));
+    EXPECT_EQ((ComposedOperand{OperandKind::kNumber, n}).Text(),
+              std::to_string(n));
   }
-  EXPECT_EQ((ComposedOperand{Kind::kSquare, 12}).Text(), "12^2");
-  EXPECT_EQ((ComposedOperand{Kind::kRoot, 49}).Text(), "sqrt(49)");
-  EXPECT_EQ((ComposedOperand{Kind::kSin, 30}).Text(), "sin(30°)");
-  EXPECT_EQ((ComposedOperand{Kind::kCos, 0}).Text(), "cos(0°)");
-  EXPECT_EQ((ComposedOperand{Kind::kTan, 45}).Text(), "tan(45°)");
-  EXPECT_EQ((ComposedOperand{Kind::kBox, 0}).Text(), "□");
+  EXPECT_EQ((ComposedOperand{OperandKind::kSquare, 12}).Text(), "12^2");
+  EXPECT_EQ((ComposedOperand{OperandKind::kRoot, 49}).Text(), "sqrt(49)");
+  EXPECT_EQ((ComposedOperand{OperandKind::kSin, 30}).Text(), "sin(30°)");
+  EXPECT_EQ((ComposedOperand{OperandKind::kCos, 0}).Text(), "cos(0°)");
+  EXPECT_EQ((ComposedOperand{OperandKind::kTan, 45}).Text(), "tan(45°)");
+  EXPECT_EQ((ComposedOperand{OperandKind::kBox, 0}).Text(), "□");
 }
 
 }  // namespace

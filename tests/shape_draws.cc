@@ -21,7 +21,7 @@ ShapeDraws::ShapeDraws(const RecipeSection& section, IntRange results,
       box_(box) {}
 
 std::string ShapeDraws::Text(std::vector<ComposedOperand> operands) const {
-  if (box_ >= 0) operands[box_].kind = ComposedOperand::Kind::kBox;
+  if (box_ >= 0) operands[box_].kind = OperandKind::kBox;
   std::string text;
   shape_.AppendTo(operands, &text);
   return text;

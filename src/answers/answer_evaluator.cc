@@ -470,11 +470,11 @@ Answer AnswerEvaluator::Evaluate(std::string_view text, bool fast) {
   Question question;
   if (!QuestionGrammar::Parse(text, &question)) return Unreadable();
   switch (question.form) {
-    case Question::Form::kRemainder:
+    case QuestionForm::kRemainder:
       return RemainderAnswer(question);
-    case Question::Form::kUnknown:
+    case QuestionForm::kUnknown:
       return UnknownAnswer(question, fast);
-    case Question::Form::kResult:
+    case QuestionForm::kResult:
       break;
   }
   return ResultAnswer(question, fast);

@@ -71,7 +71,7 @@ namespace {
 ExactValue FactorValue(const Operand& operand, const ExactValue* bracket,
                        const ExactValue* box) {
   if (operand.kind == OperandKind::kBracket) return bracket->Clone();
-  if (operand.kind == OperandKind::kUnknown) return box->Clone();
+  if (operand.kind == OperandKind::kBox) return box->Clone();
   return *ExactQuestion::OperandValue(operand);
 }
 

@@ -73,7 +73,7 @@ bool ParseOperand(std::string_view& text, Operand* operand) {
     return ParseTrig(text, OperandKind::kTan, operand);
   }
   if (Consume(text, kBox)) {
-    *operand = {OperandKind::kUnknown, 0};
+    *operand = {OperandKind::kBox, 0};
     return true;
   }
   return false;
@@ -160,7 +160,7 @@ bool ParseSide(std::string_view text, unsigned boxes, Question* question) {
         !ParseOperand(text, &factor.operand)) {
       return false;
     }
-    if (factor.operand.kind == OperandKind::kUnknown) ++state.boxes;
+    if (factor.operand.kind == OperandKind::kBox) ++state.boxes;
     state.current->back().factors.Append(factor);
     if (state.in_bracket) ++state.bracket_operands;
     if (!CloseBracket(text, question, state)) return false;
@@ -200,7 +200,7 @@ std::size_t QuestionGrammar::BracketTerm(const Question& question,
 bool QuestionGrammar::Parse(std::string_view text, Question* question) {
   if (text.ends_with(kRemainderEnd)) {
     text.remove_suffix(kRemainderEnd.size());
-    question->form = Question::Form::kRemainder;
+    question->form = QuestionForm::kRemainder;
     return ParseSide(text, 0, question) && IsPlainDivision(*question);
   }
   if (text.ends_with(kResultEnd)) {
@@ -209,7 +209,7 @@ bool QuestionGrammar::Parse(std::string_view text, Question* question) {
   }
   const std::size_t equals = text.find(kEquals);
   if (equals == std::string_view::npos) return ParseSide(text, 0, question);
-  question->form = Question::Form::kUnknown;
+  question->form = QuestionForm::kUnknown;
   return ParseRightSide(text.substr(equals + kEquals.size()),
                         &question->right_side) &&
          ParseSide(text.substr(0, equals), 1, question);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "notation/question_text.h"
+
 // The grammar of question texts as the generators and the composer write
 // them. Operands: whole numbers 0 to 10000, "sqrt(N)" (N 0 to 10000), "N^2"
 // (N 1 to 20), "sin(N°)", "cos(N°)", "tan(N°)" (N 0 to 90) and, in the
@@ -23,17 +25,7 @@
 
 inline constexpr std::size_t kMaxQuestionOperands = 5;
 
-enum class OperandKind {
-  kNumber,
-  kSquare,
-  kRoot,
-  kSin,
-  kCos,
-  kTan,
-  kBracket,  // the value of the question's bracket
-  kUnknown,  // the box of the unknown form
-};
-
+// One operand, or the factor that stands for the bracket (kBracket).
 struct Operand {
   OperandKind kind = OperandKind::kNumber;
   unsigned n = 0;  // the number, base, radicand or angle
@@ -79,12 +71,11 @@ using ZeroTerms = std::array<bool, kMaxQuestionOperands>;
 
 // One parsed question.
 struct Question {
-  enum class Form { kResult, kUnknown, kRemainder };
-  Form form = Form::kResult;
+  QuestionForm form = QuestionForm::kResult;
   Terms terms;    // the left side
   Terms bracket;  // the bracket's terms, when a factor of `terms` is one
   bool has_bracket = false;
-  std::int64_t right_side = 0;  // kUnknown: the given result
+  std::int64_t right_side = 0;  // kUnknown form: the given result
 };
 
 // Which terms of a question, and of its bracket, are exactly zero.
@@ -121,12 +112,6 @@ class QuestionGrammar {
       default:
         return false;
     }
-  }
-  // True for the angles whose sine, cosine and tangent are exact: 0°, 30°,
-  // 45°, 60° and 90°.
-  static bool IsSpecialAngle(unsigned angle) {
-    return angle == 0 || angle == 30 || angle == 45 || angle == 60 ||
-           angle == 90;
   }
   // The index in question.terms of the term that holds the bracket, and the
   // bracket's factor there. REQUIRES: question.has_bracket.

@@ -231,7 +231,7 @@ class Solver {
 
   static Step FactorValue(const Operand& operand, const Mobius* bracket,
                           const Value* box, Mobius* out) {
-    if (operand.kind == OperandKind::kUnknown) {
+    if (operand.kind == OperandKind::kBox) {
       *out = box ? Constant(Field::Copy(*box))
                  : Mobius{Field::Whole(1), Field::Whole(0), Field::Whole(0),
                           Field::Whole(1), true};

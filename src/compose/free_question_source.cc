@@ -33,18 +33,17 @@ FreeQuestionSource::FreeQuestionSource(const RecipeSection& section)
 
 FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
     const std::vector<ComposedOperand>& operands) {
-  using Kind = ComposedOperand::Kind;
   Groups groups(4);
   for (const ComposedOperand& operand : operands) {
-    const int group = operand.kind == Kind::kNumber   ? 0
-                      : operand.kind == Kind::kSquare ? 1
-                      : operand.kind == Kind::kRoot   ? 2
-                                                      : 3;
+    const int group = operand.kind == OperandKind::kNumber   ? 0
+                      : operand.kind == OperandKind::kSquare ? 1
+                      : operand.kind == OperandKind::kRoot   ? 2
+                                                             : 3;
     Entry& entry = groups[group].emplace_back();
     entry.operand = operand;
     entry.size = static_cast<int>(operand.Write(entry.text) - entry.text);
     entry.value.SetOf(operand);
-    entry.special = operand.kind != Kind::kNumber;
+    entry.special = operand.kind != OperandKind::kNumber;
   }
   std::erase_if(groups, [](const auto& group) { return group.empty(); });
   return groups;

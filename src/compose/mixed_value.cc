@@ -80,20 +80,20 @@ MixedValue MixedValue::Of(const ComposedOperand& operand) {
 }
 
 void MixedValue::SetOf(const ComposedOperand& operand) {
-  using Kind = ComposedOperand::Kind;
   switch (operand.kind) {
-    case Kind::kNumber:
-    case Kind::kBox:
+    case OperandKind::kNumber:
+    case OperandKind::kBox:
+    case OperandKind::kBracket:
       return SetRational(operand.n, 1);
-    case Kind::kSquare:
+    case OperandKind::kSquare:
       return SetRational(operand.n * operand.n, 1);
-    case Kind::kRoot:
+    case OperandKind::kRoot:
       return SetRoot(operand.n, 1, 1);
-    case Kind::kSin:
+    case OperandKind::kSin:
       return SetSine(operand.n);
-    case Kind::kCos:
+    case OperandKind::kCos:
       return SetSine(90 - operand.n);
-    case Kind::kTan:
+    case OperandKind::kTan:
       return SetTangent(operand.n);
   }
   SetRational(0, 1);

@@ -12,10 +12,6 @@ constexpr long kMaxBase = 20;
 constexpr long kMaxRadicand = 400;
 constexpr long kMaxAngle = 90;
 
-bool IsSpecialAngle(long angle) {
-  return angle == 0 || angle == 30 || angle == 45 || angle == 60 || angle == 90;
-}
-
 }  // namespace
 
 std::string ComposedOperand::Text() const {
@@ -84,38 +80,41 @@ char* WriteBelowThousand(long n, char* out) {
 char* ComposedOperand::Write(char* out) const {
   constexpr long kSmall = 100000;
   static_assert(kMaxText >= 4);
-  if (kind == Kind::kNumber && n >= 0 && n < 1000) {
+  if (kind == OperandKind::kNumber && n >= 0 && n < 1000) {
     return WriteBelowThousand(n, out);
   }
-  if (kind == Kind::kNumber && n >= 0 && n < kSmall) return WriteSmall(n, out);
+  if (kind == OperandKind::kNumber && n >= 0 && n < kSmall)
+    return WriteSmall(n, out);
   std::string_view before;
   std::string_view after;
   switch (kind) {
-    case Kind::kNumber:
+    case OperandKind::kNumber:
       break;
-    case Kind::kSquare:
+    case OperandKind::kSquare:
       after = "^2";
       break;
-    case Kind::kRoot:
+    case OperandKind::kRoot:
       before = "sqrt(";
       after = ")";
       break;
-    case Kind::kSin:
+    case OperandKind::kSin:
       before = "sin(";
       after = "°)";
       break;
-    case Kind::kCos:
+    case OperandKind::kCos:
       before = "cos(";
       after = "°)";
       break;
-    case Kind::kTan:
+    case OperandKind::kTan:
       before = "tan(";
       after = "°)";
       break;
-    case Kind::kBox: {
+    case OperandKind::kBox: {
       constexpr std::string_view kBox = "□";
       return std::copy(kBox.begin(), kBox.end(), out);
     }
+    case OperandKind::kBracket:  // never an operand of a composed question
+      return out;
   }
   out = std::copy(before.begin(), before.end(), out);
   out = std::to_chars(out, out + 20, n).ptr;
@@ -129,28 +128,29 @@ void ComposedOperand::AppendText(std::string* text) const {
 
 bool ComposedOperand::WholeValue(long* value) const {
   switch (kind) {
-    case Kind::kNumber:
+    case OperandKind::kNumber:
       *value = n;
       return true;
-    case Kind::kSquare:
+    case OperandKind::kSquare:
       *value = n * n;
       return true;
-    case Kind::kRoot: {
+    case OperandKind::kRoot: {
       long root = 0;
       while ((root + 1) * (root + 1) <= n) ++root;
       *value = root;
       return root * root == n;
     }
-    case Kind::kSin:
+    case OperandKind::kSin:
       *value = n == 90 ? 1 : 0;
       return n == 0 || n == 90;
-    case Kind::kCos:
+    case OperandKind::kCos:
       *value = n == 0 ? 1 : 0;
       return n == 0 || n == 90;
-    case Kind::kTan:
+    case OperandKind::kTan:
       *value = n == 45 ? 1 : 0;
       return n == 0 || n == 45;
-    case Kind::kBox:
+    case OperandKind::kBox:
+    case OperandKind::kBracket:
       return false;
   }
   return false;
@@ -166,20 +166,19 @@ OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
   special_whole_.resize(kMaxBase * kMaxBase + 1);
   plain_values_ = IntSet(plain_.min, plain_.max);
   for (long n = plain_.min; n <= plain_.max; ++n) {
-    Add({ComposedOperand::Kind::kNumber, n});
+    Add({OperandKind::kNumber, n});
     plain_values_.Insert(n);
   }
   AddSpecial(section);
 }
 
 void OperandCatalog::AddSpecial(const RecipeSection& section) {
-  using Kind = ComposedOperand::Kind;
   if (section.squares) {
-    for (long n = 1; n <= kMaxBase; ++n) Add({Kind::kSquare, n});
+    for (long n = 1; n <= kMaxBase; ++n) Add({OperandKind::kSquare, n});
   }
   if (section.roots != RootRule::kNone) {
     for (long n = 1; n <= kMaxRadicand; ++n) {
-      const ComposedOperand root{Kind::kRoot, n};
+      const ComposedOperand root{OperandKind::kRoot, n};
       long value = 0;
       if (section.roots == RootRule::kAny || root.WholeValue(&value)) {
         Add(root);
@@ -191,9 +190,9 @@ void OperandCatalog::AddSpecial(const RecipeSection& section) {
       if (section.angles == AngleRule::kSpecial && !IsSpecialAngle(angle)) {
         continue;
       }
-      Add({Kind::kSin, angle});
-      Add({Kind::kCos, angle});
-      if (angle != 90) Add({Kind::kTan, angle});
+      Add({OperandKind::kSin, angle});
+      Add({OperandKind::kCos, angle});
+      if (angle != 90) Add({OperandKind::kTan, angle});
     }
   }
 }
@@ -209,7 +208,7 @@ void OperandCatalog::Add(ComposedOperand operand) {
   all_.push_back(operand);
   if (!whole) return;
   whole_values_.Insert(value);
-  if (operand.kind != ComposedOperand::Kind::kNumber) {
+  if (operand.kind != OperandKind::kNumber) {
     special_whole_[value].push_back(operand);
     special_values_.Insert(value);
   }
@@ -228,7 +227,7 @@ std::vector<ComposedOperand> OperandCatalog::WithValue(long value,
                                                        Kinds kinds) const {
   std::vector<ComposedOperand> operands;
   if (kinds != Kinds::kSpecial && PlainHas(value)) {
-    operands.push_back({ComposedOperand::Kind::kNumber, value});
+    operands.push_back({OperandKind::kNumber, value});
   }
   if (kinds == Kinds::kPlain) return operands;
   const std::vector<ComposedOperand>& special = SpecialWith(value);
@@ -245,7 +244,7 @@ long OperandCatalog::CountWithValue(long value, Kinds kinds) const {
 ComposedOperand OperandCatalog::NthWithValue(long value, Kinds kinds,
                                              long index) const {
   if (kinds != Kinds::kSpecial && PlainHas(value)) {
-    if (index == 0) return {ComposedOperand::Kind::kNumber, value};
+    if (index == 0) return {OperandKind::kNumber, value};
     --index;
   }
   return SpecialWith(value)[index];

@@ -11,8 +11,7 @@
 // "5^2", a root "sqrt(49)", "sin(30°)", "cos(30°)", "tan(30°)", or the box
 // "□" of an unknown.
 struct ComposedOperand {
-  enum class Kind { kNumber, kSquare, kRoot, kSin, kCos, kTan, kBox };
-  Kind kind = Kind::kNumber;
+  OperandKind kind = OperandKind::kNumber;
   long n = 0;  // the number, base, radicand or angle in degrees
 
   // The most bytes Text() ever has.

@@ -13,11 +13,9 @@
 
 namespace {
 
-using Kind = ComposedOperand::Kind;
-
 // One operand as read: its kind and its number (base, radicand or angle).
 struct Piece {
-  Kind kind;
+  OperandKind kind;
   long n;
 };
 
@@ -103,24 +101,24 @@ class Cursor {
     switch (front()) {
       case 's':
         if (Take("sqrt(")) {
-          piece->kind = Kind::kRoot;
+          piece->kind = OperandKind::kRoot;
           return TakeEnclosed(")", &piece->n);
         }
-        piece->kind = Kind::kSin;
+        piece->kind = OperandKind::kSin;
         return Take("sin(") && TakeEnclosed("°)", &piece->n);
       case 'c':
-        piece->kind = Kind::kCos;
+        piece->kind = OperandKind::kCos;
         return Take("cos(") && TakeEnclosed("°)", &piece->n);
       case 't':
-        piece->kind = Kind::kTan;
+        piece->kind = OperandKind::kTan;
         return Take("tan(") && TakeEnclosed("°)", &piece->n);
       case kBox[0]:
-        piece->kind = Kind::kBox;
+        piece->kind = OperandKind::kBox;
         piece->n = 0;
         return Take(kBox);
     }
     if (!TakeNumber(&piece->n)) return false;
-    piece->kind = Take("^2") ? Kind::kSquare : Kind::kNumber;
+    piece->kind = Take("^2") ? OperandKind::kSquare : OperandKind::kNumber;
     return true;
   }
   // True at the end or at a blank.
@@ -181,7 +179,7 @@ class LeftReader {
       close_ = operands_;
     }
     if (operands_ < kMaxOperands &&
-        side_->pieces[operands_].kind == Kind::kBox) {
+        side_->pieces[operands_].kind == OperandKind::kBox) {
       if (boxes_++ == 0) box_ = operands_;
     }
     ++operands_;
@@ -244,24 +242,25 @@ bool PerfectRoot(long n, long* root) {
 bool WholeValue(const Piece& piece, long* value) {
   const long n = piece.n;
   switch (piece.kind) {
-    case Kind::kNumber:
+    case OperandKind::kNumber:
       *value = n;
       return true;
-    case Kind::kSquare:
+    case OperandKind::kSquare:
       *value = n * n;
       return true;
-    case Kind::kRoot:
+    case OperandKind::kRoot:
       return PerfectRoot(n, value);
-    case Kind::kSin:
+    case OperandKind::kSin:
       *value = n == 90 ? 1 : 0;
       return n == 0 || n == 90;
-    case Kind::kCos:
+    case OperandKind::kCos:
       *value = n == 0 ? 1 : 0;
       return n == 0 || n == 90;
-    case Kind::kTan:
+    case OperandKind::kTan:
       *value = n == 45 ? 1 : 0;
       return n == 0 || n == 45;
-    case Kind::kBox:
+    case OperandKind::kBox:
+    case OperandKind::kBracket:
       return false;
   }
   return false;
@@ -303,12 +302,13 @@ class PieceValues {
 
   PieceValues() {
     for (long n = 0; n <= kBases; ++n) {
-      squares_[n].SetOf(ComposedOperand{Kind::kSquare, n});
+      squares_[n].SetOf(ComposedOperand{OperandKind::kSquare, n});
     }
     for (long n = 0; n <= kRadicands; ++n) {
-      roots_[n].SetOf(ComposedOperand{Kind::kRoot, n});
+      roots_[n].SetOf(ComposedOperand{OperandKind::kRoot, n});
     }
-    const Kind kinds[kAngleKinds] = {Kind::kSin, Kind::kCos, Kind::kTan};
+    const OperandKind kinds[kAngleKinds] = {
+        OperandKind::kSin, OperandKind::kCos, OperandKind::kTan};
     for (int k = 0; k < kAngleKinds; ++k) {
       // tan 90° has no value; the check refuses it before it looks here.
       for (long n = 0; n <= (k == 2 ? kAngles - 1 : kAngles); ++n) {
@@ -319,15 +319,15 @@ class PieceValues {
   const MixedValue* Lookup(const Piece& piece) const {
     const long n = piece.n;
     switch (piece.kind) {
-      case Kind::kSquare:
+      case OperandKind::kSquare:
         return n <= kBases ? &squares_[n] : nullptr;
-      case Kind::kRoot:
+      case OperandKind::kRoot:
         return n <= kRadicands ? &roots_[n] : nullptr;
-      case Kind::kSin:
+      case OperandKind::kSin:
         return n <= kAngles ? &angles_[0][n] : nullptr;
-      case Kind::kCos:
+      case OperandKind::kCos:
         return n <= kAngles ? &angles_[1][n] : nullptr;
-      case Kind::kTan:
+      case OperandKind::kTan:
         return n < kAngles ? &angles_[2][n] : nullptr;
       default:
         return nullptr;
@@ -354,7 +354,7 @@ std::optional<long> WholeOf(const MixedValue& v) { return v.Whole(); }
 
 // False when the operand has no whole value.
 inline bool Load(const Piece& piece, long* slot, MixedRooms*) {
-  if (piece.kind != Kind::kNumber) return WholeValue(piece, slot);
+  if (piece.kind != OperandKind::kNumber) return WholeValue(piece, slot);
   *slot = piece.n;
   return true;
 }
@@ -362,7 +362,7 @@ bool Load(const Piece& piece, MixedSlot* slot, MixedRooms* rooms) {
   slot->value = PieceValues::Find(piece);
   if (slot->value == nullptr) {
     MixedValue* room = rooms->Next();
-    if (piece.kind == Kind::kNumber) {
+    if (piece.kind == OperandKind::kNumber) {
       room->SetWhole(piece.n);
     } else {
       room->SetOf(ComposedOperand{piece.kind, piece.n});
@@ -476,7 +476,7 @@ class Checker {
   bool CheckShape();
   // True when `piece` may stand in its place, a divisor or not.
   bool CheckPiece(const Piece& piece, bool divisor) {
-    if (piece.kind != Kind::kNumber) return CheckSpecial(piece);
+    if (piece.kind != OperandKind::kNumber) return CheckSpecial(piece);
     const IntRange& plain =
         divisor && section_.divisor ? *section_.divisor : section_.operand;
     return (piece.n >= plain.min && piece.n <= plain.max) || FailRange(piece.n);
@@ -588,7 +588,8 @@ bool Checker::CheckRemainder(const Meant& answer) {
     return Fail("不是一道有余数的除法");
   }
   for (int i = 0; i < 2; ++i) {
-    if (side_.pieces[i].kind != Kind::kNumber) return Fail("运算数不是整数");
+    if (side_.pieces[i].kind != OperandKind::kNumber)
+      return Fail("运算数不是整数");
     if (!CheckPiece(side_.pieces[i], i == 1)) return false;
   }
   const long a = side_.pieces[0].n;
@@ -637,15 +638,15 @@ bool Checker::FailRange(long n) {
 
 bool Checker::CheckSpecial(const Piece& piece) {
   switch (piece.kind) {
-    case Kind::kNumber:
-    case Kind::kBox:
+    case OperandKind::kNumber:
+    case OperandKind::kBox:
       return true;  // the box is checked with its value
-    case Kind::kSquare:
+    case OperandKind::kSquare:
       if (!junior_ || !section_.squares || piece.n < 1 || piece.n > 20) {
         return Fail("不许用的平方");
       }
       return true;
-    case Kind::kRoot: {
+    case OperandKind::kRoot: {
       // The root is worked out only where it matters.
       auto perfect = [&] {
         long root = 0;
@@ -668,7 +669,7 @@ bool Checker::CheckAngle(const Piece& piece) {
       piece.n % 15 == 0 && piece.n != 15 && piece.n != 75;  // 0, 30, 45, 60, 90
   if (!senior_ || section_.angles == AngleRule::kNone || piece.n > 90 ||
       (section_.angles == AngleRule::kSpecial && !special) ||
-      (piece.kind == Kind::kTan && piece.n == 90)) {
+      (piece.kind == OperandKind::kTan && piece.n == 90)) {
     return Fail("不许用的角");
   }
   return true;
@@ -759,16 +760,16 @@ bool Checker::Evaluate(int first, int last, long box, Part<Slot>* parts) {
 template <typename Slot>
 inline bool Checker::EvaluateOperand(int piece, long box, Part<Slot>* part) {
   const Piece& operand = side_.pieces[piece];
-  if (operand.kind == Kind::kTan && operand.n == 90) {
+  if (operand.kind == OperandKind::kTan && operand.n == 90) {
     return Fail("tan 90° 无意义");
   }
-  part->box = operand.kind == Kind::kBox;
-  if (!Load(part->box ? Piece{Kind::kNumber, box} : operand, &part->value,
-            rooms_)) {
+  part->box = operand.kind == OperandKind::kBox;
+  if (!Load(part->box ? Piece{OperandKind::kNumber, box} : operand,
+            &part->value, rooms_)) {
     return Fail("运算数不是整数");
   }
   part->piece = piece;
-  part->special = !part->box && operand.kind != Kind::kNumber;
+  part->special = !part->box && operand.kind != OperandKind::kNumber;
   return true;
 }
 
@@ -831,7 +832,7 @@ bool Checker::CheckUnknown(const Meant& answer) {
     return Fail("答案不是整数");
   }
   // The box stands for a plain number of its place.
-  if (!CheckPiece(Piece{Kind::kNumber, x}, Divides(box))) return false;
+  if (!CheckPiece(Piece{OperandKind::kNumber, x}, Divides(box))) return false;
   // The unknown form is always checked in whole numbers.
   Part<long> parts[kMaxOperands];
   if (!Evaluate<true>(0, side_.operands - 1, x, parts)) return false;

@@ -123,13 +123,12 @@ void WholeQuestionSource::Compose(int index,
                                   ComposedQuestion* question) {
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
-  const ComposedOperand answer{ComposedOperand::Kind::kNumber,
-                               values[shape.root()]};
+  const ComposedOperand answer{OperandKind::kNumber, values[shape.root()]};
   question->answer.clear();
   question->whole = true;
   if (box >= 0) {
     question->number = (*operands)[box].n;
-    (*operands)[box].kind = ComposedOperand::Kind::kBox;
+    (*operands)[box].kind = OperandKind::kBox;
   } else {
     question->number = answer.n;
   }

@@ -2,7 +2,8 @@
 #define NOTATION_QUESTION_TEXT_H_
 
 // The vocabulary of question texts as papers hold them, shared by every
-// part that writes, reads, answers or prints a question.
+// part that writes, reads, answers or prints a question: the composer and
+// its check, the grammar of the answers, the printer.
 
 // The form of a question: what stands right of its " = ".
 enum class QuestionForm {
@@ -10,5 +11,26 @@ enum class QuestionForm {
   kUnknown,  // "□ + 5 = 12": one operand is the box, the right side the result
   kRemainder,  // "17 / 5 = ?……?": one division with a remainder
 };
+
+// The kind of one operand of a question, with the number it holds.
+enum class OperandKind {
+  kNumber,  // "17": a whole number
+  kSquare,  // "5^2": the base
+  kRoot,    // "sqrt(49)": the radicand
+  kSin,     // "sin(30°)": the angle in degrees
+  kCos,     // "cos(30°)"
+  kTan,     // "tan(30°)"
+  kBox,     // "□": the unknown of the unknown form
+  // Not written as an operand: in a question as the grammar parses it, the
+  // factor that stands for the question's bracket.
+  kBracket,
+};
+
+// True for the angles whose sine, cosine and tangent are exact: 0°, 30°,
+// 45°, 60° and 90°.
+constexpr bool IsSpecialAngle(long degrees) {
+  return degrees == 0 || degrees == 30 || degrees == 45 || degrees == 60 ||
+         degrees == 90;
+}
 
 #endif  // NOTATION_QUESTION_TEXT_H_
