@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "compose/mixed_value.h"
+#include "compose/trivial_steps.h"
 
 namespace {
 
@@ -113,9 +114,15 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     const MixedValue& a = *node_values_[n.left];
     const MixedValue& b = *node_values_[n.right];
     if (n.op == '/' && b.NearlyZero()) return false;
+    // Equal sides are looked for only where they make a step trivial.
+    const bool same =
+        TrivialSteps::Of(n.op).same_sides && MixedValue::NearlyEqual(a, b);
     if (!section_.trivial &&
-        MixedValue::Trivial(n.op, a, b, Special(shape, operands, n.left),
-                            Special(shape, operands, n.right))) {
+        TrivialSteps::IsTrivial(
+            n.op,
+            {a.NearlyZero(), a.NearlyOne(), Special(shape, operands, n.left)},
+            {b.NearlyZero(), b.NearlyOne(), Special(shape, operands, n.right)},
+            same)) {
       return false;
     }
     if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "compose/trivial_steps.h"
+
 namespace {
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
-constexpr long double kNear = 1e-9L;
+constexpr long double kNear = TrivialSteps::kNear;
 
 }  // namespace
 
@@ -190,31 +192,6 @@ bool MixedValue::NearlyOneApart() const {
 bool MixedValue::NearlyZeroApart() const {
   if (!exact_) return std::fabs(approx_) <= kNear;
   return wide_->IsZero();
-}
-
-bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
-                         bool a_special, bool b_special) {
-  // Each test is made only where the step asks it; a root, square or angle
-  // never counts as the zero, the one or the same.
-  auto zero = [](const MixedValue& v, bool special) {
-    return !special && v.NearlyZero();
-  };
-  auto one = [](const MixedValue& v, bool special) {
-    return !special && v.NearlyOne();
-  };
-  auto same = [&] { return !a_special && !b_special && NearlyEqual(a, b); };
-  switch (op) {
-    case '+':
-      return zero(a, a_special) || zero(b, b_special);
-    case '-':
-      return zero(b, b_special) || same();
-    case '*':
-      return zero(a, a_special) || zero(b, b_special) || one(a, a_special) ||
-             one(b, b_special);
-    case '/':
-      return one(b, b_special) || same() || zero(a, a_special);
-  }
-  return false;
 }
 
 std::optional<long> MixedValue::Whole() const {

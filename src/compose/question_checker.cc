@@ -10,6 +10,7 @@
 #include "compose/plain_question_check.h"
 #include "compose/question_layout.h"
 #include "compose/section_policy.h"
+#include "compose/trivial_steps.h"
 
 namespace {
 
@@ -599,7 +600,9 @@ bool Checker::CheckRemainder(const Meant& answer) {
   const long r = a % b;
   if (r == 0) return Fail("余数为0");
   if (q < results_.min || q > results_.max) return Fail("商超出结果范围");
-  if (!section_.trivial && q == 0) return Fail("商为0");
+  if (!section_.trivial && q < TrivialSteps::kLeastRemainderQuotient) {
+    return Fail("商为0");
+  }
   Cursor text(answer.text);
   if (!text.TakeText(NumberText(q).view()) || !text.Take("……") ||
       !text.TakeText(NumberText(r).view()) || !text.done()) {
@@ -679,22 +682,11 @@ template <typename V>
 inline bool Checker::CheckStep(char op, const V& left, const V& right,
                                bool left_special, bool right_special) {
   if (op == '/' && IsZero(right)) return Fail("除以0");
-  if (!section_.trivial) {
-    // A root, square or angle is never the trivial part of a step. Each
-    // test is made only where the step asks it.
-    auto left_zero = [&] { return !left_special && IsZero(left); };
-    auto right_zero = [&] { return !right_special && IsZero(right); };
-    auto left_one = [&] { return !left_special && IsOne(left); };
-    auto right_one = [&] { return !right_special && IsOne(right); };
-    auto same = [&] {
-      return !left_special && !right_special && Same(left, right);
-    };
-    const bool trivial = (op == '+' && (left_zero() || right_zero())) ||
-                         (op == '-' && (right_zero() || same())) ||
-                         (op == '*' && (left_zero() || right_zero() ||
-                                        left_one() || right_one())) ||
-                         (op == '/' && (right_one() || same() || left_zero()));
-    if (trivial) return Fail("有平凡的一步");
+  if (!section_.trivial &&
+      TrivialSteps::IsTrivial(op, {IsZero(left), IsOne(left), left_special},
+                              {IsZero(right), IsOne(right), right_special},
+                              Same(left, right))) {
+    return Fail("有平凡的一步");
   }
   if (op == '/' && section_.divisor) {
     const std::optional<long> d = WholeOf(right);
