@@ -156,7 +156,8 @@ TEST(TrivialStepsTest, StepsAndTheirSetsOfValuesFollowTheRule) {
 TEST(TrivialStepsTest, TheCheckFollowsTheRuleOnTheText) {
   for (bool trivial : {false, true}) {
     for (bool whole : {false, true}) {
-      const QuestionChecker checker("senior", RowSection(trivial, whole));
+      const RecipeSection section = RowSection(trivial, whole);
+      const QuestionChecker checker("senior", section);
       for (const Row& row : kRows) {
         const std::string question = RowText(row) + " = ?";
         const std::string answer = compose_oracle::ExactAnswer(question);

@@ -6,13 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
-
-constexpr long kMaxBase = 20;
-constexpr long kMaxRadicand = 400;
-constexpr long kMaxAngle = 90;
-
-}  // namespace
+#include "compose/section_policy.h"
 
 std::string ComposedOperand::Text() const {
   std::string text;
@@ -159,11 +153,14 @@ bool ComposedOperand::WholeValue(long* value) const {
 OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
     : plain_(divisor && section.divisor ? *section.divisor : section.operand) {
   if (divisor && section.divisor) value_range_ = section.divisor;
-  long lo = plain_.min;
-  long hi = std::max(plain_.max, kMaxBase * kMaxBase);
-  whole_values_ = IntSet(std::min(lo, 0L), hi);
-  special_values_ = IntSet(0, kMaxBase * kMaxBase);
-  special_whole_.resize(kMaxBase * kMaxBase + 1);
+  // No root, square or angle of whole value is worth more than the largest
+  // square.
+  constexpr long kLargest =
+      SectionPolicy::kMaxSquareBase * SectionPolicy::kMaxSquareBase;
+  whole_values_ =
+      IntSet(std::min(plain_.min, 0L), std::max(plain_.max, kLargest));
+  special_values_ = IntSet(0, kLargest);
+  special_whole_.resize(kLargest + 1);
   plain_values_ = IntSet(plain_.min, plain_.max);
   for (long n = plain_.min; n <= plain_.max; ++n) {
     Add({OperandKind::kNumber, n});
@@ -173,26 +170,22 @@ OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
 }
 
 void OperandCatalog::AddSpecial(const RecipeSection& section) {
-  if (section.squares) {
-    for (long n = 1; n <= kMaxBase; ++n) Add({OperandKind::kSquare, n});
-  }
-  if (section.roots != RootRule::kNone) {
-    for (long n = 1; n <= kMaxRadicand; ++n) {
-      const ComposedOperand root{OperandKind::kRoot, n};
-      long value = 0;
-      if (section.roots == RootRule::kAny || root.WholeValue(&value)) {
-        Add(root);
-      }
+  for (long n = 1; n <= SectionPolicy::kMaxSquareBase; ++n) {
+    if (SectionPolicy::AllowsSpecial(section, OperandKind::kSquare, n)) {
+      Add({OperandKind::kSquare, n});
     }
   }
-  if (section.angles != AngleRule::kNone) {
-    for (long angle = 0; angle <= kMaxAngle; ++angle) {
-      if (section.angles == AngleRule::kSpecial && !IsSpecialAngle(angle)) {
-        continue;
+  for (long n = 1; n <= SectionPolicy::kMaxRadicand; ++n) {
+    if (SectionPolicy::AllowsSpecial(section, OperandKind::kRoot, n)) {
+      Add({OperandKind::kRoot, n});
+    }
+  }
+  for (long angle = 0; angle <= SectionPolicy::kMaxAngle; ++angle) {
+    for (OperandKind kind :
+         {OperandKind::kSin, OperandKind::kCos, OperandKind::kTan}) {
+      if (SectionPolicy::AllowsSpecial(section, kind, angle)) {
+        Add({kind, angle});
       }
-      Add({OperandKind::kSin, angle});
-      Add({OperandKind::kCos, angle});
-      if (angle != 90) Add({OperandKind::kTan, angle});
     }
   }
 }

@@ -1,6 +1,8 @@
 #ifndef NOTATION_QUESTION_TEXT_H_
 #define NOTATION_QUESTION_TEXT_H_
 
+#include <string_view>
+
 // The vocabulary of question texts as papers hold them, shared by every
 // part that writes, reads, answers or prints a question: the composer and
 // its check, the grammar of the answers, the printer.
@@ -25,6 +27,34 @@ enum class OperandKind {
   // factor that stands for the question's bracket.
   kBracket,
 };
+
+// How an operand is written around its number: "sqrt(" 49 ")". The box is
+// written as its `before` alone, without a number; a bracket is not written
+// as an operand.
+struct OperandSpelling {
+  std::string_view before;
+  std::string_view after;
+};
+constexpr OperandSpelling SpellingOf(OperandKind kind) {
+  switch (kind) {
+    case OperandKind::kNumber:
+    case OperandKind::kBracket:
+      return {"", ""};
+    case OperandKind::kSquare:
+      return {"", "^2"};
+    case OperandKind::kRoot:
+      return {"sqrt(", ")"};
+    case OperandKind::kSin:
+      return {"sin(", "°)"};
+    case OperandKind::kCos:
+      return {"cos(", "°)"};
+    case OperandKind::kTan:
+      return {"tan(", "°)"};
+    case OperandKind::kBox:
+      return {"□", ""};
+  }
+  return {"", ""};
+}
 
 // True for the angles whose sine, cosine and tangent are exact: 0°, 30°,
 // 45°, 60° and 90°.

@@ -1,0 +1,315 @@
+// The last check of senior questions of angles, whose values need not be
+// whole, against the answer evaluator's exact form and the test oracle's
+// rules. It must accept every question composed for a section and every
+// well-formed question that obeys the rules, with its exact answer, and
+// accept nothing else; an answer handed over in words must be taken exactly
+// as its text is.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "compose/free_question_source.h"
+#include "compose/question_checker.h"
+#include "compose/question_composer.h"
+#include "compose/recipe_random.h"
+#include "compose/word_root_sum.h"
+#include "compose_oracle.h"
+#include "test_support.h"
+
+namespace {
+
+struct Case {
+  const char* name;
+  RecipeSection section;
+};
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+RecipeSection Section(std::vector<char> operators, IntRange steps,
+                      IntRange operand) {
+  RecipeSection s;
+  s.heading = "求值";
+  s.count = 40;
+  s.operators = std::move(operators);
+  s.steps = steps;
+  s.operand = operand;
+  s.angles = AngleRule::kSpecial;
+  return s;
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  auto add = [&](const char* name, RecipeSection s, auto change) {
+    change(&s);
+    cases.push_back({name, s});
+  };
+  add("sums and products of angles", Section({'+', '-', '*'}, {1, 2}, {1, 10}),
+      [](RecipeSection*) {});
+  add("quotients by whole divisors, brackets now and then",
+      Section({'+', '-', '*', '/'}, {1, 3}, {0, 12}), [](RecipeSection* s) {
+        s->divisor = IntRange{2, 9};
+        s->brackets = BracketRule::kSome;
+      });
+  add("trivial steps allowed, brackets always, any angle",
+      Section({'+', '-', '*'}, {2, 3}, {0, 5}), [](RecipeSection* s) {
+        s->trivial = true;
+        s->brackets = BracketRule::kAll;
+        s->angles = AngleRule::kAny;
+      });
+  add("quotients by any value", Section({'*', '/', '-'}, {1, 2}, {1, 6}),
+      [](RecipeSection*) {});
+  return cases;
+}
+
+using compose_oracle::ExactAnswer;
+
+// Well-formed questions of the section's kind: mostly as many operands as
+// it asks for, its operators, numbers near its range and special angles,
+// and now and then any count or operator, another angle, tan 90°, a square
+// or a root, brackets anywhere.
+std::string RandomQuestion(const RecipeSection& section, RecipeRandom* random) {
+  static const char kOps[] = {'+', '-', '*', '/'};
+  static const char* const kTrig[] = {"sin", "cos", "tan"};
+  static const long kAngles[] = {0, 30, 45, 60, 90};
+  const bool usual = random->Uniform(0, 4) != 0;
+  const int operands =
+      usual ? static_cast<int>(
+                  random->Uniform(section.steps.min, section.steps.max) + 1)
+            : static_cast<int>(random->Uniform(1, 6));
+  const long open = random->Uniform(-1, operands - 1);
+  const long close = random->Uniform(open < 0 ? -1 : open, operands - 1);
+  std::string text;
+  for (int i = 0; i < operands; ++i) {
+    if (i > 0) {
+      text += ' ';
+      text += random->Uniform(0, 9) != 0
+                  ? section.operators[random->Uniform(
+                        0, static_cast<long>(section.operators.size()) - 1)]
+                  : kOps[random->Uniform(0, 3)];
+      text += ' ';
+    }
+    if (i == open) text += '(';
+    const long pick = random->Uniform(0, 19);
+    if (pick < 10) {
+      const long angle = random->Uniform(0, 9) == 0
+                             ? random->Uniform(0, 95)
+                             : kAngles[random->Uniform(0, 4)];
+      text += std::string(kTrig[random->Uniform(0, 2)]) + "(" +
+              std::to_string(angle) + "°)";
+    } else if (pick == 10) {
+      text += std::to_string(random->Uniform(1, 5)) + "^2";
+    } else if (pick == 11) {
+      text += "sqrt(" + std::to_string(random->Uniform(1, 9)) + ")";
+    } else {
+      text += std::to_string(random->Uniform(
+          std::max(0L, section.operand.min - 1), section.operand.max + 1));
+    }
+    if (i == close) text += ')';
+  }
+  return text + " = ?";
+}
+
+// True when `checker` accepts `question` with the answer `answer`.
+bool Accepts(const QuestionChecker& checker, const std::string& question,
+             const std::string& answer) {
+  std::string error;
+  return checker.Check(question, answer, &error);
+}
+
+class AngleQuestionCheckTest : public testing::TestWithParam<Case> {};
+
+TEST_P(AngleQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
+  const Case& c = GetParam();
+  const QuestionChecker check("senior", c.section);
+  RecipeRandom random(20261222);
+
+  // Every composed question, and none with a wrong answer.
+  QuestionComposer::TakenKeys taken;
+  std::vector<std::string> composed;
+  long fresh_left = 0;
+  std::string error;
+  ASSERT_EQ(QuestionComposer::ComposeSection("senior", c.section, 1,
+                                             c.section.count, &random, &taken,
+                                             &composed, &fresh_left, &error),
+            QuestionComposer::Outcome::kComposed)
+      << error;
+  for (const std::string& question : composed) {
+    const std::string answer = ExactAnswer(question);
+    if (answer.empty()) continue;  // an angle known only as a decimal
+    EXPECT_TRUE(Accepts(check, question, answer))
+        << c.name << ": " << question << " " << answer;
+    EXPECT_FALSE(Accepts(check, question, answer + "1")) << question;
+    EXPECT_FALSE(Accepts(check, question, answer == "0" ? "1" : "0"))
+        << question;
+  }
+
+  int obeying = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string question = RandomQuestion(c.section, &random);
+    const std::string answer = ExactAnswer(question);
+    const std::string problems =
+        compose_oracle::Problems("senior", c.section, question);
+    const bool accepted = !answer.empty() && Accepts(check, question, answer);
+    // The oracle holds products of roots as decimals, so it may refuse a
+    // whole divisor such as tan(60°) * tan(60°); it never accepts less.
+    if (accepted) {
+      EXPECT_TRUE(problems.empty() ||
+                  problems == "divisor out of divisor range")
+          << c.name << ": 「" << question << "」 " << problems;
+    } else if (!answer.empty() && problems.empty()) {
+      // A value the check knows only as a decimal, as the draws do (0 times
+      // the sine of 72°), has no exact answer.
+      EXPECT_TRUE(Accepts(check, question, ""))
+          << c.name << ": 「" << question << "」 " << answer;
+    }
+    obeying += accepted ? 1 : 0;
+    if (!answer.empty()) {
+      EXPECT_FALSE(Accepts(check, question, "-" + answer)) << question;
+    }
+  }
+  EXPECT_GT(obeying, 0) << c.name;
+}
+
+// The words of the value of a + b√2 + c√3 + d√6 with one coefficient, of
+// the term `k` (0 for the rational part), one more.
+bool OneMore(const WordRootSum& words, int k, WordRootSum* more) {
+  static const std::uint32_t kRadicands[] = {1, 2, 3, 6};
+  WordRootSum one;
+  return WordRootSum::Root(kRadicands[k], 1, 1, &one) &&
+         WordRootSum::Add(words, one, false, more);
+}
+
+// A draw hands its exact answers over in words whose value the answer
+// evaluator finds, which the check takes, and no other.
+TEST_P(AngleQuestionCheckTest, TakesTheAnswersDrawsHandOverInWords) {
+  const Case& c = GetParam();
+  const QuestionChecker checker("senior", c.section);
+  FreeQuestionSource source(c.section);
+  RecipeRandom random(7);
+  int in_words = 0;
+  for (int i = 0; i < 3000; ++i) {
+    ComposedQuestion question;
+    std::string error;
+    ASSERT_TRUE(source.Draw(&random, &question, &error)) << error;
+    const std::string answer = ExactAnswer(question.text);
+    // A value known only as a decimal (of another angle) keeps its text.
+    if (!question.in_words) continue;
+    ++in_words;
+    EXPECT_TRUE(question.answer.empty()) << question.text;
+    std::string text;
+    question.words.AppendExactForm(&text);
+    EXPECT_EQ(text, answer) << question.text;
+    EXPECT_TRUE(checker.Check(question.text, QuestionChecker::MeantOf(question),
+                              &error))
+        << question.text << " " << error;
+    // Each coefficient one away.
+    for (int k = 0; k < 4; ++k) {
+      ComposedQuestion wrong = question;
+      if (!OneMore(question.words, k, &wrong.words)) continue;
+      EXPECT_FALSE(
+          checker.Check(question.text, QuestionChecker::MeantOf(wrong), &error))
+          << question.text;
+    }
+  }
+  EXPECT_GT(in_words, 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sections, AngleQuestionCheckTest,
+                         testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           return testing_support::TestNameOf(info.param.name);
+                         });
+
+// Answers as the exact form writes them, every coefficient of its own in
+// lowest terms.
+TEST(AngleQuestionCheckTest, TakesAnswersAsTheExactFormWritesThem) {
+  RecipeSection s = Section({'+', '-', '*', '/'}, {1, 4}, {0, 12});
+  s.trivial = true;
+  s.brackets = BracketRule::kSome;
+  const QuestionChecker check("senior", s);
+  struct Row {
+    const char* question;
+    const char* answer;
+  };
+  const Row rows[] = {
+      {"sin(45°) * sin(60°) = ?", "√6/4"},
+      {"tan(30°) * 3 - cos(30°) = ?", "√3/2"},
+      {"1 - sin(45°) * 3 = ?", "1 - 3√2/2"},
+      {"0 - sin(45°) + cos(60°) = ?", "1/2 - √2/2"},
+      {"sin(45°) * tan(60°) * 2 = ?", "√6"},
+      {"sin(45°) * sin(45°) = ?", "1/2"},
+      {"cos(90°) * 7 = ?", "0"},
+      {"(sin(30°) + sin(45°)) * 4 / 6 = ?", "1/3 + √2/3"},
+      {"tan(60°) * tan(60°) - 3 = ?", "0"},
+      {"3 / sin(45°) = ?", "3√2"},
+      {"6 / (1 + tan(60°)) = ?", "-3 + 3√3"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(ExactAnswer(row.question), row.answer) << row.question;
+    EXPECT_TRUE(Accepts(check, row.question, row.answer)) << row.question;
+  }
+  EXPECT_FALSE(Accepts(check, "tan(90°) + 1 = ?", ""));
+  EXPECT_FALSE(Accepts(check, "3 / sin(0°) = ?", ""));
+  EXPECT_FALSE(Accepts(check, "6 / (1 + tan(60°)) = ?", "6"));
+}
+
+// Words write themselves as the exact form writes answers.
+TEST(AngleQuestionCheckTest, WordsWriteAsTheExactFormDoes) {
+  // p / q + the terms (p / q)√r.
+  struct Term {
+    std::uint32_t radicand;
+    long p;
+    long q;
+  };
+  struct Row {
+    std::vector<Term> terms;
+    const char* text;
+  };
+  const Row rows[] = {
+      {{}, "0"},
+      {{{1, -7, 2}}, "-7/2"},
+      {{{1, 1, 2}, {2, -3, 2}}, "1/2 - 3√2/2"},
+      {{{6, 1, 1}}, "√6"},
+      {{{3, -1, 1}}, "-√3"},
+      {{{3, 2, 3}}, "2√3/3"},
+      {{{1, -3, 1}, {3, 3, 1}}, "-3 + 3√3"},
+      {{{1, 5, 1}, {2, 1, 1}, {3, -1, 1}, {6, 7, 9}}, "5 + √2 - √3 + 7√6/9"},
+  };
+  for (const Row& row : rows) {
+    WordRootSum sum;
+    for (const Term& term : row.terms) {
+      WordRootSum part;
+      ASSERT_TRUE(WordRootSum::Root(term.radicand, term.p, term.q, &part));
+      WordRootSum next;
+      ASSERT_TRUE(WordRootSum::Add(sum, part, false, &next));
+      sum = next;
+    }
+    std::string text;
+    sum.AppendExactForm(&text);
+    EXPECT_EQ(text, row.text);
+  }
+}
+
+// An answer given in words is compared with the check's own value, and a
+// wrong one is named beside the right one.
+TEST(AngleQuestionCheckTest, AnswersInWordsAreComparedWithTheValue) {
+  const RecipeSection s = Section({'*', '/', '-'}, {1, 2}, {1, 6});
+  const QuestionChecker checker("senior", s);
+  WordRootSum right;  // 3√2
+  ASSERT_TRUE(WordRootSum::Root(2, 3, 1, &right));
+  std::string error;
+  QuestionChecker::Meant meant;
+  meant.words = &right;
+  EXPECT_TRUE(checker.Check("3 / sin(45°) = ?", meant, &error)) << error;
+  WordRootSum wrong;  // 3√2/2
+  ASSERT_TRUE(WordRootSum::Root(2, 3, 2, &wrong));
+  meant.words = &wrong;
+  EXPECT_FALSE(checker.Check("3 / sin(45°) = ?", meant, &error));
+  EXPECT_EQ(error, "「3 / sin(45°) = ?」: 答案是 3√2 而不是 3√2/2");
+}
+
+}  // namespace
