@@ -22,9 +22,7 @@ ShapeDraws::ShapeDraws(const RecipeSection& section, IntRange results,
 
 std::string ShapeDraws::Text(std::vector<ComposedOperand> operands) const {
   if (box_ >= 0) operands[box_].kind = OperandKind::kBox;
-  std::string text;
-  shape_.AppendTo(operands, &text);
-  return text;
+  return shape_.Write(operands);
 }
 
 std::set<std::string> ShapeDraws::Space(long answer) const {

@@ -1,8 +1,6 @@
 #include "compose/free_question_source.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "compose/mixed_value.h"
 #include "compose/trivial_steps.h"
@@ -42,7 +40,7 @@ FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
                                                              : 3;
     Entry& entry = groups[group].emplace_back();
     entry.operand = operand;
-    entry.size = static_cast<int>(operand.Write(entry.text) - entry.text);
+    entry.text = operand.Text();
     entry.value.SetOf(operand);
     entry.special = operand.kind != OperandKind::kNumber;
   }
@@ -54,49 +52,6 @@ bool FreeQuestionSource::Special(const QuestionShape& shape,
                                  const Drawn& operands, int node) {
   const QuestionShape::Node& n = shape.nodes()[node];
   return n.op == 0 && operands[n.leaf]->special;
-}
-
-void FreeQuestionSource::WriteText(const QuestionShape& shape,
-                                   const Drawn& operands, std::string* text) {
-  constexpr int kRoom = 256;
-  const int count = shape.operand_count();
-  // Each operand, with its blanks, operator and brackets, takes at most
-  // kMaxText + 5 bytes, and the end " = ?" and a whole last copy fit.
-  if (count * (ComposedOperand::kMaxText + 5) + 4 > kRoom) {
-    text->clear();
-    WriteLong(shape, operands, text);
-    return;
-  }
-  char room[kRoom];
-  char* out = room;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) {
-      *out++ = ' ';
-      *out++ = shape.ops()[i - 1];
-      *out++ = ' ';
-    }
-    if (i == shape.open()) *out++ = '(';
-    const Entry& entry = *operands[i];
-    std::memcpy(out, entry.text, ComposedOperand::kMaxText);
-    out += entry.size;
-    if (i == shape.close()) *out++ = ')';
-  }
-  std::memcpy(out, " = ?", 4);
-  text->assign(room, out + 4 - room);
-}
-
-void FreeQuestionSource::WriteLong(const QuestionShape& shape,
-                                   const Drawn& operands, std::string* text) {
-  for (int i = 0; i < shape.operand_count(); ++i) {
-    if (i > 0) {
-      const char op[] = {' ', shape.ops()[i - 1], ' '};
-      text->append(op, sizeof op);
-    }
-    if (i == shape.open()) text->push_back('(');
-    text->append(operands[i]->text, operands[i]->size);
-    if (i == shape.close()) text->push_back(')');
-  }
-  text->append(" = ?", 4);
 }
 
 bool FreeQuestionSource::Accept(const QuestionShape& shape,
@@ -131,7 +86,11 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     values_[node].SetJoin(n.op, a, b);
     node_values_[node] = &values_[node];
   }
-  WriteText(shape, operands, &question->text);
+  question->text.clear();
+  shape.AppendLeftSide(
+      [&](int i, std::string* text) { text->append(operands[i]->text); },
+      &question->text);
+  question->text.append(" = ?");
   question->answer.clear();
   const MixedValue& value = *node_values_[shape.root()];
   question->in_words = value.InWords(&question->words);

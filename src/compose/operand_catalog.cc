@@ -1,10 +1,6 @@
 #include "compose/operand_catalog.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cstring>
-#include <string_view>
 
 #include "compose/section_policy.h"
 
@@ -14,110 +10,11 @@ std::string ComposedOperand::Text() const {
   return text;
 }
 
-namespace {
-
-// Writes 0 <= n < 100000 in decimal from `out` on, a pair of digits at a
-// time; returns the end.
-char* WriteSmall(long n, char* out) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233"
-      "34353637383940414243444546474849505152535455565758596061626364656667"
-      "6869707172737475767778798081828384858687888990919293949596979899";
-  // Written in place from its last digit back: copying the digits from a
-  // scratch buffer becomes a library call that costs more than the rest.
-  const int length = n < 10      ? 1
-                     : n < 100   ? 2
-                     : n < 1000  ? 3
-                     : n < 10000 ? 4
-                                 : 5;
-  char* const end = out + length;
-  char* at = end;
-  while (n >= 100) {
-    const long pair = n % 100;
-    n /= 100;
-    *--at = kPairs[2 * pair + 1];
-    *--at = kPairs[2 * pair];
-  }
-  if (n >= 10) {
-    *--at = kPairs[2 * n + 1];
-    *--at = kPairs[2 * n];
-  } else {
-    *--at = static_cast<char>('0' + n);
-  }
-  return end;
-}
-
-}  // namespace
-
-// Writes 0 <= n < 1000 in decimal from `out` on without a branch on its
-// length, which varies from number to number: a table holds each number's
-// digits with its length in the fourth byte, and all four bytes are stored
-// at once, those past the end left for the caller to overwrite. Returns
-// the end. REQUIRES: room for four bytes.
-char* WriteBelowThousand(long n, char* out) {
-  static constexpr auto kDigits = [] {
-    std::array<std::array<char, 4>, 1000> digits{};
-    for (int i = 0; i < 1000; ++i) {
-      const int length = i < 10 ? 1 : i < 100 ? 2 : 3;
-      for (int d = length - 1, rest = i; d >= 0; --d, rest /= 10) {
-        digits[i][d] = static_cast<char>('0' + rest % 10);
-      }
-      digits[i][3] = static_cast<char>(length);
-    }
-    return digits;
-  }();
-  const std::array<char, 4>& entry = kDigits[n];
-  std::memcpy(out, entry.data(), 4);
-  return out + entry[3];
-}
-
-char* ComposedOperand::Write(char* out) const {
-  constexpr long kSmall = 100000;
-  static_assert(kMaxText >= 4);
-  if (kind == OperandKind::kNumber && n >= 0 && n < 1000) {
-    return WriteBelowThousand(n, out);
-  }
-  if (kind == OperandKind::kNumber && n >= 0 && n < kSmall)
-    return WriteSmall(n, out);
-  std::string_view before;
-  std::string_view after;
-  switch (kind) {
-    case OperandKind::kNumber:
-      break;
-    case OperandKind::kSquare:
-      after = "^2";
-      break;
-    case OperandKind::kRoot:
-      before = "sqrt(";
-      after = ")";
-      break;
-    case OperandKind::kSin:
-      before = "sin(";
-      after = "°)";
-      break;
-    case OperandKind::kCos:
-      before = "cos(";
-      after = "°)";
-      break;
-    case OperandKind::kTan:
-      before = "tan(";
-      after = "°)";
-      break;
-    case OperandKind::kBox: {
-      constexpr std::string_view kBox = "□";
-      return std::copy(kBox.begin(), kBox.end(), out);
-    }
-    case OperandKind::kBracket:  // never an operand of a composed question
-      return out;
-  }
-  out = std::copy(before.begin(), before.end(), out);
-  out = std::to_chars(out, out + 20, n).ptr;
-  return std::copy(after.begin(), after.end(), out);
-}
-
 void ComposedOperand::AppendText(std::string* text) const {
-  char buffer[kMaxText];
-  text->append(buffer, Write(buffer));
+  const OperandSpelling spelling = SpellingOf(kind);
+  text->append(spelling.before);
+  if (kind != OperandKind::kBox) text->append(std::to_string(n));
+  text->append(spelling.after);
 }
 
 bool ComposedOperand::WholeValue(long* value) const {
@@ -128,12 +25,8 @@ bool ComposedOperand::WholeValue(long* value) const {
     case OperandKind::kSquare:
       *value = n * n;
       return true;
-    case OperandKind::kRoot: {
-      long root = 0;
-      while ((root + 1) * (root + 1) <= n) ++root;
-      *value = root;
-      return root * root == n;
-    }
+    case OperandKind::kRoot:
+      return SectionPolicy::IsPerfectSquare(n, value);
     case OperandKind::kSin:
       *value = n == 90 ? 1 : 0;
       return n == 0 || n == 90;

@@ -123,43 +123,19 @@ void WholeQuestionSource::Compose(int index,
                                   ComposedQuestion* question) {
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
-  const ComposedOperand answer{OperandKind::kNumber, values[shape.root()]};
+  const long answer = values[shape.root()];
   question->answer.clear();
   question->whole = true;
+  question->number = answer;
   if (box >= 0) {
     question->number = (*operands)[box].n;
     (*operands)[box].kind = OperandKind::kBox;
-  } else {
-    question->number = answer.n;
   }
-  constexpr int kRoomedOperands = 8;
-  if (shape.operand_count() > kRoomedOperands) {
-    std::string& text = text_scratch_;
-    text.clear();
-    shape.AppendTo(*operands, &text);
-    if (box >= 0) {
-      text += " = ";
-      answer.AppendText(&text);
-    } else {
-      text += " = ?";
-    }
-    question->text.assign(text);
-    return;
-  }
-  // Written on the stack, then copied once at its length: the left side,
-  // " = " and the answer or "?".
-  char room[kRoomedOperands * QuestionShape::kRoomPerOperand + 3 +
-            ComposedOperand::kMaxText];
-  char* out = shape.WriteTo(operands->data(), room);
-  *out++ = ' ';
-  *out++ = '=';
-  *out++ = ' ';
-  if (box >= 0) {
-    out = answer.Write(out);
-  } else {
-    *out++ = '?';
-  }
-  question->text.assign(room, out);
+  question->text.clear();
+  shape.AppendLeftSide(
+      [&](int i, std::string* text) { (*operands)[i].AppendText(text); },
+      &question->text);
+  question->text += box >= 0 ? " = " + std::to_string(answer) : " = ?";
 }
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,

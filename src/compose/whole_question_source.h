@@ -80,12 +80,9 @@ class WholeQuestionSource : public QuestionSource {
   std::vector<std::unique_ptr<ReachableValues>> values_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
-  // The operands and node values of the latest draw, kept to save their
-  // memory from draw to draw.
+  // The operands and node values of the latest draw.
   std::vector<ComposedOperand> drawn_operands_;
   std::vector<long> drawn_values_;
-  // Room for the text of a question being written.
-  std::string text_scratch_;
 };
 
 #endif  // COMPOSE_WHOLE_QUESTION_SOURCE_H_
