@@ -475,4 +475,22 @@ std::string ExactAnswer(const std::string& question) {
              : "";
 }
 
+std::optional<ExactValue> ExactValueOf(const std::string& question) {
+  const Answer answer = AnswerEvaluator::Evaluate(question);
+  if (answer.kind != Answer::Kind::kExact &&
+      answer.kind != Answer::Kind::kInteger) {
+    return std::nullopt;
+  }
+  ExactValue value;
+  for (const AnswerTerm& term : answer.terms) {
+    mpq_class coefficient(mpz_class(term.numerator),
+                          mpz_class(term.denominator));
+    if (term.negative) coefficient = -coefficient;
+    value.Add(term.radicand.empty()
+                  ? ExactValue(coefficient)
+                  : ExactValue::Term(coefficient, mpz_class(term.radicand)));
+  }
+  return value;
+}
+
 }  // namespace compose_oracle

@@ -29,6 +29,10 @@ std::optional<ExactValue> SpecialAngleValue(OperandKind kind, long angle);
 // a decimal).
 std::string ExactAnswer(const std::string& question);
 
+// The same exact answer as a value, built from the answer evaluator's
+// terms; nullopt when there is none.
+std::optional<ExactValue> ExactValueOf(const std::string& question);
+
 }  // namespace compose_oracle
 
 #endif  // COMPOSE_ORACLE_H_

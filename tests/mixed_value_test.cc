@@ -139,33 +139,16 @@ bool ExpectAgrees(const Expr& e) {
   if (!valued || zero_divisor) return false;
   SCOPED_TRACE(Text(e));
   EXPECT_EQ(mixed.exact(), exact.has_value());
-  WordRootSum words;
   if (!exact) {
     EXPECT_EQ(mixed.ExactText(), "");
-    EXPECT_TRUE(mixed.ExactTextIs(""));
-    EXPECT_FALSE(mixed.ExactTextIs("0"));
     EXPECT_EQ(mixed.Whole(), std::nullopt);
-    EXPECT_FALSE(mixed.InWords(&words));
-    EXPECT_FALSE(mixed.Equals(WordRootSum::Rational(0, 1)));
     return true;
   }
   const std::string form = exact->ExactForm();
   EXPECT_EQ(mixed.ExactText(), form);
-  EXPECT_TRUE(mixed.ExactTextIs(form));
-  EXPECT_FALSE(mixed.ExactTextIs(form + "0"));
-  EXPECT_FALSE(mixed.ExactTextIs(form.substr(0, form.size() - 1)));
-  // Its words, where it is held in them, write its text, and it is they
-  // and not the value one more.
-  if (mixed.InWords(&words)) {
-    std::string text;
-    words.AppendExactForm(&text);
-    EXPECT_EQ(text, form);
-    EXPECT_TRUE(mixed.Equals(words));
-    WordRootSum more;
-    if (WordRootSum::Add(words, WordRootSum::Rational(1, 1), false, &more)) {
-      EXPECT_FALSE(mixed.Equals(more));
-    }
-  }
+  std::string appended = "x";
+  mixed.AppendExactText(&appended);
+  EXPECT_EQ(appended, "x" + form);
   EXPECT_EQ(mixed.NearlyZero(), exact->IsZero());
   EXPECT_EQ(mixed.Whole(), WholeOf(*exact));
   EXPECT_EQ(mixed.NearlyOne(), exact->IsInteger() && exact->rational() == 1);
@@ -297,8 +280,8 @@ TEST(MixedValueTest, ValuesBeyondTheWordsStayExact) {
   for (const auto& e : cases) EXPECT_TRUE(ExpectAgrees(*e));
 }
 
-// A value held beyond the words is still equal to the words of its value,
-// and to no others: a quotient, a difference and a root whose products went
+// A value held beyond the words still writes the exact form of its value,
+// and of no other: a quotient, a difference and a root whose products went
 // past 2^63 on the way.
 TEST(MixedValueTest, ValuesBeyondTheWordsAreTheirWords) {
   auto big = [] {
@@ -326,10 +309,12 @@ TEST(MixedValueTest, ValuesBeyondTheWordsAreTheirWords) {
     SCOPED_TRACE(Text(*c.e));
     MixedValue value;
     ASSERT_TRUE(MixedOf(*c.e, false, &value));
-    WordRootSum words;
-    EXPECT_FALSE(value.InWords(&words));  // held as an ExactValue
-    EXPECT_TRUE(value.Equals(c.right));
-    EXPECT_FALSE(value.Equals(c.wrong));
+    std::string right;
+    c.right.AppendExactForm(&right);
+    std::string wrong;
+    c.wrong.AppendExactForm(&wrong);
+    EXPECT_EQ(value.ExactText(), right);
+    EXPECT_NE(value.ExactText(), wrong);
   }
 }
 
@@ -364,7 +349,7 @@ TEST(MixedValueTest, InexactValuesMeetExactOnes) {
     EXPECT_TRUE(MixedValue::NearlyEqual(join('-', plus, angle), value));
     EXPECT_TRUE(MixedValue::NearlyEqual(value, join('-', plus, angle)));
     EXPECT_TRUE(join('-', join('-', plus, value), angle).NearlyZero());
-    EXPECT_TRUE(join('/', join('*', value, angle), angle).ExactTextIs(""));
+    EXPECT_EQ(join('/', join('*', value, angle), angle).ExactText(), "");
     EXPECT_TRUE(MixedValue::NearlyEqual(
         join('/', join('*', value, angle), angle), value));
     EXPECT_TRUE(join('/', join('*', value, angle), join('*', angle, value))
@@ -413,6 +398,13 @@ TEST(WordRootSumTest, WritesTheExactForm) {
       {sum(Root(5, -1), Root(2, -3, 7)), "[-3√2/7 - √5"},
       {WordRootSum::Rational(std::numeric_limits<std::int64_t>::min() + 1, 1),
        "[-9223372036854775807"},
+      {sum(WordRootSum::Rational(1, 2), Root(2, -3, 2)), "[1/2 - 3√2/2"},
+      {Root(6), "[√6"},
+      {Root(3, -1), "[-√3"},
+      {sum(WordRootSum::Rational(-3, 1), Root(3, 3)), "[-3 + 3√3"},
+      {sum(sum(sum(WordRootSum::Rational(5, 1), Root(2)), Root(3, -1)),
+           Root(6, 7, 9)),
+       "[5 + √2 - √3 + 7√6/9"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Form(c.value), c.text);

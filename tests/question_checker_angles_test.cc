@@ -8,15 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "answers/exact_value.h"
 #include "compose/free_question_source.h"
 #include "compose/question_checker.h"
 #include "compose/question_composer.h"
 #include "compose/recipe_random.h"
-#include "compose/word_root_sum.h"
 #include "compose_oracle.h"
 #include "test_support.h"
 
@@ -174,48 +175,37 @@ TEST_P(AngleQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
   EXPECT_GT(obeying, 0) << c.name;
 }
 
-// The words of the value of a + b√2 + c√3 + d√6 with one coefficient, of
-// the term `k` (0 for the rational part), one more.
-bool OneMore(const WordRootSum& words, int k, WordRootSum* more) {
-  static const std::uint32_t kRadicands[] = {1, 2, 3, 6};
-  WordRootSum one;
-  return WordRootSum::Root(kRadicands[k], 1, 1, &one) &&
-         WordRootSum::Add(words, one, false, more);
-}
-
-// A draw hands its exact answers over in words whose value the answer
-// evaluator finds, which the check takes, and no other.
-TEST_P(AngleQuestionCheckTest, TakesTheAnswersDrawsHandOverInWords) {
+// A draw hands over its exact answers as the answer evaluator writes them,
+// which the check takes, and no other: each coefficient of 1, √2, √3 and √6
+// one away is refused.
+TEST_P(AngleQuestionCheckTest, TakesTheAnswersDrawsHandOverAndNoOther) {
   const Case& c = GetParam();
   const QuestionChecker checker("senior", c.section);
   FreeQuestionSource source(c.section);
   RecipeRandom random(7);
-  int in_words = 0;
+  int exact = 0;
   for (int i = 0; i < 3000; ++i) {
     ComposedQuestion question;
     std::string error;
     ASSERT_TRUE(source.Draw(&random, &question, &error)) << error;
-    const std::string answer = ExactAnswer(question.text);
-    // A value known only as a decimal (of another angle) keeps its text.
-    if (!question.in_words) continue;
-    ++in_words;
-    EXPECT_TRUE(question.answer.empty()) << question.text;
-    std::string text;
-    question.words.AppendExactForm(&text);
-    EXPECT_EQ(text, answer) << question.text;
     EXPECT_TRUE(checker.Check(question.text, QuestionChecker::MeantOf(question),
                               &error))
         << question.text << " " << error;
-    // Each coefficient one away.
-    for (int k = 0; k < 4; ++k) {
-      ComposedQuestion wrong = question;
-      if (!OneMore(question.words, k, &wrong.words)) continue;
-      EXPECT_FALSE(
-          checker.Check(question.text, QuestionChecker::MeantOf(wrong), &error))
-          << question.text;
+    // A value known only as a decimal (of another angle) has no exact form.
+    if (question.answer.empty()) continue;
+    ++exact;
+    EXPECT_EQ(question.answer, ExactAnswer(question.text)) << question.text;
+    const std::optional<ExactValue> value =
+        compose_oracle::ExactValueOf(question.text);
+    ASSERT_TRUE(value.has_value()) << question.text;
+    for (std::uint32_t radicand : {1u, 2u, 3u, 6u}) {
+      ExactValue wrong = value->Clone();
+      wrong.Add(ExactValue::Root(radicand));
+      EXPECT_FALSE(checker.Check(question.text, wrong.ExactForm(), &error))
+          << question.text << " " << wrong.ExactForm();
     }
   }
-  EXPECT_GT(in_words, 0) << c.name;
+  EXPECT_GT(exact, 0) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sections, AngleQuestionCheckTest,
@@ -257,58 +247,13 @@ TEST(AngleQuestionCheckTest, TakesAnswersAsTheExactFormWritesThem) {
   EXPECT_FALSE(Accepts(check, "6 / (1 + tan(60°)) = ?", "6"));
 }
 
-// Words write themselves as the exact form writes answers.
-TEST(AngleQuestionCheckTest, WordsWriteAsTheExactFormDoes) {
-  // p / q + the terms (p / q)√r.
-  struct Term {
-    std::uint32_t radicand;
-    long p;
-    long q;
-  };
-  struct Row {
-    std::vector<Term> terms;
-    const char* text;
-  };
-  const Row rows[] = {
-      {{}, "0"},
-      {{{1, -7, 2}}, "-7/2"},
-      {{{1, 1, 2}, {2, -3, 2}}, "1/2 - 3√2/2"},
-      {{{6, 1, 1}}, "√6"},
-      {{{3, -1, 1}}, "-√3"},
-      {{{3, 2, 3}}, "2√3/3"},
-      {{{1, -3, 1}, {3, 3, 1}}, "-3 + 3√3"},
-      {{{1, 5, 1}, {2, 1, 1}, {3, -1, 1}, {6, 7, 9}}, "5 + √2 - √3 + 7√6/9"},
-  };
-  for (const Row& row : rows) {
-    WordRootSum sum;
-    for (const Term& term : row.terms) {
-      WordRootSum part;
-      ASSERT_TRUE(WordRootSum::Root(term.radicand, term.p, term.q, &part));
-      WordRootSum next;
-      ASSERT_TRUE(WordRootSum::Add(sum, part, false, &next));
-      sum = next;
-    }
-    std::string text;
-    sum.AppendExactForm(&text);
-    EXPECT_EQ(text, row.text);
-  }
-}
-
-// An answer given in words is compared with the check's own value, and a
-// wrong one is named beside the right one.
-TEST(AngleQuestionCheckTest, AnswersInWordsAreComparedWithTheValue) {
+// A wrong exact answer is named beside the right one.
+TEST(AngleQuestionCheckTest, AWrongAnswerIsNamedBesideTheRightOne) {
   const RecipeSection s = Section({'*', '/', '-'}, {1, 2}, {1, 6});
   const QuestionChecker checker("senior", s);
-  WordRootSum right;  // 3√2
-  ASSERT_TRUE(WordRootSum::Root(2, 3, 1, &right));
   std::string error;
-  QuestionChecker::Meant meant;
-  meant.words = &right;
-  EXPECT_TRUE(checker.Check("3 / sin(45°) = ?", meant, &error)) << error;
-  WordRootSum wrong;  // 3√2/2
-  ASSERT_TRUE(WordRootSum::Root(2, 3, 2, &wrong));
-  meant.words = &wrong;
-  EXPECT_FALSE(checker.Check("3 / sin(45°) = ?", meant, &error));
+  EXPECT_TRUE(checker.Check("3 / sin(45°) = ?", "3√2", &error)) << error;
+  EXPECT_FALSE(checker.Check("3 / sin(45°) = ?", "3√2/2", &error));
   EXPECT_EQ(error, "「3 / sin(45°) = ?」: 答案是 3√2 而不是 3√2/2");
 }
 

@@ -93,8 +93,7 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
   question->text.append(" = ?");
   question->answer.clear();
   const MixedValue& value = *node_values_[shape.root()];
-  question->in_words = value.InWords(&question->words);
-  if (!question->in_words) value.AppendExactText(&question->answer);
+  value.AppendExactText(&question->answer);
   return true;
 }
 

@@ -21,8 +21,6 @@
 // but the question's own texts.
 class FreeQuestionSource : public QuestionSource {
  public:
-  // An exact answer held in words is handed over as ComposedQuestion::words,
-  // one beyond them as text.
   explicit FreeQuestionSource(const RecipeSection& section);
 
   bool Feasible() override;

@@ -225,26 +225,3 @@ void MixedValue::AppendExactText(std::string* text) const {
     word_.AppendExactForm(text);
   }
 }
-
-bool MixedValue::InWords(WordRootSum* words) const {
-  if (!exact_ || wide_) return false;
-  *words = word_;
-  return true;
-}
-
-bool MixedValue::Equals(const WordRootSum& words) const {
-  if (!exact_) return false;
-  // Words hold each value in one form only, as ExactValue does its text.
-  if (!wide_) return word_ == words;
-  char form[WordRootSum::kMaxFormBytes];
-  const char* end = words.WriteExactForm(form);
-  return wide_->ExactForm() == std::string_view(form, end - form);
-}
-
-bool MixedValue::ExactTextIs(std::string_view text) const {
-  if (!exact_) return text.empty();
-  if (wide_) return wide_->ExactForm() == text;
-  char form[WordRootSum::kMaxFormBytes];
-  const char* end = word_.WriteExactForm(form);
-  return std::string_view(form, end - form) == text;
-}

@@ -76,13 +76,6 @@ class MixedValue {
   std::string ExactText() const;
   // Appends ExactText() to *text.
   void AppendExactText(std::string* text) const;
-  // True when ExactText() is `text`, told without making a string while
-  // the value is held in words.
-  bool ExactTextIs(std::string_view text) const;
-  // True when the value is exact and held in words; stores them in *words.
-  bool InWords(WordRootSum* words) const;
-  // True when the value is exact and equal to `words`.
-  bool Equals(const WordRootSum& words) const;
 
  private:
   MixedValue(const MixedValue&) = delete;

@@ -145,11 +145,6 @@ std::size_t LastEquals(std::string_view question) {
 
 // The answer meant as text.
 std::string TextOf(const Meant& answer) {
-  if (answer.words != nullptr) {
-    std::string text;
-    answer.words->AppendExactForm(&text);
-    return text;
-  }
   return answer.whole ? std::to_string(answer.number)
                       : std::string(answer.text);
 }
@@ -401,11 +396,8 @@ bool Checker::CheckResult(const Meant& answer) {
     Part<long> part;
     if (!Evaluate(0, last, true, 0, &part)) return false;
     const long value = part.value;
-    const bool same = answer.words != nullptr
-                          ? answer.words->IsInteger() &&
-                                answer.words->rational().numerator == value
-                      : answer.whole ? answer.number == value
-                                     : answer.text == std::to_string(value);
+    const bool same = answer.whole ? answer.number == value
+                                   : answer.text == std::to_string(value);
     if (same) return true;
     return Fail("答案是 " + std::to_string(value) + " 而不是 " +
                 TextOf(answer));

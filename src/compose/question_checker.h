@@ -6,7 +6,6 @@
 
 #include "compose/question_source.h"
 #include "compose/recipe.h"
-#include "compose/word_root_sum.h"
 
 // The last look at a composed question before it is handed on. It reads the
 // text back with a reader of its own and evaluates it on its own, step by
@@ -38,19 +37,17 @@ class QuestionChecker {
     return Check(question, Meant{answer}, error);
   }
 
-  // The answer the composer meant: its text, a whole number (the value
-  // for the result form, the number in the box for the unknown form), or,
-  // where `words` is set, the exact value in words.
+  // The answer the composer meant: its text, or, where `whole` is set, a
+  // whole number (the value for the result form, the number in the box for
+  // the unknown form).
   struct Meant {
     std::string_view text;
     bool whole = false;
     long number = 0;
-    const WordRootSum* words = nullptr;
   };
   // The answer `question` means, in whichever form its source handed it.
   static Meant MeantOf(const ComposedQuestion& question) {
-    return {question.answer, question.whole, question.number,
-            question.in_words ? &question.words : nullptr};
+    return {question.answer, question.whole, question.number};
   }
   bool Check(std::string_view question, const Meant& answer,
              std::string* error) const;
