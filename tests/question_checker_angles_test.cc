@@ -121,9 +121,9 @@ bool Accepts(const QuestionChecker& checker, const std::string& question,
   return checker.Check(question, answer, &error);
 }
 
-class AngleQuestionCheckTest : public testing::TestWithParam<Case> {};
+class AngleCheckTest : public testing::TestWithParam<Case> {};
 
-TEST_P(AngleQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
+TEST_P(AngleCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
   const Case& c = GetParam();
   const QuestionChecker check("senior", c.section);
   RecipeRandom random(20261222);
@@ -178,7 +178,7 @@ TEST_P(AngleQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
 // A draw hands over its exact answers as the answer evaluator writes them,
 // which the check takes, and no other: each coefficient of 1, √2, √3 and √6
 // one away is refused.
-TEST_P(AngleQuestionCheckTest, TakesTheAnswersDrawsHandOverAndNoOther) {
+TEST_P(AngleCheckTest, TakesTheAnswersDrawsHandOverAndNoOther) {
   const Case& c = GetParam();
   const QuestionChecker checker("senior", c.section);
   FreeQuestionSource source(c.section);
@@ -208,15 +208,14 @@ TEST_P(AngleQuestionCheckTest, TakesTheAnswersDrawsHandOverAndNoOther) {
   EXPECT_GT(exact, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, AngleQuestionCheckTest,
-                         testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Sections, AngleCheckTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) {
                            return testing_support::TestNameOf(info.param.name);
                          });
 
 // Answers as the exact form writes them, every coefficient of its own in
 // lowest terms.
-TEST(AngleQuestionCheckTest, TakesAnswersAsTheExactFormWritesThem) {
+TEST(AngleCheckTest, TakesAnswersAsTheExactFormWritesThem) {
   RecipeSection s = Section({'+', '-', '*', '/'}, {1, 4}, {0, 12});
   s.trivial = true;
   s.brackets = BracketRule::kSome;
@@ -248,7 +247,7 @@ TEST(AngleQuestionCheckTest, TakesAnswersAsTheExactFormWritesThem) {
 }
 
 // A wrong exact answer is named beside the right one.
-TEST(AngleQuestionCheckTest, AWrongAnswerIsNamedBesideTheRightOne) {
+TEST(AngleCheckTest, AWrongAnswerIsNamedBesideTheRightOne) {
   const RecipeSection s = Section({'*', '/', '-'}, {1, 2}, {1, 6});
   const QuestionChecker checker("senior", s);
   std::string error;

@@ -1,7 +1,6 @@
 #ifndef COMPOSE_QUESTION_COMPOSER_H_
 #define COMPOSE_QUESTION_COMPOSER_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
