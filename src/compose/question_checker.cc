@@ -7,9 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "answers/exact_question.h"
 #include "answers/exact_value.h"
-#include "answers/question_grammar.h"
 #include "compose/question_shape.h"
 #include "compose/section_policy.h"
 #include "compose/step_rules.h"
@@ -187,11 +185,24 @@ FreeValue ValueOf(const Piece& piece) {
     default:
       break;
   }
-  // The answers part's table of the special angles.
-  if (n <= SectionPolicy::kMaxAngle) {
-    std::optional<ExactValue> exact = ExactQuestion::OperandValue(
-        Operand{piece.kind, static_cast<unsigned>(n)});
-    if (exact) return Exactly(std::move(*exact));
+  // The school table of the special angles: the sine of 0°, 30°, 45°, 60°
+  // and 90° is sqrt(0), sqrt(1), sqrt(2), sqrt(3) and sqrt(4) halved, the
+  // cosine of n° the sine of (90 - n)°, the tangent their quotient.
+  if (n <= SectionPolicy::kMaxAngle && IsSpecialAngle(n) &&
+      !(piece.kind == OperandKind::kTan && n == 90)) {
+    auto sine = [](long degrees) {
+      const long quarter = degrees == 30   ? 1
+                           : degrees == 45 ? 2
+                           : degrees == 60 ? 3
+                           : degrees == 90 ? 4
+                                           : 0;
+      ExactValue value = ExactValue::Root(static_cast<std::uint32_t>(quarter));
+      value.MultiplyBy(ExactValue(mpq_class(1, 2)));
+      return value;
+    };
+    ExactValue value = sine(piece.kind == OperandKind::kCos ? 90 - n : n);
+    if (piece.kind == OperandKind::kTan) value.DivideBy(sine(90 - n));
+    return Exactly(std::move(value));
   }
   const long double radians = n * kPi / 180;
   FreeValue free;
@@ -444,11 +455,10 @@ bool Checker::CheckShape() {
   if (side_.refused != 0) {
     return Fail(std::string("不许用的运算符 ") + side_.refused);
   }
-  // No more operands than the grammar of the answers reads, whatever the
-  // section says.
+  // No more steps than any section may have, whatever this one says.
   const long operators = static_cast<long>(side_.ops.size());
   if (operators < section_.steps.min || operators > section_.steps.max ||
-      side_.pieces.size() > kMaxQuestionOperands) {
+      operators > SectionPolicy::kMaxSteps) {
     return Fail("运算步数不符");
   }
   if (side_.brackets > 1) return Fail("括号多于一对");

@@ -10,9 +10,10 @@
 // The last look at a composed question before it is handed on. It reads the
 // text back with a reader of its own and evaluates it on its own, step by
 // step in the order of evaluation: in machine words where every value must
-// be whole, else in the exact values of the answers part (ExactValue), with
-// long double only for angles known only as decimals. It shares none of the
-// composer's writing, drawing or arithmetic; what the rules mean it shares
+// be whole, else in the answers part's exact values (ExactValue) from its
+// own table of the special angles, with long double only for angles known
+// only as decimals. It shares none of the composer's writing, drawing or
+// arithmetic; what the rules mean it shares
 // on purpose, each in one place: the trivial-step rule (TrivialSteps), what
 // a section's level and rules mean for its values and operands
 // (SectionPolicy), which brackets change the order of evaluation

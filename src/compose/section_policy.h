@@ -14,6 +14,9 @@ class SectionPolicy {
   // Results at least this far from zero are never composed, so that the
   // values of a question can be listed in memory.
   static constexpr long kMaxMagnitude = 1L << 17;
+  // The most steps a question has, whatever its section says (the recipe
+  // reader allows 1 to 4).
+  static constexpr long kMaxSteps = 4;
   // Squares of 1 to kMaxSquareBase, roots of 1 to kMaxRadicand and the
   // sine, cosine and tangent of 0° to kMaxAngle° are what a section may
   // allow.
