@@ -9,6 +9,9 @@
 //   BM_FirstPaperOnly/<i>   composing its sections alone, the recipe read
 //   BM_RecipesFloor         the recipes command: reading every built-in
 //                           recipe, which every compose does first
+//   BM_FirstRefusal/<i>     the whole compose command refusing recipe i of
+//                           kImpossible, whose rules no question can meet,
+//                           from the setting and the recipe to the message
 // bench/compose-vs-recipes.sh times the same as whole programs.
 
 #include <benchmark/benchmark.h>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,8 +68,23 @@ const std::vector<Builtin>& Builtins() {
   return *kBuiltins;
 }
 
-// A scratch directory holding an accounts setting of one teacher, and the
-// working directory of the children.
+// Recipes no question can meet: the smallest (sums of 50 to 60 with
+// results up to 20), four steps over large numbers, and a carry rule no sum
+// within the results can keep.
+constexpr const char* kImpossible[] = {
+    "[[section]]\nheading = \"加法\"\ncount = 20\noperators = [\"+\"]\n"
+    "operand = [50, 60]\nresult = [0, 20]\n",
+    "[[section]]\nheading = \"加乘\"\ncount = 20\noperators = [\"+\", \"*\"]\n"
+    "steps = [1, 4]\noperand = [9000, 10000]\nresult = [0, 100]\n"
+    "brackets = \"some\"\n",
+    "[[section]]\nheading = \"进位\"\ncount = 20\noperators = [\"+\"]\n"
+    "steps = [1, 4]\noperand = [0, 10000]\nresult = [0, 9]\n"
+    "carry = \"all\"\n",
+};
+
+// A scratch directory holding an accounts setting of one teacher and the
+// impossible recipes (impossible<i>.toml), and the working directory of the
+// children.
 class Workspace {
  public:
   Workspace() : dir_(std::make_unique<testing_support::ScopedTempDir>(false)) {
@@ -77,8 +96,14 @@ class Workspace {
     }
     std::ofstream(dir_->path() + "/accounts.conf")
         << "张三1 primary " << hash << "\n";
+    for (std::size_t i = 0; i < std::size(kImpossible); ++i) {
+      std::ofstream(ImpossiblePath(i)) << kImpossible[i];
+    }
   }
   const std::string& path() const { return dir_->path(); }
+  std::string ImpossiblePath(std::size_t i) const {
+    return dir_->path() + "/impossible" + std::to_string(i) + ".toml";
+  }
   ComposeSetting Setting() const {
     ComposeSetting setting;
     setting.accounts_path = path() + "/accounts.conf";
@@ -185,6 +210,15 @@ void BM_RecipesFloor(benchmark::State& state) {
       state, [&] { return ListRecipes(setting, {}).status == kComposeSaved; });
 }
 
+void BM_FirstRefusal(benchmark::State& state) {
+  const ComposeSetting setting = TheWorkspace().Setting();
+  const std::vector<std::string> args = {
+      "张三1", TheWorkspace().ImpossiblePath(state.range(0))};
+  RunInChildren(state, [&] {
+    return ComposePapers(setting, args).status == kComposeUsage;
+  });
+}
+
 void AllBuiltins(benchmark::internal::Benchmark* benchmark) {
   for (std::size_t i = 0; i < Builtins().size(); ++i) {
     benchmark->Arg(static_cast<int>(i));
@@ -194,5 +228,9 @@ void AllBuiltins(benchmark::internal::Benchmark* benchmark) {
 BENCHMARK(BM_RecipesFloor)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstCompose)->Apply(AllBuiltins);
 BENCHMARK(BM_FirstPaperOnly)->Apply(AllBuiltins);
+BENCHMARK(BM_FirstRefusal)
+    ->DenseRange(0, static_cast<int>(std::size(kImpossible)) - 1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -128,6 +128,16 @@ std::vector<ComposedQuestion> Sums(int n) {
   return sums;
 }
 
+// The list of `questions` with the composer's keys.
+std::vector<std::string> KeysOf(
+    const std::vector<ComposedQuestion>& questions) {
+  std::vector<std::string> keys;
+  for (const ComposedQuestion& question : questions) {
+    keys.push_back(QuestionComposer::SameQuestionKey(question.text));
+  }
+  return keys;
+}
+
 std::vector<std::string> DrawAll(ListedSpace* space, std::uint64_t seed,
                                  const QuestionComposer::TakenKeys& taken,
                                  int most) {
@@ -142,7 +152,7 @@ std::vector<std::string> DrawAll(ListedSpace* space, std::uint64_t seed,
 }
 
 TEST(ListedSpaceTest, EachKeyOnceTakenOnesSkippedAndTheRestCounted) {
-  ListedSpace space(Sums(4), &QuestionComposer::SameQuestionKey);
+  ListedSpace space(Sums(4), KeysOf(Sums(4)));
   ASSERT_EQ(space.size(), 16u);
   const QuestionComposer::TakenKeys taken = {
       QuestionComposer::SameQuestionKey("3 + 1 = ?"), "4 + 4 = ?"};
@@ -158,7 +168,7 @@ TEST(ListedSpaceTest, EachKeyOnceTakenOnesSkippedAndTheRestCounted) {
 }
 
 TEST(ListedSpaceTest, ARunLeavesTheListAsItFoundIt) {
-  ListedSpace space(Sums(9), &QuestionComposer::SameQuestionKey);
+  ListedSpace space(Sums(9), KeysOf(Sums(9)));
   const std::vector<std::string> first = DrawAll(&space, 5, {}, 12);
   ASSERT_EQ(first.size(), 12u);
   // Runs with other seeds, cut short or run out, change nothing later.
@@ -166,13 +176,13 @@ TEST(ListedSpaceTest, ARunLeavesTheListAsItFoundIt) {
   DrawAll(&space, 7, {}, 1000);
   DrawAll(&space, 8, {"1 + 2 = ?"}, 40);
   EXPECT_EQ(DrawAll(&space, 5, {}, 12), first);
-  ListedSpace fresh(Sums(9), &QuestionComposer::SameQuestionKey);
+  ListedSpace fresh(Sums(9), KeysOf(Sums(9)));
   EXPECT_EQ(DrawAll(&fresh, 5, {}, 12), first);
   EXPECT_NE(DrawAll(&space, 9, {}, 12), first);
 }
 
 TEST(ListedSpaceTest, EveryQuestionCanBeDrawnFirst) {
-  ListedSpace space(Sums(6), &QuestionComposer::SameQuestionKey);
+  ListedSpace space(Sums(6), KeysOf(Sums(6)));
   std::set<std::string> firsts;
   for (std::uint64_t seed = 0; seed < 2000; ++seed) {
     firsts.insert(DrawAll(&space, seed, {}, 1).at(0));
@@ -181,8 +191,8 @@ TEST(ListedSpaceTest, EveryQuestionCanBeDrawnFirst) {
   EXPECT_EQ(firsts.size(), 36u);
 }
 
-TEST(QuestionKeysTest, HoldsWhatWasAddedOnceAndGrowsPastItsCapacity) {
-  QuestionKeys keys(2);
+TEST(QuestionKeysTest, HoldsWhatWasAddedOnceInItsOrder) {
+  QuestionKeys keys;
   std::vector<std::string> added;
   for (int i = 0; i < 300; ++i) {
     added.push_back(std::to_string(i) + " * 2 = ?");
@@ -195,48 +205,39 @@ TEST(QuestionKeysTest, HoldsWhatWasAddedOnceAndGrowsPastItsCapacity) {
   }
   EXPECT_FALSE(keys.Contains("300 * 2 = ?"));
   EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.end()), added);
-}
-
-TEST(QuestionKeysTest, KeysOfOneHashStayApart) {
-  QuestionKeys keys(4);
-  EXPECT_TRUE(keys.Insert("1 + 1 = ?", 99));
-  EXPECT_TRUE(keys.Insert("2 + 2 = ?", 99));
-  EXPECT_FALSE(keys.Insert("2 + 2 = ?", 99));
-  EXPECT_TRUE(keys.Contains("1 + 1 = ?", 99));
-  EXPECT_TRUE(keys.Contains("2 + 2 = ?", 99));
-  EXPECT_FALSE(keys.Contains("3 + 3 = ?", 99));
-  EXPECT_FALSE(keys.Contains("1 + 1 = ?", 98));
-  EXPECT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys.size(), 300u);
 }
 
 TEST(QuestionKeysTest, TruncatingTakesBackTheLastKeysAndLeavesTheRest) {
-  // All keys of one hash, so that each probe runs through the others.
-  QuestionKeys keys(4);
+  QuestionKeys keys;
   for (const char* key : {"1 + 2 = ?", "5 - 3 = ?", "7 * 8 = ?", "9 / 3 = ?"}) {
-    keys.Insert(key, 7);
+    keys.Insert(key);
   }
   keys.Insert("6 + 6 = ?");
   keys.Truncate(2);
   EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.end()),
             (std::vector<std::string>{"1 + 2 = ?", "5 - 3 = ?"}));
-  EXPECT_TRUE(keys.Contains("1 + 2 = ?", 7));
-  EXPECT_TRUE(keys.Contains("5 - 3 = ?", 7));
-  EXPECT_FALSE(keys.Contains("7 * 8 = ?", 7));
+  EXPECT_TRUE(keys.Contains("1 + 2 = ?"));
+  EXPECT_TRUE(keys.Contains("5 - 3 = ?"));
+  EXPECT_FALSE(keys.Contains("7 * 8 = ?"));
   EXPECT_FALSE(keys.Contains("6 + 6 = ?"));
   // What was taken back can come again, and growing keeps it all.
-  EXPECT_TRUE(keys.Insert("7 * 8 = ?", 7));
+  EXPECT_TRUE(keys.Insert("7 * 8 = ?"));
   for (int i = 0; i < 100; ++i) keys.Insert(std::to_string(i) + " + 0 = ?");
   keys.Truncate(3);
   EXPECT_EQ(keys.size(), 3u);
   for (const char* key : {"1 + 2 = ?", "5 - 3 = ?", "7 * 8 = ?"}) {
-    EXPECT_TRUE(keys.Contains(key, 7)) << key;
+    EXPECT_TRUE(keys.Contains(key)) << key;
   }
   EXPECT_FALSE(keys.Contains("0 + 0 = ?"));
   // A copy holds the same keys and goes its own way.
   QuestionKeys copy = keys;
   copy.Insert("0 + 0 = ?");
-  EXPECT_TRUE(copy.Contains("7 * 8 = ?", 7));
+  EXPECT_TRUE(copy.Contains("7 * 8 = ?"));
   EXPECT_FALSE(keys.Contains("0 + 0 = ?"));
+  copy.Truncate(0);
+  EXPECT_TRUE(copy.empty());
+  EXPECT_TRUE(keys.Contains("1 + 2 = ?"));
 }
 
 }  // namespace

@@ -430,21 +430,31 @@ std::string Problems(const std::string& level, const RecipeSection& section,
   return oracle.Run(question);
 }
 
-std::optional<ExactValue> SpecialAngleValue(ComposedOperand::Kind kind,
-                                            long angle) {
-  using Kind = ComposedOperand::Kind;
-  if (kind == Kind::kCos) {
-    kind = Kind::kSin;
+std::optional<ExactValue> SpecialAngleValue(OperandKind kind, long angle) {
+  if (kind == OperandKind::kCos) {
+    kind = OperandKind::kSin;
     angle = 90 - angle;
   }
   auto term = [](long p, long q, long r) {
     return ExactValue::Term(mpq_class(p, q), mpz_class(r));
   };
   auto rational = [](long p, long q) { return ExactValue(mpq_class(p, q)); };
-  if (kind == Kind::kSin) {
+  // (sqrt(6) -+ sqrt(2)) / 4 for 15° and 75°; 2 -+ sqrt(3) for their tangent.
+  auto pair = [&](ExactValue first, long sign, ExactValue second) {
+    if (sign < 0) {
+      first.Subtract(second);
+    } else {
+      first.Add(second);
+    }
+    return first;
+  };
+  if (kind == OperandKind::kSin) {
     switch (angle) {
       case 0:
         return rational(0, 1);
+      case 15:
+      case 75:
+        return pair(term(1, 4, 6), angle == 15 ? -1 : 1, term(1, 4, 2));
       case 30:
         return rational(1, 2);
       case 45:
@@ -465,6 +475,9 @@ std::optional<ExactValue> SpecialAngleValue(ComposedOperand::Kind kind,
       return rational(1, 1);
     case 60:
       return term(1, 1, 3);
+    case 15:
+    case 75:
+      return pair(rational(2, 1), angle == 15 ? -1 : 1, term(1, 1, 3));
   }
   return std::nullopt;
 }
@@ -475,6 +488,24 @@ std::string ExactAnswer(const std::string& question) {
                  answer.kind == Answer::Kind::kInteger
              ? answer.exact_form
              : "";
+}
+
+std::optional<ExactValue> ExactValueOf(const std::string& question) {
+  const Answer answer = AnswerEvaluator::Evaluate(question);
+  if (answer.kind != Answer::Kind::kExact &&
+      answer.kind != Answer::Kind::kInteger) {
+    return std::nullopt;
+  }
+  ExactValue value;
+  for (const AnswerTerm& term : answer.terms) {
+    mpq_class coefficient(mpz_class(term.numerator),
+                          mpz_class(term.denominator));
+    if (term.negative) coefficient = -coefficient;
+    value.Add(term.radicand.empty()
+                  ? ExactValue(coefficient)
+                  : ExactValue::Term(coefficient, mpz_class(term.radicand)));
+  }
+  return value;
 }
 
 }  // namespace compose_oracle

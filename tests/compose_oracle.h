@@ -22,13 +22,16 @@ std::string Problems(const std::string& level, const RecipeSection& section,
 // The exact value of sin, cos or tan (`kind`) of `angle` degrees from the
 // school table, built with ExactValue; nullopt for an angle the table does
 // not hold (and for tan 90°).
-std::optional<ExactValue> SpecialAngleValue(ComposedOperand::Kind kind,
-                                            long angle);
+std::optional<ExactValue> SpecialAngleValue(OperandKind kind, long angle);
 
 // The exact answer of `question` as the answer evaluator writes answers, or
 // "" when it has none (a division by zero, tan 90°, an angle known only as
 // a decimal).
 std::string ExactAnswer(const std::string& question);
+
+// The same exact answer as a value, built from the answer evaluator's
+// terms; nullopt when there is none.
+std::optional<ExactValue> ExactValueOf(const std::string& question);
 
 }  // namespace compose_oracle
 

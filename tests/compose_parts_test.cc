@@ -179,6 +179,55 @@ TEST(ReachableValuesTest, DrawsGiveEveryQuestionOfTheAnswerAndNoOther) {
        {0, 50},
        QuestionShape({'*', '+'}, -1, -1),
        0},
+      {"differences up to the top",
+       PartsSection({1, 30}),
+       {0, 20},
+       QuestionShape({'-'}, -1, -1),
+       -1},
+      {"less a bracketed sum",
+       PartsSection({1, 16}),
+       {0, 12},
+       QuestionShape({'-', '+'}, 1, 2),
+       -1},
+      {"bracketed divisor",
+       PartsSection({1, 24},
+                    [](RecipeSection* s) {
+                      s->divisor = IntRange{2, 9};
+                    }),
+       {0, 40},
+       QuestionShape({'/', '-'}, 1, 2),
+       -1},
+      {"product over a bracketed divisor",
+       PartsSection({1, 12},
+                    [](RecipeSection* s) {
+                      s->divisor = IntRange{2, 9};
+                    }),
+       {0, 40},
+       QuestionShape({'*', '/', '-'}, 2, 3),
+       -1},
+      {"two products summed",
+       PartsSection({1, 6}),
+       {0, 30},
+       QuestionShape({'*', '+', '*'}, -1, -1),
+       -1},
+      {"squares and roots below zero",
+       PartsSection({1, 3},
+                    [](RecipeSection* s) {
+                      s->squares = true;
+                      s->roots = RootRule::kPerfect;
+                    }),
+       {-12, 12},
+       QuestionShape({'-', '*'}, 0, 1),
+       -1},
+      {"box of a divisor",
+       PartsSection({0, 24},
+                    [](RecipeSection* s) {
+                      s->trivial = true;
+                      s->divisor = IntRange{1, 6};
+                    }),
+       {0, 24},
+       QuestionShape({'/', '+'}, -1, -1),
+       1},
   };
   for (const CoverCase& c : cases) {
     const ShapeDraws draws(c.section, c.results, c.shape, c.box);
@@ -200,6 +249,14 @@ TEST(ReachableValuesTest, DrawsGiveEveryQuestionOfTheAnswerAndNoOther) {
     }
     EXPECT_GT(questions, 30) << c.name;
   }
+}
+
+// A shape no question of which obeys the rules reaches no value, so it is
+// never drawn.
+TEST(ReachableValuesTest, ImpossibleShapesReachNothing) {
+  const ShapeDraws impossible(PartsSection({50, 60}), {0, 20},
+                              QuestionShape({'+'}, -1, -1));
+  EXPECT_TRUE(impossible.values().answers().empty());
 }
 
 // What earlier draws worked out changes no later draw: a fresh shape and one
@@ -597,16 +654,15 @@ TEST(QuestionCheckerTest, EveryOperandHasItsExactValue) {
   }
   for (long angle = 0; angle <= 90; ++angle) {
     const std::string degrees = "(" + std::to_string(angle) + "°)";
-    using Kind = ComposedOperand::Kind;
     const std::optional<ExactValue> sin =
-        compose_oracle::SpecialAngleValue(Kind::kSin, angle);
+        compose_oracle::SpecialAngleValue(OperandKind::kSin, angle);
     const std::optional<ExactValue> cos =
-        compose_oracle::SpecialAngleValue(Kind::kCos, angle);
+        compose_oracle::SpecialAngleValue(OperandKind::kCos, angle);
     cases.push_back({"sin" + degrees, sin ? plus_one(sin->Clone()) : "", ""});
     cases.push_back({"cos" + degrees, cos ? plus_one(cos->Clone()) : "", ""});
     if (angle == 90) continue;
     const std::optional<ExactValue> tan =
-        compose_oracle::SpecialAngleValue(Kind::kTan, angle);
+        compose_oracle::SpecialAngleValue(OperandKind::kTan, angle);
     cases.push_back({"tan" + degrees, tan ? plus_one(tan->Clone()) : "", ""});
   }
   for (const Case& c : cases) {
@@ -820,19 +876,20 @@ namespace {
 // Numbers are written as std::to_string writes them, across the quick
 // writer's range and past both its ends; the other kinds keep their forms.
 TEST(ComposedOperandTest, TextsOfNumbersAndOtherKinds) {
-  using Kind = ComposedOperand::Kind;
   for (long n = -120; n <= 100120; ++n) {
-    ASSERT_EQ((ComposedOperand{Kind::kNumber, n}).Text(), std::to_string(n));
+    ASSERT_EQ((ComposedOperand{OperandKind::kNumber, n}).Text(),
+              std::to_string(n));
   }
   for (long n : {999999L, 1234567L, -100000L}) {
-    EXPECT_EQ((ComposedOperand{Kind::kNumber, n}).Text(), std::to_string(n));
+    EXPECT_EQ((ComposedOperand{OperandKind::kNumber, n}).Text(),
+              std::to_string(n));
   }
-  EXPECT_EQ((ComposedOperand{Kind::kSquare, 12}).Text(), "12^2");
-  EXPECT_EQ((ComposedOperand{Kind::kRoot, 49}).Text(), "sqrt(49)");
-  EXPECT_EQ((ComposedOperand{Kind::kSin, 30}).Text(), "sin(30°)");
-  EXPECT_EQ((ComposedOperand{Kind::kCos, 0}).Text(), "cos(0°)");
-  EXPECT_EQ((ComposedOperand{Kind::kTan, 45}).Text(), "tan(45°)");
-  EXPECT_EQ((ComposedOperand{Kind::kBox, 0}).Text(), "□");
+  EXPECT_EQ((ComposedOperand{OperandKind::kSquare, 12}).Text(), "12^2");
+  EXPECT_EQ((ComposedOperand{OperandKind::kRoot, 49}).Text(), "sqrt(49)");
+  EXPECT_EQ((ComposedOperand{OperandKind::kSin, 30}).Text(), "sin(30°)");
+  EXPECT_EQ((ComposedOperand{OperandKind::kCos, 0}).Text(), "cos(0°)");
+  EXPECT_EQ((ComposedOperand{OperandKind::kTan, 45}).Text(), "tan(45°)");
+  EXPECT_EQ((ComposedOperand{OperandKind::kBox, 0}).Text(), "□");
 }
 
 }  // namespace

@@ -24,8 +24,6 @@
 
 namespace {
 
-using Kind = ComposedOperand::Kind;
-
 // An expression: a leaf operand, or op applied to two subexpressions.
 struct Expr {
   char op = 0;
@@ -34,7 +32,7 @@ struct Expr {
   std::unique_ptr<Expr> right;
 };
 
-std::unique_ptr<Expr> Leaf(Kind kind, long n) {
+std::unique_ptr<Expr> Leaf(OperandKind kind, long n) {
   auto e = std::make_unique<Expr>();
   e->operand = {kind, n};
   return e;
@@ -50,7 +48,8 @@ std::unique_ptr<Expr> Op(char op, std::unique_ptr<Expr> a,
 }
 
 // ((a op b) op c) op ... over the leaves, left to right.
-std::unique_ptr<Expr> Chain(char op, Kind kind, std::vector<long> leaves) {
+std::unique_ptr<Expr> Chain(char op, OperandKind kind,
+                            std::vector<long> leaves) {
   std::unique_ptr<Expr> e = Leaf(kind, leaves[0]);
   for (std::size_t i = 1; i < leaves.size(); ++i) {
     e = Op(op, std::move(e), Leaf(kind, leaves[i]));
@@ -69,11 +68,11 @@ std::optional<ExactValue> ExactOf(const Expr& e, bool* zero_divisor) {
   if (e.op == 0) {
     const ComposedOperand& o = e.operand;
     switch (o.kind) {
-      case Kind::kNumber:
+      case OperandKind::kNumber:
         return ExactValue(mpq_class(o.n));
-      case Kind::kSquare:
+      case OperandKind::kSquare:
         return ExactValue(mpq_class(o.n * o.n));
-      case Kind::kRoot:
+      case OperandKind::kRoot:
         return ExactValue::Root(static_cast<std::uint32_t>(o.n));
       default:
         return compose_oracle::SpecialAngleValue(o.kind, o.n);
@@ -140,33 +139,16 @@ bool ExpectAgrees(const Expr& e) {
   if (!valued || zero_divisor) return false;
   SCOPED_TRACE(Text(e));
   EXPECT_EQ(mixed.exact(), exact.has_value());
-  WordRootSum words;
   if (!exact) {
     EXPECT_EQ(mixed.ExactText(), "");
-    EXPECT_TRUE(mixed.ExactTextIs(""));
-    EXPECT_FALSE(mixed.ExactTextIs("0"));
     EXPECT_EQ(mixed.Whole(), std::nullopt);
-    EXPECT_FALSE(mixed.InWords(&words));
-    EXPECT_FALSE(mixed.Equals(WordRootSum::Rational(0, 1)));
     return true;
   }
   const std::string form = exact->ExactForm();
   EXPECT_EQ(mixed.ExactText(), form);
-  EXPECT_TRUE(mixed.ExactTextIs(form));
-  EXPECT_FALSE(mixed.ExactTextIs(form + "0"));
-  EXPECT_FALSE(mixed.ExactTextIs(form.substr(0, form.size() - 1)));
-  // Its words, where it is held in them, write its text, and it is they
-  // and not the value one more.
-  if (mixed.InWords(&words)) {
-    std::string text;
-    words.AppendExactForm(&text);
-    EXPECT_EQ(text, form);
-    EXPECT_TRUE(mixed.Equals(words));
-    WordRootSum more;
-    if (WordRootSum::Add(words, WordRootSum::Rational(1, 1), false, &more)) {
-      EXPECT_FALSE(mixed.Equals(more));
-    }
-  }
+  std::string appended = "x";
+  mixed.AppendExactText(&appended);
+  EXPECT_EQ(appended, "x" + form);
   EXPECT_EQ(mixed.NearlyZero(), exact->IsZero());
   EXPECT_EQ(mixed.Whole(), WholeOf(*exact));
   EXPECT_EQ(mixed.NearlyOne(), exact->IsInteger() && exact->rational() == 1);
@@ -204,25 +186,26 @@ class RandomExpressions {
     static constexpr long kAngles[] = {0, 30, 45, 60, 90};
     switch (Pick(0, 9)) {
       case 0:
-        return ::Leaf(Kind::kNumber, Pick(0, 10000));
+        return ::Leaf(OperandKind::kNumber, Pick(0, 10000));
       case 1:
       case 2:
-        return ::Leaf(Kind::kNumber, Pick(0, 12));
+        return ::Leaf(OperandKind::kNumber, Pick(0, 12));
       case 3:
-        return ::Leaf(Kind::kSquare, Pick(1, 20));
+        return ::Leaf(OperandKind::kSquare, Pick(1, 20));
       case 4:
       case 5:
       case 6:
-        return ::Leaf(Kind::kRoot, Pick(0, 400));
+        return ::Leaf(OperandKind::kRoot, Pick(0, 400));
       case 7: {
-        const Kind kind = Pick(0, 1) == 0 ? Kind::kSin : Kind::kCos;
+        const OperandKind kind =
+            Pick(0, 1) == 0 ? OperandKind::kSin : OperandKind::kCos;
         return ::Leaf(kind, kAngles[Pick(0, 4)]);
       }
       case 8:
-        return ::Leaf(Kind::kTan, kAngles[Pick(0, 3)]);
+        return ::Leaf(OperandKind::kTan, kAngles[Pick(0, 3)]);
     }
     // An angle off the table: its value is known only as a decimal.
-    return ::Leaf(Kind::kSin, Pick(1, 89));
+    return ::Leaf(OperandKind::kSin, Pick(1, 89));
   }
 
   std::mt19937_64 random_;
@@ -264,41 +247,45 @@ TEST(MixedValueTest, EqualityOfDifferentValuesAgreesWithExactValue) {
 // them afterwards.
 TEST(MixedValueTest, ValuesBeyondTheWordsStayExact) {
   auto big = [] {
-    return Chain('*', Kind::kNumber, {10000, 9999, 9998, 9997, 9996});
+    return Chain('*', OperandKind::kNumber, {10000, 9999, 9998, 9997, 9996});
   };
   auto roots = [](std::vector<long> radicands) {
-    return Chain('+', Kind::kRoot, std::move(radicands));
+    return Chain('+', OperandKind::kRoot, std::move(radicands));
   };
   std::vector<std::unique_ptr<Expr>> cases;
   cases.push_back(big());
   cases.push_back(Op('-', big(), big()));  // back to zero from beyond
-  cases.push_back(Op('/', big(), Chain('*', Kind::kNumber, {9999, 9998})));
-  cases.push_back(Chain('/', Kind::kNumber, {1, 9973, 9967, 9949, 9941, 9931}));
-  cases.push_back(Op('*', Chain('/', Kind::kNumber, {1, 9973, 9967, 9949}),
-                     Chain('*', Kind::kNumber, {9973, 9967, 9949})));
+  cases.push_back(
+      Op('/', big(), Chain('*', OperandKind::kNumber, {9999, 9998})));
+  cases.push_back(
+      Chain('/', OperandKind::kNumber, {1, 9973, 9967, 9949, 9941, 9931}));
+  cases.push_back(Op('*',
+                     Chain('/', OperandKind::kNumber, {1, 9973, 9967, 9949}),
+                     Chain('*', OperandKind::kNumber, {9973, 9967, 9949})));
   cases.push_back(roots({2, 3, 5, 7, 11}));
   cases.push_back(Op('-', roots({2, 3, 5, 7, 11}), roots({2, 3, 5, 7})));
   cases.push_back(Op('*', roots({2, 3, 5}), roots({7, 11})));
   cases.push_back(Op('*', roots({2, 3, 5}), roots({2, 3, 5})));
-  cases.push_back(Chain('*', Kind::kRoot, {399, 398, 397, 391, 389}));
+  cases.push_back(Chain('*', OperandKind::kRoot, {399, 398, 397, 391, 389}));
   // A radicand past 2^64: the product of eight primes near 400.
   cases.push_back(
-      Chain('*', Kind::kRoot, {397, 389, 383, 379, 373, 367, 359, 353}));
-  cases.push_back(Op('/', Leaf(Kind::kNumber, 1),
-                     Op('+', Leaf(Kind::kNumber, 1), Leaf(Kind::kRoot, 2))));
+      Chain('*', OperandKind::kRoot, {397, 389, 383, 379, 373, 367, 359, 353}));
+  cases.push_back(
+      Op('/', Leaf(OperandKind::kNumber, 1),
+         Op('+', Leaf(OperandKind::kNumber, 1), Leaf(OperandKind::kRoot, 2))));
   cases.push_back(Op('/', roots({2, 3}), roots({5, 7})));
-  cases.push_back(Op('/', Leaf(Kind::kRoot, 6), roots({2, 3, 5})));
-  cases.push_back(Op('+', Op('*', big(), Leaf(Kind::kRoot, 3)),
-                     Leaf(Kind::kSin, 17)));  // then inexact
+  cases.push_back(Op('/', Leaf(OperandKind::kRoot, 6), roots({2, 3, 5})));
+  cases.push_back(Op('+', Op('*', big(), Leaf(OperandKind::kRoot, 3)),
+                     Leaf(OperandKind::kSin, 17)));  // then inexact
   for (const auto& e : cases) EXPECT_TRUE(ExpectAgrees(*e));
 }
 
-// A value held beyond the words is still equal to the words of its value,
-// and to no others: a quotient, a difference and a root whose products went
+// A value held beyond the words still writes the exact form of its value,
+// and of no other: a quotient, a difference and a root whose products went
 // past 2^63 on the way.
 TEST(MixedValueTest, ValuesBeyondTheWordsAreTheirWords) {
   auto big = [] {
-    return Chain('*', Kind::kNumber, {10000, 9999, 9998, 9997, 9996});
+    return Chain('*', OperandKind::kNumber, {10000, 9999, 9998, 9997, 9996});
   };
   WordRootSum sqrt3;
   ASSERT_TRUE(WordRootSum::Root(3, 1, 1, &sqrt3));
@@ -310,21 +297,24 @@ TEST(MixedValueTest, ValuesBeyondTheWordsAreTheirWords) {
     WordRootSum wrong;
   };
   std::vector<Case> cases;
-  cases.push_back({Op('/', big(), Chain('*', Kind::kNumber, {9999, 9998})),
-                   WordRootSum::Rational(999'300'120'000, 1),
-                   WordRootSum::Rational(999'300'120'001, 1)});
+  cases.push_back(
+      {Op('/', big(), Chain('*', OperandKind::kNumber, {9999, 9998})),
+       WordRootSum::Rational(999'300'120'000, 1),
+       WordRootSum::Rational(999'300'120'001, 1)});
   cases.push_back({Op('-', big(), big()), WordRootSum::Rational(0, 1),
                    WordRootSum::Rational(1, 1)});
-  cases.push_back({Op('/', Op('*', big(), Leaf(Kind::kRoot, 3)), big()), sqrt3,
-                   three_sqrt3});
+  cases.push_back({Op('/', Op('*', big(), Leaf(OperandKind::kRoot, 3)), big()),
+                   sqrt3, three_sqrt3});
   for (const Case& c : cases) {
     SCOPED_TRACE(Text(*c.e));
     MixedValue value;
     ASSERT_TRUE(MixedOf(*c.e, false, &value));
-    WordRootSum words;
-    EXPECT_FALSE(value.InWords(&words));  // held as an ExactValue
-    EXPECT_TRUE(value.Equals(c.right));
-    EXPECT_FALSE(value.Equals(c.wrong));
+    std::string right;
+    c.right.AppendExactForm(&right);
+    std::string wrong;
+    c.wrong.AppendExactForm(&wrong);
+    EXPECT_EQ(value.ExactText(), right);
+    EXPECT_NE(value.ExactText(), wrong);
   }
 }
 
@@ -333,11 +323,11 @@ TEST(MixedValueTest, ValuesBeyondTheWordsAreTheirWords) {
 // values are small: a value near another within 1e-9 of its size counts as
 // equal to it.)
 TEST(MixedValueTest, InexactValuesMeetExactOnes) {
-  const MixedValue angle = MixedValue::Of({Kind::kSin, 17});
+  const MixedValue angle = MixedValue::Of({OperandKind::kSin, 17});
   auto join = [](char op, const MixedValue& a, const MixedValue& b) {
     return MixedValue::Join(op, a, b);
   };
-  auto root = [](long n) { return MixedValue::Of({Kind::kRoot, n}); };
+  auto root = [](long n) { return MixedValue::Of({OperandKind::kRoot, n}); };
   auto sum = [&](std::vector<long> radicands) {
     MixedValue value = root(radicands[0]);
     for (std::size_t i = 1; i < radicands.size(); ++i) {
@@ -359,7 +349,7 @@ TEST(MixedValueTest, InexactValuesMeetExactOnes) {
     EXPECT_TRUE(MixedValue::NearlyEqual(join('-', plus, angle), value));
     EXPECT_TRUE(MixedValue::NearlyEqual(value, join('-', plus, angle)));
     EXPECT_TRUE(join('-', join('-', plus, value), angle).NearlyZero());
-    EXPECT_TRUE(join('/', join('*', value, angle), angle).ExactTextIs(""));
+    EXPECT_EQ(join('/', join('*', value, angle), angle).ExactText(), "");
     EXPECT_TRUE(MixedValue::NearlyEqual(
         join('/', join('*', value, angle), angle), value));
     EXPECT_TRUE(join('/', join('*', value, angle), join('*', angle, value))
@@ -369,9 +359,9 @@ TEST(MixedValueTest, InexactValuesMeetExactOnes) {
 
 TEST(MixedValueTest, LargeRadicandsAreSimplified) {
   for (long n : {1000L, 1024L, 4096L, 999999L, 998001L, 720720L}) {
-    EXPECT_TRUE(ExpectAgrees(*Leaf(Kind::kRoot, n))) << n;
-    EXPECT_TRUE(
-        ExpectAgrees(*Op('*', Leaf(Kind::kRoot, n), Leaf(Kind::kRoot, n - 1))))
+    EXPECT_TRUE(ExpectAgrees(*Leaf(OperandKind::kRoot, n))) << n;
+    EXPECT_TRUE(ExpectAgrees(
+        *Op('*', Leaf(OperandKind::kRoot, n), Leaf(OperandKind::kRoot, n - 1))))
         << n;
   }
 }
@@ -408,6 +398,13 @@ TEST(WordRootSumTest, WritesTheExactForm) {
       {sum(Root(5, -1), Root(2, -3, 7)), "[-3√2/7 - √5"},
       {WordRootSum::Rational(std::numeric_limits<std::int64_t>::min() + 1, 1),
        "[-9223372036854775807"},
+      {sum(WordRootSum::Rational(1, 2), Root(2, -3, 2)), "[1/2 - 3√2/2"},
+      {Root(6), "[√6"},
+      {Root(3, -1), "[-√3"},
+      {sum(WordRootSum::Rational(-3, 1), Root(3, 3)), "[-3 + 3√3"},
+      {sum(sum(sum(WordRootSum::Rational(5, 1), Root(2)), Root(3, -1)),
+           Root(6, 7, 9)),
+       "[5 + √2 - √3 + 7√6/9"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Form(c.value), c.text);

@@ -21,10 +21,8 @@ ShapeDraws::ShapeDraws(const RecipeSection& section, IntRange results,
       box_(box) {}
 
 std::string ShapeDraws::Text(std::vector<ComposedOperand> operands) const {
-  if (box_ >= 0) operands[box_].kind = ComposedOperand::Kind::kBox;
-  std::string text;
-  shape_.AppendTo(operands, &text);
-  return text;
+  if (box_ >= 0) operands[box_].kind = OperandKind::kBox;
+  return shape_.Write(operands);
 }
 
 std::set<std::string> ShapeDraws::Space(long answer) const {

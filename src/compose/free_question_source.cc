@@ -1,10 +1,9 @@
 #include "compose/free_question_source.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 
 #include "compose/mixed_value.h"
+#include "compose/trivial_steps.h"
 
 namespace {
 
@@ -33,18 +32,17 @@ FreeQuestionSource::FreeQuestionSource(const RecipeSection& section)
 
 FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
     const std::vector<ComposedOperand>& operands) {
-  using Kind = ComposedOperand::Kind;
   Groups groups(4);
   for (const ComposedOperand& operand : operands) {
-    const int group = operand.kind == Kind::kNumber   ? 0
-                      : operand.kind == Kind::kSquare ? 1
-                      : operand.kind == Kind::kRoot   ? 2
-                                                      : 3;
+    const int group = operand.kind == OperandKind::kNumber   ? 0
+                      : operand.kind == OperandKind::kSquare ? 1
+                      : operand.kind == OperandKind::kRoot   ? 2
+                                                             : 3;
     Entry& entry = groups[group].emplace_back();
     entry.operand = operand;
-    entry.size = static_cast<int>(operand.Write(entry.text) - entry.text);
+    entry.text = operand.Text();
     entry.value.SetOf(operand);
-    entry.special = operand.kind != Kind::kNumber;
+    entry.special = operand.kind != OperandKind::kNumber;
   }
   std::erase_if(groups, [](const auto& group) { return group.empty(); });
   return groups;
@@ -54,49 +52,6 @@ bool FreeQuestionSource::Special(const QuestionShape& shape,
                                  const Drawn& operands, int node) {
   const QuestionShape::Node& n = shape.nodes()[node];
   return n.op == 0 && operands[n.leaf]->special;
-}
-
-void FreeQuestionSource::WriteText(const QuestionShape& shape,
-                                   const Drawn& operands, std::string* text) {
-  constexpr int kRoom = 256;
-  const int count = shape.operand_count();
-  // Each operand, with its blanks, operator and brackets, takes at most
-  // kMaxText + 5 bytes, and the end " = ?" and a whole last copy fit.
-  if (count * (ComposedOperand::kMaxText + 5) + 4 > kRoom) {
-    text->clear();
-    WriteLong(shape, operands, text);
-    return;
-  }
-  char room[kRoom];
-  char* out = room;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0) {
-      *out++ = ' ';
-      *out++ = shape.ops()[i - 1];
-      *out++ = ' ';
-    }
-    if (i == shape.open()) *out++ = '(';
-    const Entry& entry = *operands[i];
-    std::memcpy(out, entry.text, ComposedOperand::kMaxText);
-    out += entry.size;
-    if (i == shape.close()) *out++ = ')';
-  }
-  std::memcpy(out, " = ?", 4);
-  text->assign(room, out + 4 - room);
-}
-
-void FreeQuestionSource::WriteLong(const QuestionShape& shape,
-                                   const Drawn& operands, std::string* text) {
-  for (int i = 0; i < shape.operand_count(); ++i) {
-    if (i > 0) {
-      const char op[] = {' ', shape.ops()[i - 1], ' '};
-      text->append(op, sizeof op);
-    }
-    if (i == shape.open()) text->push_back('(');
-    text->append(operands[i]->text, operands[i]->size);
-    if (i == shape.close()) text->push_back(')');
-  }
-  text->append(" = ?", 4);
 }
 
 bool FreeQuestionSource::Accept(const QuestionShape& shape,
@@ -114,9 +69,15 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     const MixedValue& a = *node_values_[n.left];
     const MixedValue& b = *node_values_[n.right];
     if (n.op == '/' && b.NearlyZero()) return false;
+    // Equal sides are looked for only where they make a step trivial.
+    const bool same =
+        TrivialSteps::Of(n.op).same_sides && MixedValue::NearlyEqual(a, b);
     if (!section_.trivial &&
-        MixedValue::Trivial(n.op, a, b, Special(shape, operands, n.left),
-                            Special(shape, operands, n.right))) {
+        TrivialSteps::IsTrivial(
+            n.op,
+            {a.NearlyZero(), a.NearlyOne(), Special(shape, operands, n.left)},
+            {b.NearlyZero(), b.NearlyOne(), Special(shape, operands, n.right)},
+            same)) {
       return false;
     }
     if (n.op == '/' && section_.divisor && !b.WholeIn(*section_.divisor)) {
@@ -125,11 +86,14 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     values_[node].SetJoin(n.op, a, b);
     node_values_[node] = &values_[node];
   }
-  WriteText(shape, operands, &question->text);
+  question->text.clear();
+  shape.AppendLeftSide(
+      [&](int i, std::string* text) { text->append(operands[i]->text); },
+      &question->text);
+  question->text.append(" = ?");
   question->answer.clear();
   const MixedValue& value = *node_values_[shape.root()];
-  question->in_words = value.InWords(&question->words);
-  if (!question->in_words) value.AppendExactText(&question->answer);
+  value.AppendExactText(&question->answer);
   return true;
 }
 

@@ -21,8 +21,6 @@
 // but the question's own texts.
 class FreeQuestionSource : public QuestionSource {
  public:
-  // An exact answer held in words is handed over as ComposedQuestion::words,
-  // one beyond them as text.
   explicit FreeQuestionSource(const RecipeSection& section);
 
   bool Feasible() override;
@@ -32,12 +30,9 @@ class FreeQuestionSource : public QuestionSource {
 
  private:
   // One operand a place may hold, with its text and value worked out once.
-  // The text is kept in room of its full size, so that it is copied whole
-  // with no regard to its length.
   struct Entry {
     ComposedOperand operand;
-    char text[ComposedOperand::kMaxText];
-    int size;  // of the text
+    std::string text;
     MixedValue value;
     bool special;  // a root, square or angle
   };
@@ -49,16 +44,6 @@ class FreeQuestionSource : public QuestionSource {
   // True when node `node` of `shape` is a single root, square or angle.
   static bool Special(const QuestionShape& shape, const Drawn& operands,
                       int node);
-  // Stores in *text the question of `operands` in shape `shape`: the
-  // operand texts joined by " op ", with "(" directly before operand
-  // `open` and ")" directly after operand `close`, then " = ?". Written in
-  // a room of its own first, where each operand is copied whole.
-  static void WriteText(const QuestionShape& shape, const Drawn& operands,
-                        std::string* text);
-  // Appends the same text piece by piece, for a question too long for the
-  // room.
-  static void WriteLong(const QuestionShape& shape, const Drawn& operands,
-                        std::string* text);
   // True, with the question in *question, when `operands` in shape `shape`
   // obey the rules.
   bool Accept(const QuestionShape& shape, const Drawn& operands,

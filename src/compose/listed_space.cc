@@ -4,19 +4,13 @@
 #include <unordered_map>
 #include <utility>
 
-#include "compose/question_keys.h"
-
 ListedSpace::ListedSpace(std::vector<ComposedQuestion> questions,
-                         std::string (*key_of)(std::string_view))
-    : questions_(std::move(questions)) {
+                         std::vector<std::string> keys)
+    : questions_(std::move(questions)), keys_(std::move(keys)) {
   std::unordered_map<std::string, int> ids;
-  keys_.reserve(questions_.size());
-  for (const ComposedQuestion& question : questions_) {
-    keys_.push_back(key_of(question.text));
-    hashes_.push_back(QuestionKeys::HashOf(keys_.back()));
+  for (const std::string& key : keys_) {
     key_ids_.push_back(
-        ids.try_emplace(keys_.back(), static_cast<int>(ids.size()))
-            .first->second);
+        ids.try_emplace(key, static_cast<int>(ids.size())).first->second);
   }
   order_.resize(questions_.size());
   std::iota(order_.begin(), order_.end(), 0);

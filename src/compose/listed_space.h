@@ -1,11 +1,10 @@
 #ifndef COMPOSE_LISTED_SPACE_H_
 #define COMPOSE_LISTED_SPACE_H_
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "compose/question_composer.h"
+#include "compose/question_keys.h"
 #include "compose/question_source.h"
 #include "compose/recipe_random.h"
 
@@ -18,16 +17,15 @@
 // the list's own scratch and leaves it as it found it.
 class ListedSpace {
  public:
-  // `questions`: the whole list; `key_of` gives each one's key.
+  // `questions`: the whole list; `keys`: the key of each.
   ListedSpace(std::vector<ComposedQuestion> questions,
-              std::string (*key_of)(std::string_view));
+              std::vector<std::string> keys);
 
   std::size_t size() const { return questions_.size(); }
   const ComposedQuestion& question(int index) const {
     return questions_[index];
   }
   const std::string& key(int index) const { return keys_[index]; }
-  std::uint64_t hash(int index) const { return hashes_[index]; }
 
   // Visits the listed questions in an order drawn from *random (a partial
   // Fisher-Yates shuffle, undone before returning), skipping every one
@@ -35,8 +33,7 @@ class ListedSpace {
   // keep(index) for the others until it returns false. What is visited
   // depends on *random and `taken` alone. Returns the number of calls.
   template <typename Keep>
-  int Draw(RecipeRandom* random, const QuestionComposer::TakenKeys& taken,
-           Keep keep);
+  int Draw(RecipeRandom* random, const QuestionKeys& taken, Keep keep);
 
  private:
   ListedSpace(const ListedSpace&) = delete;
@@ -44,7 +41,6 @@ class ListedSpace {
 
   std::vector<ComposedQuestion> questions_;
   std::vector<std::string> keys_;
-  std::vector<std::uint64_t> hashes_;
   std::vector<int> key_ids_;  // per question, dense from 0
   // Scratch of a run: the shuffled order, the swaps to undo, the key
   // numbers met (all false between runs).
@@ -54,8 +50,8 @@ class ListedSpace {
 };
 
 template <typename Keep>
-int ListedSpace::Draw(RecipeRandom* random,
-                      const QuestionComposer::TakenKeys& taken, Keep keep) {
+int ListedSpace::Draw(RecipeRandom* random, const QuestionKeys& taken,
+                      Keep keep) {
   const int n = static_cast<int>(questions_.size());
   int kept = 0;
   int next = 0;
@@ -67,9 +63,7 @@ int ListedSpace::Draw(RecipeRandom* random,
     const int index = order_[next];
     if (met_[key_ids_[index]]) continue;
     met_[key_ids_[index]] = true;
-    if (!taken.empty() && taken.Contains(keys_[index], hashes_[index])) {
-      continue;
-    }
+    if (taken.Contains(keys_[index])) continue;
     ++kept;
     more = keep(index);
   }

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "compose/trivial_steps.h"
+
 namespace {
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
-constexpr long double kNear = 1e-9L;
+constexpr long double kNear = TrivialSteps::kNear;
 
 }  // namespace
 
@@ -33,10 +35,23 @@ void MixedValue::SetRoot(long radicand, long numerator, long denominator) {
   }
 }
 
+void MixedValue::SetRootPair(long first, char op, long second,
+                             long denominator) {
+  MixedValue a;
+  MixedValue b;
+  a.SetRoot(first, 1, denominator);
+  b.SetRoot(second, 1, denominator);
+  SetJoin(op, a, b);
+}
+
 void MixedValue::SetSine(long angle) {
   switch (angle) {
     case 0:
       return SetRational(0, 1);
+    case 15:
+      return SetRootPair(6, '-', 2, 4);
+    case 75:
+      return SetRootPair(6, '+', 2, 4);
     case 30:
       return SetRational(1, 2);
     case 45:
@@ -55,6 +70,14 @@ void MixedValue::SetTangent(long angle) {
   switch (angle) {
     case 0:
       return SetRational(0, 1);
+    case 15:
+    case 75: {
+      MixedValue two;
+      MixedValue root;
+      two.SetRational(2, 1);
+      root.SetRoot(3, 1, 1);
+      return SetJoin(angle == 15 ? '-' : '+', two, root);
+    }
     case 30:
       return SetRoot(3, 1, 3);
     case 45:
@@ -80,20 +103,20 @@ MixedValue MixedValue::Of(const ComposedOperand& operand) {
 }
 
 void MixedValue::SetOf(const ComposedOperand& operand) {
-  using Kind = ComposedOperand::Kind;
   switch (operand.kind) {
-    case Kind::kNumber:
-    case Kind::kBox:
+    case OperandKind::kNumber:
+    case OperandKind::kBox:
+    case OperandKind::kBracket:
       return SetRational(operand.n, 1);
-    case Kind::kSquare:
+    case OperandKind::kSquare:
       return SetRational(operand.n * operand.n, 1);
-    case Kind::kRoot:
+    case OperandKind::kRoot:
       return SetRoot(operand.n, 1, 1);
-    case Kind::kSin:
+    case OperandKind::kSin:
       return SetSine(operand.n);
-    case Kind::kCos:
+    case OperandKind::kCos:
       return SetSine(90 - operand.n);
-    case Kind::kTan:
+    case OperandKind::kTan:
       return SetTangent(operand.n);
   }
   SetRational(0, 1);
@@ -192,31 +215,6 @@ bool MixedValue::NearlyZeroApart() const {
   return wide_->IsZero();
 }
 
-bool MixedValue::Trivial(char op, const MixedValue& a, const MixedValue& b,
-                         bool a_special, bool b_special) {
-  // Each test is made only where the step asks it; a root, square or angle
-  // never counts as the zero, the one or the same.
-  auto zero = [](const MixedValue& v, bool special) {
-    return !special && v.NearlyZero();
-  };
-  auto one = [](const MixedValue& v, bool special) {
-    return !special && v.NearlyOne();
-  };
-  auto same = [&] { return !a_special && !b_special && NearlyEqual(a, b); };
-  switch (op) {
-    case '+':
-      return zero(a, a_special) || zero(b, b_special);
-    case '-':
-      return zero(b, b_special) || same();
-    case '*':
-      return zero(a, a_special) || zero(b, b_special) || one(a, a_special) ||
-             one(b, b_special);
-    case '/':
-      return one(b, b_special) || same() || zero(a, a_special);
-  }
-  return false;
-}
-
 std::optional<long> MixedValue::Whole() const {
   if (!exact_) return std::nullopt;
   if (!wide_) {
@@ -247,27 +245,4 @@ void MixedValue::AppendExactText(std::string* text) const {
   } else {
     word_.AppendExactForm(text);
   }
-}
-
-bool MixedValue::InWords(WordRootSum* words) const {
-  if (!exact_ || wide_) return false;
-  *words = word_;
-  return true;
-}
-
-bool MixedValue::Equals(const WordRootSum& words) const {
-  if (!exact_) return false;
-  // Words hold each value in one form only, as ExactValue does its text.
-  if (!wide_) return word_ == words;
-  char form[WordRootSum::kMaxFormBytes];
-  const char* end = words.WriteExactForm(form);
-  return wide_->ExactForm() == std::string_view(form, end - form);
-}
-
-bool MixedValue::ExactTextIs(std::string_view text) const {
-  if (!exact_) return text.empty();
-  if (wide_) return wide_->ExactForm() == text;
-  char form[WordRootSum::kMaxFormBytes];
-  const char* end = word_.WriteExactForm(form);
-  return std::string_view(form, end - form) == text;
 }

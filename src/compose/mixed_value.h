@@ -14,8 +14,9 @@
 // The value of a part of a composed question: exact unless it involves the
 // sine, cosine or tangent of an angle other than 0°, 30°, 45°, 60° and 90°,
 // and always as a long double approximation beside. Tests of an inexact
-// value against 0, 1 or another value count it as equal when within 1e-9,
-// so that a rule that forbids the value errs on the safe side.
+// value against 0, 1 or another value count it as equal when within
+// TrivialSteps::kNear, so that a rule that forbids the value errs on the
+// safe side.
 //
 // An exact value is held in machine words (a WordRootSum, no allocation)
 // while it fits them; a value that overflows them, needs more root terms,
@@ -54,11 +55,6 @@ class MixedValue {
     }
     JoinApart(op, a, b);
   }
-  // True when `op` joining a and b is a trivial step: + 0, - 0, * 0, * 1,
-  // / 1, a - a, a / a, 0 / a, where a side that is a single root, square or
-  // angle (`a_special`, `b_special`) is never the trivial part.
-  static bool Trivial(char op, const MixedValue& a, const MixedValue& b,
-                      bool a_special, bool b_special);
   static bool NearlyEqual(const MixedValue& a, const MixedValue& b);
 
   bool exact() const { return exact_; }
@@ -80,22 +76,17 @@ class MixedValue {
   std::string ExactText() const;
   // Appends ExactText() to *text.
   void AppendExactText(std::string* text) const;
-  // True when ExactText() is `text`, told without making a string while
-  // the value is held in words.
-  bool ExactTextIs(std::string_view text) const;
-  // True when the value is exact and held in words; stores them in *words.
-  bool InWords(WordRootSum* words) const;
-  // True when the value is exact and equal to `words`.
-  bool Equals(const WordRootSum& words) const;
 
  private:
   MixedValue(const MixedValue&) = delete;
   MixedValue& operator=(const MixedValue&) = delete;
 
   // *this = numerator / denominator, (numerator / denominator) *
-  // sqrt(radicand), sin `angle`°, tan `angle`°.
+  // sqrt(radicand), (sqrt(first) op sqrt(second)) / denominator, sin
+  // `angle`°, tan `angle`° (exact for the multiples of 15° up to 90°).
   void SetRational(long numerator, long denominator);
   void SetRoot(long radicand, long numerator, long denominator);
+  void SetRootPair(long first, char op, long second, long denominator);
   void SetSine(long angle);
   void SetTangent(long angle);
   // word_ = a op b in words; false when it does not fit (word_ is then

@@ -11,19 +11,13 @@
 // "5^2", a root "sqrt(49)", "sin(30°)", "cos(30°)", "tan(30°)", or the box
 // "□" of an unknown.
 struct ComposedOperand {
-  enum class Kind { kNumber, kSquare, kRoot, kSin, kCos, kTan, kBox };
-  Kind kind = Kind::kNumber;
+  OperandKind kind = OperandKind::kNumber;
   long n = 0;  // the number, base, radicand or angle in degrees
 
-  // The most bytes Text() ever has.
-  static constexpr int kMaxText = 32;
-
+  // The operand as a question writes it (see SpellingOf).
   std::string Text() const;
   // Appends Text() to *text.
   void AppendText(std::string* text) const;
-  // Writes Text() from `out` on, and returns the end of what it wrote.
-  // REQUIRES: room for kMaxText bytes.
-  char* Write(char* out) const;
   // The value when it is a whole number; false otherwise (roots of
   // non-squares, most angles, the box).
   bool WholeValue(long* value) const;
@@ -33,9 +27,8 @@ struct ComposedOperand {
 
 // The operands one place of a question may hold under a section's rules:
 // plain numbers from the operand range (the divisor range for a divisor),
-// and squares, roots and angles where the section allows them. Bases of
-// squares run from 1 to 20, radicands from 1 to 400, angles from 0° to 90°
-// (never tan 90°). Immutable after construction.
+// and squares, roots and angles where the section allows them
+// (SectionPolicy::AllowsSpecial). Immutable after construction.
 class OperandCatalog {
  public:
   OperandCatalog(const RecipeSection& section, bool divisor);

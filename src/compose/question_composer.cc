@@ -144,47 +144,26 @@ std::string InfeasibleMessage(const std::string& level,
 
 }  // namespace
 
-std::string_view QuestionComposer::SameQuestionKey(std::string_view question,
-                                                   std::string* room) {
-  // Only "a op b = ..." with op "+" or "*" and a after b is written anew:
-  // one blank, the operator, one blank, b, and " = " at the next blank.
-  // Texts are short, so they are scanned byte by byte.
-  const std::size_t size = question.size();
-  std::size_t first = 0;
-  while (first < size && question[first] != ' ') ++first;
-  if (first + 3 >= size || question[first + 2] != ' ' ||
+std::string QuestionComposer::SameQuestionKey(std::string_view question) {
+  // Only "a op b = ..." with op "+" or "*" and a after b is written anew.
+  const std::size_t first = question.find(' ');
+  if (first == std::string_view::npos || first + 3 >= question.size() ||
+      question[first + 2] != ' ' ||
       (question[first + 1] != '+' && question[first + 1] != '*')) {
-    return question;
+    return std::string(question);
   }
-  std::size_t second = first + 3;
-  while (second < size && question[second] != ' ') ++second;
-  if (second + 3 > size || question[second + 1] != '=' ||
-      question[second + 2] != ' ') {
-    return question;
+  const std::size_t second = question.find(' ', first + 3);
+  if (second == std::string_view::npos || question.substr(second, 3) != " = ") {
+    return std::string(question);
   }
   const std::string_view a = question.substr(0, first);
   const std::string_view b = question.substr(first + 3, second - first - 3);
-  // a <= b, and the key written, a byte at a time: the parts are a few
-  // bytes long, where a call to compare or copy them costs more.
-  std::size_t i = 0;
-  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
-  if (i == a.size() || (i < b.size() && static_cast<unsigned char>(a[i]) <
-                                            static_cast<unsigned char>(b[i]))) {
-    return question;
-  }
-  // b, " op ", a and the rest: as long as the question.
-  room->resize(size);
-  char* out = room->data();
-  for (char c : b) *out++ = c;
-  for (std::size_t k = first; k < first + 3; ++k) *out++ = question[k];
-  for (char c : a) *out++ = c;
-  for (std::size_t k = second; k < size; ++k) *out++ = question[k];
-  return *room;
-}
-
-std::string QuestionComposer::SameQuestionKey(std::string_view question) {
-  std::string room;
-  return std::string(SameQuestionKey(question, &room));
+  if (a <= b) return std::string(question);
+  std::string key(b);
+  key += question.substr(first, 3);
+  key += a;
+  key += question.substr(second);
+  return key;
 }
 
 bool QuestionComposer::CheckFeasible(const std::string& level,
@@ -210,9 +189,12 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
     std::vector<ComposedQuestion> all;
     if ((section.form == QuestionForm::kRemainder || section.steps.max == 1) &&
         shared->source->ListAll(kSmallSpace, &all)) {
-      shared->listed = std::make_unique<ListedSpace>(
-          std::move(all), static_cast<std::string (*)(std::string_view)>(
-                              &QuestionComposer::SameQuestionKey));
+      std::vector<std::string> keys;
+      for (const ComposedQuestion& question : all) {
+        keys.push_back(QuestionComposer::SameQuestionKey(question.text));
+      }
+      shared->listed =
+          std::make_unique<ListedSpace>(std::move(all), std::move(keys));
     }
   }
   return shared->listed.get();
@@ -233,7 +215,6 @@ class SectionDraw {
         questions_(*questions),
         questions_before_(questions->size()),
         held_(level, section, count) {
-    taken->Reserve(taken->size() + count);
     questions->reserve(questions->size() + count);
   }
   ~SectionDraw() {
@@ -252,24 +233,20 @@ class SectionDraw {
   // Keeps the keys of the questions drawn among the taken ones.
   void Complete() { complete_ = true; }
 
-  // True when `key` (of hash `hash`) is neither taken nor drawn before.
-  bool Fresh(std::string_view key, std::uint64_t hash) const {
-    return !taken_.Contains(key, hash);
-  }
-  // Checks the question `text` and keeps a copy of it under `key` (which
-  // may view `text`); false, with *error, when the check finds it breaks
-  // its rules. The caller's text keeps its room for the next draw.
+  // True when `key` is neither taken nor drawn before.
+  bool Fresh(std::string_view key) const { return !taken_.Contains(key); }
+  // Checks the question `text` and keeps a copy of it under `key`; false,
+  // with *error, when the check finds it breaks its rules.
   bool Keep(const std::string& text, const QuestionChecker::Meant& answer,
-            std::string_view key, std::uint64_t hash, std::string* error) {
-    return TakeFresh(text, answer, key, hash, error) != Take::kBroken;
+            std::string_view key, std::string* error) {
+    return TakeFresh(text, answer, key, error) != Take::kBroken;
   }
-  // As Keep, unless `key` is taken: then nothing is kept. The key is added
-  // before the check, in one probe with the test; a question that breaks
-  // its rules ends the section, which takes the key back.
+  // As Keep, unless `key` is taken: then nothing is kept. A question that
+  // breaks its rules ends the section, which takes its key back.
   enum class Take { kKept, kTaken, kBroken };
   Take TakeFresh(const std::string& text, const QuestionChecker::Meant& answer,
-                 std::string_view key, std::uint64_t hash, std::string* error) {
-    if (!taken_.Insert(key, hash)) return Take::kTaken;
+                 std::string_view key, std::string* error) {
+    if (!taken_.Insert(key)) return Take::kTaken;
     std::string problem;
     if (!checker_.Check(text, answer, &problem)) {
       *error = Joined({"组题自检失败：", problem});
@@ -285,9 +262,9 @@ class SectionDraw {
     if (!source().ListAll(kListBudget, &all)) return false;
     QuestionKeys seen;
     for (ComposedQuestion& question : all) {
-      std::string key = QuestionComposer::SameQuestionKey(question.text);
-      if (!Fresh(key, QuestionKeys::HashOf(key))) continue;
-      if (seen.Insert(std::move(key))) {
+      const std::string key = QuestionComposer::SameQuestionKey(question.text);
+      if (!Fresh(key)) continue;
+      if (seen.Insert(key)) {
         fresh->push_back(std::move(question));
       }
     }
@@ -313,7 +290,7 @@ bool TakeListed(ListedSpace* listed, int count, RecipeRandom* random,
   listed->Draw(random, draw->taken(), [&](int index) {
     const ComposedQuestion& question = listed->question(index);
     sound = draw->Keep(question.text, QuestionChecker::MeantOf(question),
-                       listed->key(index), listed->hash(index), error);
+                       listed->key(index), error);
     return sound && draw->drawn() < count;
   });
   return sound;
@@ -328,7 +305,6 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
   int misses = 0;  // draws in a row that met only taken questions
   bool listable = true;
   ComposedQuestion question;
-  std::string key_room;  // where a key other than the text is written
   while (draw->drawn() < count) {
     if (*listed) {
       // Every listed question is fresh; too few of them is exhaustion.
@@ -341,11 +317,9 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
     } else if (!draw->source().Draw(random, &question, error)) {
       return false;
     }
-    const std::string_view key =
-        QuestionComposer::SameQuestionKey(question.text, &key_room);
-    const std::uint64_t hash = QuestionKeys::HashOf(key);
+    const std::string key = QuestionComposer::SameQuestionKey(question.text);
     const SectionDraw::Take take = draw->TakeFresh(
-        question.text, QuestionChecker::MeantOf(question), key, hash, error);
+        question.text, QuestionChecker::MeantOf(question), key, error);
     if (take == SectionDraw::Take::kBroken) return false;
     if (take == SectionDraw::Take::kTaken) {
       ++misses;

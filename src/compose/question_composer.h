@@ -1,7 +1,6 @@
 #ifndef COMPOSE_QUESTION_COMPOSER_H_
 #define COMPOSE_QUESTION_COMPOSER_H_
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +32,6 @@ class QuestionComposer {
   // The key under which two questions count as the same: equal text, or
   // equal after swapping the two numbers of a one-step "+" or "*".
   static std::string SameQuestionKey(std::string_view question);
-  // The same key without a string of its own where it is the question's
-  // text: `question` itself, or a view of *room, where it is written.
-  static std::string_view SameQuestionKey(std::string_view question,
-                                          std::string* room);
 
   // False, with a message in *error naming section `section_number` (from
   // 1) with its heading and the rule that cannot be met, when no question of

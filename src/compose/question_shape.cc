@@ -1,6 +1,5 @@
 #include "compose/question_shape.h"
 
-#include <cstddef>
 #include <utility>
 
 namespace {
@@ -121,54 +120,15 @@ std::vector<QuestionShape> QuestionShape::All(
 std::string QuestionShape::Write(
     const std::vector<std::string>& operands) const {
   std::string text;
-  for (int i = 0; i < operand_count(); ++i) {
-    if (i > 0) {
-      text += ' ';
-      text += ops_[i - 1];
-      text += ' ';
-    }
-    if (i == open_) text += '(';
-    text += operands[i];
-    if (i == close_) text += ')';
-  }
+  AppendLeftSide([&](int i, std::string* out) { out->append(operands[i]); },
+                 &text);
   return text;
 }
 
-void QuestionShape::AppendTo(const std::vector<ComposedOperand>& operands,
-                             std::string* text) const {
-  // Written on the stack and appended at once (in parts past the room
-  // for eight operands): an operand takes at most kMaxText bytes, its
-  // operator 3 and its brackets 2.
-  constexpr std::ptrdiff_t kStep = ComposedOperand::kMaxText + 5;
-  char buffer[8 * kStep];
-  char* out = buffer;
-  for (int i = 0; i < operand_count(); ++i) {
-    if (buffer + sizeof buffer - out < kStep) {
-      text->append(buffer, out);
-      out = buffer;
-    }
-    if (i > 0) {
-      *out++ = ' ';
-      *out++ = ops_[i - 1];
-      *out++ = ' ';
-    }
-    if (i == open_) *out++ = '(';
-    out = operands[i].Write(out);
-    if (i == close_) *out++ = ')';
-  }
-  text->append(buffer, out);
-}
-
-char* QuestionShape::WriteTo(const ComposedOperand* operands, char* out) const {
-  for (int i = 0; i < operand_count(); ++i) {
-    if (i > 0) {
-      *out++ = ' ';
-      *out++ = ops_[i - 1];
-      *out++ = ' ';
-    }
-    if (i == open_) *out++ = '(';
-    out = operands[i].Write(out);
-    if (i == close_) *out++ = ')';
-  }
-  return out;
+std::string QuestionShape::Write(
+    const std::vector<ComposedOperand>& operands) const {
+  std::string text;
+  AppendLeftSide([&](int i, std::string* out) { operands[i].AppendText(out); },
+                 &text);
+  return text;
 }

@@ -51,18 +51,15 @@ class QuestionShape {
   // which of its leaves are divisors: equal texts, equal reachable values.
   std::string Signature(int node) const;
 
-  // The left side of the question: the operand texts joined by
+  // Appends the left side of the question to *text: the operands joined by
   // " op ", with "(" directly before operand `open` and ")" directly after
-  // operand `close`. REQUIRES: one text per operand.
+  // operand `close`, each operand i written by append_operand(i, text).
+  template <typename AppendOperand>
+  void AppendLeftSide(AppendOperand append_operand, std::string* text) const;
+  // The left side of the operand texts `operands`, one per operand.
   std::string Write(const std::vector<std::string>& operands) const;
-  // The same, written from the operands themselves onto the end of *text.
-  void AppendTo(const std::vector<ComposedOperand>& operands,
-                std::string* text) const;
-  // The room WriteTo needs per operand.
-  static constexpr int kRoomPerOperand = ComposedOperand::kMaxText + 5;
-  // The same, written from `out` on; returns the end of what it wrote.
-  // REQUIRES: room for operand_count() * kRoomPerOperand bytes.
-  char* WriteTo(const ComposedOperand* operands, char* out) const;
+  // The left side of `operands`, one per operand.
+  std::string Write(const std::vector<ComposedOperand>& operands) const;
 
   // True when brackets around operands open..close of `ops` change the
   // tree, so that writing them is not redundant (and they do not enclose
@@ -92,5 +89,20 @@ class QuestionShape {
   std::vector<Node> nodes_;
   std::vector<int> leaf_nodes_;
 };
+
+template <typename AppendOperand>
+void QuestionShape::AppendLeftSide(AppendOperand append_operand,
+                                   std::string* text) const {
+  for (int i = 0; i < operand_count(); ++i) {
+    if (i > 0) {
+      text->push_back(' ');
+      text->push_back(ops_[i - 1]);
+      text->push_back(' ');
+    }
+    if (i == open_) text->push_back('(');
+    append_operand(i, text);
+    if (i == close_) text->push_back(')');
+  }
+}
 
 #endif  // COMPOSE_QUESTION_SHAPE_H_

@@ -5,22 +5,17 @@
 #include <vector>
 
 #include "compose/recipe_random.h"
-#include "compose/word_root_sum.h"
 
 // A composed question and the answer the composer meant: the exact value
 // ("58", "7/2"; empty when it is known only as a decimal), the number in
 // the box of an unknown, or "q……r" for a division with a remainder. A
 // whole-number answer may instead be given as `number`, with `whole` set
-// and `answer` empty, which spares writing it out only to read it back; an
-// exact answer held in machine words likewise as `words`, with `in_words`
-// set.
+// and `answer` empty.
 struct ComposedQuestion {
   std::string text;
   std::string answer;
   bool whole = false;
   long number = 0;
-  bool in_words = false;
-  WordRootSum words{};
 };
 
 // Where the questions of one section come from: draws that obey the

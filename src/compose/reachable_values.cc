@@ -252,7 +252,7 @@ bool ReachableValues::DrawNode(int node, long value,
     if (kinds == OperandCatalog::Kinds::kPlain) {
       // The one plain number of the value.
       if (!catalog.PlainHas(value)) return false;
-      (*operands)[n.leaf] = {ComposedOperand::Kind::kNumber, value};
+      (*operands)[n.leaf] = {OperandKind::kNumber, value};
       return true;
     }
     const long count = catalog.CountWithValue(value, kinds);

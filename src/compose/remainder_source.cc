@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compose/trivial_steps.h"
+
 namespace {
 
 // Random tries for a dividend that leaves a remainder before the divisor's
@@ -14,7 +16,9 @@ RemainderSource::RemainderSource(const RecipeSection& section,
                                  IntRange results) {
   const IntRange dividends = section.operand;
   const IntRange divisors = section.divisor.value_or(section.operand);
-  const long min_quotient = std::max(results.min, section.trivial ? 0L : 1L);
+  const long min_quotient =
+      std::max(results.min,
+               section.trivial ? 0L : TrivialSteps::kLeastRemainderQuotient);
   for (long d = std::max(divisors.min, 2L); d <= divisors.max; ++d) {
     if (min_quotient > results.max) break;
     const long first = std::max(dividends.min, min_quotient * d + 1);

@@ -5,14 +5,24 @@
 
 #include "compose/recipe.h"
 
-// What a section's level and rules mean for the values of its questions,
-// decided in one place for the composer and its check: whether every value
-// is a whole number, and in which range. Holds no state.
+// What a section's level and rules mean for the values and operands of its
+// questions, decided in one place for the composer and its check: whether
+// every value is a whole number, in which range, and which squares, roots
+// and angles a question may hold. Holds no state.
 class SectionPolicy {
  public:
   // Results at least this far from zero are never composed, so that the
   // values of a question can be listed in memory.
   static constexpr long kMaxMagnitude = 1L << 17;
+  // The most steps a question has, whatever its section says (the recipe
+  // reader allows 1 to 4).
+  static constexpr long kMaxSteps = 4;
+  // Squares of 1 to kMaxSquareBase, roots of 1 to kMaxRadicand and the
+  // sine, cosine and tangent of 0° to kMaxAngle° are what a section may
+  // allow.
+  static constexpr long kMaxSquareBase = 20;
+  static constexpr long kMaxRadicand = 400;
+  static constexpr long kMaxAngle = 90;
 
   // True when every intermediate result and the answer are whole numbers:
   // at primary level, whenever the section gives a result range, for the
@@ -24,6 +34,21 @@ class SectionPolicy {
   // WholeValues: the section's own, else 0..10000 (the numbers a question
   // can write), cut to kMaxMagnitude.
   static IntRange Results(const RecipeSection& section);
+
+  // True when the rules of `section` allow the operand of `kind` (a square,
+  // root, sine, cosine or tangent) and number `n`: squares where it asks for
+  // them; roots where it asks for them, of perfect squares only under
+  // "perfect"; angles where it asks for them, the special ones only under
+  // "special", never tan 90°. False for any other kind.
+  static bool AllowsSpecial(const RecipeSection& section, OperandKind kind,
+                            long n);
+  // True when `level` (a difficulty code) may have operands of `kind`:
+  // squares and roots from junior level on, angles at senior level, plain
+  // numbers and the box at every level.
+  static bool LevelAllows(const std::string& level, OperandKind kind);
+
+  // True when n >= 0 is the square of a whole number; stores its root.
+  static bool IsPerfectSquare(long n, long* root);
 
  private:
   SectionPolicy() = delete;

@@ -11,9 +11,7 @@ void SourceCache::RulesOf(const RecipeSection& section, RecipeSection* rules) {
 std::shared_ptr<SharedSource> SourceCache::Get(const std::string& level,
                                                const RecipeSection& section,
                                                const Make& make) {
-  // Made in room kept per thread, which a lookup that finds its source
-  // fills without allocating.
-  thread_local RecipeSection rules;
+  RecipeSection rules;
   RulesOf(section, &rules);
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {

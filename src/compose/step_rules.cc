@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compose/floor_division.h"
+#include "compose/trivial_steps.h"
 
 namespace {
 
@@ -83,17 +84,44 @@ bool StepRules::Borrows(long a, long b) {
 }
 
 bool StepRules::Allows(char op, Side left, Side right, long* value) const {
+  const long a = left.value;
+  const long b = right.value;
+  if (!trivial_ &&
+      TrivialSteps::IsTrivial(op, {a == 0, a == 1, left.special},
+                              {b == 0, b == 1, right.special}, a == b)) {
+    return false;
+  }
+  // Sides within kLimit add, subtract and multiply in 128 bits without
+  // overflow.
+  constexpr long kLimit = std::numeric_limits<long>::max() / 4;
+  if (a > kLimit || a < -kLimit || b > kLimit || b < -kLimit) return false;
+  __int128 joined = 0;
   switch (op) {
     case '+':
-      return Allows<'+'>(left, right, value);
     case '-':
-      return Allows<'-'>(left, right, value);
+      if (carry_ != CarryRule::kAny &&
+          (a < 0 || b < 0 || (op == '-' && a < b) ||
+           (op == '+' ? Carries(a, b) : Borrows(a, b)) !=
+               (carry_ == CarryRule::kAll))) {
+        return false;
+      }
+      joined = op == '+' ? static_cast<__int128>(a) + b
+                         : static_cast<__int128>(a) - b;
+      break;
     case '*':
-      return Allows<'*'>(left, right, value);
+      joined = static_cast<__int128>(a) * b;
+      break;
     case '/':
-      return Allows<'/'>(left, right, value);
+      if (b == 0 || a % b != 0) return false;
+      if (divisor_ && (b < divisor_->min || b > divisor_->max)) return false;
+      joined = a / b;
+      break;
+    default:
+      return false;
   }
-  return false;
+  if (joined < results_.min || joined > results_.max) return false;
+  *value = static_cast<long>(joined);
+  return true;
 }
 
 IntSet StepRules::Combine(char op, const IntSet& left, const IntSet& right,
@@ -101,22 +129,44 @@ IntSet StepRules::Combine(char op, const IntSet& left, const IntSet& right,
                           const IntSet* right_special) const {
   if (left.empty() || right.empty()) return Results();
   Sides sides{left, right, left_special, right_special};
+  if (!trivial_) sides.DropTrivialParts(op);
+  IntSet values;
   switch (op) {
     case '+':
-      return Add(std::move(sides));
+      values = Add(sides);
+      break;
     case '-':
-      return Subtract(std::move(sides));
+      values = Subtract(sides);
+      break;
     case '*':
-      return Multiply(std::move(sides));
+      values = Multiply(sides);
+      break;
     case '/':
-      return Divide(std::move(sides));
+      values = Divide(sides);
+      break;
+    default:
+      return Results();
   }
-  return Results();
+  // Only a step of equal sides gives its same value: a trivial one unless
+  // a side can take that value as a root, square or angle.
+  const TrivialSteps::Parts parts = TrivialSteps::Of(op);
+  if (!trivial_ && parts.same_sides && !sides.SameValueSpecial()) {
+    values.Erase(parts.same_value);
+  }
+  return values;
 }
 
 void StepRules::Sides::DropPlain(IntSet* side, long value) const {
   const IntSet* special = side == &left ? left_special : right_special;
   if (special == nullptr || !special->Contains(value)) side->Erase(value);
+}
+
+void StepRules::Sides::DropTrivialParts(char op) {
+  const TrivialSteps::Parts parts = TrivialSteps::Of(op);
+  if (parts.zero_left) DropPlain(&left, 0);
+  if (parts.zero_right) DropPlain(&right, 0);
+  if (parts.one_left) DropPlain(&left, 1);
+  if (parts.one_right) DropPlain(&right, 1);
 }
 
 bool StepRules::Sides::SameValueSpecial() const {
@@ -132,11 +182,6 @@ bool StepRules::Sides::SameValueSpecial() const {
 IntSet StepRules::ColumnwiseOf(char op, const Sides& sides) const {
   const IntSet lefts = NonNegative(sides.left);
   const IntSet rights = NonNegative(sides.right);
-  // a - a is trivial unless a side can be a root, square or angle.
-  auto special = [&](long v) {
-    return (sides.left_special && sides.left_special->Contains(v)) ||
-           (sides.right_special && sides.right_special->Contains(v));
-  };
   IntSet values = Results();
   if (lefts.empty() || rights.empty()) return values;
   const int digits = DigitCount(rights.Max());
@@ -161,13 +206,8 @@ IntSet StepRules::ColumnwiseOf(char op, const Sides& sides) const {
       if (rights.Contains(b)) boxed.push_back(b);
     });
     if (!all) {
-      // The box holds no carry, and a - a, the one trivial difference left,
-      // gives 0.
-      for (long b : boxed) {
-        const long value = op == '+' ? a + b : a - b;
-        if (op == '-' && value == 0 && !trivial_ && !special(a)) continue;
-        values.Insert(value);
-      }
+      // The box holds no carry.
+      for (long b : boxed) values.Insert(op == '+' ? a + b : a - b);
       return;
     }
     for (long b : boxed) rest.Erase(op == '+' ? b : -b);
@@ -180,35 +220,21 @@ IntSet StepRules::ColumnwiseOf(char op, const Sides& sides) const {
   return values;
 }
 
-IntSet StepRules::Add(Sides sides) const {
-  if (!trivial_) {
-    sides.DropPlain(&sides.left, 0);
-    sides.DropPlain(&sides.right, 0);
-  }
+IntSet StepRules::Add(const Sides& sides) const {
   if (carry_ != CarryRule::kAny) return ColumnwiseOf('+', sides);
   IntSet values = Results();
   AddSums(sides.left, sides.right, &values);
   return values;
 }
 
-IntSet StepRules::Subtract(Sides sides) const {
-  if (!trivial_) sides.DropPlain(&sides.right, 0);
+IntSet StepRules::Subtract(const Sides& sides) const {
   if (carry_ != CarryRule::kAny) return ColumnwiseOf('-', sides);
   IntSet values = Results();
   AddSums(sides.left, sides.right.Negated(), &values);
-  // a - b is 0 only for a == b: trivial unless a side is a root, square or
-  // angle.
-  if (!trivial_ && !sides.SameValueSpecial()) values.Erase(0);
   return values;
 }
 
-IntSet StepRules::Multiply(Sides sides) const {
-  if (!trivial_) {
-    for (long unit : {0L, 1L}) {
-      sides.DropPlain(&sides.left, unit);
-      sides.DropPlain(&sides.right, unit);
-    }
-  }
+IntSet StepRules::Multiply(const Sides& sides) const {
   const IntSet& right = sides.right;
   IntSet values = Results();
   if (right.empty()) return values;
@@ -225,19 +251,16 @@ IntSet StepRules::Multiply(Sides sides) const {
   return values;
 }
 
-IntSet StepRules::Divide(Sides sides) const {
-  sides.right.Erase(0);
-  if (divisor_) sides.right.KeepWithin(divisor_->min, divisor_->max);
-  if (!trivial_) {
-    sides.DropPlain(&sides.right, 1);
-    sides.DropPlain(&sides.left, 0);
-  }
+IntSet StepRules::Divide(const Sides& sides) const {
+  IntSet right = sides.right;
+  right.Erase(0);
+  if (divisor_) right.KeepWithin(divisor_->min, divisor_->max);
   const IntSet& left = sides.left;
   IntSet values = Results();
   if (left.empty()) return values;
   const long left_min = left.Min();
   const long left_max = left.Max();
-  sides.right.ForEach([&](long b) {
+  right.ForEach([&](long b) {
     long lo = std::max(b > 0 ? CeilDiv(left_min, b) : CeilDiv(left_max, b),
                        results_.min);
     long hi = std::min(b > 0 ? FloorDiv(left_max, b) : FloorDiv(left_min, b),
@@ -246,8 +269,5 @@ IntSet StepRules::Divide(Sides sides) const {
       if (left.Contains(q * b)) values.Insert(q);
     }
   });
-  // a / a is the only way to 1: trivial unless a side is a root, square or
-  // angle.
-  if (!trivial_ && !sides.SameValueSpecial()) values.Erase(1);
   return values;
 }

@@ -14,13 +14,6 @@ constexpr long kMaxWritten = 10000;
 constexpr int kQuestionsPerShape = 2;
 constexpr int kMinShapeBudget = 4;
 constexpr int kMaxShapeBudget = 12;
-// Quick draws of operands are made for shapes where at least this share of
-// them fits, up to kQuickTries in a row before drawing top-down: fewer fit
-// than that, and drawing top-down is the quicker. Even draws are preferred
-// while at least kEvenFitRate of them fit.
-constexpr double kMinFitRate = 1.0 / 8;
-constexpr double kEvenFitRate = 0.4;
-constexpr int kQuickTries = 32;
 
 }  // namespace
 
@@ -58,7 +51,6 @@ WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
         .untried.push_back(i);
   }
   values_.resize(plans_.size());
-  quick_.resize(plans_.size());
   answers_.resize(plans_.size());
   Restart(questions);
 }
@@ -92,30 +84,6 @@ const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
     }
   }
   return *values_[index];
-}
-
-const WholeQuestionSource::QuickDraw& WholeQuestionSource::QuickOf(int index) {
-  QuickDraw& quick = quick_[index];
-  if (quick.made) return quick;
-  quick.made = true;
-  const IntSet& answers = ValuesOf(index).answers();
-  if (answers.empty()) return quick;
-  quick.draw = std::make_unique<QuickOperandDraw>(
-      ShapeOf(index), operands_, divisors_, rules_, boxes_[index],
-      section_.form == QuestionForm::kUnknown
-          ? IntRange{0, kMaxWritten}
-          : IntRange{answers.Min(), answers.Max()});
-  using Way = QuickOperandDraw::Way;
-  const double even = quick.draw->fit_rate(Way::kEven);
-  const double bounded = quick.draw->fit_rate(Way::kBounded);
-  if (even >= kEvenFitRate || (even >= kMinFitRate && even >= bounded)) {
-    quick.way = Way::kEven;
-  } else if (bounded >= kMinFitRate) {
-    quick.way = Way::kBounded;
-  } else {
-    quick.draw.reset();
-  }
-  return quick;
 }
 
 const std::vector<long>& WholeQuestionSource::AnswersOf(int index) {
@@ -155,44 +123,19 @@ void WholeQuestionSource::Compose(int index,
                                   ComposedQuestion* question) {
   const int box = boxes_[index];
   const QuestionShape& shape = *shapes_[index];
-  const ComposedOperand answer{ComposedOperand::Kind::kNumber,
-                               values[shape.root()]};
+  const long answer = values[shape.root()];
   question->answer.clear();
   question->whole = true;
+  question->number = answer;
   if (box >= 0) {
     question->number = (*operands)[box].n;
-    (*operands)[box].kind = ComposedOperand::Kind::kBox;
-  } else {
-    question->number = answer.n;
+    (*operands)[box].kind = OperandKind::kBox;
   }
-  constexpr int kRoomedOperands = 8;
-  if (shape.operand_count() > kRoomedOperands) {
-    std::string& text = text_scratch_;
-    text.clear();
-    shape.AppendTo(*operands, &text);
-    if (box >= 0) {
-      text += " = ";
-      answer.AppendText(&text);
-    } else {
-      text += " = ?";
-    }
-    question->text.assign(text);
-    return;
-  }
-  // Written on the stack, then copied once at its length: the left side,
-  // " = " and the answer or "?".
-  char room[kRoomedOperands * QuestionShape::kRoomPerOperand + 3 +
-            ComposedOperand::kMaxText];
-  char* out = shape.WriteTo(operands->data(), room);
-  *out++ = ' ';
-  *out++ = '=';
-  *out++ = ' ';
-  if (box >= 0) {
-    out = answer.Write(out);
-  } else {
-    *out++ = '?';
-  }
-  question->text.assign(room, out);
+  question->text.clear();
+  shape.AppendLeftSide(
+      [&](int i, std::string* text) { (*operands)[i].AppendText(text); },
+      &question->text);
+  question->text += box >= 0 ? " = " + std::to_string(answer) : " = ?";
 }
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
@@ -206,13 +149,6 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
   if (index < 0) {
     *error = "没有题型能满足规则";
     return false;
-  }
-  const QuickDraw& quick = QuickOf(index);
-  if (quick.draw != nullptr &&
-      quick.draw->Draw(quick.way, kQuickTries, random, &drawn_operands_,
-                       &drawn_values_)) {
-    Compose(index, &drawn_operands_, drawn_values_, question);
-    return true;
   }
   const std::vector<long>& answers = AnswersOf(index);
   const long answer = answers[random->Uniform(0, answers.size() - 1)];

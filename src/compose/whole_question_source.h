@@ -9,7 +9,6 @@
 #include "compose/operand_catalog.h"
 #include "compose/question_shape.h"
 #include "compose/question_source.h"
-#include "compose/quick_operand_draw.h"
 #include "compose/reachable_values.h"
 #include "compose/recipe.h"
 #include "compose/step_rules.h"
@@ -17,12 +16,10 @@
 // The questions of a section whose every value is a whole number, in the
 // result or the unknown form: a shape (for unknowns, a shape and the place
 // of the box) is drawn among those that can meet the rules (found exactly
-// from the values each part can reach); then, where enough of them fit,
-// operands by a quick draw (evenly, so that every question of the shape is
-// equally likely, where most fit; else bounded step by step) until a set
-// fits; elsewhere, or when a few tries miss, an answer among the values the
-// shape reaches, then the operands top-down. The values of a shape are worked
-// out the first time it is drawn and kept for later runs of draws.
+// from the values each part can reach), then an answer among the values the
+// shape reaches, then the operands top-down, so that every draw fits. The
+// values of a shape are worked out the first time it is drawn and kept for
+// later runs of draws.
 class WholeQuestionSource : public QuestionSource {
  public:
   // `questions`: how many questions the caller means to draw, which bounds
@@ -81,25 +78,11 @@ class WholeQuestionSource : public QuestionSource {
   int worked_out_ = 0;  // shapes whose values DrawShape first asked for
   int shape_budget_;    // shapes DrawShape works out at most
   std::vector<std::unique_ptr<ReachableValues>> values_;
-  // Per candidate: its quick draws, made on its first draw (not for
-  // deciding or listing), and the way they are drawn; no draws where too
-  // few of either way fit.
-  struct QuickDraw {
-    bool made = false;
-    std::unique_ptr<QuickOperandDraw> draw;
-    QuickOperandDraw::Way way = QuickOperandDraw::Way::kEven;
-  };
-  // The quick draws of candidate `index`, made on first use.
-  const QuickDraw& QuickOf(int index);
-  std::vector<QuickDraw> quick_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
-  // The operands and node values of the latest draw, kept to save their
-  // memory from draw to draw.
+  // The operands and node values of the latest draw.
   std::vector<ComposedOperand> drawn_operands_;
   std::vector<long> drawn_values_;
-  // Room for the text of a question being written.
-  std::string text_scratch_;
 };
 
 #endif  // COMPOSE_WHOLE_QUESTION_SOURCE_H_

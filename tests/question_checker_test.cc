@@ -1,10 +1,11 @@
-// The quick check of plain questions against an independent reading: the
-// test oracle's rules and the answer evaluator's exact value. It must accept
-// every question composed for a section and every well-formed question that
-// obeys its rules, and accept nothing else: no broken rule, no wrong answer,
-// no text a byte away from a good one that the rules refuse.
+// The last check of questions whose values are whole, against an
+// independent reading: the test oracle's rules and the answer evaluator's
+// exact value. It must accept every question composed for a section and
+// every well-formed question that obeys its rules, and accept nothing else:
+// no broken rule, no wrong answer, no text a byte away from a good one that
+// the rules refuse.
 
-#include "compose/plain_question_check.h"
+#include "compose/question_checker.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,8 @@
 #include <vector>
 
 #include "answers/answer_evaluator.h"
-#include "compose/question_checker.h"
 #include "compose/question_composer.h"
-#include "compose/question_layout.h"
 #include "compose/recipe_random.h"
-#include "compose/section_policy.h"
 #include "compose_oracle.h"
 #include "test_support.h"
 
@@ -47,7 +45,7 @@ RecipeSection Section(std::vector<char> operators, IntRange steps,
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
-// Sections that between them set every rule the quick check reads.
+// Sections that between them set every rule of whole values.
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   auto add = [&](const char* name, const char* level, RecipeSection s,
@@ -191,13 +189,21 @@ std::string Mutated(const std::string& text, RecipeRandom* random) {
   return mutated;
 }
 
-class PlainQuestionCheckTest : public testing::TestWithParam<Case> {};
+class WholeQuestionCheckTest : public testing::TestWithParam<Case> {};
+
+// True when `checker` accepts `question` with the whole answer `answer`.
+bool Accepts(const QuestionChecker& checker, const std::string& question,
+             long answer) {
+  std::string error;
+  return checker.Check(question, QuestionChecker::Meant{"", true, answer},
+                       &error);
+}
 
 // Accepting `question` with `answer` is right only when the oracle finds
 // no fault and the answer is its exact value.
-void ExpectSoundVerdict(const Case& c, const PlainQuestionCheck& check,
+void ExpectSoundVerdict(const Case& c, const QuestionChecker& check,
                         const std::string& question, long answer) {
-  if (!check.Accepts(question, answer)) return;
+  if (!Accepts(check, question, answer)) return;
   EXPECT_EQ(compose_oracle::Problems(c.level, c.section, question), "")
       << c.name << ": accepted 「" << question << "」";
   long value = 0;
@@ -205,10 +211,9 @@ void ExpectSoundVerdict(const Case& c, const PlainQuestionCheck& check,
       << c.name << ": accepted 「" << question << "」 with " << answer;
 }
 
-TEST_P(PlainQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
+TEST_P(WholeQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
   const Case& c = GetParam();
-  const PlainQuestionCheck check(c.section, SectionPolicy::Results(c.section),
-                                 std::string(c.level) != "primary");
+  const QuestionChecker check(c.level, c.section);
   RecipeRandom random(20261222);
 
   // Every composed question, and none of them with a wrong answer.
@@ -224,8 +229,8 @@ TEST_P(PlainQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
   for (const std::string& question : composed) {
     long value = 0;
     ASSERT_TRUE(WholeValueOf(question, &value)) << question;
-    EXPECT_TRUE(check.Accepts(question, value)) << c.name << ": " << question;
-    EXPECT_FALSE(check.Accepts(question, value + 1)) << question;
+    EXPECT_TRUE(Accepts(check, question, value)) << c.name << ": " << question;
+    EXPECT_FALSE(Accepts(check, question, value + 1)) << question;
     // A byte away from a good question the rules decide anew.
     for (int i = 0; i < 40; ++i) {
       const std::string mutated = Mutated(question, &random);
@@ -246,17 +251,17 @@ TEST_P(PlainQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
     const bool obeys =
         whole && compose_oracle::Problems(c.level, c.section, question).empty();
     obeying += obeys ? 1 : 0;
-    EXPECT_EQ(check.Accepts(question, whole ? value : 0), obeys)
+    EXPECT_EQ(Accepts(check, question, whole ? value : 0), obeys)
         << c.name << ": 「" << question << "」";
     if (whole) {
-      EXPECT_FALSE(check.Accepts(question, value - 1)) << question;
+      EXPECT_FALSE(Accepts(check, question, value - 1)) << question;
     }
   }
   // The random questions reach the accepting side too.
   EXPECT_GT(obeying, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Sections, PlainQuestionCheckTest,
+INSTANTIATE_TEST_SUITE_P(Sections, WholeQuestionCheckTest,
                          testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<Case>& info) {
                            return testing_support::TestNameOf(info.param.name);
@@ -264,11 +269,11 @@ INSTANTIATE_TEST_SUITE_P(Sections, PlainQuestionCheckTest,
 
 // Brackets out of place, in a section that allows a pair anywhere and
 // every value these texts reach: none is read as a question.
-TEST(PlainQuestionCheckTest, RefusesBracketsOutOfPlace) {
+TEST(WholeQuestionCheckTest, RefusesBracketsOutOfPlace) {
   RecipeSection s = Section({'+', '-', '*', '/'}, {1, 4}, {0, 100}, {0, 1000});
   s.brackets = BracketRule::kSome;
   s.trivial = true;
-  const PlainQuestionCheck check(s, SectionPolicy::Results(s), false);
+  const QuestionChecker check("primary", s);
   struct Row {
     std::string question;
     long answer;
@@ -281,15 +286,15 @@ TEST(PlainQuestionCheckTest, RefusesBracketsOutOfPlace) {
       {"(3 + 4) * 5 = ?", 35},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(check.Accepts(row.question, row.answer),
+    EXPECT_EQ(Accepts(check, row.question, row.answer),
               row.question == "(3 + 4) * 5 = ?")
         << row.question;
   }
 }
 
-// The whole check takes the quick one's word only for what it accepts: a
-// question it cannot read is decided, and explained, by the full reading.
-TEST(QuestionCheckerTest, TheQuickCheckLeavesRefusalsToTheFullReading) {
+// A refusal says which rule the question breaks, and which answer is
+// right.
+TEST(QuestionCheckerTest, RefusalsNameTheRuleOrTheAnswer) {
   RecipeSection s = Section({'+', '*'}, {1, 2}, {1, 20}, {0, 100});
   s.roots = RootRule::kPerfect;
   const QuestionChecker checker("junior", s);
@@ -303,37 +308,39 @@ TEST(QuestionCheckerTest, TheQuickCheckLeavesRefusalsToTheFullReading) {
 }
 
 // Numbers as questions write them: one to six digits, no leading zero but
-// "0" itself, read alike whether five bytes or fewer are left to look at.
-TEST(QuestionLayoutTest, TakesNumbersOfOneToSixDigitsWithoutLeadingZeros) {
+// "0" itself, directly followed by a blank, a bracket or the end.
+TEST(QuestionCheckerTest, ReadsNumbersOfOneToSixDigitsWithoutLeadingZeros) {
+  RecipeSection s = Section({'+', '*'}, {1, 2}, {0, 999999}, {0, 1000000});
+  s.trivial = true;
+  s.brackets = BracketRule::kSome;
+  const QuestionChecker checker("primary", s);
   struct Row {
-    std::string text;
+    std::string operand;
     long number;  // -1: refused
-    std::size_t length;
   };
   const Row rows[] = {
-      {"7 + 1", 7, 1},       {"42 = ?", 42, 2},  {"100)", 100, 3},
-      {"999 ", 999, 3},      {"1000 ", 1000, 4}, {"123456 ", 123456, 6},
-      {"1234567 ", -1, 0},   {"0 + 1", 0, 1},    {"00 + ", -1, 0},
-      {"05 = ?", -1, 0},     {"012 ", -1, 0},    {"x12 ", -1, 0},
-      {"12°)", 12, 2},       {"", -1, 0},        {"9", 9, 1},
-      {"37", 37, 2},         {"370", 370, 3},    {"0", 0, 1},
-      {"05", -1, 0},         {"1234", 1234, 4},  {"-5 + 1", -1, 0},
-      {"9999 = ?", 9999, 4}, {"0123 ", -1, 0},   {"12345 ", 12345, 5},
-      {"4321)", 4321, 4},    {"12 + 3", 12, 2},  {"7 12 ", 7, 1},
+      {"7", 7},         {"42", 42},         {"100", 100},    {"999", 999},
+      {"1000", 1000},   {"123456", 123456}, {"1234567", -1}, {"0", 0},
+      {"00", -1},       {"05", -1},         {"012", -1},     {"x12", -1},
+      {"12°", -1},      {"9", 9},           {"37", 37},      {"370", 370},
+      {"1234", 1234},   {"-5", -1},         {"9999", 9999},  {"0123", -1},
+      {"12345", 12345}, {"4321", 4321},     {"7 12", -1},    {"", -1},
   };
   for (const Row& row : rows) {
-    const char* const begin = row.text.data();
-    long number = -1;
-    const char* end =
-        QuestionLayout::TakeNumber(begin, begin + row.text.size(), &number);
+    const std::string question = row.operand + " + 1 = ?";
+    std::string error;
+    const bool accepted = checker.Check(
+        question, std::to_string(row.number < 0 ? 1 : row.number + 1), &error);
+    EXPECT_EQ(accepted, row.number >= 0) << question << " " << error;
     if (row.number < 0) {
-      EXPECT_EQ(end, nullptr) << row.text;
-      continue;
+      EXPECT_EQ(error, "「" + question + "」: 读不懂左边");
     }
-    ASSERT_NE(end, nullptr) << row.text;
-    EXPECT_EQ(number, row.number) << row.text;
-    EXPECT_EQ(static_cast<std::size_t>(end - begin), row.length) << row.text;
   }
+  // Before a bracket's close, too.
+  std::string error;
+  EXPECT_TRUE(checker.Check("(999 + 1) * 2 = ?", "2000", &error)) << error;
+  EXPECT_FALSE(checker.Check("(999 + 01) * 2 = ?", "2000", &error));
+  EXPECT_EQ(error, "「(999 + 01) * 2 = ?」: 读不懂左边");
 }
 
 }  // namespace
