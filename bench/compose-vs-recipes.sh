@@ -5,8 +5,10 @@
 # start of the program and the reading of the built-in recipes, which every
 # compose does first). hyperfine runs each command RUNS times after WARMUP
 # runs, removing the saved papers before every run, so that each compose
-# starts from an empty teacher directory. Prints per recipe the mean and
-# the ratio of the mean to the floor's, slowest first.
+# starts from an empty teacher directory that exists already, as it does
+# for every paper of a teacher but the first (the first also makes the
+# directory, durably, once). Prints per recipe the mean and the ratio of
+# the mean to the floor's, slowest first.
 #
 # Usage: bench/compose-vs-recipes.sh [RUNS [WARMUP]]     (defaults: 40, 5)
 # The programs are $VARNETH_BIN_DIR/varneth-papers and varneth-accounts,
@@ -45,19 +47,21 @@ VARNETH_ACCOUNTS="$work/accounts.conf" "$accounts" init >/dev/null
 export VARNETH_ACCOUNTS="$work/accounts.conf"
 
 mapfile -t recipes < <("$papers" recipes | cut -f1)
-# Every timed compose must save its paper.
+# Every timed compose must save its paper; the teacher directory stays.
+teacher_dir=
 for recipe in "${recipes[@]}"; do
-  "$papers" compose 张三1 "$recipe" --seed 1 >/dev/null
+  saved=$("$papers" compose 张三1 "$recipe" --seed 1)
+  teacher_dir=$(dirname "$saved")
+  rm "$saved"
 done
-rm -rf exams
 
 commands=("$papers recipes")
 for recipe in "${recipes[@]}"; do
   commands+=("$papers compose 张三1 '$recipe' --seed 20270104")
 done
 hyperfine --shell=none --runs "$runs" --warmup "$warmup" \
-  --prepare "rm -rf $work/exams" --export-json "$work/times.json" \
-  --style none "${commands[@]}" >/dev/null
+  --prepare "find $work/$teacher_dir -name *.txt -delete" \
+  --export-json "$work/times.json" --style none "${commands[@]}" >/dev/null
 
 python3 - "$work/times.json" "$(nproc)" <<'EOF'
 import json, sys

@@ -156,12 +156,24 @@ double TimeInChild(const std::function<bool()>& work) {
 
 // Times `work` in a fresh child per iteration; the papers it saves are
 // removed between iterations, outside the time, so that every compose
-// starts from the same empty teacher directory.
+// starts from the same empty teacher directory, which exists already as it
+// does for every paper of a teacher but the first.
+void RemovePapers() {
+  const std::filesystem::path exams = TheWorkspace().path() + "/exams";
+  std::error_code error;
+  for (const auto& teacher :
+       std::filesystem::directory_iterator(exams, error)) {
+    for (const auto& paper :
+         std::filesystem::directory_iterator(teacher.path(), error)) {
+      std::filesystem::remove(paper.path(), error);
+    }
+  }
+}
+
 void RunInChildren(benchmark::State& state, const std::function<bool()>& work) {
-  const std::string exams = TheWorkspace().path() + "/exams";
   for (auto _ : state) {
     const double seconds = TimeInChild(work);
-    std::filesystem::remove_all(exams);
+    RemovePapers();
     if (seconds < 0) {
       state.SkipWithError("the child failed");
       return;
