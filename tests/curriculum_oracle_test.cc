@@ -1,10 +1,13 @@
 // The tests' own judge of the curriculum, tested: its exact numbers, its
-// reading and values of every form of the notation, and the facts a
-// teacher sees in a question.
+// reading and values of every form of the notation, the facts a teacher
+// sees in a question, and answer texts held against the values.
+
+#include "curriculum_oracle.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -392,6 +395,99 @@ TEST(OracleFactsTest, ABracketChangesTheValueOnlyWhereItCounts) {
     EXPECT_EQ(b.needed, c.needed) << c.text;
     EXPECT_EQ(b.changes_value, c.changes) << c.text;
   }
+}
+
+struct AnswerCase {
+  std::string question;
+  std::string answer;
+  std::string reason;  // a part of it; "" when the answer is right
+};
+
+TEST(OracleAnswerTest, AnswerTextsAgainstTheValue) {
+  const AnswerCase cases[] = {
+      {"58 - 0 + 0 = ?", "58", ""},
+      {"7 / 2 = ?", "7/2 = 3.50", ""},
+      {"7 / 2 = ?", "7/2 = 3.49", "decimal is not the value"},
+      {"7 / 2 = ?", "14/4 = 3.50", "not in lowest terms"},
+      {"7 / 2 = ?", "7/2 = 3.5.0", "decimal does not read"},
+      {"1 / 3 = ?", "1/3 ≈ 0.33", ""},
+      {"1 / 3 = ?", "1/3 ≈ 0.34", "decimal is not the value"},
+      {"1 / 8 = ?", "1/8 ≈ 0.13", ""},
+      {"1 / 8 = ?", "1/8 ≈ 0.12", "decimal is not the value"},
+      {"-1 / 8 = ?", "-1/8 ≈ -0.13", ""},
+      {"sqrt(42) + 43 = ?", "43 + √42 ≈ 49.48", ""},
+      {"sqrt(42) + 43 = ?", "43 + √41 ≈ 49.48", "the answer is 43 + √41"},
+      {"frac(1,2) + frac(1,3) = ?", "5/6", ""},
+      {"3.25 + 1.45 = ?", "4.7", ""},
+      {"3.25 + 1.45 = ?", "4.70", "lowest form"},
+      {"3.25 + 1.45 = ?", "47/10", "answered with a fraction"},
+      {"3 * (x - 2) = x + 4", "x = 5", ""},
+      {"3x = 5", "x = 5/3", ""},
+      {"3x = 5", "5/3", "not answered x ="},
+      {"17 / 5 = ?……?", "3……2", ""},
+      {"17 / 5 = ?……?", "3……1", "gives 3……2"},
+      {"2 / sqrt(3) = ?", "2√3/3 ≈ 1.15", ""},
+      {"2 / sqrt(3) = ?", "2/√3", "not a whole number over 1"},
+      {"sqrt(12) = ?", "2√3", ""},
+      {"sqrt(12) = ?", "√12", "not square-free"},
+      {"sqrt(12) = ?", "1√12", "not square-free"},
+      {"sqrt(8) * sqrt(3) = ?", "√6 + √6", "two terms of one radicand"},
+      {"sin(15°) = ?", "-√2/4 + √6/4 ≈ 0.26", ""},
+      {"sin(15°) = ?", "√6/4 - √2/4 ≈ 0.26", ""},
+      {"sin(15°) = ?", "(√6 - √2)/4", "a term without a number"},
+      {"1 / 0 = ?", "无意义", ""},
+      {"1 / 0 = ?", "0", "undefined"},
+      {"□^2 = 4", "无法计算", ""},
+      {"□^2 = 4", "2", "no single value"},
+      {"sin(10°) = ?", "≈ 0.17", ""},
+      {"sin(10°) = ?", "0.17", "an exact answer to a value not known"},
+      {"2 - 2 + 5 = ?", "5", ""},
+      {"5 - 5 = ?", "-0", "a zero term"},
+      {"lg(2) + lg(5) = ?", "1", ""},
+  };
+  for (const AnswerCase& c : cases) {
+    const std::string reason =
+        curriculum_oracle::ReasonAnswerWrong(c.question, c.answer);
+    if (c.reason.empty()) {
+      EXPECT_EQ(reason, "") << c.question << " → " << c.answer;
+    } else {
+      EXPECT_NE(reason.find(c.reason), std::string::npos)
+          << c.question << " → " << c.answer << " gave \"" << reason << "\"";
+    }
+  }
+}
+
+// The saved answers of papers of the first grammar, as the program gave
+// them: every one agrees with the oracle, and every one changed by a digit
+// does not.
+TEST(OracleAnswerTest, AgreesWithTheSavedAnswersOfPapers) {
+  int lines = 0;
+  int changed = 0;
+  for (const std::string file :
+       {"paper_answers.tsv", "paper_answers_fifteen_degrees.tsv"}) {
+    std::ifstream in(std::string(VARNETH_TEST_DATA_DIR) + "/" + file);
+    ASSERT_TRUE(in) << file;
+    std::string line;
+    while (std::getline(in, line)) {
+      const std::size_t tab = line.find('\t');
+      ASSERT_NE(tab, std::string::npos) << line;
+      const std::string question = line.substr(0, tab);
+      const std::string answer = line.substr(tab + 1);
+      ++lines;
+      EXPECT_EQ(curriculum_oracle::ReasonAnswerWrong(question, answer), "")
+          << question << " → " << answer;
+      // One digit of an exact answer up by one is wrong.
+      const std::size_t digit = answer.find_first_of("0123456789");
+      if (answer.starts_with("≈") || digit == std::string::npos) continue;
+      std::string wrong = answer;
+      wrong[digit] = wrong[digit] == '9' ? '8' : wrong[digit] + 1;
+      ++changed;
+      EXPECT_NE(curriculum_oracle::ReasonAnswerWrong(question, wrong), "")
+          << question << " → " << wrong;
+    }
+  }
+  EXPECT_GT(lines, 1000);
+  EXPECT_GT(changed, 500);
 }
 
 }  // namespace
