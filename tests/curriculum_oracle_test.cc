@@ -1,12 +1,14 @@
 // The tests' own judge of the curriculum, tested: its exact numbers, its
-// reading and values of every form of the notation, the facts a teacher
-// sees in a question, and answer texts held against the values.
+// reading and values of every form of the notation, the facts the rows
+// read, every row on questions that fit and questions that do not, and
+// answer texts held against the values.
 
 #include "curriculum_oracle.h"
 
 #include <gmpxx.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -397,6 +399,332 @@ TEST(OracleFactsTest, ABracketChangesTheValueOnlyWhereItCounts) {
   }
 }
 
+TEST(CurriculumRowsTest, OneRowPerUnit) {
+  const std::vector<std::string>& names = curriculum_oracle::RowNames();
+  EXPECT_EQ(names.size(), 43u);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 43u);
+  EXPECT_EQ(names.front(), "10以内加减法");
+  EXPECT_EQ(names.back(), "两角和差与二倍角");
+  for (const std::string name :
+       {"20以内进位加法", "异分母分数加减法", "四则混合运算（带括号）",
+        "锐角三角函数（特殊角）", "100以内加减法（两步）"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  EXPECT_EQ(curriculum_oracle::ReasonQuestionAgainstRow("初中二次根式化简",
+                                                        "sqrt(12) = ?"),
+            "no row is named 初中二次根式化简");
+}
+
+struct RowCase {
+  std::string row;
+  std::string question;
+  // "" when the question fits; else a part of the reason.
+  std::string reason;
+};
+
+void ExpectRows(const std::vector<RowCase>& cases) {
+  for (const RowCase& c : cases) {
+    const std::string reason =
+        curriculum_oracle::ReasonQuestionAgainstRow(c.row, c.question);
+    if (c.reason.empty()) {
+      EXPECT_EQ(reason, "") << c.row << ": " << c.question;
+    } else {
+      EXPECT_NE(reason.find(c.reason), std::string::npos)
+          << c.row << ": " << c.question << " gave \"" << reason << "\"";
+    }
+  }
+}
+
+TEST(CurriculumRowsTest, FirstAndSecondGrade) {
+  ExpectRows({
+      {"10以内加减法", "3 + 4 = ?", ""},
+      {"10以内加减法", "9 - 3 = ?", ""},
+      {"10以内加减法", "7 + 0 = ?", "trivial step + 0"},
+      {"10以内加减法", "8 + 5 = ?", "the answer = 13 is not in 0–10"},
+      {"10以内加减法", "3 + 4 + 1 = ?", "2 operations, not 1"},
+      {"10以内加减法", "□ + 4 = 7", "not a question asking a result"},
+      {"20以内进位加法", "9 + 4 = ?", ""},
+      {"20以内进位加法", "4 + 9 = ?", ""},
+      {"20以内进位加法", "7 + 3 = ?", "the answer = 10 is not in 11–18"},
+      {"20以内进位加法", "12 + 8 = ?", "a = 12 is not in 2–9"},
+      {"20以内进位加法", "19 + 1 = ?", "a = 19 is not in 2–9"},
+      {"20以内不进位加减法", "12 + 5 = ?", ""},
+      {"20以内不进位加减法", "17 - 4 = ?", ""},
+      {"20以内不进位加减法", "15 + 7 = ?", "a carry or borrow"},
+      {"20以内不进位加减法", "13 - 5 = ?", "a carry or borrow"},
+      {"20以内不进位加减法", "3 + 5 = ?", "a = 3 is not in 11–19"},
+      {"20以内退位减法", "13 - 5 = ?", ""},
+      {"20以内退位减法", "11 - 2 = ?", ""},
+      {"20以内退位减法", "10 - 5 = ?", "a = 10 is not in 11–18"},
+      {"20以内退位减法", "17 - 4 = ?", "no borrow"},
+      {"20以内退位减法", "13 - 1 = ?", "b = 1 is not in 2–9"},
+      {"整十数与两位数加减一位数", "30 + 40 = ?", ""},
+      {"整十数与两位数加减一位数", "45 + 3 = ?", ""},
+      {"整十数与两位数加减一位数", "3 + 45 = ?", ""},
+      {"整十数与两位数加减一位数", "47 - 5 = ?", ""},
+      {"整十数与两位数加减一位数", "45 + 23 = ?", "neither tens ± tens"},
+      {"整十数与两位数加减一位数", "98 + 7 = ?", "the answer = 105"},
+      {"整十数与两位数加减一位数", "5 - 3 = ?", "neither tens ± tens"},
+      {"100以内加减法（两步）", "45 + 23 - 18 = ?", ""},
+      {"100以内加减法（两步）", "80 - (23 + 17) = ?", ""},
+      {"100以内加减法（两步）", "80 + 30 - 40 = ?", "a value on the way = 110"},
+      {"100以内加减法（两步）", "22 + (36 + 13) = ?", "changes nothing"},
+      {"100以内加减法（两步）", "45 + 23 = ?", "1 operations, not 2"},
+      {"100以内加减法（两步）", "45 + 1 - 18 = ?", "an operand = 1"},
+      {"两位数加减两位数", "45 + 37 = ?", ""},
+      {"两位数加减两位数", "72 - 38 = ?", ""},
+      {"两位数加减两位数", "72 + 38 = ?", "the answer = 110"},
+      {"两位数加减两位数", "72 - 8 = ?", "b = 8 is not in 10–99"},
+      {"表内乘法", "7 * 8 = ?", ""},
+      {"表内乘法", "1 * 8 = ?", "trivial step × 1"},
+      {"表内乘法", "12 * 3 = ?", "a = 12 is not in 2–9"},
+      {"表内乘法", "7 + 8 = ?", "an operation + where only × belong"},
+      {"表内除法", "56 / 8 = ?", ""},
+      {"表内除法", "9 / 9 = ?", "trivial step a ÷ a"},
+      {"表内除法", "50 / 5 = ?", "the answer = 10 is not in 2–9"},
+      {"表内除法", "57 / 8 = ?", "is not whole"},
+      {"有余数的除法", "17 / 5 = ?……?", ""},
+      {"有余数的除法", "62 / 7 = ?……?", ""},
+      {"有余数的除法", "15 / 5 = ?……?", "no remainder"},
+      {"有余数的除法", "57 / 5 = ?……?", "the quotient is not in 1–9"},
+      {"有余数的除法", "17 / 12 = ?……?", "the divisor is not in 2–9"},
+      {"有余数的除法", "17 / 5 = ?", "not the remainder form"},
+      {"表内混合运算", "5 * 6 + 12 = ?", ""},
+      {"表内混合运算", "42 / 6 - 3 = ?", ""},
+      {"表内混合运算", "(12 + 15) / 3 = ?", ""},
+      {"表内混合运算", "45 - (20 + 5) = ?", ""},
+      {"表内混合运算", "36 - 8 - 9 = ?", "nor a bracket that counts"},
+      {"表内混合运算", "12 * 3 + 4 = ?", "a factor = 12 is not in 2–9"},
+      {"表内混合运算", "9 * 9 + 30 = ?", "a value on the way = 111"},
+      {"表内混合运算", "20 - 6 * 4 = ?", "a value on the way = -4"},
+  });
+}
+
+TEST(CurriculumRowsTest, ThirdAndFourthGrade) {
+  ExpectRows({
+      {"三位数加减三位数", "456 + 378 = ?", ""},
+      {"三位数加减三位数", "856 - 478 = ?", ""},
+      {"三位数加减三位数", "456 - 478 = ?", "the answer = -22 is below 0"},
+      {"三位数加减三位数", "456 + 78 = ?", "b = 78 is not in 100–999"},
+      {"多位数乘一位数", "123 * 4 = ?", ""},
+      {"多位数乘一位数", "4 * 123 = ?", ""},
+      {"多位数乘一位数", "89 * 26 = ?", "not 2–9 by 10–999"},
+      {"多位数乘一位数", "650 * 12 = ?", "not 2–9 by 10–999"},
+      {"同分母分数加减法", "frac(1,5) + frac(2,5) = ?", ""},
+      {"同分母分数加减法", "frac(4,7) - frac(1,7) = ?", ""},
+      {"同分母分数加减法", "frac(3,4) + frac(3,4) = ?", "the answer = 3/2"},
+      {"同分母分数加减法", "frac(1,4) + frac(1,3) = ?",
+       "different denominators"},
+      {"同分母分数加减法", "frac(1,13) + frac(2,13) = ?", "not in 2–12"},
+      {"同分母分数加减法", "1 + frac(1,3) = ?", "no fraction"},
+      {"除数是一位数的除法", "96 / 4 = ?", ""},
+      {"除数是一位数的除法", "45 / 5 = ?", "the answer = 9 is below 10"},
+      {"除数是一位数的除法", "97 / 4 = ?", "97/4 is not whole"},
+      {"除数是一位数的除法", "1000 / 8 = ?", "not in 10–999"},
+      {"两位数乘两位数", "23 * 45 = ?", ""},
+      {"两位数乘两位数", "10 * 45 = ?", "a = 10 is not in 11–99"},
+      {"一位小数加减法", "3.5 + 2.4 = ?", ""},
+      {"一位小数加减法", "12 - 4.5 = ?", ""},
+      {"一位小数加减法", "3 + 4 = ?", "no decimal"},
+      {"一位小数加减法", "3.25 + 1 = ?", "more than 1 places"},
+      {"一位小数加减法", "2.5 - 4.5 = ?", "below 0"},
+      {"一位小数加减法", "120.5 + 1 = ?", "not under 100"},
+      {"三位数乘两位数", "125 * 36 = ?", ""},
+      {"三位数乘两位数", "36 * 125 = ?", ""},
+      {"三位数乘两位数", "12 * 36 = ?", "not 100–999 by 10–99"},
+      {"除数是两位数的除法", "966 / 23 = ?", ""},
+      {"除数是两位数的除法", "966 / 24 = ?", "is not whole"},
+      {"除数是两位数的除法", "96 / 12 = ?", "the dividend = 96"},
+      {"除数是两位数的除法", "960 / 10 = ?", "the divisor = 10"},
+      {"四则混合运算（带括号）", "(36 + 12) / 4 = ?", ""},
+      {"四则混合运算（带括号）", "5 * (24 - 9) + 6 = ?", ""},
+      {"四则混合运算（带括号）", "(3 + 5) * (10 - 4) = ?", ""},
+      {"四则混合运算（带括号）", "22 + (36 + 73) = ?", "changes nothing"},
+      {"四则混合运算（带括号）", "4 * (10 * 13) + 9 = ?", "changes nothing"},
+      {"四则混合运算（带括号）", "36 + 12 / 4 = ?", "0 bracket pairs"},
+      {"四则混合运算（带括号）", "(5 - 9) * 3 = ?", "below 0"},
+      {"四则混合运算（带括号）", "(26 + 10) - 8 = ?", "changes nothing"},
+      {"四则混合运算（带括号）", "(26 + 10) / 8 = ?", "is not whole"},
+      {"简便运算", "25 * 37 * 4 = ?", ""},
+      {"简便运算", "125 * 8 * 7 = ?", ""},
+      {"简便运算", "37 * 64 + 37 * 36 = ?", ""},
+      {"简便运算", "45 * 108 - 45 * 8 = ?", ""},
+      {"简便运算", "46 * 99 + 46 = ?", ""},
+      {"简便运算", "46 * 101 - 46 = ?", ""},
+      {"简便运算", "45 * (100 + 2) = ?", ""},
+      {"简便运算", "(1000 - 1) * 8 = ?", ""},
+      {"简便运算", "367 + 245 + 133 = ?", ""},
+      {"简便运算", "560 - 87 - 13 = ?", ""},
+      {"简便运算", "123 + 456 + 789 = ?", "no law makes it easy"},
+      {"简便运算", "37 * 64 + 37 * 35 = ?", "no law makes it easy"},
+      {"简便运算", "23 * 17 * 5 = ?", "no law makes it easy"},
+      {"简便运算", "46 * 98 + 46 = ?", "no law makes it easy"},
+      {"小数加减法", "3.25 + 1.4 = ?", ""},
+      {"小数加减法", "10 - 3.75 = ?", ""},
+      {"小数加减法", "3.2 + 1.4 = ?", "no operand with two places"},
+      {"小数加减法", "3.25 - 4.5 = ?", "below 0"},
+      {"小数加减法", "3.125 + 1 = ?", "more than 2 places"},
+  });
+}
+
+TEST(CurriculumRowsTest, FifthAndSixthGrade) {
+  ExpectRows({
+      {"小数乘法", "2.5 * 0.4 = ?", ""},
+      {"小数乘法", "1.25 * 8 = ?", ""},
+      {"小数乘法", "12 * 8 = ?", "no decimal"},
+      {"小数乘法", "1.255 * 8 = ?", "more than 2 places"},
+      {"小数除法", "7.5 / 2.5 = ?", ""},
+      {"小数除法", "1 / 0.8 = ?", ""},
+      {"小数除法", "1 / 0.3 = ?", "no decimal of three places"},
+      {"小数除法", "0.001 / 8 = ?", "no decimal of three places"},
+      {"小数除法", "12 / 4 = ?", "no decimal"},
+      {"解简易方程", "x + 3.5 = 10", ""},
+      {"解简易方程", "12 - x = 5", ""},
+      {"解简易方程", "3x = 12", ""},
+      {"解简易方程", "x / 4 = 2.5", ""},
+      {"解简易方程", "2x + 3 = 11", ""},
+      {"解简易方程", "x + 8 = 5", "below 0"},
+      {"解简易方程", "3x = 10", "no finite decimal"},
+      {"解简易方程", "3 * (x - 2) = 12", "not x ± a"},
+      {"解简易方程", "1x = 5", "trivial step × 1"},
+      {"解简易方程", "2x + 3 = 11 + 1", "the right side is not a number"},
+      {"解简易方程", "12 - 7 = ?", "not an equation"},
+      {"异分母分数加减法", "frac(1,2) + frac(1,3) = ?", ""},
+      {"异分母分数加减法", "frac(3,4) - frac(1,6) + frac(1,3) = ?", ""},
+      {"异分母分数加减法", "frac(1,4) + frac(2,4) = ?", "not in lowest terms"},
+      {"异分母分数加减法", "frac(1,5) + frac(2,5) = ?",
+       "all denominators equal"},
+      {"异分母分数加减法", "frac(1,6) - frac(1,2) = ?", "below 0"},
+      {"异分母分数加减法", "frac(1,2) * frac(1,3) = ?", "where only +− belong"},
+      {"异分母分数加减法", "frac(1,2) + frac(1,15) = ?", "not in 2–12"},
+      {"分数乘除法", "frac(3,4) * 8 = ?", ""},
+      {"分数乘除法", "mixed(2,1,3) / frac(7,9) = ?", ""},
+      {"分数乘除法", "3 * 8 = ?", "no fraction"},
+      {"分数乘除法", "frac(3,4) + 8 = ?", "where only ×÷ belong"},
+      {"分数乘除法", "frac(3,4) * frac(1,3) * 2 = ?", "2 operations"},
+      {"分数四则混合运算", "frac(1,2) + frac(1,3) * 6 = ?", ""},
+      {"分数四则混合运算", "(frac(3,4) - frac(1,2)) / frac(1,8) = ?", ""},
+      {"分数四则混合运算", "frac(1,2) * frac(1,3) * 6 = ?", "one kind"},
+      {"分数四则混合运算", "frac(1,2) - frac(2,3) * 3 = ?", "below 0"},
+      {"分数四则混合运算", "2 + 3 * 6 = ?", "no fraction"},
+  });
+}
+
+TEST(CurriculumRowsTest, SeventhToNinthGrade) {
+  ExpectRows({
+      {"有理数加减法", "-7 + 3 = ?", ""},
+      {"有理数加减法", "3 - (-7) + abs(-5) = ?", ""},
+      {"有理数加减法", "(-frac(3,4)) + 2.5 = ?", ""},
+      {"有理数加减法", "7 + 3 = ?", "no negative number"},
+      {"有理数加减法", "-7 * 3 = ?", "where only +− belong"},
+      {"有理数加减法", "-7 + sqrt(4) = ?", "a root, angle or log"},
+      {"有理数乘除法", "-7 * 3 = ?", ""},
+      {"有理数乘除法", "(-12) / 4 * (-2) = ?", ""},
+      {"有理数乘除法", "12 / 4 = ?", "no negative number"},
+      {"有理数乘除法", "-12 / 4 * 3 / 2 = ?", "3 operations"},
+      {"有理数乘除法", "(-2)^2 * 3 = ?", "a power"},
+      {"有理数混合运算", "(-2)^3 + 4 * 3 = ?", ""},
+      {"有理数混合运算", "-3^2 - 6 / (-2) = ?", ""},
+      {"有理数混合运算", "2^3 + 4 * 3 = ?", "no negative number"},
+      {"有理数混合运算", "-7 + 3 * 2 = ?", "no power"},
+      {"有理数混合运算", "(-2)^1 + 4 * 3 = ?", "no whole number from 2"},
+      {"有理数混合运算", "(-2)^3 = ?", "0 operations"},
+      {"解一元一次方程", "3 * (x - 2) = x + 4", ""},
+      {"解一元一次方程", "2x + 3 = x - 5", ""},
+      {"解一元一次方程", "5x + 3 = 3x - 4", ""},
+      {"解一元一次方程", "2x + 3 = 11", "neither on both sides"},
+      {"解一元一次方程", "x * x - 2 = x * x + x", "not linear"},
+      {"解一元一次方程", "2 * (x + 1) = 2x + 2", "no exact answer"},
+      {"平方根与立方根", "sqrt(16) + cbrt(-27) = ?", ""},
+      {"平方根与立方根", "sqrt(frac(9,16)) = ?", ""},
+      {"平方根与立方根", "cbrt(-8) * sqrt(0.25) = ?", ""},
+      {"平方根与立方根", "sqrt(12) = ?", "no perfect square or cube"},
+      {"平方根与立方根", "3 + 4 = ?", "no root"},
+      {"负整数指数幂", "2^(-3) = ?", ""},
+      {"负整数指数幂", "5^0 + 2^(-1) = ?", ""},
+      {"负整数指数幂", "(frac(2,3))^(-2) = ?", ""},
+      {"负整数指数幂", "2^3 = ?", "no zero or negative whole exponent"},
+      {"负整数指数幂", "0^(-2) = ?", "undefined"},
+      {"二次根式的化简", "sqrt(12) = ?", ""},
+      {"二次根式的化简", "sqrt(200) = ?", ""},
+      {"二次根式的化简", "sqrt(15) = ?", "no radicand with a square factor"},
+      {"二次根式的化简", "sqrt(16) = ?", "no radicand with a square factor"},
+      {"二次根式的化简", "sqrt(269) * sqrt(265) = ?", "a radicand = 269"},
+      {"二次根式的化简", "26 + 10 = ?", "no root"},
+      {"二次根式的加减", "sqrt(12) + sqrt(27) = ?", ""},
+      {"二次根式的加减", "sqrt(8) + sqrt(18) - sqrt(32) = ?", ""},
+      {"二次根式的加减", "3sqrt(2) - sqrt(8) + sqrt(5) = ?", ""},
+      {"二次根式的加减", "sqrt(12) + sqrt(5) = ?", "no two roots alike"},
+      {"二次根式的加减", "sqrt(12) * sqrt(27) = ?", "where only +− belong"},
+      {"二次根式的加减", "sqrt(12) + 3 = ?", "1 roots"},
+      {"二次根式的加减", "sqrt(4) + sqrt(9) = ?", "a perfect square"},
+      {"二次根式的乘除", "2sqrt(3) * 3sqrt(6) = ?", ""},
+      {"二次根式的乘除", "sqrt(18) / sqrt(2) = ?", ""},
+      {"二次根式的乘除", "1 / sqrt(2) = ?", ""},
+      {"二次根式的乘除", "sqrt(18) + sqrt(2) = ?", "where only ×÷ belong"},
+      {"二次根式的乘除", "sqrt(300) * sqrt(2) = ?", "a radicand = 300"},
+      {"锐角三角函数（特殊角）", "sin(30°) + cos(60°) = ?", ""},
+      {"锐角三角函数（特殊角）", "2 * sin(45°) * cos(45°) = ?", ""},
+      {"锐角三角函数（特殊角）", "tan(60°) * tan(30°) + 1 = ?", ""},
+      {"锐角三角函数（特殊角）", "sin(90°) + 1 = ?",
+       "other than 30°, 45°, 60°"},
+      {"锐角三角函数（特殊角）", "2 * 7 * 3 = ?", "no sine"},
+      {"锐角三角函数（特殊角）", "sin(pi/6) = ?", "other than 30°, 45°, 60°"},
+  });
+}
+
+TEST(CurriculumRowsTest, SeniorHigh) {
+  ExpectRows({
+      {"诱导公式求值", "sin(150°) + cos(-60°) = ?", ""},
+      {"诱导公式求值", "tan(225°) = ?", ""},
+      {"诱导公式求值", "cos(-315°) * sin(720°) + 1 = ?", "trivial step"},
+      {"诱导公式求值", "sin(30°) + cos(60°) = ?", "every angle within 0°..90°"},
+      {"诱导公式求值", "tan(270°) = ?", "undefined"},
+      {"诱导公式求值", "sin(750°) = ?", "beyond −360°..720°"},
+      {"诱导公式求值", "sin(15°) + sin(150°) = ?", "no multiple of 30° or 45°"},
+      {"诱导公式求值", "sin(pi) = ?", "in radians"},
+      {"弧度制求值", "sin(pi/6) + cos(2pi/3) = ?", ""},
+      {"弧度制求值", "tan(-pi/4) = ?", ""},
+      {"弧度制求值", "cos(-pi) = ?", ""},
+      {"弧度制求值", "sin(2pi/6) = ?", "not in lowest terms"},
+      {"弧度制求值", "sin(pi/12) = ?", "no kπ/6 or kπ/4"},
+      {"弧度制求值", "tan(pi/2) = ?", "undefined"},
+      {"弧度制求值", "sin(30°) = ?", "in degrees"},
+      {"指数运算", "8^frac(2,3) = ?", ""},
+      {"指数运算", "16^(-frac(1,2)) * 4 = ?", ""},
+      {"指数运算", "27^frac(1,3) + 2^(-2) = ?", ""},
+      {"指数运算", "2^frac(1,2) = ?", "of a perfect power"},
+      {"指数运算", "2^3 = ?", "of a perfect power"},
+      {"对数运算", "log(2,8) + lg(100) = ?", ""},
+      {"对数运算", "lg(2) + lg(5) = ?", ""},
+      {"对数运算", "log(2,3) * log(3,8) = ?", ""},
+      {"对数运算", "lg(3) = ?", "no exact answer"},
+      {"对数运算", "log(1,5) = ?", "undefined"},
+      {"对数运算", "3 + 4 = ?", "no log"},
+      {"两角和差与二倍角", "sin(15°) = ?", ""},
+      {"两角和差与二倍角", "sin(75°) * cos(15°) = ?", ""},
+      {"两角和差与二倍角", "tan(105°) = ?", ""},
+      {"两角和差与二倍角", "cos(pi/12) = ?", ""},
+      {"两角和差与二倍角", "sin(30°) = ?", "no angle of 15°"},
+      {"两角和差与二倍角", "sin(135°) = ?", "no angle of 15°"},
+      {"两角和差与二倍角", "sin(15°) + sin(10°) = ?", "no exact answer"},
+  });
+}
+
+TEST(CurriculumRowsTest, EveryRowAsksWhatEveryUnitMust) {
+  ExpectRows({
+      {"表内乘法", "7 * 8 ?", "does not read"},
+      {"四则混合运算（带括号）", "(12 - 12) * 5 + 3 = ?", "trivial step"},
+      {"有理数乘除法", "-7 / 0 = ?", "undefined"},
+      {"二次根式的乘除", "sqrt(2 + sqrt(3)) * sqrt(2) = ?", "no exact answer"},
+      {"分数四则混合运算", "(frac(1,2) + frac(1,3)) + frac(1,6) * 2 = ?",
+       "changes nothing"},
+      {"诱导公式求值", "(sin(150°)) + 1 = ?", "changes nothing"},
+      {"有理数加减法", "(-7) + 3 = ?", ""},
+      {"指数运算", "(frac(4,9))^frac(3,2) = ?", ""},
+  });
+}
+
 struct AnswerCase {
   std::string question;
   std::string answer;
@@ -455,6 +783,12 @@ TEST(OracleAnswerTest, AnswerTextsAgainstTheValue) {
           << c.question << " → " << c.answer << " gave \"" << reason << "\"";
     }
   }
+  EXPECT_NE(curriculum_oracle::ReasonAgainstRow("表内乘法", "7 * 8 = ?", "54"),
+            "");
+  EXPECT_EQ(curriculum_oracle::ReasonAgainstRow("表内乘法", "7 * 8 = ?", "56"),
+            "");
+  EXPECT_NE(
+      curriculum_oracle::ReasonAgainstRow("表内乘法", "17 * 8 = ?", "136"), "");
 }
 
 // The saved answers of papers of the first grammar, as the program gave
