@@ -1,7 +1,8 @@
 // The tests' own judge of the curriculum, tested: its exact numbers, its
 // reading and values of every form of the notation, the facts the rows
 // read, every row on questions that fit and questions that do not, and
-// answer texts held against the values.
+// answer texts held against the values. The program's answers appear only
+// as a second opinion, never inside the oracle.
 
 #include "curriculum_oracle.h"
 
@@ -10,10 +11,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "answers/answer_evaluator.h"
 #include "oracle/facts.h"
 #include "oracle/surd.h"
 #include "oracle/value.h"
@@ -822,6 +825,273 @@ TEST(OracleAnswerTest, AgreesWithTheSavedAnswersOfPapers) {
   }
   EXPECT_GT(lines, 1000);
   EXPECT_GT(changed, 500);
+}
+
+// A second opinion: the program's answers of the whole notation, which the
+// oracle reaches on its own. Where the oracle holds the value exactly the
+// program's answer must be it; where the oracle cannot, the program's must
+// not be an exact number either.
+TEST(OracleSecondOpinionTest, AgreesWithTheProgramsAnswers) {
+  for (const std::string question : {
+           "3.25 + 1.45 = ?",
+           "0.5 - 0.75 = ?",
+           "1.5 * 2 = ?",
+           "0.125 = ?",
+           "1 / 3 + 0.5 = ?",
+           "1 / 0.3 = ?",
+           "sqrt(2) * 0.5 = ?",
+           "frac(1,2) + frac(1,3) = ?",
+           "frac(3,4) - frac(5,2) = ?",
+           "mixed(1,1,2) + frac(1,2) = ?",
+           "-frac(1,2) * 3 = ?",
+           "1.25 * frac(1,5) = ?",
+           "(frac(4,9))^frac(3,2) = ?",
+           "sqrt(frac(8,9)) = ?",
+           "frac(3,0) = ?",
+           "-7 + 3 = ?",
+           "3 - (-7) = ?",
+           "-3^2 = ?",
+           "(-2)^3 = ?",
+           "2^(-3) * 2^3 = ?",
+           "0^0 = ?",
+           "8^frac(2,3) = ?",
+           "16^(-frac(1,2)) = ?",
+           "(-8)^frac(1,3) = ?",
+           "sqrt(-4) = ?",
+           "sqrt(sqrt(16)) = ?",
+           "sqrt(2 + sqrt(3)) = ?",
+           "cbrt(-8) = ?",
+           "cbrt(frac(27,64)) = ?",
+           "cbrt(2) = ?",
+           "abs(1 - sqrt(2)) = ?",
+           "abs(sqrt(2) - 1.5) = ?",
+           "2sqrt(3) * 3sqrt(2) = ?",
+           "sin(15°) * sin(75°) = ?",
+           "tan(75°) = ?",
+           "cos(135°) = ?",
+           "sin(-30°) = ?",
+           "tan(450°) = ?",
+           "tan(100°) = ?",
+           "sin(pi/12) = ?",
+           "tan(2pi/3) = ?",
+           "cos(7pi/4) = ?",
+           "sin(100pi/3) = ?",
+           "tan(3pi/2) = ?",
+           "log(4,8) = ?",
+           "log(frac(1,2),4) = ?",
+           "lg(sqrt(10)) = ?",
+           "log(sqrt(2),4) = ?",
+           "lg(3) = ?",
+           "log(1,5) = ?",
+           "log(2,0) = ?",
+           "lg(2) + lg(5) = ?",
+           "2 * lg(5) + lg(4) = ?",
+           "lg(8) / lg(2) = ?",
+           "log(9,27) + log(8,4) = ?",
+           "log(2,3) + log(2,frac(1,3)) = ?",
+           "lg(2)^2 + 2 * lg(2) * lg(5) + lg(5)^2 = ?",
+           "5 + cos(90°) * tan(89°) = ?",
+           "□ * 2.5 = 10",
+           "□ / 0.5 = 3",
+           "□ + frac(1,2) = frac(3,4)",
+           "□^3 = -8",
+           "□^(-1) = 4",
+           "2^(□) = 8",
+           "lg(□) = 2",
+           "log(□,8) = 3",
+           "□^2 = 4",
+           "sqrt(□) = -2",
+           "3 * (x - 2) = x + 4",
+           "3x = 5",
+           "-x = 3",
+           "2.5x = 6.25",
+           "frac(1,2)x - 3 = frac(1,3)",
+           "x * lg(3) = lg(9)",
+           "(x + 1) * (x - 1) = x * x + x",
+           "x - x = 1",
+           "x / 0 = 3",
+           "17 / 5 = ?……?",
+           "53 + 45 / 23 + 54 = ?",
+           "32 * sqrt(21) - 1^2 * sqrt(42) - 2^2 = ?",
+       }) {
+    const std::string answer = AnswerEvaluator::AnswerText(question);
+    EXPECT_EQ(curriculum_oracle::ReasonAnswerWrong(question, answer), "")
+        << question << " → " << answer;
+  }
+}
+
+// Questions of every form drawn from a fixed seed, with values the oracle
+// holds exactly or knows to be undefined: whole numbers, decimals,
+// fractions, negatives, powers (rational exponents of perfect powers
+// only), roots, abs, multiples of 15° and of π/12, logarithms, nested
+// brackets, the box, equations and the remainder form.
+class SampleQuestions {
+ public:
+  explicit SampleQuestions(unsigned seed) : rng_(seed) {}
+
+  std::string Next() {
+    switch (Pick(10)) {
+      case 0:
+        return Box();
+      case 1:
+        return Equation();
+      case 2:
+        return Whole(0, 99) + " / " + Whole(0, 12) + " = ?……?";
+      default:
+        return Expression(2) + " = ?";
+    }
+  }
+
+ private:
+  unsigned Pick(unsigned n) { return rng_() % n; }
+  template <std::size_t N>
+  std::string OneOf(const char* const (&choices)[N]) {
+    return choices[Pick(N)];
+  }
+  std::string Whole(int lo, int hi) {
+    return std::to_string(lo + static_cast<int>(Pick(hi - lo + 1)));
+  }
+
+  std::string Angle() {
+    if (Pick(2) == 0) {
+      return std::to_string(15 * (static_cast<int>(Pick(73)) - 24)) + "°";
+    }
+    static const char* const kMultiples[] = {"",  "2", "3",  "5",
+                                             "7", "-", "-5", "11"};
+    static const char* const kOver[] = {"", "/2", "/3", "/4", "/6", "/12"};
+    return std::string(OneOf(kMultiples)) + "pi" + OneOf(kOver);
+  }
+
+  std::string Number() {
+    static const char* const kDecimals[] = {"0.5",  "1.25", "2.5", "0.2",
+                                            "3.75", "0.04", "12.5"};
+    static const char* const kCubes[] = {"8",     "-27", "frac(1,8)",
+                                         "0.001", "64",  "-1"};
+    static const char* const kLogs[] = {
+        "log(2,8)", "lg(100)",  "lg(2)",    "lg(5)",        "log(4,8)",
+        "log(3,9)", "log(2,3)", "log(3,8)", "lg(sqrt(10))", "log(frac(1,2),4)"};
+    static const char* const kTrig[] = {"sin", "cos", "tan"};
+    switch (Pick(12)) {
+      case 0:
+      case 1:
+      case 2:
+        return Whole(0, 30);
+      case 3:
+        return OneOf(kDecimals);
+      case 4:
+        return "frac(" + Whole(0, 9) + "," + Whole(0, 9) + ")";
+      case 5:
+        return "mixed(" + Whole(1, 3) + "," + Whole(1, 4) + "," + Whole(2, 6) +
+               ")";
+      case 6:
+        return "sqrt(" + Whole(0, 60) + ")";
+      case 7:
+        return std::string("cbrt(") + OneOf(kCubes) + ")";
+      case 8:
+      case 9:
+        return std::string(OneOf(kTrig)) + "(" + Angle() + ")";
+      case 10:
+        return OneOf(kLogs);
+      default:
+        return Whole(2, 5) + "sqrt(" + Whole(2, 30) + ")";
+    }
+  }
+
+  std::string Operand(int depth) {
+    static const char* const kBases[] = {"2", "3",  "(-2)",        "frac(1,2)",
+                                         "0", "10", "(-frac(2,3))"};
+    static const char* const kExponents[] = {"2", "3", "0", "(-1)", "(-2)"};
+    static const char* const kRational[] = {
+        "4^frac(1,2)", "8^frac(2,3)", "16^(-frac(1,2))",
+        "(frac(4,9))^frac(3,2)", "27^frac(1,3)"};
+    switch (Pick(10)) {
+      case 0:
+        return depth > 0 ? "(" + Expression(depth - 1) + ")" : Number();
+      case 1:
+        return "(-" + Number() + ")";
+      case 2:
+        return std::string(OneOf(kBases)) + "^" + OneOf(kExponents);
+      case 3:
+        return OneOf(kRational);
+      case 4:
+        return "abs(" + Expression(depth > 0 ? depth - 1 : 0) + ")";
+      default:
+        return Number();
+    }
+  }
+
+  std::string Expression(int depth) {
+    static const char* const kOperators[] = {" + ", " - ", " * ", " / "};
+    std::string text = Pick(10) == 0 ? "-" + Number() : Operand(depth);
+    for (unsigned n = Pick(3); n > 0; --n) {
+      text += std::string(OneOf(kOperators)) + Operand(depth);
+    }
+    return text;
+  }
+
+  std::string Box() {
+    const std::string a = Whole(1, 9);
+    const std::string b = Whole(0, 20);
+    switch (Pick(8)) {
+      case 0:
+        return "□ + " + a + " = " + b;
+      case 1:
+        return "□ * " + a + " = " + b;
+      case 2:
+        return b + " - □ = " + a;
+      case 3:
+        return "□ / " + a + " = " + b;
+      case 4:
+        return "(□ - " + a + ") * " + a + " = " + b;
+      case 5:
+        return "□^3 = " + std::string(Pick(2) == 0 ? "-" : "") + Whole(1, 30);
+      case 6:
+        return "2^(□) = " + b;
+      default:
+        return "log(" + Whole(2, 4) + ",□) = " + Whole(0, 3);
+    }
+  }
+
+  std::string Equation() {
+    const std::string a = Whole(1, 9);
+    const std::string b = Whole(0, 20);
+    switch (Pick(5)) {
+      case 0:
+        return a + "x + " + b + " = " + Whole(0, 40);
+      case 1:
+        return a + " * (x - " + b + ") = x + " + a;
+      case 2:
+        return "x / " + a + " = " + Number();
+      case 3:
+        return b + " - x = " + a + "x";
+      default:
+        return "x * x - x * x + " + a + "x = " + b;
+    }
+  }
+
+  std::mt19937 rng_;
+};
+
+// The same second opinion on many drawn questions: every answer the
+// program gives agrees with the oracle's value, and where the oracle holds
+// an exact value the program's answer is it.
+TEST(OracleSecondOpinionTest, AgreesOnDrawnQuestionsOfEveryForm) {
+  SampleQuestions questions(20240527);
+  int read = 0;
+  int exact = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string question = questions.Next();
+    QuestionFacts facts;
+    std::string error;
+    if (!facts.Read(question, &error)) continue;  // "(-5sqrt(3))^2" and such
+    ++read;
+    exact += facts.answer().value.exact();
+    const std::string answer = AnswerEvaluator::AnswerText(question);
+    EXPECT_EQ(curriculum_oracle::ReasonAnswerWrong(question, answer), "")
+        << question << " → " << answer;
+  }
+  EXPECT_GT(read, 2500);
+  EXPECT_GT(exact, 2000);
 }
 
 }  // namespace
