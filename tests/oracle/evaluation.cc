@@ -1,7 +1,6 @@
 #include "oracle/evaluation.h"
 
 #include <array>
-#include <climits>
 #include <utility>
 
 namespace oracle {

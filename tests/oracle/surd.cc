@@ -1,7 +1,5 @@
 #include "oracle/surd.h"
 
-#include <cstdlib>
-
 namespace oracle {
 namespace {
 
