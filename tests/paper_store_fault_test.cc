@@ -479,4 +479,33 @@ TEST_F(ReadFaultTest, AReadErrorKeepsTheQuestionsReadBeforeIt) {
             (std::vector<std::string>{questions_[0], questions_[1]}));
 }
 
+// The reader of one paper (that of answers and print) after a read error
+// that cuts the third question's line wherever in it (its label, just
+// after it, inside the question, just before the line's end): the
+// question cut short is never kept.
+TEST_F(ReadFaultTest, AReadErrorNeverKeepsTheQuestionItCutShort) {
+  const std::string paper = ExpectedPaper("20240305_140709", questions_);
+  const std::string label = "第3题: ";
+  const std::size_t third = paper.find(label);
+  ASSERT_NE(third, std::string::npos);
+  const std::size_t text = third + label.size();
+  const std::size_t end = paper.find('\n', third);
+  ASSERT_EQ(paper.substr(text, end - text), questions_[2]);
+  const std::size_t cuts[] = {third + 4, text, text + 1,
+                              paper.find(" * ", text) + 2, end};
+  for (const std::size_t cut : cuts) {
+    SCOPED_TRACE(paper.substr(third, cut - third));
+    FaultyEnv env;
+    env.LimitReads(cut);
+    env.FailCall(Op::kRead, 2, EIO);
+    std::vector<std::string> questions;
+    PaperScanner::UnreadPaper unread;
+    FileManager(&env).LoadPaperQuestions("张三1", "20240305_140709.txt",
+                                         &questions, &unread);
+    EXPECT_EQ(unread.step, Env::Step::kRead);
+    EXPECT_EQ(questions,
+              (std::vector<std::string>{questions_[0], questions_[1]}));
+  }
+}
+
 }  // namespace

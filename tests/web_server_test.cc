@@ -185,14 +185,34 @@ TEST_F(WebTest, LoginWithoutTheFormTokenIsForbidden) {
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(browser.cookies().count("varneth_session"), 0u);
   }
-  // Without the login cookie the token proves nothing either.
+  // Without the login cookie the token proves nothing either, and no
+  // token (missing or empty) matches the missing cookie.
   browser.cookies().erase("varneth_login");
-  EXPECT_EQ(browser
-                .Post("/login", {{"username", "张三1"},
-                                 {"password", kPassword},
-                                 {"csrf", token}})
-                .status,
-            403);
+  for (const auto& form :
+       std::vector<std::vector<std::pair<std::string, std::string>>>{
+           {{"username", "张三1"}, {"password", kPassword}, {"csrf", token}},
+           {{"username", "张三1"}, {"password", kPassword}, {"csrf", ""}},
+           {{"username", "张三1"}, {"password", kPassword}}}) {
+    Browser fresh(port());
+    EXPECT_EQ(fresh.Post("/login", form).status, 403);
+    EXPECT_EQ(fresh.cookies().count("varneth_session"), 0u);
+    EXPECT_EQ(fresh.Get("/").status, 303);
+  }
+}
+
+TEST_F(WebTest, MarkupTypedAsAUserNameIsShownAsText) {
+  Browser browser(port());
+  browser.Get("/login");
+  const std::string name = "\"><script>alert(1)</script><b x=\"";
+  const HttpReply reply = browser.Post("/login", {{"username", name},
+                                                  {"password", "falsch-123"},
+                                                  {"csrf", browser.csrf()}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_THAT(reply.body,
+              HasSubstr("value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/"
+                        "script&gt;&lt;b x=&quot;\""));
+  EXPECT_THAT(reply.body, Not(HasSubstr("<script")));
+  EXPECT_THAT(reply.body, Not(HasSubstr("<b x")));
 }
 
 TEST_F(WebTest, LogoutEndsTheSessionOnTheServer) {
@@ -453,6 +473,51 @@ TEST_F(WebTest, TeacherReachesOnlyOwnPapers) {
     EXPECT_THAT(reply.body, Not(HasSubstr("%PDF"))) << target;
     EXPECT_THAT(reply.body, Not(HasSubstr("argon2"))) << target;
   }
+}
+
+// A path kept as sent (as curl --path-as-is sends it) that climbs out of
+// the teacher's directory names no paper, whatever route it reaches.
+TEST_F(WebTest, DotDotPathsToAnotherTeachersPaperAreNotFound) {
+  Browser browser = LoggedIn();
+  const std::string cookie =
+      "Cookie: varneth_session=" + browser.cookies()["varneth_session"];
+  const std::string other = std::string("../lisi1/") + kJuniorStamp;
+  for (const std::string& target :
+       {"/papers/" + other + "?answers=1", "/papers/" + other,
+        "/papers/" + other + ".pdf", "/papers/" + other + "-key.pdf",
+        "/papers/./../lisi1/" + std::string(kJuniorStamp),
+        "/papers/%2E%2E/lisi1/" + std::string(kJuniorStamp)}) {
+    const HttpReply reply =
+        SendRaw(port(), "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + cookie +
+                            "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(reply.status, 404) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("radicand"))) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("答案："))) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("%PDF"))) << target;
+  }
+}
+
+TEST_F(WebTest, MarkupInAPapersTitleAndHeadingsIsShownAsText) {
+  constexpr char kStamp[] = "20261223_090000";
+  ASSERT_TRUE(WriteFile(
+      dir_.path() + "/exams/zhangsan1/" + kStamp + ".txt",
+      std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + kStamp +
+          "\n题目数量: 1\n方案: 口算<img src=x>\n学段: 小学\n版本: A\n"
+          "种子: 1\n版式: 试卷\n纸张: A4\n"
+          "==============================\n\n"
+          "一、口算<img src=x onerror=alert(1)>（每题2分，共2分）\n\n"
+          "第1题: 3 + 5 = ?\n\n"));
+  Browser browser = LoggedIn();
+  for (const std::string& target :
+       {std::string("/papers/") + kStamp, std::string("/")}) {
+    const HttpReply page = browser.Get(target);
+    ASSERT_EQ(page.status, 200) << target;
+    EXPECT_THAT(page.body, HasSubstr("口算&lt;img src=x&gt;")) << target;
+    EXPECT_THAT(page.body, Not(HasSubstr("<img"))) << target;
+  }
+  EXPECT_THAT(browser.Get(std::string("/papers/") + kStamp).body,
+              HasSubstr("<h2>一、口算&lt;img src=x onerror=alert(1)&gt;"
+                        "（每题2分，共2分）</h2>"));
 }
 
 TEST_F(WebTest, DownloadsAreThePrintProgramsPdfs) {
