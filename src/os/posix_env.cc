@@ -382,17 +382,16 @@ std::time_t PosixEnv::NowSeconds() { return std::time(nullptr); }
 
 void PosixEnv::WaitForSecond(std::time_t second) {
   timespec now;
-  if (clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec >= second) {
-    return;
-  }
-  // Up to the start of `second` as the clock reads now: one sleep on the
-  // monotonic clock, so a clock set back cannot stretch it.
-  const std::int64_t nanoseconds =
-      (static_cast<std::int64_t>(second) - now.tv_sec) * 1000000000 -
-      now.tv_nsec;
-  timespec wait{static_cast<std::time_t>(nanoseconds / 1000000000),
-                static_cast<long>(nanoseconds % 1000000000)};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+  if (clock_gettime(CLOCK_REALTIME, &now) == 0 && now.tv_sec < second) {
+    // Up to the start of `second` as the clock reads now: one sleep, so a
+    // clock set back meanwhile cannot stretch it.
+    const std::int64_t nanoseconds =
+        (static_cast<std::int64_t>(second) - now.tv_sec) * 1000000000 -
+        now.tv_nsec;
+    timespec wait{static_cast<std::time_t>(nanoseconds / 1000000000),
+                  static_cast<long>(nanoseconds % 1000000000)};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
   }
   // time(2) reads a coarser clock, a tick behind at most: a few
   // milliseconds more, until NowSeconds shows the second too.
