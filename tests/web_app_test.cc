@@ -2,8 +2,8 @@
 // (the accounts setting, the papers, the templates of src/web/templates,
 // the sessions, the login limits, the log) over a scratch directory: the
 // whole answers of the main pages and refusals, and the route table's
-// promise that its slow routes, and only they, run on the server's worker
-// pool.
+// promise that its slow routes, and only they, run on the server's pools
+// of slow work.
 
 #include "web/web_app.h"
 
@@ -27,6 +27,7 @@
 #include "web/http_server.h"
 #include "web/login_limiter.h"
 #include "web/page_renderer.h"
+#include "web/paper_allowance.h"
 #include "web/paper_downloads.h"
 #include "web/paper_library.h"
 #include "web/paper_view_pages.h"
@@ -147,7 +148,7 @@ struct Site {
         composer(VARNETH_PAPERS_BINARY, &own_recipes),
         download_pages(&renderer, &library, &downloads, &log),
         paper_pages(&renderer, &library, &download_pages, &composer),
-        compose_pages(&renderer, &composer, &log),
+        compose_pages(&renderer, &composer, &allowance, &log),
         recipe_pages(&renderer, &composer, &own_recipes, &log),
         app({}, &accounts, &renderer,
             {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
@@ -160,6 +161,7 @@ struct Site {
   PaperDownloads downloads;
   TeacherRecipes own_recipes;
   CommandComposer composer;
+  PaperAllowance allowance{PaperAllowance::Limits()};
   DownloadPages download_pages;
   PaperViewPages paper_pages;
   ComposePages compose_pages;
@@ -431,7 +433,7 @@ TEST_F(WebAppTest, TeacherPostsWithoutTheSessionTokenAreForbiddenAndDoNothing) {
             (std::vector<std::string>{std::string(kStamp) + ".txt"}));
 }
 
-// ---- Slow routes run on the worker pool. ----
+// ---- Slow routes run on the pools of slow work. ----
 
 // Hands each request to the site's pages and records the thread that
 // handled it, by method and path.
@@ -439,8 +441,12 @@ class RecordingHandler : public RequestHandler {
  public:
   explicit RecordingHandler(WebApp* app) : app_(app) {}
 
-  bool IsSlow(const WebRequest& request) const override {
-    return app_->IsSlow(request);
+  WebAdmission Admit(const WebRequest& request) override {
+    return app_->Admit(request);
+  }
+  WebResponse Busy(const WebRequest& request,
+                   WebAdmission::Lane lane) override {
+    return app_->Busy(request, lane);
   }
   WebResponse Handle(const WebRequest& request) override {
     {
@@ -468,7 +474,8 @@ TEST_F(WebAppTest, EverySlowRouteAndNoOtherRunsOnTheWorkerPool) {
   HttpServer::Options options;
   options.port = 0;
   options.io_threads = 1;  // the thread that runs Run
-  options.worker_threads = 2;
+  options.login_pool = {1, 2, 8};
+  options.teacher_pool = {2, 2, 8};
   HttpServer server(options, &handler, &site_->log);
   std::string error;
   ASSERT_TRUE(server.Listen(&error)) << error;
@@ -491,7 +498,10 @@ TEST_F(WebAppTest, EverySlowRouteAndNoOtherRunsOnTheWorkerPool) {
     ASSERT_TRUE(reply.ok);
     const std::thread::id thread = handler.ThreadOf(method + " " + path);
     ASSERT_NE(thread, std::thread::id());
-    if (route.slow) {
+    // Without a session a route that is slow only when its page is not at
+    // hand is quick: its answer is the way to the login page.
+    if (route.lane == WebApp::Lane::kLogin ||
+        route.lane == WebApp::Lane::kTeacher) {
       ++slow;
       EXPECT_NE(thread, io_thread.get_id());
     } else {

@@ -958,13 +958,38 @@ TEST_F(WebTest, LogHasOneLinePerRequestAndNoSecrets) {
   EXPECT_THAT(log, Not(HasSubstr(browser.csrf())));
 }
 
-TEST_F(WebTest, LoggedPathsCannotForgeLines) {
+// What a client sends never forges or disguises a line of the log: a path
+// is logged with every control, line or direction mark and byte that is
+// not UTF-8 escaped, and a user name that matches no account (a forged
+// line, a password typed in the wrong field) not at all, only its digest.
+TEST_F(WebTest, LoggedTextsCannotForgeOrDisguiseLines) {
   SendRaw(port(), "GET /a%0Afake HTTP/1.1\r\nHost: x\r\n\r\n");
+  SendRaw(port(),
+          "GET /b\xC2\x9B"
+          "c\xE2\x80\xAE"
+          "d\xE2\x80\xA8"
+          "e\xFF HTTP/1.1\r\nHost: x\r\n\r\n");
   Browser(port()).LogIn("x\nPOST /login 303", "falsch-123");
+  Browser(port()).LogIn(kPassword, "falsch-123");
+  Browser(port()).LogIn("张三1", "falsch-123");
   const std::string log = server_->log();
   EXPECT_THAT(log, Not(HasSubstr("\nfake")));
   EXPECT_THAT(log, Not(HasSubstr("\nPOST /login 303")));
-  EXPECT_THAT(log, HasSubstr("x\\x0APOST"));
+  EXPECT_THAT(log, Not(HasSubstr("x\\x0APOST")));
+  EXPECT_THAT(log, HasSubstr("GET /b\\xC2\\x9Bc\\xE2\\x80\\xAEd\\xE2\\x80\\xA8e"
+                             "\\xFF 303 "));
+  EXPECT_THAT(log, Not(HasSubstr(kPassword)));
+  EXPECT_THAT(log, HasSubstr("登录失败 用户 张三1 地址 127.0.0.1"));
+  // Two names without an account: two digests, each of the same form.
+  std::size_t digests = 0;
+  for (std::size_t at = log.find("登录失败 用户 #"); at != std::string::npos;
+       at = log.find("登录失败 用户 #", at + 1)) {
+    const std::string digest =
+        log.substr(at + std::string("登录失败 用户 #").size(), 13);
+    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), 12u) << digest;
+    ++digests;
+  }
+  EXPECT_EQ(digests, 2u);
 }
 
 TEST_F(WebTest, SigtermEndsCleanlyWithAnIdleConnectionOpen) {
