@@ -54,7 +54,9 @@ PaperViewPages::PaperViewPages(const PageRenderer* renderer,
 
 std::string PaperViewPages::RenderList(
     const std::vector<PaperLibrary::Summary>& papers) const {
-  Data rows = Data::type::list;
+  // Row by row, each escaped by its template, so that a long list never
+  // stands as template data whole.
+  std::string rows;
   for (const PaperLibrary::Summary& paper : papers) {
     Data row;
     row.set("stamp", paper.stamp);
@@ -64,10 +66,10 @@ std::string PaperViewPages::RenderList(
     PageRenderer::SetText(&row, "version", paper.version);
     row.set("count", std::to_string(paper.question_count));
     row.set("downloads", downloads_->Links(paper.stamp));
-    rows.push_back(row);
+    rows += renderer_->Render("paper_row", row);
   }
   Data data;
-  data.set("papers", rows);
+  data.set("rows", rows);
   data.set("none", papers.empty());
   data.set("can_compose", composer_->Available());
   return renderer_->Render("papers", data);

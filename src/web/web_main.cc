@@ -2,6 +2,7 @@
 // accounts setting their papers in a browser, from the working directory
 // that holds the setting (or $VARNETH_ACCOUNTS) and "exams".
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -249,6 +250,10 @@ int Serve(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two malloc arenas for all threads: with one per thread, what a pool
+  // thread frees after a long list stays idle in its own arena, and the
+  // server holds as many such lists as it has threads.
+  mallopt(M_ARENA_MAX, 2);
   std::signal(SIGPIPE, SIG_IGN);
   Arguments arguments;
   const int status = ParseArguments(argc, argv, &arguments);
