@@ -67,6 +67,13 @@ std::string Paper() {
          "第2题: 12 / 4 = ?\n\n二、有余数的除法\n\n第3题: 17 / 5 = ?……?\n\n";
 }
 
+// A console paper of 张三1's saved at `stamp`.
+std::string PaperFormatPaper(const std::string& stamp) {
+  return "用户名: 张三1 (zhangsan1)\n生成时间: " + stamp +
+         "\n题目数量: 1\n==============================\n\n第1题: 3 + 4 = "
+         "?\n\n";
+}
+
 // A whole page as templates/layout.mustache frames `main`; `bar` is what
 // the header shows after the brand.
 std::string Framed(const std::string& title, const std::string& bar,
@@ -513,6 +520,41 @@ TEST_F(WebAppTest, EverySlowRouteAndNoOtherRunsOnTheWorkerPool) {
   io_thread.join();
   EXPECT_GT(slow, 0);
   EXPECT_GT(fast, 0);
+}
+
+// The papers list is read on a pool thread when it is not at hand (the
+// first time, and after the directory changed), and shown from what is
+// kept on the I/O thread while the directory stays as it was.
+TEST_F(WebAppTest, ThePapersListIsReadOffTheIoThreadsOncePerChange) {
+  LogIn();
+  RecordingHandler handler(&site_->app);
+  HttpServer::Options options;
+  options.port = 0;
+  options.io_threads = 1;
+  HttpServer server(options, &handler, &site_->log);
+  std::string error;
+  ASSERT_TRUE(server.Listen(&error)) << error;
+  const std::string url = server.Url();
+  const int port = std::stoi(url.substr(url.rfind(':') + 1));
+  std::thread io_thread([&server] { server.Run(); });
+  const auto list = [&] {
+    const web_testing::HttpReply reply = web_testing::SendRaw(
+        port, "GET / HTTP/1.1\r\nHost: x\r\nCookie: " + session_ +
+                  "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(reply.status, 200);
+    return std::make_pair(handler.ThreadOf("GET /"), reply.body);
+  };
+  EXPECT_NE(list().first, io_thread.get_id());
+  EXPECT_EQ(list().first, io_thread.get_id());
+  EXPECT_EQ(list().first, io_thread.get_id());
+  ASSERT_TRUE(WriteFile("exams/zhangsan1/20261222_101010.txt",
+                        PaperFormatPaper("20261222_101010")));
+  const auto [thread, body] = list();
+  EXPECT_NE(thread, io_thread.get_id());
+  EXPECT_NE(body.find("/papers/20261222_101010\""), std::string::npos);
+  EXPECT_EQ(list().first, io_thread.get_id());
+  server.Stop();
+  io_thread.join();
 }
 
 }  // namespace

@@ -200,6 +200,55 @@ TEST_F(WebAttackTest, OldPasswordGuessesAreCountedAndEndTheSession) {
   EXPECT_EQ(ReadFile(dir_.path() + "/accounts.conf"), accounts);
 }
 
+// Logins from one address at once take its share of the password checks,
+// two at a time and eight waiting; the rest are answered at once with 429
+// and Retry-After, and a login from elsewhere goes through meanwhile.
+TEST_F(WebAttackTest, OneAddressesFloodOfLoginsIsCutToItsShare) {
+  // Real hashes: a check takes its time, as in service.
+  std::string hash;
+  ASSERT_TRUE(PasswordHash::Init());
+  ASSERT_TRUE(PasswordHash::Hash(kPassword, &hash));
+  ASSERT_TRUE(
+      WriteFile(dir_.path() + "/accounts.conf",
+                "张三1 primary " + hash + "\n李四1 junior " + hash + "\n"));
+  Start();
+  constexpr int kFlood = 30;
+  Browser form(port());
+  form.ComeFrom(kAttacker);
+  form.Get("/login");
+  const std::string body =
+      "username=%E5%BC%A0%E4%B8%891&password=" + std::string(kPassword) +
+      "&csrf=" + form.csrf();
+  const std::string request =
+      "POST /login HTTP/1.1\r\nHost: x\r\nCookie: varneth_login=" +
+      form.cookies()["varneth_login"] +
+      "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+      "Content-Length: " +
+      std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  std::atomic<int> in{0};
+  std::atomic<int> refused{0};
+  std::atomic<int> other{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < kFlood; ++c) {
+    clients.emplace_back([&] {
+      const HttpReply reply = web_testing::SendRaw(port(), request, kAttacker);
+      if (reply.status == 303) {
+        ++in;
+      } else if (reply.status == 429 && reply.Header("retry-after") == "2") {
+        ++refused;
+      } else {
+        ++other;
+      }
+    });
+  }
+  EXPECT_EQ(LogInFrom(OwnAddress(1), "李四1", kPassword).status, 303);
+  for (std::thread& client : clients) client.join();
+  EXPECT_EQ(other.load(), 0);
+  EXPECT_GE(in.load(), 10);
+  EXPECT_GT(refused.load(), 0);
+  EXPECT_EQ(in.load() + refused.load(), kFlood);
+}
+
 // ---- Sessions. ----
 
 // One teacher's logins end their own oldest sessions and leave room for
@@ -417,6 +466,9 @@ class WebUnderLoadTest : public WebAttackTest {
 // help, while a login queued behind the composes took seconds. 李四1's
 // password has the real hash, as varneth-accounts makes it.
 TEST_F(WebUnderLoadTest, AnotherTeachersLoginStaysQuickWhileOneComposesSlowly) {
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "times of a sanitizer build say nothing of the server's";
+  }
   std::string li_hash;
   ASSERT_TRUE(PasswordHash::Init());
   ASSERT_TRUE(PasswordHash::Hash(kPassword, &li_hash));
@@ -499,6 +551,10 @@ TEST_F(WebUnderLoadTest, AnotherTeachersLoginStaysQuickWhileOneComposesSlowly) {
 // each time): the server's memory stays bounded, the list is read once
 // per change, and the figure (its peak resident set) is printed.
 TEST_F(WebUnderLoadTest, MemoryStaysBoundedAfterTenThousandPapersAnd15Changes) {
+  if (testing_support::kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's shadow and quarantine are no "
+                    "measure of the server's memory";
+  }
   const std::string zhang = dir_.path() + "/exams/zhangsan1/";
   std::vector<std::string> questions;
   for (int q = 0; q < 20; ++q) {

@@ -225,17 +225,25 @@ WebAdmission WebApp::Admit(const WebRequest& request) {
   const std::string address = ClientOf(request);
   if (!route->needs_teacher) {
     // A login: the client's share of the checks, after its name's delay.
+    // One the limits refuse is answered now: it checks no password.
     HttpForm::Fields form;
     WebResponse refusal;
+    std::int64_t retry_after = 0;
     if (!ReadForm(request, &form, &refusal)) return admission;
+    const std::string username = Field(form, "username");
+    if (limiter_->Blocked(username, address, &retry_after)) return admission;
     admission.lane = WebAdmission::Lane::kLogin;
     admission.key = AddressKey(address);
-    admission.delay = limiter_->Delay(Field(form, "username"));
+    admission.delay = limiter_->Delay(username);
     return admission;
   }
   Teacher teacher;
   const bool known = FindTeacher(request, &teacher);
   if (route->lane == kChecks) {
+    std::int64_t retry_after = 0;
+    if (known && limiter_->Blocked(teacher.username, address, &retry_after)) {
+      return admission;
+    }
     admission.lane = WebAdmission::Lane::kLogin;
     admission.key = AddressKey(address);
     return admission;

@@ -106,7 +106,8 @@ class WebApp : public RequestHandler {
   // teacher of its session (or the client's address without one) in the
   // teachers' lane, the client's address in the lane of password checks,
   // where a login waits the LoginLimiter's delay for its name first. A
-  // request no route takes, or one refused at once, runs now.
+  // request no route takes, or one refused at once (a check the limits
+  // refuse among them), runs now.
   WebAdmission Admit(const WebRequest& request) override;
   // 429 with Retry-After: the share of the client (kLogin) or the teacher
   // (kTeacher) is full.
