@@ -54,7 +54,9 @@ echo "bench-password-1" |
   echo quit
 } | "$build/varneth" >/dev/null
 
-"$build/tools/varneth-web" --listen 127.0.0.1:0 >web.out 2>web.log &
+# wrk's connections all come from one address: not capped as one client.
+"$build/tools/varneth-web" --listen 127.0.0.1:0 --max-per-address 1000 \
+  >web.out 2>web.log &
 web_pid=$!
 for ((i = 0; i < 100; ++i)); do
   grep -q 'http://' web.out 2>/dev/null && break

@@ -7,9 +7,11 @@
 // the half-way point; a bound without its slack rounds some of these the
 // wrong way ("≈ 0.52" for 21/40 = 0.525).
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,63 @@ TEST(AnswerNearTieTest, HalfWayValuesOfApproximateTermsRoundAsTheyShould) {
 TEST(AnswerNearTieTest, TwentyOneFortiethsIsRoundedUp) {
   EXPECT_EQ(AnswerEvaluator::AnswerText("21 * sin(1°) / sin(1°) / 40 = ?"),
             "≈ 0.53");
+}
+
+// n * sqrt(r) rounded half away from zero to two places, worked out in whole
+// numbers: the h with (2h - 1)^2 <= 4 * 10^4 * n^2 * r < (2h + 1)^2.
+std::string RoundedRootMultiple(const mpz_class& n, unsigned long r) {
+  const mpz_class square = 4 * 10000 * n * n * r;
+  mpz_class root;
+  mpz_sqrt(root.get_mpz_t(), square.get_mpz_t());
+  const mpz_class hundredths = (root + 1) / 2;
+  std::string cents = mpz_class(hundredths % 100).get_str();
+  if (cents.size() < 2) cents.insert(0, "0");
+  return mpz_class(hundredths / 100).get_str() + "." + cents;
+}
+
+// The decimal after "≈ " in an answer; empty without one.
+std::string DecimalOf(const std::string& answer) {
+  const std::string mark = "≈ ";
+  const std::size_t at = answer.rfind(mark);
+  return at == std::string::npos ? std::string()
+                                 : answer.substr(at + mark.size());
+}
+
+// Large multiples of a root whose value lies a hair from a half-way point:
+// 5565 * 3060 * 9226 * sqrt(287) is 2661589004961.0150000448, so a bound
+// that claims too little error rounds it to .01. Then products of three
+// four-digit numbers and a root, each checked against exact arithmetic.
+TEST(AnswerNearTieTest, LargeMultiplesOfRootsRoundToTheRightHundredths) {
+  struct Case {
+    unsigned long a, b, c, r;
+  };
+  std::vector<Case> cases = {{5565, 3060, 9226, 287}};
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<unsigned long> operand(1000, 9999);
+  std::uniform_int_distribution<unsigned long> radicand(2, 999);
+  for (int i = 0; i < 2000; ++i) {
+    cases.push_back(
+        {operand(random), operand(random), operand(random), radicand(random)});
+  }
+  for (const Case& c : cases) {
+    const mpz_class n = mpz_class(c.a) * c.b * c.c;
+    mpz_class root;
+    mpz_sqrt(root.get_mpz_t(), mpz_class(c.r).get_mpz_t());
+    if (root * root == c.r) continue;  // a whole number, no decimal
+    const std::string product = std::to_string(c.a) + " * " +
+                                std::to_string(c.b) + " * " +
+                                std::to_string(c.c);
+    const std::string radical = "sqrt(" + std::to_string(c.r) + ")";
+    // The root last and first: each side of a product carries its error.
+    for (const std::string& question : {product + " * " + radical + " = ?",
+                                        radical + " * " + product + " = ?"}) {
+      SCOPED_TRACE(question);
+      EXPECT_EQ(DecimalOf(AnswerEvaluator::AnswerText(question)),
+                RoundedRootMultiple(n, c.r));
+    }
+  }
+  EXPECT_EQ(AnswerEvaluator::AnswerText("5565 * 3060 * 9226 * sqrt(287) = ?"),
+            "157108631400√287 ≈ 2661589004961.02");
 }
 
 }  // namespace

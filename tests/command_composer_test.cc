@@ -17,22 +17,27 @@ using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 
 // A stand-in for varneth-papers that answers `recipes` and `compose` as the
-// real one does and notes every compose it is asked for.
+// real one does (compose --versions N -- USER RECIPE) and notes every
+// compose and every listing it is asked for.
 class CommandComposerTest : public testing::Test {
  protected:
   void SetUp() override {
     program_ = dir_.path() + "/papers";
     calls_ = dir_.path() + "/calls";
+    listings_ = dir_.path() + "/listings";
     ASSERT_TRUE(
         WriteFile(program_,
                   "#!/bin/sh\n"
                   "case \"$1\" in\n"
-                  "recipes) printf '10以内加减法\\t小学\\t20\\t十以内的加减\\n"
-                  "表内乘法\\t小学\\t30\\t九九表\\n' ;;\n"
-                  "compose) echo \"$*\" >> " +
+                  "recipes) echo recipes >> " +
+                      listings_ +
+                      "\n"
+                      "  printf '10以内加减法\\t小学\\t20\\t十以内的加减\\n"
+                      "表内乘法\\t小学\\t30\\t九九表\\n' ;;\n"
+                      "compose) echo \"$*\" >> " +
                       calls_ +
                       "\n"
-                      "  if [ \"$3\" = 表内乘法 ]; then\n"
+                      "  if [ \"$6\" = 表内乘法 ]; then\n"
                       "    echo '错误：可出的新题只剩 3 道' >&2; exit 1; fi\n"
                       "  echo exams/zhangsan1/20261222_101010.txt\n"
                       "  echo exams/zhangsan1/20261222_101011.txt ;;\n"
@@ -44,6 +49,7 @@ class CommandComposerTest : public testing::Test {
   ScopedTempDir dir_{false};
   std::string program_;
   std::string calls_;
+  std::string listings_;
 };
 
 TEST_F(CommandComposerTest, ListsTheRecipesOfTheCommand) {
@@ -64,7 +70,36 @@ TEST_F(CommandComposerTest, ComposesAndReturnsTheStampsOfEveryVersion) {
   ASSERT_TRUE(composer.Compose("张三1", "10以内加减法", 2, &stamps, &message));
   EXPECT_EQ(stamps,
             (std::vector<std::string>{"20261222_101010", "20261222_101011"}));
-  EXPECT_EQ(ReadFile(calls_), "compose 张三1 10以内加减法 --versions 2\n");
+  EXPECT_EQ(ReadFile(calls_), "compose --versions 2 -- 张三1 10以内加减法\n");
+}
+
+// A name that begins with "-" comes after "--", where no option is read.
+TEST_F(CommandComposerTest, PassesTheUserNameAfterTheEndOfOptions) {
+  CommandComposer composer(program_);
+  std::vector<std::string> stamps;
+  std::string message;
+  ASSERT_TRUE(composer.Compose("-bob", "10以内加减法", 1, &stamps, &message));
+  EXPECT_EQ(ReadFile(calls_), "compose --versions 1 -- -bob 10以内加减法\n");
+}
+
+// The built-in recipes are listed at construction, then only again once
+// their folder has changed, however often they are asked for.
+TEST_F(CommandComposerTest, ListsTheRecipesOnceUntilTheirFolderChanges) {
+  const std::string folder = dir_.path() + "/recipes";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  CommandComposer composer(program_, nullptr, folder);
+  std::vector<std::string> stamps;
+  std::string message;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(composer.Recipes("张三1").size(), 2u);
+    EXPECT_TRUE(
+        composer.Compose("张三1", "10以内加减法", 1, &stamps, &message));
+  }
+  EXPECT_EQ(ReadFile(listings_), "recipes\n");
+  ASSERT_TRUE(WriteFile(folder + "/new.toml", "title = \"x\"\n"));
+  EXPECT_EQ(composer.Recipes("张三1").size(), 2u);
+  EXPECT_EQ(composer.Recipes("张三1").size(), 2u);
+  EXPECT_EQ(ReadFile(listings_), "recipes\nrecipes\n");
 }
 
 TEST_F(CommandComposerTest, ShowsTheComposersOwnRefusal) {
@@ -72,7 +107,33 @@ TEST_F(CommandComposerTest, ShowsTheComposersOwnRefusal) {
   std::vector<std::string> stamps;
   std::string message;
   EXPECT_FALSE(composer.Compose("张三1", "表内乘法", 1, &stamps, &message));
-  EXPECT_EQ(message, "错误：可出的新题只剩 3 道\n");
+  EXPECT_EQ(message, "错误：可出的新题只剩 3 道");
+}
+
+// What the composer says for its command line (options, commands, paths,
+// the usage text) is not shown on the web; the rest is, in its words.
+TEST(TeacherMessageTest, LeavesOutWhatOnlyTheCommandLineNeeds) {
+  const std::string own = "exams/zhangsan1/recipe-2.toml";
+  const std::pair<std::string, std::string> cases[] = {
+      {"错误：第 1 节“加法”的新题不够：版本 A 需要 3 道，只剩 1 道与已保存的"
+       "试卷和本次的题目都不重复；未保存任何试卷。加 --allow-repeats "
+       "可允许与已保存的试卷重复\n",
+       "错误：第 1 节“加法”的新题不够：版本 A 需要 3 道，只剩 1 道与已保存的"
+       "试卷和本次的题目都不重复；未保存任何试卷。"},
+      {"错误：没有名为“x”的内置方案；varneth-papers recipes 列出全部内置方案，"
+       "自己的方案文件须以 .toml 结尾\n",
+       "错误：没有名为“x”的内置方案。"},
+      {"错误：exams/zhangsan1/recipe-2.toml: 第 3 行：count 应为 1 到 200\n"
+       "用法见 varneth-papers --help\n",
+       "错误：我的方案: 第 3 行：count 应为 1 到 200"},
+      {"错误：账户设置 /var/lib/varneth/accounts.conf 中没有用户“-bob”，"
+       "无法为其组卷\n",
+       "组卷程序未能运行，请联系管理员"},
+      {"", "组卷程序未能运行，请联系管理员"},
+  };
+  for (const auto& [err, shown] : cases) {
+    EXPECT_EQ(CommandComposer::TeacherMessage(err, own), shown) << err;
+  }
 }
 
 TEST_F(CommandComposerTest, NeverPassesOnANameItDidNotList) {

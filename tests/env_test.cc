@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <future>
 #include <string>
@@ -976,6 +977,36 @@ TEST(LockFileTest, SecondLockWaitsAndFollowsAReplacedFile) {
   env->UnlockFile(first);
   EXPECT_EQ(second.get(), "2\n");
   EXPECT_EQ(ListDirectory("."), std::vector<std::string>{"setting"});
+}
+
+// The file is replaced (as a save replaces it) between the open and the
+// lock, once or twice: the lock taken is always on the file the name shows
+// once it is held, never on a replaced one.
+TEST(LockFileTest, AFileReplacedBetweenOpenAndLockIsLockedAfresh) {
+  for (const int replacements : {1, 2}) {
+    SCOPED_TRACE(replacements);
+    ScopedTempDir scratch;
+    ASSERT_TRUE(WriteFile("setting", "0\n"));
+    FaultyEnv env;
+    for (int n = 1; n <= replacements; ++n) {
+      env.BeforeCall(Op::kLockExclusive, n, [n] {
+        ASSERT_TRUE(WriteFile("setting.new", std::to_string(n) + "\n"));
+        ASSERT_EQ(std::rename("setting.new", "setting"), 0);
+      });
+    }
+    int fd = -1;
+    Env::Error error;
+    ASSERT_TRUE(env.LockFile("setting", &fd, &error)) << error.message;
+    struct stat locked;
+    struct stat named;
+    ASSERT_EQ(fstat(fd, &locked), 0);
+    ASSERT_EQ(stat("setting", &named), 0);
+    EXPECT_EQ(locked.st_ino, named.st_ino);
+    EXPECT_EQ(locked.st_dev, named.st_dev);
+    EXPECT_EQ(env.Calls(Op::kLockExclusive), replacements + 1);
+    EXPECT_EQ(ReadFile("setting"), std::to_string(replacements) + "\n");
+    env.UnlockFile(fd);
+  }
 }
 
 }  // namespace

@@ -212,6 +212,14 @@ bool FaultyEnv::UseOwnDescriptorTable(Error* error) {
   return target()->UseOwnDescriptorTable(error);
 }
 
+void FaultyEnv::WaitForSecond(std::time_t second) {
+  if (fixed_now_ == -1) return target()->WaitForSecond(second);
+  std::time_t now = fixed_now_.load();
+  while (second > now && !fixed_now_.compare_exchange_weak(now, second)) {
+  }
+}
+
 std::time_t FaultyEnv::NowSeconds() {
-  return fixed_now_ != -1 ? fixed_now_ : target()->NowSeconds();
+  const std::time_t fixed = fixed_now_.load();
+  return fixed != -1 ? fixed : target()->NowSeconds();
 }

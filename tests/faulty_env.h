@@ -1,6 +1,8 @@
 #ifndef FAULTY_ENV_H_
 #define FAULTY_ENV_H_
 
+#include <atomic>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -106,6 +108,8 @@ class FaultyEnv : public EnvWrapper {
   bool UseOwnDescriptorTable(Error* error) override;
 
   std::time_t NowSeconds() override;
+  // With the clock standing still, moves it on to `second` at once.
+  void WaitForSecond(std::time_t second) override;
 
  private:
   FaultyEnv(const FaultyEnv&) = delete;
@@ -117,7 +121,7 @@ class FaultyEnv : public EnvWrapper {
   void Record(std::string step);
 
   std::size_t read_limit_ = 0;
-  std::time_t fixed_now_ = -1;
+  std::atomic<std::time_t> fixed_now_{-1};
   int cores_ = 0;
   mutable std::mutex mutex_;
   std::map<Op, int> calls_;

@@ -341,39 +341,69 @@ TEST(ReaderTest, LargePaperReadsBackWhole) {
 }
 
 // A read error part way through a paper keeps the questions of the lines
-// read whole before it; the next paper is read as usual.
+// read whole before it; the next paper is read as usual. The first read
+// (a whole buffer) ends in a question's line: in its label, just after
+// the label, inside the question or just before the line's end; the
+// question it cut short is never kept.
 TEST(ReaderTest, ReadErrorKeepsTheWholeLinesBeforeIt) {
-  ScopedTempDir scratch;
-  MakeDirectories(kTeacherDir);
-  // Larger than a read buffer, so that it takes a second read, which fails.
-  Questions questions;
-  for (int i = 0; i < 4000; ++i) questions.push_back(TaggedQuestion(i));
-  const std::string paper = PaperText(questions);
-  ASSERT_GT(paper.size(), 64u * 1024);
-  ASSERT_TRUE(WriteFile("exams/teacher/big.txt", paper));
+  constexpr std::size_t kFirstRead = 64 * 1024;
+  enum class Cut { kInLabel, kAfterLabel, kInQuestion, kBeforeLineEnd };
+  // Where in its line the byte before the cut stands.
+  const auto cut_of = [](const std::string& paper) {
+    const std::size_t start = paper.rfind('\n', kFirstRead - 1) + 1;
+    const std::size_t marker = paper.find(": ", start);
+    const std::size_t end = paper.find('\n', start);
+    if (kFirstRead < marker + 2) return Cut::kInLabel;
+    if (kFirstRead == marker + 2) return Cut::kAfterLabel;
+    if (kFirstRead == end) return Cut::kBeforeLineEnd;
+    return Cut::kInQuestion;
+  };
+  for (const Cut wanted : {Cut::kInLabel, Cut::kAfterLabel, Cut::kInQuestion,
+                           Cut::kBeforeLineEnd}) {
+    SCOPED_TRACE(static_cast<int>(wanted));
+    ScopedTempDir scratch;
+    MakeDirectories(kTeacherDir);
+    // Larger than a read buffer, so that it takes a second read, which
+    // fails; the first question is padded until the cut falls as wanted.
+    Questions questions;
+    std::string paper;
+    for (int pad = 0; pad < 200; ++pad) {
+      questions.clear();
+      for (int i = 0; i < 4000; ++i) questions.push_back(TaggedQuestion(i));
+      questions[0] = std::string(pad, '1') + questions[0];
+      paper = PaperText(questions);
+      if (cut_of(paper) == wanted && paper[kFirstRead - 1] != '\n') break;
+    }
+    ASSERT_EQ(cut_of(paper), wanted);
+    ASSERT_GT(paper.size(), kFirstRead);
+    ASSERT_TRUE(WriteFile("exams/teacher/big.txt", paper));
 
-  FaultyEnv env;
-  env.FailCall(FaultyEnv::Op::kRead, 2, EIO);
-  FileManager manager(&env);
-  std::vector<PaperScanner::UnreadPaper> unread;
-  const Questions loaded = manager.LoadExistingQuestions(kTeacher, &unread);
-  ASSERT_EQ(unread.size(), 1u);
-  EXPECT_EQ(unread[0].name, "big.txt");
-  EXPECT_EQ(unread[0].step, Env::Step::kRead);
-  EXPECT_EQ(unread[0].number, EIO);
-  // The first read filled the buffer; the lines it holds whole are kept.
-  const std::string first_read = paper.substr(0, 64 * 1024);
-  const std::size_t whole = first_read.rfind('\n') + 1;
-  Questions expected;
-  PaperFormat::AppendQuestions(first_read.substr(0, whole), &expected);
-  ASSERT_FALSE(expected.empty());
-  ASSERT_LT(expected.size(), questions.size());
-  EXPECT_EQ(loaded, expected);
-  EXPECT_EQ(env.Calls(FaultyEnv::Op::kRead), 2);
-  // Read again without the failure: the whole paper, nothing unread.
-  unread.clear();
-  EXPECT_EQ(manager.LoadExistingQuestions(kTeacher, &unread), questions);
-  EXPECT_TRUE(unread.empty());
+    FaultyEnv env;
+    env.FailCall(FaultyEnv::Op::kRead, 2, EIO);
+    FileManager manager(&env);
+    std::vector<PaperScanner::UnreadPaper> unread;
+    const Questions loaded = manager.LoadExistingQuestions(kTeacher, &unread);
+    ASSERT_EQ(unread.size(), 1u);
+    EXPECT_EQ(unread[0].name, "big.txt");
+    EXPECT_EQ(unread[0].step, Env::Step::kRead);
+    EXPECT_EQ(unread[0].number, EIO);
+    // The first read filled the buffer; the lines it holds whole are kept,
+    // and they are the first questions of the paper, each whole.
+    const std::string first_read = paper.substr(0, kFirstRead);
+    const std::size_t whole = first_read.rfind('\n') + 1;
+    Questions expected;
+    PaperFormat::AppendQuestions(first_read.substr(0, whole), &expected);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_LT(expected.size(), questions.size());
+    EXPECT_EQ(expected, Questions(questions.begin(),
+                                  questions.begin() + expected.size()));
+    EXPECT_EQ(loaded, expected);
+    EXPECT_EQ(env.Calls(FaultyEnv::Op::kRead), 2);
+    // Read again without the failure: the whole paper, nothing unread.
+    unread.clear();
+    EXPECT_EQ(manager.LoadExistingQuestions(kTeacher, &unread), questions);
+    EXPECT_TRUE(unread.empty());
+  }
 }
 
 // A FIFO or a link to one in a paper's place is skipped, never waited on,

@@ -184,6 +184,8 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/login.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/message.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/paper.mustache",
+      "-rw-r--r-- root/root "
+      "./usr/share/varneth/web/templates/paper_row.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/papers.mustache",
       "-rw-r--r-- root/root "
       "./usr/share/varneth/web/templates/password.mustache",

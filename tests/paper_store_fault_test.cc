@@ -192,6 +192,58 @@ TEST_P(SavePathTest, NameTakenJustBeforePublishingIsLeftAlone) {
             kSavedPrefix + std::string(kTeacherDir) + "/" + added + "\n");
 }
 
+// Papers already hold the names of the save's second and the two after
+// it: the save waits for each next second rather than stamp a paper ahead
+// of the clock, and takes the first free one once the clock shows it.
+TEST_P(SavePathTest, TakenSecondsAreWaitedForNeverStampedAhead) {
+  const std::time_t now = std::time(nullptr);
+  env_.FixClock(now);
+  for (int ahead = 0; ahead < 3; ++ahead) {
+    ASSERT_TRUE(WriteFile(
+        std::string(kTeacherDir) + "/" + StampAt(now + ahead) + ".txt", "x\n"));
+  }
+  const SaveResult result = Save(&env_, SampleQuestions(3));
+  ASSERT_TRUE(result.saved) << result.err;
+  EXPECT_EQ(env_.NowSeconds(), now + 3);
+  const std::string added = StampAt(now + 3) + ".txt";
+  EXPECT_EQ(ReadFile(std::string(kTeacherDir) + "/" + added),
+            ExpectedPaper(StampOf(added), SampleQuestions(3)));
+}
+
+// A minute of taken seconds: the save is refused, having waited through
+// that minute, and writes nothing.
+TEST_P(SavePathTest, AMinuteOfTakenSecondsIsRefused) {
+  const std::time_t now = std::time(nullptr);
+  env_.FixClock(now);
+  for (int ahead = 0; ahead < 60; ++ahead) {
+    ASSERT_TRUE(WriteFile(
+        std::string(kTeacherDir) + "/" + StampAt(now + ahead) + ".txt", "x\n"));
+  }
+  const SaveResult result = Save(&env_, SampleQuestions(3));
+  EXPECT_FALSE(result.saved);
+  EXPECT_EQ(result.err, "错误：无法创建文件: " + std::string(kTeacherDir) +
+                            "/" + StampAt(now + 59) + ".txt\n");
+  EXPECT_EQ(env_.NowSeconds(), now + 59);
+  EXPECT_EQ(ListDirectory(kTeacherDir).size(), 60u);
+}
+
+// Saves in a row on the real clock: each paper's stamp is a second the
+// clock had reached when the save returned.
+TEST(SameSecondClockTest, SavesInARowAreNeverStampedAheadOfTheClock) {
+  ScopedTempDir scratch;
+  MakeTeacherDirectory();
+  for (int i = 0; i < 3; ++i) {
+    const SaveResult result = Save(Env::Default(), SampleQuestions(2, i));
+    ASSERT_TRUE(result.saved) << result.err;
+    const std::string after = StampAt(std::time(nullptr));
+    const std::size_t slash = result.out.rfind('/');
+    ASSERT_NE(slash, std::string::npos);
+    const std::string stamp = result.out.substr(slash + 1, 15);
+    EXPECT_LE(stamp, after);
+  }
+  EXPECT_EQ(ListDirectory(kTeacherDir).size(), 3u);
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPath, SavePathTest,
                          ::testing::Values(TempPath::kUnnamed, TempPath::kNamed,
                                            TempPath::kNamedWithLink),
@@ -477,6 +529,35 @@ TEST_F(ReadFaultTest, AReadErrorKeepsTheQuestionsReadBeforeIt) {
   env.FailCall(Op::kRead, 2, EIO);
   EXPECT_EQ(FileManager(&env).LoadExistingQuestions("张三1"),
             (std::vector<std::string>{questions_[0], questions_[1]}));
+}
+
+// The reader of one paper (that of answers and print) after a read error
+// that cuts the third question's line wherever in it (its label, just
+// after it, inside the question, just before the line's end): the
+// question cut short is never kept.
+TEST_F(ReadFaultTest, AReadErrorNeverKeepsTheQuestionItCutShort) {
+  const std::string paper = ExpectedPaper("20240305_140709", questions_);
+  const std::string label = "第3题: ";
+  const std::size_t third = paper.find(label);
+  ASSERT_NE(third, std::string::npos);
+  const std::size_t text = third + label.size();
+  const std::size_t end = paper.find('\n', third);
+  ASSERT_EQ(paper.substr(text, end - text), questions_[2]);
+  const std::size_t cuts[] = {third + 4, text, text + 1,
+                              paper.find(" * ", text) + 2, end};
+  for (const std::size_t cut : cuts) {
+    SCOPED_TRACE(paper.substr(third, cut - third));
+    FaultyEnv env;
+    env.LimitReads(cut);
+    env.FailCall(Op::kRead, 2, EIO);
+    std::vector<std::string> questions;
+    PaperScanner::UnreadPaper unread;
+    FileManager(&env).LoadPaperQuestions("张三1", "20240305_140709.txt",
+                                         &questions, &unread);
+    EXPECT_EQ(unread.step, Env::Step::kRead);
+    EXPECT_EQ(questions,
+              (std::vector<std::string>{questions_[0], questions_[1]}));
+  }
 }
 
 }  // namespace

@@ -218,6 +218,39 @@ TEST_F(ComposeTest, TheSameSeedGivesTheSameBytes) {
       QuestionsOf(OutlineOf(other.path() + "/" + kTeacherDir + "/" + all[0])));
 }
 
+// A paper composed without --seed stores the seed it was drawn with, so
+// that a lost paper is made again from its header alone: every version
+// again, question for question.
+TEST_F(ComposeTest, APaperComposedWithoutASeedIsRemadeFromItsStoredSeed) {
+  ASSERT_EQ(
+      Run({"compose", "张三1", "100以内加减法（两步）", "--versions", "2"})
+          .exit_code,
+      0);
+  const std::vector<std::string> first = Papers();
+  ASSERT_EQ(first.size(), 2u);
+  const PaperOutline a = OutlineOf(kTeacherDir + "/" + first[0]);
+  ASSERT_TRUE(a.design.has_value());
+  const std::string seed = std::to_string(a.design->seed);
+  ScopedTempDir other(false);
+  std::filesystem::copy_file("accounts.conf", other.path() + "/accounts.conf");
+  ASSERT_EQ(Run({"compose", "张三1", "100以内加减法（两步）", "--versions", "2",
+                 "--seed", seed},
+                other.path())
+                .exit_code,
+            0);
+  const std::vector<std::string> again = Papers(other.path());
+  ASSERT_EQ(again.size(), 2u);
+  for (std::size_t v = 0; v < 2; ++v) {
+    const PaperOutline made = OutlineOf(kTeacherDir + "/" + first[v]);
+    const PaperOutline remade =
+        OutlineOf(other.path() + "/" + kTeacherDir + "/" + again[v]);
+    ASSERT_TRUE(remade.design.has_value());
+    EXPECT_EQ(std::to_string(remade.design->seed), seed);
+    EXPECT_FALSE(QuestionsOf(made).empty());
+    EXPECT_EQ(QuestionsOf(remade), QuestionsOf(made)) << "version " << v;
+  }
+}
+
 TEST_F(ComposeTest, VersionsShareNoQuestion) {
   const ProcessResult result =
       Run({"compose", "张三1", "万以内加减法", "--versions", "4"});

@@ -138,6 +138,49 @@ TEST_F(PrintLayoutTest, ComposedPaperLeavesTheRoomItsSectionsAsk) {
   EXPECT_GE(fourth - third, 25 * 72.0 / 25.4);
 }
 
+// An exam without a section that sets its room gives questions of two
+// or more operators room to work under their row, and questions of one
+// operator none: the first row of each paper below is as tall as its
+// questions ask.
+TEST_F(PrintLayoutTest, ExamGivesRoomToWorkToQuestionsOfTwoOperatorsOrMore) {
+  struct Case {
+    std::string first;  // the first question; the others have one operator
+    bool room;
+  };
+  const Case cases[] = {
+      {"20 + 31 = ?", false},
+      {"2 + 5 - 1 = ?", true},
+      {"12 / 4 * 3 = ?", true},
+      {"60 - 8 * 7 + 2 = ?", true},
+  };
+  double plain_gap = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    WritePaper(kStamp, 4, "",
+               "第1题: " + c.first +
+                   "\n\n第2题: 7 * 8 = ?\n\n"
+                   "第3题: 9 - 3 = ?\n\n第4题: 6 + 2 = ?\n\n");
+    ASSERT_EQ(Run({"张三1", "--layout", "exam", "-o", "exam.pdf"}).exit_code,
+              0);
+    double first_row = -1;
+    double second_row = -1;
+    for (const pdf_check::Word& word : pdf_check::Words(
+             std::filesystem::current_path().string() + "/exam.pdf")) {
+      if (word.text == "1.") first_row = word.y0;
+      if (word.text == "3.") second_row = word.y0;
+    }
+    ASSERT_GT(first_row, 0);
+    ASSERT_GT(second_row, first_row);
+    const double gap = second_row - first_row;
+    if (!c.room) {
+      plain_gap = gap;
+      continue;
+    }
+    ASSERT_GT(plain_gap, 0);
+    EXPECT_GE(gap - plain_gap, 10 * 72.0 / 25.4);
+  }
+}
+
 TEST_F(PrintLayoutTest, ConsolePaperKeepsItsListUnlessALayoutIsAsked) {
   WriteConsolePaper();
   struct Case {
@@ -199,6 +242,8 @@ TEST_F(PrintLayoutTest, UsageErrorsOfTheLayoutOptionsExit2AndWriteNothing) {
        "错误：--paper 只能给出一次\n"},
       {{"张三1", "--date", "2027-02-29"},
        "错误：--date 后面应为日期，如 2027-01-08: 2027-02-29\n"},
+      {{"张三1", "--date", "1900-02-29"},
+       "错误：--date 后面应为日期，如 2027-01-08: 1900-02-29\n"},
       {{"张三1", "--date", "2027-1-8"},
        "错误：--date 后面应为日期，如 2027-01-08: 2027-1-8\n"},
       {{"张三1", "--date", "2028-02-29", "--date", "2027-01-08"},
@@ -217,10 +262,17 @@ TEST_F(PrintLayoutTest, UsageErrorsOfTheLayoutOptionsExit2AndWriteNothing) {
   }
   EXPECT_EQ(ListDirectory("exams/zhangsan1"),
             std::vector<std::string>{std::string(kStamp) + ".txt"});
-  // A leap day is a date.
-  EXPECT_EQ(Run({"张三1", "--date", "2028-02-29", "-o", "leap.pdf"}).exit_code,
-            0);
-  EXPECT_NE(PdfText("leap.pdf").find("2028年2月29日共3题"), std::string::npos);
+  // A leap day is a date: of a year divisible by 4, and of a century
+  // divisible by 400.
+  for (const std::string year : {"2028", "2000"}) {
+    EXPECT_EQ(
+        Run({"张三1", "--date", year + "-02-29", "-o", "leap.pdf"}).exit_code,
+        0)
+        << year;
+    EXPECT_NE(PdfText("leap.pdf").find(year + "年2月29日共3题"),
+              std::string::npos)
+        << year;
+  }
 }
 
 // A question no page can hold is refused by its number, with nothing

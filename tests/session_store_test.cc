@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +71,41 @@ TEST_F(SessionStoreTest, RemoveAndRemoveUser) {
   ASSERT_TRUE(store_.Find(c, &session));
   EXPECT_EQ(session.password_hash, "h2");
   EXPECT_EQ(session.username, "v");
+}
+
+// One teacher's logins end their own oldest sessions, never another's,
+// and never fill the store.
+TEST_F(SessionStoreTest, ATeachersOldestSessionEndsPastTheirBound) {
+  std::string other;
+  ASSERT_TRUE(store_.Create("v", "h", &other));
+  std::vector<std::string> ids;
+  for (std::size_t i = 0; i < SessionStore::kMaxPerTeacher + 5; ++i) {
+    std::string id;
+    ASSERT_TRUE(store_.Create("u", "h", &id)) << i;
+    ids.push_back(id);
+    now_ += 1;
+  }
+  SessionStore::Session session;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(store_.Find(ids[i], &session), i >= 5) << i;
+  }
+  EXPECT_TRUE(store_.Find(other, &session));
+  EXPECT_EQ(store_.size(), SessionStore::kMaxPerTeacher + 1);
+  // A session ended makes room: the next login ends none of the others.
+  std::string late;
+  store_.Remove(ids.back());
+  ASSERT_TRUE(store_.Create("u", "h", &late));
+  EXPECT_TRUE(store_.Find(ids[5], &session));
+}
+
+TEST_F(SessionStoreTest, WrongOldPasswordsAreCountedPerSession) {
+  std::string a, b;
+  ASSERT_TRUE(store_.Create("u", "h", &a));
+  ASSERT_TRUE(store_.Create("u", "h", &b));
+  EXPECT_EQ(store_.CountPasswordFailure(a), 1);
+  EXPECT_EQ(store_.CountPasswordFailure(a), 2);
+  EXPECT_EQ(store_.CountPasswordFailure(b), 1);
+  EXPECT_EQ(store_.CountPasswordFailure("unknown"), 0);
 }
 
 }  // namespace

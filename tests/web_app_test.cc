@@ -2,8 +2,8 @@
 // (the accounts setting, the papers, the templates of src/web/templates,
 // the sessions, the login limits, the log) over a scratch directory: the
 // whole answers of the main pages and refusals, and the route table's
-// promise that its slow routes, and only they, run on the server's worker
-// pool.
+// promise that its slow routes, and only they, run on the server's pools
+// of slow work.
 
 #include "web/web_app.h"
 
@@ -27,6 +27,7 @@
 #include "web/http_server.h"
 #include "web/login_limiter.h"
 #include "web/page_renderer.h"
+#include "web/paper_allowance.h"
 #include "web/paper_downloads.h"
 #include "web/paper_library.h"
 #include "web/paper_view_pages.h"
@@ -64,6 +65,13 @@ std::string Paper() {
          "版式: 试卷\n纸张: A4\n==============================\n\n"
          "一、口算（每题2分，共4分）\n\n第1题: 3 + 5 = ?\n\n"
          "第2题: 12 / 4 = ?\n\n二、有余数的除法\n\n第3题: 17 / 5 = ?……?\n\n";
+}
+
+// A console paper of 张三1's saved at `stamp`.
+std::string PaperFormatPaper(const std::string& stamp) {
+  return "用户名: 张三1 (zhangsan1)\n生成时间: " + stamp +
+         "\n题目数量: 1\n==============================\n\n第1题: 3 + 4 = "
+         "?\n\n";
 }
 
 // A whole page as templates/layout.mustache frames `main`; `bar` is what
@@ -147,7 +155,7 @@ struct Site {
         composer(VARNETH_PAPERS_BINARY, &own_recipes),
         download_pages(&renderer, &library, &downloads, &log),
         paper_pages(&renderer, &library, &download_pages, &composer),
-        compose_pages(&renderer, &composer, &log),
+        compose_pages(&renderer, &composer, &allowance, &log),
         recipe_pages(&renderer, &composer, &own_recipes, &log),
         app({}, &accounts, &renderer,
             {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
@@ -160,6 +168,7 @@ struct Site {
   PaperDownloads downloads;
   TeacherRecipes own_recipes;
   CommandComposer composer;
+  PaperAllowance allowance{PaperAllowance::Limits()};
   DownloadPages download_pages;
   PaperViewPages paper_pages;
   ComposePages compose_pages;
@@ -431,7 +440,7 @@ TEST_F(WebAppTest, TeacherPostsWithoutTheSessionTokenAreForbiddenAndDoNothing) {
             (std::vector<std::string>{std::string(kStamp) + ".txt"}));
 }
 
-// ---- Slow routes run on the worker pool. ----
+// ---- Slow routes run on the pools of slow work. ----
 
 // Hands each request to the site's pages and records the thread that
 // handled it, by method and path.
@@ -439,8 +448,12 @@ class RecordingHandler : public RequestHandler {
  public:
   explicit RecordingHandler(WebApp* app) : app_(app) {}
 
-  bool IsSlow(const WebRequest& request) const override {
-    return app_->IsSlow(request);
+  WebAdmission Admit(const WebRequest& request) override {
+    return app_->Admit(request);
+  }
+  WebResponse Busy(const WebRequest& request,
+                   WebAdmission::Lane lane) override {
+    return app_->Busy(request, lane);
   }
   WebResponse Handle(const WebRequest& request) override {
     {
@@ -468,7 +481,8 @@ TEST_F(WebAppTest, EverySlowRouteAndNoOtherRunsOnTheWorkerPool) {
   HttpServer::Options options;
   options.port = 0;
   options.io_threads = 1;  // the thread that runs Run
-  options.worker_threads = 2;
+  options.login_pool = {1, 2, 8};
+  options.teacher_pool = {2, 2, 8};
   HttpServer server(options, &handler, &site_->log);
   std::string error;
   ASSERT_TRUE(server.Listen(&error)) << error;
@@ -491,7 +505,10 @@ TEST_F(WebAppTest, EverySlowRouteAndNoOtherRunsOnTheWorkerPool) {
     ASSERT_TRUE(reply.ok);
     const std::thread::id thread = handler.ThreadOf(method + " " + path);
     ASSERT_NE(thread, std::thread::id());
-    if (route.slow) {
+    // Without a session a route that is slow only when its page is not at
+    // hand is quick: its answer is the way to the login page.
+    if (route.lane == WebApp::Lane::kLogin ||
+        route.lane == WebApp::Lane::kTeacher) {
       ++slow;
       EXPECT_NE(thread, io_thread.get_id());
     } else {
@@ -503,6 +520,41 @@ TEST_F(WebAppTest, EverySlowRouteAndNoOtherRunsOnTheWorkerPool) {
   io_thread.join();
   EXPECT_GT(slow, 0);
   EXPECT_GT(fast, 0);
+}
+
+// The papers list is read on a pool thread when it is not at hand (the
+// first time, and after the directory changed), and shown from what is
+// kept on the I/O thread while the directory stays as it was.
+TEST_F(WebAppTest, ThePapersListIsReadOffTheIoThreadsOncePerChange) {
+  LogIn();
+  RecordingHandler handler(&site_->app);
+  HttpServer::Options options;
+  options.port = 0;
+  options.io_threads = 1;
+  HttpServer server(options, &handler, &site_->log);
+  std::string error;
+  ASSERT_TRUE(server.Listen(&error)) << error;
+  const std::string url = server.Url();
+  const int port = std::stoi(url.substr(url.rfind(':') + 1));
+  std::thread io_thread([&server] { server.Run(); });
+  const auto list = [&] {
+    const web_testing::HttpReply reply = web_testing::SendRaw(
+        port, "GET / HTTP/1.1\r\nHost: x\r\nCookie: " + session_ +
+                  "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(reply.status, 200);
+    return std::make_pair(handler.ThreadOf("GET /"), reply.body);
+  };
+  EXPECT_NE(list().first, io_thread.get_id());
+  EXPECT_EQ(list().first, io_thread.get_id());
+  EXPECT_EQ(list().first, io_thread.get_id());
+  ASSERT_TRUE(WriteFile("exams/zhangsan1/20261222_101010.txt",
+                        PaperFormatPaper("20261222_101010")));
+  const auto [thread, body] = list();
+  EXPECT_NE(thread, io_thread.get_id());
+  EXPECT_NE(body.find("/papers/20261222_101010\""), std::string::npos);
+  EXPECT_EQ(list().first, io_thread.get_id());
+  server.Stop();
+  io_thread.join();
 }
 
 }  // namespace

@@ -40,11 +40,16 @@ std::vector<std::string> HttpReply::Headers(const std::string& name) const {
   return values;
 }
 
-HttpReply SendRaw(int port, const std::string& raw) {
+HttpReply SendRaw(int port, const std::string& raw, const std::string& source) {
   HttpReply reply;
   asio::io_context io;
   asio::ip::tcp::socket socket(io);
   beast::error_code error;
+  if (!source.empty()) {
+    socket.open(asio::ip::tcp::v4(), error);
+    if (!error) socket.bind({asio::ip::make_address(source), 0}, error);
+    if (error) return reply;
+  }
   socket.connect(
       {asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)},
       error);
@@ -114,7 +119,7 @@ HttpReply Browser::Send(const std::string& method, const std::string& target,
     raw += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   }
   raw += "Connection: close\r\n\r\n" + body;
-  HttpReply reply = SendRaw(port_, raw);
+  HttpReply reply = SendRaw(port_, raw, source_);
   for (const std::string& cookie : reply.Headers("set-cookie")) {
     const std::size_t equals = cookie.find('=');
     const std::size_t end = cookie.find(';');

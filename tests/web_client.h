@@ -23,8 +23,10 @@ struct HttpReply {
 };
 
 // Sends `raw` (a whole request, bytes as given) to 127.0.0.1:`port` on a
-// fresh connection and reads one response.
-HttpReply SendRaw(int port, const std::string& raw);
+// fresh connection and reads one response. With `source` (an address of
+// the loopback network, "127.0.3.9") the connection comes from there.
+HttpReply SendRaw(int port, const std::string& raw,
+                  const std::string& source = "");
 
 // `text` form-encoded for a value.
 std::string FormEncode(const std::string& text);
@@ -46,6 +48,9 @@ class Browser {
   std::map<std::string, std::string>& cookies() { return cookies_; }
   // A header line ("X-Real-IP: 10.0.0.1") sent with every request.
   void AddHeader(const std::string& line) { headers_.push_back(line); }
+  // The loopback address ("127.0.3.9") its connections come from; by
+  // default the system's choice, 127.0.0.1.
+  void ComeFrom(const std::string& source) { source_ = source; }
 
  private:
   HttpReply Send(const std::string& method, const std::string& target,
@@ -54,6 +59,7 @@ class Browser {
   int port_;
   std::map<std::string, std::string> cookies_;
   std::vector<std::string> headers_;
+  std::string source_;
   std::string csrf_;
 };
 

@@ -1,9 +1,9 @@
-// The web front end under load: 200 clients at once log in, list their
-// papers, open one and download its PDF; every request is answered and
-// every PDF is whole. Then the server is killed with SIGKILL in the middle
-// of such a load: nothing is left half written beside the papers, and a
-// restarted server serves every paper saved before. Loopback only; every
-// loop is bounded.
+// The web front end under load: 200 clients at once, each from an address
+// of its own, log in, list their papers, open one and download its PDF;
+// every request is answered and every PDF is whole. Then the server is killed
+// with SIGKILL in the middle of such a load: nothing is left half written
+// beside the papers, and a restarted server serves every paper saved before.
+// Loopback only; every loop is bounded.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,6 +35,10 @@ constexpr int kTeachers = 20;
 constexpr char kPassword[] = "lasttest-1";
 
 std::string Teacher(int i) { return "老师" + std::to_string(i); }
+std::string ClientAddress(int i) {
+  return "127.0." + std::to_string(i / 250 + 1) + "." +
+         std::to_string(i % 250 + 1);
+}
 std::string Stamp(int i) {
   return "20261222_10" + std::to_string(10 + i / 60) +
          (i % 60 < 10 ? "0" : "") + std::to_string(i % 60);
@@ -79,6 +83,8 @@ class WebLoadTest : public testing::Test {
   // should be.
   static bool Visit(int port, int client, std::string* why) {
     Browser browser(port);
+    // Each client from an address of its own, as in a school's network.
+    browser.ComeFrom(ClientAddress(client));
     const std::string user = Teacher(client % kTeachers);
     if (!browser.LogIn(user, kPassword)) {
       *why = "login of " + user;

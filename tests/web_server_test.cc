@@ -3,14 +3,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,14 +189,34 @@ TEST_F(WebTest, LoginWithoutTheFormTokenIsForbidden) {
     EXPECT_EQ(reply.status, 403);
     EXPECT_EQ(browser.cookies().count("varneth_session"), 0u);
   }
-  // Without the login cookie the token proves nothing either.
+  // Without the login cookie the token proves nothing either, and no
+  // token (missing or empty) matches the missing cookie.
   browser.cookies().erase("varneth_login");
-  EXPECT_EQ(browser
-                .Post("/login", {{"username", "张三1"},
-                                 {"password", kPassword},
-                                 {"csrf", token}})
-                .status,
-            403);
+  for (const auto& form :
+       std::vector<std::vector<std::pair<std::string, std::string>>>{
+           {{"username", "张三1"}, {"password", kPassword}, {"csrf", token}},
+           {{"username", "张三1"}, {"password", kPassword}, {"csrf", ""}},
+           {{"username", "张三1"}, {"password", kPassword}}}) {
+    Browser fresh(port());
+    EXPECT_EQ(fresh.Post("/login", form).status, 403);
+    EXPECT_EQ(fresh.cookies().count("varneth_session"), 0u);
+    EXPECT_EQ(fresh.Get("/").status, 303);
+  }
+}
+
+TEST_F(WebTest, MarkupTypedAsAUserNameIsShownAsText) {
+  Browser browser(port());
+  browser.Get("/login");
+  const std::string name = "\"><script>alert(1)</script><b x=\"";
+  const HttpReply reply = browser.Post("/login", {{"username", name},
+                                                  {"password", "falsch-123"},
+                                                  {"csrf", browser.csrf()}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_THAT(reply.body,
+              HasSubstr("value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/"
+                        "script&gt;&lt;b x=&quot;\""));
+  EXPECT_THAT(reply.body, Not(HasSubstr("<script")));
+  EXPECT_THAT(reply.body, Not(HasSubstr("<b x")));
 }
 
 TEST_F(WebTest, LogoutEndsTheSessionOnTheServer) {
@@ -455,6 +479,51 @@ TEST_F(WebTest, TeacherReachesOnlyOwnPapers) {
   }
 }
 
+// A path kept as sent (as curl --path-as-is sends it) that climbs out of
+// the teacher's directory names no paper, whatever route it reaches.
+TEST_F(WebTest, DotDotPathsToAnotherTeachersPaperAreNotFound) {
+  Browser browser = LoggedIn();
+  const std::string cookie =
+      "Cookie: varneth_session=" + browser.cookies()["varneth_session"];
+  const std::string other = std::string("../lisi1/") + kJuniorStamp;
+  for (const std::string& target :
+       {"/papers/" + other + "?answers=1", "/papers/" + other,
+        "/papers/" + other + ".pdf", "/papers/" + other + "-key.pdf",
+        "/papers/./../lisi1/" + std::string(kJuniorStamp),
+        "/papers/%2E%2E/lisi1/" + std::string(kJuniorStamp)}) {
+    const HttpReply reply =
+        SendRaw(port(), "GET " + target + " HTTP/1.1\r\nHost: x\r\n" + cookie +
+                            "\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(reply.status, 404) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("radicand"))) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("答案："))) << target;
+    EXPECT_THAT(reply.body, Not(HasSubstr("%PDF"))) << target;
+  }
+}
+
+TEST_F(WebTest, MarkupInAPapersTitleAndHeadingsIsShownAsText) {
+  constexpr char kStamp[] = "20261223_090000";
+  ASSERT_TRUE(WriteFile(
+      dir_.path() + "/exams/zhangsan1/" + kStamp + ".txt",
+      std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + kStamp +
+          "\n题目数量: 1\n方案: 口算<img src=x>\n学段: 小学\n版本: A\n"
+          "种子: 1\n版式: 试卷\n纸张: A4\n"
+          "==============================\n\n"
+          "一、口算<img src=x onerror=alert(1)>（每题2分，共2分）\n\n"
+          "第1题: 3 + 5 = ?\n\n"));
+  Browser browser = LoggedIn();
+  for (const std::string& target :
+       {std::string("/papers/") + kStamp, std::string("/")}) {
+    const HttpReply page = browser.Get(target);
+    ASSERT_EQ(page.status, 200) << target;
+    EXPECT_THAT(page.body, HasSubstr("口算&lt;img src=x&gt;")) << target;
+    EXPECT_THAT(page.body, Not(HasSubstr("<img"))) << target;
+  }
+  EXPECT_THAT(browser.Get(std::string("/papers/") + kStamp).body,
+              HasSubstr("<h2>一、口算&lt;img src=x onerror=alert(1)&gt;"
+                        "（每题2分，共2分）</h2>"));
+}
+
 TEST_F(WebTest, DownloadsAreThePrintProgramsPdfs) {
   Browser browser = LoggedIn();
   const std::vector<std::string> names = {
@@ -614,6 +683,49 @@ TEST_F(ComposedPaperTest, AnotherTeacherGetsNotFoundForEveryDownload) {
   EXPECT_THAT(browser.Get("/").body, Not(HasSubstr(kNotationStamp)));
 }
 
+// A paper is read by the rules of varneth-papers: a link in a teacher's
+// directory that leads out of it (to another teacher's paper) is no paper
+// of theirs, one that stays in it is, and a file larger than a paper can
+// be (a sparse 768 MiB one, say) is never read.
+TEST_F(WebTest, PapersAreReadByTheRulesOfThePapersTool) {
+  const std::string zhang = dir_.path() + "/exams/zhangsan1/";
+  constexpr char kLinkOut[] = "20261224_080000";
+  constexpr char kLinkIn[] = "20261224_090000";
+  constexpr char kHuge[] = "20261224_100000";
+  std::filesystem::create_symlink(
+      std::string("../lisi1/") + kJuniorStamp + ".txt",
+      zhang + kLinkOut + ".txt");
+  std::filesystem::create_symlink(std::string(kConsoleStamp) + ".txt",
+                                  zhang + kLinkIn + ".txt");
+  {
+    std::FILE* huge = std::fopen((zhang + kHuge + ".txt").c_str(), "w");
+    ASSERT_NE(huge, nullptr);
+    std::fclose(huge);
+    std::filesystem::resize_file(zhang + kHuge + ".txt", 768ull << 20);
+  }
+  Browser browser = LoggedIn();
+  const std::string home = browser.Get("/").body;
+  EXPECT_THAT(home, HasSubstr(std::string("/papers/") + kLinkIn + "\""));
+  EXPECT_THAT(home, HasSubstr(std::string("/papers/") + kConsoleStamp + "\""));
+  EXPECT_THAT(home, Not(HasSubstr(kLinkOut)));
+  EXPECT_THAT(home, Not(HasSubstr(kHuge)));
+  EXPECT_EQ(browser.Get(std::string("/papers/") + kLinkIn).status, 200);
+  for (const std::string stamp : {kLinkOut, kHuge}) {
+    for (const std::string suffix : {"", "?answers=1", ".pdf", "-key.pdf"}) {
+      const HttpReply reply = browser.Get("/papers/" + stamp + suffix);
+      EXPECT_EQ(reply.status, 404) << stamp << suffix;
+      EXPECT_THAT(reply.body, Not(HasSubstr("radicand"))) << stamp << suffix;
+      EXPECT_THAT(reply.body, Not(HasSubstr("%PDF"))) << stamp << suffix;
+    }
+  }
+  // The server never held the huge file.
+  const std::string status =
+      ReadFile("/proc/" + std::to_string(server_->pid()) + "/status");
+  const std::size_t peak = status.find("VmHWM:");
+  ASSERT_NE(peak, std::string::npos);
+  EXPECT_LT(std::stol(status.substr(peak + 6)), 200 * 1024) << "KiB";
+}
+
 // ---- Composing. ----
 
 TEST_F(WebTest, ComposeFormListsTheBuiltInRecipes) {
@@ -738,6 +850,79 @@ TEST_F(WebTest, OwnRecipeIsCheckedSavedShownAndComposed) {
                       {{"id", "1"}, {"s1_count", "5"}, {"csrf", other.csrf()}})
                 .status,
             404);
+}
+
+// Refusals of the composer are shown without what only its command line
+// needs: the recipe used up, composed again, says so without an option.
+TEST_F(WebTest, ComposeRefusalsShowNoCommandLineWordsOrPaths) {
+  Browser browser = LoggedIn();
+  browser.Get("/recipes");
+  const HttpReply saved = browser.Post("/recipes", {{"title", "三题"},
+                                                    {"level", "primary"},
+                                                    {"layout", "exam"},
+                                                    {"paper", "A4"},
+                                                    {"s1_heading", "加法"},
+                                                    {"s1_count", "3"},
+                                                    {"s1_add", "1"},
+                                                    {"s1_operand_min", "1"},
+                                                    {"s1_operand_max", "3"},
+                                                    {"csrf", browser.csrf()}});
+  ASSERT_EQ(saved.status, 303) << saved.body;
+  HttpReply refused;
+  for (int i = 0; i < 6; ++i) {
+    refused = browser.Post(
+        "/compose",
+        {{"recipe", "mine-1"}, {"versions", "1"}, {"csrf", browser.csrf()}});
+    if (refused.status != 303) break;
+  }
+  ASSERT_EQ(refused.status, 422) << refused.body;
+  EXPECT_THAT(refused.body, HasSubstr("新题不够"));
+  for (const char* word : {"--", "varneth", "exams/", ".toml", "用法"}) {
+    EXPECT_THAT(refused.body, Not(HasSubstr(word))) << word;
+  }
+}
+
+// The form of a recipe with every field of its three sections filled (the
+// largest a browser sends) is read; one field more is not.
+TEST_F(WebTest, TheLargestRecipeFormIsTakenOneFieldMoreIsNot) {
+  Browser browser = LoggedIn();
+  browser.Get("/recipes");
+  ASSERT_EQ(browser
+                .Post("/recipes", {{"title", "一节"},
+                                   {"level", "primary"},
+                                   {"s1_count", "5"},
+                                   {"s1_add", "1"},
+                                   {"csrf", browser.csrf()}})
+                .status,
+            303);
+  // The form of recipe 1, every field of it.
+  const std::string page = browser.Get("/recipes?id=1").body;
+  const std::size_t form = page.find("<form class=\"recipe\"");
+  ASSERT_NE(form, std::string::npos);
+  const std::string body = page.substr(form, page.find("</form>", form) - form);
+  std::vector<std::pair<std::string, std::string>> fields;
+  std::set<std::string> names;
+  for (std::size_t at = body.find(" name=\""); at != std::string::npos;
+       at = body.find(" name=\"", at + 1)) {
+    const std::size_t start = at + 7;
+    const std::string name = body.substr(start, body.find('"', start) - start);
+    if (name != "csrf" && names.insert(name).second) {
+      fields.emplace_back(name, "1");
+    }
+  }
+  EXPECT_GE(names.size(), 65u);
+  EXPECT_EQ(names.count("id"), 1u);
+  fields.emplace_back("csrf", browser.csrf());
+  // Read, and checked by the recipe reader: its messages beside the
+  // fields, every value kept.
+  const HttpReply whole = browser.Post("/recipes", fields);
+  EXPECT_EQ(whole.status, 422) << whole.body;
+  EXPECT_THAT(whole.body, Not(HasSubstr("表单字段过多")));
+  EXPECT_THAT(whole.body, HasSubstr("name=\"s3_heading\" value=\"1\""));
+  fields.emplace_back("one_more", "1");
+  const HttpReply more = browser.Post("/recipes", fields);
+  EXPECT_EQ(more.status, 400);
+  EXPECT_THAT(more.body, HasSubstr("表单字段过多"));
 }
 
 // ---- Headers, methods, forms. ----
@@ -875,6 +1060,126 @@ TEST_F(WebTest, ConnectionsPastTheBoundAreClosedOthersStayServed) {
   EXPECT_EQ(Browser(port()).Get("/login").status, 200);
 }
 
+// ---- Framing, methods and targets. ----
+
+// RFC 9112: a Transfer-Encoding that does not end in chunked, one beside a
+// Content-Length, or one in HTTP/1.0 is answered 400 and the connection
+// closed, so its bytes never pass for a second request.
+TEST_F(WebTest, TransferEncodingNotFramedAsRfc9112SaysIsRefusedAndClosed) {
+  const std::string smuggled = "GET /smuggled HTTP/1.1\r\nHost: x\r\n\r\n";
+  const std::vector<std::string> heads = {
+      "POST /login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\n",
+      "POST /login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked, gzip\r\n",
+      "POST /login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+      "Transfer-Encoding: identity\r\n",
+      "POST /login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n"
+      "Content-Length: 5\r\n",
+      "POST /login HTTP/1.0\r\nHost: x\r\nTransfer-Encoding: chunked\r\n",
+  };
+  for (const std::string& head : heads) {
+    const HttpReply reply = SendRaw(port(), head + "\r\n" + smuggled);
+    EXPECT_EQ(reply.status, 400) << head;
+    EXPECT_TRUE(reply.closed) << head;
+  }
+  EXPECT_THAT(server_->log(), Not(HasSubstr("/smuggled")));
+  // A body framed as chunked is read as the form it holds.
+  Browser browser(port());
+  browser.Get("/login");
+  const std::string form =
+      "username=%E5%BC%A0%E4%B8%891&password=" + std::string(kPassword) +
+      "&csrf=" + browser.csrf();
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", form.size());
+  const HttpReply chunked = SendRaw(
+      port(), "POST /login HTTP/1.1\r\nHost: x\r\nCookie: varneth_login=" +
+                  browser.cookies()["varneth_login"] +
+                  "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                  "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" +
+                  size + "\r\n" + form + "\r\n0\r\n\r\n");
+  EXPECT_EQ(chunked.status, 303);
+}
+
+// The bytes a raw request gets back until the server closes (at most five
+// seconds).
+std::string RawExchange(int port, const std::string& raw) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect(
+      {asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)});
+  asio::write(socket, asio::buffer(raw));
+  timeval timeout{5, 0};
+  setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout,
+             sizeof timeout);
+  std::string got;
+  char buffer[4096];
+  boost::system::error_code error;
+  for (;;) {
+    const std::size_t n = socket.read_some(asio::buffer(buffer), error);
+    if (error) break;
+    got.append(buffer, n);
+  }
+  return got;
+}
+
+TEST_F(WebTest, HeadIsAnsweredAsGetWithoutItsBody) {
+  const HttpReply get = SendRaw(port(),
+                                "GET /static/style.css HTTP/1.1\r\n"
+                                "Host: x\r\nConnection: close\r\n\r\n");
+  ASSERT_EQ(get.status, 200);
+  const std::string head =
+      RawExchange(port(),
+                  "HEAD /static/style.css HTTP/1.1\r\nHost: x\r\nConnection: "
+                  "close\r\n\r\n");
+  EXPECT_TRUE(head.starts_with("HTTP/1.1 200 OK\r\n")) << head;
+  EXPECT_THAT(
+      head,
+      HasSubstr("Content-Length: " + std::to_string(get.body.size()) + "\r\n"));
+  EXPECT_THAT(head, HasSubstr("Content-Type: text/css; charset=utf-8\r\n"));
+  EXPECT_TRUE(head.ends_with("\r\n\r\n")) << head;  // and nothing after
+  // A page of a teacher's is as its GET is: without a session, to login.
+  EXPECT_THAT(RawExchange(port(),
+                          "HEAD / HTTP/1.1\r\nHost: x\r\n"
+                          "Connection: close\r\n\r\n"),
+              HasSubstr("Location: /login\r\n"));
+  EXPECT_THAT(server_->log(), HasSubstr("HEAD /static/style.css 200 "));
+}
+
+TEST_F(WebTest, AbsoluteFormTargetsAreAnsweredByTheirPath) {
+  const std::string host = "http://127.0.0.1:" + std::to_string(port());
+  const HttpReply login =
+      SendRaw(port(), "GET " + host + "/login HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(login.status, 200);
+  EXPECT_THAT(login.body, HasSubstr("name=\"username\""));
+  const HttpReply root =
+      SendRaw(port(), "GET HTTP://example.com HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(root.status, 303);
+  EXPECT_EQ(root.Header("location"), "/login");
+  Browser browser = LoggedIn();
+  const HttpReply paper = SendRaw(
+      port(), "GET " + host + "/papers/" + kConsoleStamp +
+                  "?answers=1 HTTP/1.1\r\nHost: x\r\nCookie: varneth_session=" +
+                  browser.cookies()["varneth_session"] + "\r\n\r\n");
+  EXPECT_EQ(paper.status, 200);
+  EXPECT_THAT(paper.body, HasSubstr("答案：56"));
+}
+
+TEST_F(WebTest, HelpNamesEveryOption) {
+  const testing_support::ProcessResult help = testing_support::RunProcess(
+      {VARNETH_WEB_BINARY, "--help"}, "", dir_.path());
+  EXPECT_EQ(help.exit_code, 0);
+  for (const char* option :
+       {"--listen", "--secure-cookies", "--behind-proxy", "--max-connections",
+        "--max-per-address", "--papers-per-hour", "--paper-quota", "--help",
+        "--version"}) {
+    EXPECT_THAT(help.out, HasSubstr(std::string("  ") + option)) << option;
+  }
+  const testing_support::ProcessResult wrong = testing_support::RunProcess(
+      {VARNETH_WEB_BINARY, "--paper-quota", "0"}, "", dir_.path());
+  EXPECT_EQ(wrong.exit_code, 2);
+  EXPECT_THAT(wrong.err, HasSubstr("--paper-quota"));
+}
+
 // ---- The log and stopping. ----
 
 TEST_F(WebTest, LogHasOneLinePerRequestAndNoSecrets) {
@@ -893,13 +1198,38 @@ TEST_F(WebTest, LogHasOneLinePerRequestAndNoSecrets) {
   EXPECT_THAT(log, Not(HasSubstr(browser.csrf())));
 }
 
-TEST_F(WebTest, LoggedPathsCannotForgeLines) {
+// What a client sends never forges or disguises a line of the log: a path
+// is logged with every control, line or direction mark and byte that is
+// not UTF-8 escaped, and a user name that matches no account (a forged
+// line, a password typed in the wrong field) not at all, only its digest.
+TEST_F(WebTest, LoggedTextsCannotForgeOrDisguiseLines) {
   SendRaw(port(), "GET /a%0Afake HTTP/1.1\r\nHost: x\r\n\r\n");
+  SendRaw(port(),
+          "GET /b\xC2\x9B"
+          "c\xE2\x80\xAE"
+          "d\xE2\x80\xA8"
+          "e\xFF HTTP/1.1\r\nHost: x\r\n\r\n");
   Browser(port()).LogIn("x\nPOST /login 303", "falsch-123");
+  Browser(port()).LogIn(kPassword, "falsch-123");
+  Browser(port()).LogIn("张三1", "falsch-123");
   const std::string log = server_->log();
   EXPECT_THAT(log, Not(HasSubstr("\nfake")));
   EXPECT_THAT(log, Not(HasSubstr("\nPOST /login 303")));
-  EXPECT_THAT(log, HasSubstr("x\\x0APOST"));
+  EXPECT_THAT(log, Not(HasSubstr("x\\x0APOST")));
+  EXPECT_THAT(log, HasSubstr("GET /b\\xC2\\x9Bc\\xE2\\x80\\xAEd\\xE2\\x80\\xA8e"
+                             "\\xFF 303 "));
+  EXPECT_THAT(log, Not(HasSubstr(kPassword)));
+  EXPECT_THAT(log, HasSubstr("登录失败 用户 张三1 地址 127.0.0.1"));
+  // Two names without an account: two digests, each of the same form.
+  std::size_t digests = 0;
+  for (std::size_t at = log.find("登录失败 用户 #"); at != std::string::npos;
+       at = log.find("登录失败 用户 #", at + 1)) {
+    const std::string digest =
+        log.substr(at + std::string("登录失败 用户 #").size(), 13);
+    EXPECT_EQ(digest.find_first_not_of("0123456789abcdef"), 12u) << digest;
+    ++digests;
+  }
+  EXPECT_EQ(digests, 2u);
 }
 
 TEST_F(WebTest, SigtermEndsCleanlyWithAnIdleConnectionOpen) {

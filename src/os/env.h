@@ -336,6 +336,11 @@ class Env {
   virtual bool UseOwnDescriptorTable(Error* error) = 0;
   // The calendar clock in whole seconds; -1 when it cannot be read.
   virtual std::time_t NowSeconds() = 0;
+  // Waits until NowSeconds() has reached `second`, or at most as long as
+  // that takes on the clock as it reads now (a clock set back meanwhile
+  // does not keep it waiting longer). Returns at once for a second that
+  // has come.
+  virtual void WaitForSecond(std::time_t second) = 0;
   // The local time stamp "YYYYmmdd_HHMMSS" of `when`; false when it cannot
   // be converted or formatted.
   virtual bool LocalStamp(std::time_t when, std::string* stamp) = 0;

@@ -137,6 +137,10 @@ bool EnvWrapper::UseOwnDescriptorTable(Error* error) {
 
 std::time_t EnvWrapper::NowSeconds() { return target_->NowSeconds(); }
 
+void EnvWrapper::WaitForSecond(std::time_t second) {
+  target_->WaitForSecond(second);
+}
+
 bool EnvWrapper::LocalStamp(std::time_t when, std::string* stamp) {
   return target_->LocalStamp(when, stamp);
 }

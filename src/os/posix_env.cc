@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -378,6 +379,27 @@ int PosixEnv::AvailableCores() {
 }
 
 std::time_t PosixEnv::NowSeconds() { return std::time(nullptr); }
+
+void PosixEnv::WaitForSecond(std::time_t second) {
+  timespec now;
+  if (clock_gettime(CLOCK_REALTIME, &now) == 0 && now.tv_sec < second) {
+    // Up to the start of `second` as the clock reads now: one sleep, so a
+    // clock set back meanwhile cannot stretch it.
+    const std::int64_t nanoseconds =
+        (static_cast<std::int64_t>(second) - now.tv_sec) * 1000000000 -
+        now.tv_nsec;
+    timespec wait{static_cast<std::time_t>(nanoseconds / 1000000000),
+                  static_cast<long>(nanoseconds % 1000000000)};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+  }
+  // time(2) reads a coarser clock, a tick behind at most: a few
+  // milliseconds more, until NowSeconds shows the second too.
+  for (int tick = 0; tick < 100 && NowSeconds() < second; ++tick) {
+    timespec millisecond{0, 1000000};
+    nanosleep(&millisecond, nullptr);
+  }
+}
 
 bool PosixEnv::LocalStamp(std::time_t when, std::string* stamp) {
   if (when == static_cast<std::time_t>(-1)) return false;

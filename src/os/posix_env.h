@@ -60,6 +60,7 @@ class PosixEnv : public Env {
   int AvailableCores() override;
   bool UseOwnDescriptorTable(Error* error) override;
   std::time_t NowSeconds() override;
+  void WaitForSecond(std::time_t second) override;
   bool LocalStamp(std::time_t when, std::string* stamp) override;
   std::uint64_t MonotonicNanoseconds() override;
 

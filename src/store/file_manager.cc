@@ -23,8 +23,9 @@ constexpr char kRootDirectory[] = "exams";
 constexpr char kSeparator[] = "/";
 constexpr mode_t kDirectoryMode = 0755;
 constexpr mode_t kPaperMode = 0644;
-// How many later seconds a save tries when its own second's name is taken.
-constexpr int kMaxNameAttempts = 3600;
+// How many seconds a save tries, one after the other as the clock reaches
+// them, when the name of its own second is taken.
+constexpr int kMaxNameAttempts = 60;
 
 constexpr char kEmptyListMessage[] = "错误：问题列表为空";
 constexpr char kNoDirectoryMessage[] = "错误：无法创建用户目录: ";
@@ -78,24 +79,30 @@ bool EntryExists(Env* env, const std::string& path) {
 
 // Writes the paper into `teacher_dir` under the first free name from the
 // current second on, and reports the outcome on the console. The time stamp
-// in the header is always the one of the name the paper gets. The teacher
-// directory is made with `make_directory` when the write finds it missing,
-// so that a save into an existing directory costs no extra look-up.
-// `compose` gives the paper's bytes for the time stamp of its name. On
-// success *saved_path holds the paper's path; the confirmation line is the
-// caller's.
+// in the header is always the one of the name the paper gets, and never
+// one the clock has not reached: when a second's name is taken, the save
+// waits for the next second (at most kMaxNameAttempts of them) rather than
+// stamp a paper ahead of the clock. The teacher directory is made with
+// `make_directory` when the write finds it missing, so that a save into an
+// existing directory costs no extra look-up. `compose` gives the paper's bytes
+// for the time stamp of its name. On success *saved_path holds the paper's
+// path; the confirmation line is the caller's.
 bool SaveUnderFreeName(
     Env* env, const std::string& username, const std::string& teacher_dir,
     const std::function<std::string(const std::string&)>& compose,
     const std::function<bool()>& make_directory, std::string* saved_path) {
-  // The one clock reading of the save.
-  const std::time_t now = env->NowSeconds();
+  const std::time_t first = env->NowSeconds();
   bool directory_made = false;
   std::string paper_path;
   for (int attempt = 0; attempt < kMaxNameAttempts; ++attempt) {
+    // The second of this attempt: the first one's, then each next one once
+    // the clock shows it. A clock set back while waiting leaves the save
+    // without a second it may take.
+    if (attempt > 0) env->WaitForSecond(first + attempt);
+    const std::time_t now = attempt == 0 ? first : env->NowSeconds();
     std::string stamp;
-    if (now == static_cast<std::time_t>(-1) ||
-        !env->LocalStamp(now + attempt, &stamp)) {
+    if (now == static_cast<std::time_t>(-1) || now < first + attempt ||
+        !env->LocalStamp(first + attempt, &stamp)) {
       // Without a time stamp there is no name to create.
       ReportLine(std::cerr, kNoFileMessage + teacher_dir + kSeparator);
       return false;

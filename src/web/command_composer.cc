@@ -13,8 +13,15 @@ constexpr auto kListTime = std::chrono::seconds(10);
 constexpr auto kComposeTime = std::chrono::seconds(60);
 constexpr std::size_t kMostOutput = 1 << 20;
 constexpr char kCannotRun[] = "组卷程序未能运行，请联系管理员";
+// What a teacher's own recipe is called in messages.
+constexpr char kOwnRecipe[] = "我的方案";
 // The choice of a teacher's own recipe N is "mine-N".
 const std::string kOwnPrefix = "mine-";
+// Sentences of the composer's messages that speak to a command line.
+constexpr std::string_view kCommandLineWords[] = {"varneth", "--",    "用法",
+                                                  ".toml",   ".conf", "exams/"};
+// Where a message's sentences end.
+constexpr std::string_view kSentenceEnds[] = {"；", "。", "\n"};
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
@@ -39,16 +46,32 @@ std::string StampOfPath(std::string_view path) {
   return PaperLibrary::IsStamp(name) ? std::string(name) : std::string();
 }
 
+bool FolderIdentity(const std::string& directory, Env::FileIdentity* identity) {
+  Env::Error error;
+  return !directory.empty() &&
+         Env::Default()->GetFileIdentity(directory, identity, &error);
+}
+
 }  // namespace
 
 CommandComposer::CommandComposer(std::string papers_program,
-                                 const TeacherRecipes* own_recipes)
-    : papers_program_(std::move(papers_program)), own_recipes_(own_recipes) {
-  std::vector<RecipeChoice> recipes;
-  available_ = ListBuiltIn(&recipes) && !recipes.empty();
+                                 const TeacherRecipes* own_recipes,
+                                 std::string recipes_directory)
+    : papers_program_(std::move(papers_program)),
+      own_recipes_(own_recipes),
+      recipes_directory_(std::move(recipes_directory)) {
+  has_folder_ = FolderIdentity(recipes_directory_, &folder_);
+  auto recipes = std::make_shared<Choices>();
+  available_ = ListBuiltIn(recipes.get()) && !recipes->empty();
+  built_in_ = std::move(recipes);
 }
 
-bool CommandComposer::ListBuiltIn(std::vector<RecipeChoice>* recipes) const {
+bool CommandComposer::Available() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return available_;
+}
+
+bool CommandComposer::ListBuiltIn(Choices* recipes) const {
   const ChildProcess::Result result =
       ChildProcess::Run({papers_program_, "recipes"}, kListTime, kMostOutput);
   if (!result.ran || result.exit_status != 0) return false;
@@ -61,11 +84,38 @@ bool CommandComposer::ListBuiltIn(std::vector<RecipeChoice>* recipes) const {
   return true;
 }
 
+std::shared_ptr<const CommandComposer::Choices> CommandComposer::BuiltIn() {
+  Env::FileIdentity folder;
+  const bool has_folder = FolderIdentity(recipes_directory_, &folder);
+  const auto current = [&] {
+    return has_folder == has_folder_ && (!has_folder || folder == folder_);
+  };
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (recipes_directory_.empty() || current()) return built_in_;
+  }
+  std::lock_guard<std::mutex> listing(listing_);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (current()) return built_in_;  // listed meanwhile
+  }
+  auto recipes = std::make_shared<Choices>();
+  const bool listed = ListBuiltIn(recipes.get());
+  std::lock_guard<std::mutex> lock(mutex_);
+  // A failed listing keeps the old list until the folder changes again.
+  has_folder_ = has_folder;
+  folder_ = folder;
+  if (listed) {
+    available_ = !recipes->empty();
+    built_in_ = std::move(recipes);
+  }
+  return built_in_;
+}
+
 std::vector<PaperComposer::RecipeChoice> CommandComposer::Recipes(
     const std::string& username) {
-  std::vector<RecipeChoice> recipes;
-  if (!available_) return recipes;
-  ListBuiltIn(&recipes);
+  if (!Available()) return {};
+  std::vector<RecipeChoice> recipes = *BuiltIn();
   if (own_recipes_ == nullptr) return recipes;
   for (const TeacherRecipes::Entry& entry : own_recipes_->List(username)) {
     RecipeChoice choice;
@@ -88,10 +138,51 @@ std::string CommandComposer::RecipeArgument(const std::string& username,
                ? own_recipes_->PathOf(username, id)
                : std::string();
   }
-  for (const RecipeChoice& choice : Recipes(username)) {
-    if (!choice.own && choice.name == recipe) return recipe;
+  for (const RecipeChoice& choice : *BuiltIn()) {
+    if (choice.name == recipe) return recipe;
   }
   return {};
+}
+
+std::string CommandComposer::TeacherMessage(const std::string& err,
+                                            const std::string& own_path) {
+  std::string text = err;
+  if (!own_path.empty()) {
+    const std::string_view own = kOwnRecipe;
+    for (std::size_t at = text.find(own_path); at != std::string::npos;
+         at = text.find(own_path, at + own.size())) {
+      text.replace(at, own_path.size(), own);
+    }
+  }
+  std::string message;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    // The next sentence, its end mark included.
+    std::size_t end = text.size();
+    for (const std::string_view mark : kSentenceEnds) {
+      const std::size_t at = text.find(mark, start);
+      if (at != std::string::npos && at + mark.size() < end) {
+        end = at + mark.size();
+      }
+    }
+    std::string_view sentence =
+        std::string_view(text).substr(start, end - start);
+    start = end;
+    bool for_command_line = false;
+    for (const std::string_view word : kCommandLineWords) {
+      if (sentence.find(word) != std::string_view::npos)
+        for_command_line = true;
+    }
+    if (sentence.ends_with('\n')) sentence.remove_suffix(1);
+    if (!for_command_line) message.append(sentence);
+  }
+  // The sentence after a "；" may have gone: the message ends there.
+  constexpr std::string_view kSemicolon = "；";
+  if (message.ends_with(kSemicolon)) {
+    message.resize(message.size() - kSemicolon.size());
+    message += "。";
+  }
+  return message.empty() ? std::string(kCannotRun) : message;
 }
 
 bool CommandComposer::Compose(const std::string& username,
@@ -104,15 +195,16 @@ bool CommandComposer::Compose(const std::string& username,
     return false;
   }
   const ChildProcess::Result result =
-      ChildProcess::Run({papers_program_, "compose", username, argument,
-                         "--versions", std::to_string(versions)},
+      ChildProcess::Run({papers_program_, "compose", "--versions",
+                         std::to_string(versions), "--", username, argument},
                         kComposeTime, kMostOutput);
   if (!result.ran) {
     *message = kCannotRun;
     return false;
   }
   if (result.exit_status != 0) {
-    *message = result.err.empty() ? std::string(kCannotRun) : result.err;
+    *message = TeacherMessage(
+        result.err, recipe.starts_with(kOwnPrefix) ? argument : std::string());
     return false;
   }
   stamps->clear();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "store/file_manager.h"
+#include "store/paper_format.h"
 #include "web/page_layout.h"
 
 namespace {
@@ -13,8 +15,26 @@ constexpr int kMostVersions = 4;
 }  // namespace
 
 ComposePages::ComposePages(const PageRenderer* renderer,
-                           PaperComposer* composer, WebLog* log)
-    : renderer_(renderer), composer_(composer), log_(log) {}
+                           PaperComposer* composer, PaperAllowance* allowance,
+                           WebLog* log)
+    : renderer_(renderer),
+      composer_(composer),
+      allowance_(allowance),
+      log_(log) {}
+
+namespace {
+
+// How many papers `username` has saved.
+int SavedPapers(const std::string& username) {
+  FileManager store;
+  int papers = 0;
+  for (const std::string& name : store.ListPaperFiles(username)) {
+    if (PaperFormat::IsPaperFileName(name)) ++papers;
+  }
+  return papers;
+}
+
+}  // namespace
 
 WebResponse ComposePages::Form(const Teacher& teacher,
                                const std::string& message) const {
@@ -57,6 +77,24 @@ WebResponse ComposePages::Compose(const Teacher& teacher,
   }
   if (recipe == form.end() || versions == 0) {
     return Form(teacher, "请选择组卷方案和份数（1 到 4 份）");
+  }
+  const PaperAllowance::Limits& limits = allowance_->limits();
+  const int saved = SavedPapers(teacher.username);
+  if (saved + versions > limits.quota) {
+    return Form(teacher, "已保存 " + std::to_string(saved) +
+                             " 份试卷，每位老师至多 " +
+                             std::to_string(limits.quota) +
+                             " 份，无法再组卷；请联系管理员");
+  }
+  std::int64_t retry_after = 0;
+  if (!allowance_->Take(teacher.username, versions, &retry_after)) {
+    WebResponse refused = Form(
+        teacher, "每小时至多组 " + std::to_string(limits.per_hour) +
+                     " 份试卷，请在 " +
+                     std::to_string((retry_after + 59) / 60) + " 分钟后再试");
+    refused.status = 429;
+    refused.headers.emplace_back("Retry-After", std::to_string(retry_after));
+    return refused;
   }
   std::vector<std::string> stamps;
   std::string message;

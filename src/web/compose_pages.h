@@ -5,6 +5,7 @@
 
 #include "web/http_form.h"
 #include "web/page_renderer.h"
+#include "web/paper_allowance.h"
 #include "web/paper_composer.h"
 #include "web/request_handler.h"
 #include "web/teacher.h"
@@ -14,13 +15,15 @@
 // one or the teacher's own) and a number of versions (GET /compose), and
 // composing them (POST /compose), which saves every version and opens the
 // first. A refusal shows the form again with the composer's own message
-// and saves nothing. Composing blocks until the composer is done, so the
-// server calls it on its worker pool. Safe from several threads.
+// and saves nothing; so does a compose past the teacher's allowance (their
+// papers of the hour, 429 with Retry-After, or their quota of saved
+// papers, 422). Composing blocks until the composer is done, so the server
+// calls it on its pool of slow work. Safe from several threads.
 class ComposePages {
  public:
   // Everything given must outlive this object.
   ComposePages(const PageRenderer* renderer, PaperComposer* composer,
-               WebLog* log);
+               PaperAllowance* allowance, WebLog* log);
 
   // GET /compose: the form, with `message` above it (then 422) unless it
   // is empty.
@@ -37,6 +40,7 @@ class ComposePages {
 
   const PageRenderer* renderer_;
   PaperComposer* composer_;
+  PaperAllowance* allowance_;
   WebLog* log_;
 };
 

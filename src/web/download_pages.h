@@ -17,7 +17,7 @@
 // the teacher's own directory and only of a kind the print program makes;
 // anything else is the 404 of a missing paper. Making one runs the print
 // program and blocks until it is done, so the server calls it on its
-// worker pool. Safe from several threads.
+// pool of slow work. Safe from several threads.
 class DownloadPages {
  public:
   // Everything given must outlive this object.

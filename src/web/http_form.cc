@@ -45,7 +45,7 @@ bool HttpForm::Decode(std::string_view encoded, std::string* decoded) {
 }
 
 bool HttpForm::ParseUrlEncoded(std::string_view encoded, Fields* fields,
-                               std::string* error) {
+                               std::string* error, std::size_t max_fields) {
   fields->clear();
   std::size_t start = 0;
   while (start <= encoded.size()) {
@@ -69,7 +69,7 @@ bool HttpForm::ParseUrlEncoded(std::string_view encoded, Fields* fields,
       fields->clear();
       return false;
     }
-    if (fields->size() == kMaxFields) {
+    if (fields->size() >= max_fields) {
       *error = "表单字段过多";
       fields->clear();
       return false;

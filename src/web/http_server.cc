@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
 #include <csignal>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include "web/client_address.h"
 #include "web/http_connection.h"
 
 namespace asio = boost::asio;
@@ -38,20 +38,28 @@ HttpServer::HttpServer(const Options& options, RequestHandler* handler,
                        WebLog* log)
     : options_(options),
       loops_(MakeLoops(options.io_threads)),
-      workers_(static_cast<std::size_t>(options.worker_threads)),
+      login_pool_(options.login_pool),
+      teacher_pool_(options.teacher_pool),
       acceptor_(*loops_[0]),
       signals_(acceptor_.get_executor(), SIGTERM, SIGINT),
       retry_timer_(acceptor_.get_executor()),
       stop_deadline_(acceptor_.get_executor()) {
   context_.handler = handler;
   context_.log = log;
-  context_.workers = &workers_;
+  context_.login_pool = &login_pool_;
+  context_.teacher_pool = &teacher_pool_;
+  context_.max_connections = options.max_connections;
+  context_.max_per_address =
+      std::min(options.max_per_address, options.max_connections);
   context_.all_closed = [this] {
     asio::post(acceptor_.get_executor(), [this] { stop_deadline_.cancel(); });
   };
 }
 
-HttpServer::~HttpServer() { workers_.join(); }
+HttpServer::~HttpServer() {
+  login_pool_.Join();
+  teacher_pool_.Join();
+}
 
 bool HttpServer::Listen(std::string* error) {
   boost::system::error_code failure;
@@ -111,14 +119,53 @@ void HttpServer::OnAccept(const boost::system::error_code& error,
     });
     return;
   }
-  if (context_.open_connections.load() >= options_.max_connections) {
+  boost::system::error_code failure;
+  const auto peer = socket.remote_endpoint(failure);
+  const std::string address =
+      failure ? std::string() : peer.address().to_string();
+  // A proxy's connections carry many clients: they are not capped as one.
+  const bool capped = !failure && !(options_.behind_proxy &&
+                                    ClientAddress::IsLoopback(address));
+  const std::string key = capped ? ClientAddress::Connections(address) : "";
+  bool taken = false;
+  bool near_bound = false;
+  {
+    std::lock_guard<std::mutex> lock(context_.mutex);
+    const std::size_t* held = nullptr;
+    auto found = context_.per_address.find(key);
+    if (found != context_.per_address.end()) held = &found->second;
+    if (context_.open_connections.load() < context_.max_connections &&
+        (key.empty() || held == nullptr || *held < context_.max_per_address)) {
+      taken = true;
+      ++context_.open_connections;
+      if (!key.empty()) ++context_.per_address[key];
+      near_bound = context_.NearBound(key);
+    }
+  }
+  if (!taken) {
     boost::system::error_code ignored;
     socket.close(ignored);
   } else {
-    ++context_.open_connections;
-    std::make_shared<HttpConnection>(std::move(socket), &context_)->Start();
+    std::make_shared<HttpConnection>(std::move(socket), &context_, key)
+        ->Start();
+    if (near_bound) {
+      HurryIdle(key, 4 * context_.open_connections.load() >=
+                         3 * context_.max_connections);
+    }
   }
   Accept();
+}
+
+void HttpServer::HurryIdle(const std::string& key, bool all) {
+  std::vector<std::shared_ptr<HttpConnection>> open;
+  {
+    std::lock_guard<std::mutex> lock(context_.mutex);
+    for (auto& [raw, connection] : context_.connections) {
+      if (!all && raw->address_key() != key) continue;
+      if (auto alive = connection.lock()) open.push_back(std::move(alive));
+    }
+  }
+  for (auto& connection : open) connection->Hurry();
 }
 
 void HttpServer::BeginStop() {
@@ -163,5 +210,6 @@ void HttpServer::Run() {
   }
   loops_[0]->run();
   for (std::thread& thread : threads) thread.join();
-  workers_.join();
+  login_pool_.Join();
+  teacher_pool_.Join();
 }

@@ -80,8 +80,17 @@ std::string PageRenderer::RenderPage(const std::string& name, const Data& data,
 
 std::string PageRenderer::RenderInLayout(const std::string& content,
                                          Data layout) const {
-  layout.set("content", content);
-  return Render("layout", layout);
+  // The layout around a mark, the content put in its place: a long body
+  // is copied once.
+  static constexpr std::string_view kMark = "\x01content\x01";
+  layout.set("content", std::string(kMark));
+  const std::string frame = Render("layout", layout);
+  const std::size_t at = frame.find(kMark);
+  if (at == std::string::npos) return frame;
+  std::string page;
+  page.reserve(frame.size() - kMark.size() + content.size());
+  page.append(frame, 0, at).append(content).append(frame, at + kMark.size());
+  return page;
 }
 
 const std::string* PageRenderer::StaticFile(const std::string& name) const {

@@ -84,10 +84,12 @@ bool PaperDownloads::Supports(Kind kind) const {
 bool PaperDownloads::Make(const std::string& username, const std::string& stamp,
                           Kind kind, std::string* bytes,
                           std::string* error) const {
-  std::vector<std::string> argv = {papers_program_, "print", username, stamp};
+  // The options first; after "--" a user name that begins with "-" is
+  // still a name.
+  std::vector<std::string> argv = {papers_program_, "print"};
   const std::string_view option = NameOf(kind).option;
   if (!option.empty()) argv.emplace_back(option);
-  argv.insert(argv.end(), {"-o", "-"});
+  argv.insert(argv.end(), {"-o", "-", "--", username, stamp});
   ChildProcess::Result result = ChildProcess::Run(argv, kPrintTime, kMostBytes);
   if (!result.ran || result.exit_status != 0) {
     *error = result.ran ? result.err : result.failure;

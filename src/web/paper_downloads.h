@@ -8,9 +8,10 @@
 // makes them: by that very program, run as a child process with the output
 // on its standard output, so nothing is written beside the paper and the
 // typesetting never runs on a thread that serves requests (it blocks its
-// caller, which the server runs on its worker pool). Which editions the
-// installed print program knows is asked once, from its usage text. After
-// construction it changes no more; safe from several threads.
+// caller, which the server runs on its pool of slow work). The user name
+// is passed after "--", so one that begins with "-" is never an option. Which
+// editions the installed print program knows is asked once, from its usage
+// text. After construction it changes no more; safe from several threads.
 class PaperDownloads {
  public:
   enum class Kind {

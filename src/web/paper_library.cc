@@ -5,12 +5,7 @@
 #include "store/file_manager.h"
 #include "store/paper_format.h"
 #include "store/paper_index.h"
-
-namespace {
-
-constexpr std::string_view kPaperSuffix = ".txt";
-
-}  // namespace
+#include "store/paper_scanner.h"
 
 PaperLibrary::PaperLibrary(Env* env) : env_(env) {}
 
@@ -18,56 +13,68 @@ bool PaperLibrary::IsStamp(std::string_view text) {
   return PaperFormat::IsStamp(text);
 }
 
-std::vector<PaperLibrary::Summary> PaperLibrary::ReadAll(
+bool PaperLibrary::DirectoryIdentity(const std::string& username,
+                                     Env::FileIdentity* identity) {
+  FileManager store(env_);
+  Env::Error error;
+  return env_->GetFileIdentity(store.TeacherDirectory(username), identity,
+                               &error);
+}
+
+bool PaperLibrary::StaysInDirectory(const std::string& directory,
+                                    const std::string& name) {
+  const std::string path = directory + "/" + name;
+  Env::FileInfo info;
+  Env::Error error;
+  if (!env_->Stat(path, /*follow_links=*/false, &info, &error)) return false;
+  if (info.type != Env::EntryType::kSymlink) return true;
+  // A link: the file it ends at must lie in this very directory.
+  std::string resolved;
+  std::string end_directory;
+  std::string own_directory;
+  return env_->ResolveSymlinks(path, &resolved, &error) &&
+         env_->RealPath(Env::DirectoryOf(resolved), &end_directory, &error) &&
+         env_->RealPath(directory, &own_directory, &error) &&
+         end_directory == own_directory;
+}
+
+bool PaperLibrary::ReadPaper(const std::string& username,
+                             const std::string& name, PaperOutline* outline) {
+  FileManager store(env_);
+  if (!StaysInDirectory(store.TeacherDirectory(username), name)) return false;
+  // The reader of varneth-papers: a regular file, not too large; one it
+  // could not read whole is not shown.
+  PaperScanner::UnreadPaper unread;
+  return store.LoadPaperOutline(username, name, outline, &unread) &&
+         unread.step == Env::Step::kNone;
+}
+
+std::vector<PaperLibrary::Summary> PaperLibrary::ReadList(
     const std::string& username) {
   FileManager store(env_);
-  const std::string directory = store.TeacherDirectory(username);
   std::vector<Summary> papers;
   for (const std::string& name : store.ListPaperFiles(username)) {
     if (!PaperFormat::IsPaperFileName(name)) continue;
-    std::string bytes;
-    Env::Error error;
-    if (!env_->ReadFile(directory + "/" + name, &bytes, &error)) continue;
-    Summary summary;
-    summary.stamp = PaperIndex::StampOf(name);
-    PaperSheet::Parse(bytes, &summary.sheet);
-    papers.push_back(std::move(summary));
+    PaperOutline outline;
+    if (!ReadPaper(username, name, &outline)) continue;
+    PaperSheet sheet;
+    PaperSheet::FromOutline(outline, &sheet);
+    papers.push_back({std::string(PaperIndex::StampOf(name)),
+                      std::move(sheet.title), std::move(sheet.level_name),
+                      std::move(sheet.version), sheet.question_count});
   }
   std::reverse(papers.begin(), papers.end());
-  return papers;
-}
-
-PaperLibrary::Papers PaperLibrary::List(const std::string& username) {
-  FileManager store(env_);
-  Env::FileIdentity identity;
-  Env::Error error;
-  if (!env_->GetFileIdentity(store.TeacherDirectory(username), &identity,
-                             &error)) {
-    return std::make_shared<const std::vector<Summary>>();
-  }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto found = listings_.find(username);
-    if (found != listings_.end() && found->second.directory == identity) {
-      return found->second.papers;
-    }
-  }
-  Papers papers =
-      std::make_shared<const std::vector<Summary>>(ReadAll(username));
-  std::lock_guard<std::mutex> lock(mutex_);
-  listings_[username] = Listing{identity, papers};
   return papers;
 }
 
 bool PaperLibrary::Load(const std::string& username, std::string_view stamp,
                         PaperSheet* sheet) {
   if (!IsStamp(stamp)) return false;
-  FileManager store(env_);
-  std::string bytes;
-  Env::Error error;
-  const std::string path = store.TeacherDirectory(username) + "/" +
-                           std::string(stamp) + std::string(kPaperSuffix);
-  if (!env_->ReadFile(path, &bytes, &error)) return false;
-  PaperSheet::Parse(bytes, sheet);
+  PaperOutline outline;
+  if (!ReadPaper(username, PaperFormat::PaperFileName(std::string(stamp)),
+                 &outline)) {
+    return false;
+  }
+  PaperSheet::FromOutline(outline, sheet);
   return true;
 }

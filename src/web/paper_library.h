@@ -1,40 +1,49 @@
 #ifndef WEB_PAPER_LIBRARY_H_
 #define WEB_PAPER_LIBRARY_H_
 
-#include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "os/env.h"
+#include "store/paper_outline.h"
 #include "web/paper_sheet.h"
 
 // A teacher's saved papers as the web pages list and show them, read from
-// the teacher's own directory of the paper store and nowhere else: a paper
-// is named only by its time stamp, which must have the form of one, and is
-// looked up in that directory, so no part of a request becomes a path.
-// The list of a teacher's papers is kept until the directory changes (a
-// saved paper changes it, since papers are published by a link or rename).
-// Changes nothing on disk. Safe to use from several threads.
+// the teacher's own directory of the paper store and nowhere else, by the
+// rules varneth-papers reads them by: a regular file of at most
+// PaperScanner::kMaxPaperBytes, read whole, and a symbolic link only when
+// it leads to a file in that same directory (never to another teacher's
+// paper). A paper is named only by its time stamp, which must have the
+// form of one, and is looked up in that directory, so no part of a
+// request becomes a path. Changes nothing on disk and keeps nothing; safe
+// to use from several threads.
 class PaperLibrary {
  public:
+  // What the list of papers shows of one.
   struct Summary {
-    std::string stamp;  // "20261222_101010"
-    PaperSheet sheet;   // the whole paper, read once
+    std::string stamp;       // "20261222_101010"
+    std::string title;       // empty for none
+    std::string level_name;  // "小学", ...
+    std::string version;     // empty for none
+    int question_count = 0;
   };
 
   // Reads through `env`, which must outlive the library.
   explicit PaperLibrary(Env* env = Env::Default());
 
-  using Papers = std::shared_ptr<const std::vector<Summary>>;
-
-  // `username`'s papers, newest first; empty when there is none. Never
-  // null.
-  Papers List(const std::string& username);
+  // Stores in *identity what identifies the state of `username`'s
+  // directory: any paper saved, removed or replaced changes it (papers are
+  // published by a link or a rename). False when there is no such
+  // directory.
+  bool DirectoryIdentity(const std::string& username,
+                         Env::FileIdentity* identity);
+  // `username`'s papers that these rules let be read, newest first; empty
+  // when there is none.
+  std::vector<Summary> ReadList(const std::string& username);
   // Stores in *sheet the paper of `username` whose time stamp is `stamp`.
-  // False when `stamp` is no time stamp or no such paper of theirs exists.
+  // False when `stamp` is no time stamp, or no such paper of theirs exists
+  // or may be read.
   bool Load(const std::string& username, std::string_view stamp,
             PaperSheet* sheet);
 
@@ -42,19 +51,18 @@ class PaperLibrary {
   static bool IsStamp(std::string_view text);
 
  private:
-  struct Listing {
-    Env::FileIdentity directory;
-    Papers papers;
-  };
-
   PaperLibrary(const PaperLibrary&) = delete;
   PaperLibrary& operator=(const PaperLibrary&) = delete;
 
-  std::vector<Summary> ReadAll(const std::string& username);
+  // Reads the paper file `name` of `username` into *outline by the rules
+  // above; false when they refuse it.
+  bool ReadPaper(const std::string& username, const std::string& name,
+                 PaperOutline* outline);
+  // True when the entry `name` of the teacher directory `directory` is a
+  // file in it, or a link that leads to one there.
+  bool StaysInDirectory(const std::string& directory, const std::string& name);
 
   Env* env_;
-  std::mutex mutex_;                                   // guards listings_
-  std::unordered_map<std::string, Listing> listings_;  // by user name
 };
 
 #endif  // WEB_PAPER_LIBRARY_H_

@@ -6,8 +6,11 @@
 #include "store/paper_index.h"
 
 void PaperSheet::Parse(std::string_view paper, PaperSheet* sheet) {
+  FromOutline(PaperFormat::ReadOutline(paper), sheet);
+}
+
+void PaperSheet::FromOutline(const PaperOutline& outline, PaperSheet* sheet) {
   *sheet = PaperSheet();
-  const PaperOutline outline = PaperFormat::ReadOutline(paper);
   if (outline.design.has_value()) {
     sheet->title = outline.design->title;
     sheet->version = outline.design->version;

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "store/paper_outline.h"
+
 // One saved paper as the web pages show it: what its header says (the
 // recipe's title, level and version when it was composed from a recipe),
 // and its questions grouped under their section lines as printed (with
@@ -31,6 +33,8 @@ struct PaperSheet {
   // Reads `paper`, the bytes of a paper file, into *sheet. Never fails: a
   // file without a separator line has no questions.
   static void Parse(std::string_view paper, PaperSheet* sheet);
+  // The same from the outline the paper format's reader made of a paper.
+  static void FromOutline(const PaperOutline& outline, PaperSheet* sheet);
   // The question texts of every section, in paper order.
   std::vector<std::string> QuestionTexts() const;
 };

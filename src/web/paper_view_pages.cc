@@ -52,42 +52,104 @@ PaperViewPages::PaperViewPages(const PageRenderer* renderer,
       downloads_(downloads),
       composer_(composer) {}
 
-std::shared_ptr<const std::string> PaperViewPages::ListBody(
-    const PaperLibrary::Papers& papers, const std::string& username) const {
-  {
-    std::lock_guard<std::mutex> lock(lists_mutex_);
-    auto found = lists_.find(username);
-    if (found != lists_.end() && found->second.papers == papers) {
-      return found->second.body;
-    }
-  }
-  Data rows = Data::type::list;
-  for (const PaperLibrary::Summary& paper : *papers) {
+std::string PaperViewPages::RenderList(
+    const std::vector<PaperLibrary::Summary>& papers) const {
+  // Row by row, each escaped by its template, so that a long list never
+  // stands as template data whole.
+  std::string rows;
+  for (const PaperLibrary::Summary& paper : papers) {
     Data row;
     row.set("stamp", paper.stamp);
     row.set("time", StampTime(paper.stamp));
-    row.set("title", paper.sheet.title.empty() ? paper.sheet.level_name + "试卷"
-                                               : paper.sheet.title);
-    PageRenderer::SetText(&row, "version", paper.sheet.version);
-    row.set("count", std::to_string(paper.sheet.question_count));
+    row.set("title",
+            paper.title.empty() ? paper.level_name + "试卷" : paper.title);
+    PageRenderer::SetText(&row, "version", paper.version);
+    row.set("count", std::to_string(paper.question_count));
     row.set("downloads", downloads_->Links(paper.stamp));
-    rows.push_back(row);
+    rows += renderer_->Render("paper_row", row);
   }
   Data data;
-  data.set("papers", rows);
-  data.set("none", papers->empty());
+  data.set("rows", rows);
+  data.set("none", papers.empty());
   data.set("can_compose", composer_->Available());
-  auto body =
-      std::make_shared<const std::string>(renderer_->Render("papers", data));
-  std::lock_guard<std::mutex> lock(lists_mutex_);
-  lists_[username] = RenderedList{papers, body};
-  return body;
+  return renderer_->Render("papers", data);
+}
+
+std::shared_ptr<const std::string> PaperViewPages::Kept(
+    const std::string& username, bool has_directory,
+    const Env::FileIdentity& directory) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = lists_.find(username);
+  if (found == lists_.end() || found->second.has_directory != has_directory ||
+      (has_directory && !(found->second.directory == directory))) {
+    return nullptr;
+  }
+  uses_.splice(uses_.begin(), uses_, found->second.use);
+  return found->second.body;
+}
+
+void PaperViewPages::Keep(const std::string& username, bool has_directory,
+                          const Env::FileIdentity& directory,
+                          std::shared_ptr<const std::string> body) const {
+  const std::size_t bytes = body->size() + username.size();
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = lists_.find(username);
+  if (found != lists_.end()) {
+    bytes_ -= found->second.body->size() + username.size();
+    uses_.erase(found->second.use);
+    lists_.erase(found);
+  }
+  // A list larger than the whole cache is not kept.
+  if (bytes > kMostListBytes) return;
+  while (bytes_ + bytes > kMostListBytes && !uses_.empty()) {
+    auto oldest = lists_.find(uses_.back());
+    bytes_ -= oldest->second.body->size() + oldest->first.size();
+    lists_.erase(oldest);
+    uses_.pop_back();
+  }
+  uses_.push_front(username);
+  lists_[username] =
+      KeptList{has_directory, directory, std::move(body), uses_.begin()};
+  bytes_ += bytes;
+}
+
+std::shared_ptr<std::mutex> PaperViewPages::ReadingLock(
+    const std::string& username) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::shared_ptr<std::mutex>& reading = reading_[username];
+  if (reading == nullptr) reading = std::make_shared<std::mutex>();
+  return reading;
+}
+
+std::size_t PaperViewPages::kept_bytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
+}
+
+bool PaperViewPages::ListIsAtHand(const std::string& username) const {
+  Env::FileIdentity directory;
+  const bool has_directory = library_->DirectoryIdentity(username, &directory);
+  return Kept(username, has_directory, directory) != nullptr;
 }
 
 WebResponse PaperViewPages::List(const Teacher& teacher) const {
-  const PaperLibrary::Papers papers = library_->List(teacher.username);
-  const std::shared_ptr<const std::string> body =
-      ListBody(papers, teacher.username);
+  const std::string& username = teacher.username;
+  Env::FileIdentity directory;
+  bool has_directory = library_->DirectoryIdentity(username, &directory);
+  std::shared_ptr<const std::string> body =
+      Kept(username, has_directory, directory);
+  if (body == nullptr) {
+    // One reading at a time per teacher: those who waited find it kept.
+    const std::shared_ptr<std::mutex> reading = ReadingLock(username);
+    std::lock_guard<std::mutex> lock(*reading);
+    has_directory = library_->DirectoryIdentity(username, &directory);
+    body = Kept(username, has_directory, directory);
+    if (body == nullptr) {
+      body = std::make_shared<const std::string>(
+          RenderList(library_->ReadList(username)));
+      Keep(username, has_directory, directory, body);
+    }
+  }
   return PageLayout::Html(
       200,
       renderer_->RenderInLayout(*body, PageLayout::Data(&teacher, "我的试卷")));

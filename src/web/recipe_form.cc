@@ -295,6 +295,26 @@ HttpForm::Fields RecipeForm::FromRecipe(const Recipe& recipe) {
   return fields;
 }
 
+std::size_t RecipeForm::MostFields() {
+  // The fields one key is sent as.
+  const auto fields_of = [](const RecipeKey* key) -> std::size_t {
+    switch (key->kind) {
+      case RecipeKeyKind::kRange:
+        return 2;
+      case RecipeKeyKind::kOperators:
+        return key->choices.size();
+      default:
+        return 1;
+    }
+  };
+  std::size_t most = 2;  // "csrf" and "id"
+  for (const RecipeKey* key : TopKeys()) most += fields_of(key);
+  for (const RecipeKey* key : SectionKeys()) {
+    most += kSections * fields_of(key);
+  }
+  return most;
+}
+
 Data RecipeForm::FormData(const HttpForm::Fields& values,
                           const Errors& errors) {
   Data top = Data::type::list;

@@ -42,6 +42,10 @@ class RecipeForm {
   static std::string FieldOfError(const RecipeError& error);
   // The fields that show `recipe`.
   static HttpForm::Fields FromRecipe(const Recipe& recipe);
+  // The most fields the form sends: every field of its table, each range
+  // as its two ends, each operator as its box, in every section, with the
+  // token and the recipe's number beside them.
+  static std::size_t MostFields();
   // The template data of the form with `values` and `errors` beside their
   // fields.
   static PageRenderer::Data FormData(const HttpForm::Fields& values,

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kWrongOldPassword[] = "原密码不正确";
 constexpr char kAccountGone[] = "账户已不存在";
 constexpr char kCannotHash[] = "无法计算密码散列，请稍后再试";
 constexpr char kCannotSave[] = "无法保存新密码，请联系管理员";
@@ -52,7 +51,7 @@ bool WebAccounts::ChangePassword(const std::string& username,
                                  std::string* new_hash, std::string* error) {
   Account account;
   if (!Authenticate(username, old_password, &account)) {
-    *error = kWrongOldPassword;
+    *error = WebAccounts::kWrongOldPassword;
     return false;
   }
   std::string reason;
@@ -78,7 +77,7 @@ bool WebAccounts::ChangePassword(const std::string& username,
   }
   // Changed meanwhile by someone else: the old password no longer holds.
   if (current->password_hash != account.password_hash) {
-    *error = kWrongOldPassword;
+    *error = WebAccounts::kWrongOldPassword;
     return false;
   }
   if (!file.SetPasswordHash(username, hash) || !file.Save(true, &why)) {

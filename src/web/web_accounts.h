@@ -14,6 +14,9 @@
 // varneth-accounts makes them. Safe to use from several threads.
 class WebAccounts {
  public:
+  // The message of a password change refused for its old password.
+  static constexpr char kWrongOldPassword[] = "原密码不正确";
+
   // What a login check found.
   struct Account {
     std::string difficulty;     // "primary", "junior" or "senior"
@@ -37,7 +40,8 @@ class WebAccounts {
 
   // Replaces `username`'s password with `new_password` when `old_password`
   // is the current one and the new one is acceptable; *new_hash then holds
-  // the new hash. Else false with a message for the teacher in *error.
+  // the new hash. Else false with a message for the teacher in *error
+  // (kWrongOldPassword for a wrong old password).
   bool ChangePassword(const std::string& username,
                       const std::string& old_password,
                       const std::string& new_password, std::string* new_hash,

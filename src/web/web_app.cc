@@ -7,7 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "text/unicode_text.h"
+#include "web/client_address.h"
+#include "web/name_digest.h"
 #include "web/page_layout.h"
+#include "web/recipe_form.h"
 
 namespace {
 
@@ -20,8 +24,10 @@ constexpr bool kExact = false;
 constexpr bool kPrefix = true;
 constexpr bool kAnyone = false;
 constexpr bool kTeacher = true;
-constexpr bool kFast = false;
-constexpr bool kSlow = true;
+constexpr WebApp::Lane kNow = WebApp::Lane::kNow;
+constexpr WebApp::Lane kChecks = WebApp::Lane::kLogin;
+constexpr WebApp::Lane kSlow = WebApp::Lane::kTeacher;
+constexpr WebApp::Lane kSlowUnlessAtHand = WebApp::Lane::kTeacherUnlessAtHand;
 
 constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
 
@@ -102,11 +108,24 @@ std::string AllMethods() {
   return MethodList([](const Route&) { return true; });
 }
 
-// A user name as the log shows it: bounded, whatever was typed.
-std::string LoggedName(const std::string& username) {
-  return username.size() <= kMostLoggedName
-             ? username
-             : username.substr(0, kMostLoggedName) + "…";
+// At most `most` bytes of `text`, cut between characters, with "…" when
+// cut.
+std::string Bounded(const std::string& text, std::size_t most) {
+  if (text.size() <= most) return text;
+  std::size_t end = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t c;
+    UnicodeText::NextCodePoint(text, &pos, &c);
+    if (pos > most) break;
+    end = pos;
+  }
+  return text.substr(0, end) + "…";
+}
+
+// The keys of the two lanes' shares: a teacher, or a client's address.
+std::string TeacherKey(const std::string& username) { return "t" + username; }
+std::string AddressKey(const std::string& address) {
+  return "a" + ClientAddress::Connections(address);
 }
 
 }  // namespace
@@ -124,20 +143,20 @@ WebApp::WebApp(const Options& options, WebAccounts* accounts,
 
 std::span<const Route> WebApp::Routes() {
   static constexpr Route kRoutes[] = {
-      {"GET", "/static/", kPrefix, nullptr, kAnyone, kFast,
+      {"GET", "/static/", kPrefix, nullptr, kAnyone, kNow,
        [](WebApp& app, const Call& call) { return app.StaticFile(call.rest); },
        "/static/style.css"},
-      {"GET", "/login", kExact, nullptr, kAnyone, kFast,
+      {"GET", "/login", kExact, nullptr, kAnyone, kNow,
        [](WebApp& app, const Call& call) {
          return app.LoginPage(call.request);
        },
        ""},
-      {"POST", "/login", kExact, nullptr, kAnyone, kSlow,
+      {"POST", "/login", kExact, nullptr, kAnyone, kChecks,
        [](WebApp& app, const Call& call) {
          return app.Login(call.request, call.form);
        },
        ""},
-      {"GET", "/", kExact, nullptr, kTeacher, kFast,
+      {"GET", "/", kExact, nullptr, kTeacher, kSlowUnlessAtHand,
        [](WebApp& app, const Call& call) {
          return app.pages_.papers->List(*call.teacher);
        },
@@ -147,27 +166,27 @@ std::span<const Route> WebApp::Routes() {
          return app.pages_.downloads->Download(*call.teacher, call.rest);
        },
        "/papers/20261222_101010-key.pdf"},
-      {"GET", "/papers/", kPrefix, nullptr, kTeacher, kFast,
+      {"GET", "/papers/", kPrefix, nullptr, kTeacher, kSlow,
        [](WebApp& app, const Call& call) {
          return app.pages_.papers->Paper(*call.teacher, call.rest,
                                          call.request.query);
        },
        "/papers/20261222_101010"},
-      {"POST", "/logout", kExact, nullptr, kTeacher, kFast,
+      {"POST", "/logout", kExact, nullptr, kTeacher, kNow,
        [](WebApp& app, const Call& call) { return app.Logout(*call.teacher); },
        ""},
-      {"GET", "/password", kExact, nullptr, kTeacher, kFast,
+      {"GET", "/password", kExact, nullptr, kTeacher, kNow,
        [](WebApp& app, const Call& call) {
          return app.PasswordForm(*call.teacher, "", false);
        },
        ""},
-      {"POST", "/password", kExact, nullptr, kTeacher, kSlow,
+      {"POST", "/password", kExact, nullptr, kTeacher, kChecks,
        [](WebApp& app, const Call& call) {
          return app.ChangePassword(*call.teacher, call.form,
-                                   app.ClientAddress(call.request));
+                                   app.ClientOf(call.request));
        },
        ""},
-      {"GET", "/compose", kExact, nullptr, kTeacher, kFast,
+      {"GET", "/compose", kExact, nullptr, kTeacher, kSlow,
        [](WebApp& app, const Call& call) {
          return app.pages_.compose->Form(*call.teacher, "");
        },
@@ -175,10 +194,10 @@ std::span<const Route> WebApp::Routes() {
       {"POST", "/compose", kExact, nullptr, kTeacher, kSlow,
        [](WebApp& app, const Call& call) {
          return app.pages_.compose->Compose(*call.teacher, call.form,
-                                            app.ClientAddress(call.request));
+                                            app.ClientOf(call.request));
        },
        ""},
-      {"GET", "/recipes", kExact, nullptr, kTeacher, kFast,
+      {"GET", "/recipes", kExact, nullptr, kTeacher, kSlow,
        [](WebApp& app, const Call& call) {
          return app.pages_.recipes->Recipes(*call.teacher, call.request.query);
        },
@@ -199,9 +218,75 @@ const Route* WebApp::FindRoute(std::string_view method, std::string_view path) {
   return nullptr;
 }
 
-bool WebApp::IsSlow(const WebRequest& request) const {
+WebAdmission WebApp::Admit(const WebRequest& request) {
+  WebAdmission admission;
   const Route* route = FindRoute(request.method, request.path);
-  return route != nullptr && route->slow;
+  if (route == nullptr || route->lane == kNow) return admission;
+  const std::string address = ClientOf(request);
+  if (!route->needs_teacher) {
+    // A login: the client's share of the checks, after its name's delay.
+    // One the limits refuse is answered now: it checks no password.
+    HttpForm::Fields form;
+    WebResponse refusal;
+    std::int64_t retry_after = 0;
+    if (!ReadForm(request, &form, &refusal)) return admission;
+    const std::string username = Field(form, "username");
+    if (limiter_->Blocked(username, address, &retry_after)) return admission;
+    admission.lane = WebAdmission::Lane::kLogin;
+    admission.key = AddressKey(address);
+    admission.delay = limiter_->Delay(username);
+    return admission;
+  }
+  Teacher teacher;
+  const bool known = FindTeacher(request, &teacher);
+  if (route->lane == kChecks) {
+    std::int64_t retry_after = 0;
+    if (known && limiter_->Blocked(teacher.username, address, &retry_after)) {
+      return admission;
+    }
+    admission.lane = WebAdmission::Lane::kLogin;
+    admission.key = AddressKey(address);
+    return admission;
+  }
+  if (route->lane == kSlowUnlessAtHand &&
+      (!known || pages_.papers->ListIsAtHand(teacher.username))) {
+    return admission;
+  }
+  admission.lane = WebAdmission::Lane::kTeacher;
+  admission.key = known ? TeacherKey(teacher.username) : AddressKey(address);
+  return admission;
+}
+
+WebResponse WebApp::Busy(const WebRequest&, WebAdmission::Lane lane) {
+  const bool login = lane == WebAdmission::Lane::kLogin;
+  WebResponse response =
+      Refuse(429, nullptr, "请稍后再试",
+             login ? "同时登录的请求过多，请稍后再试。"
+                   : "您同时提交的请求过多，请等前面的完成后再试。");
+  response.headers.emplace_back(
+      "Retry-After",
+      std::to_string(login ? kLoginRetrySeconds : kTeacherRetrySeconds));
+  return response;
+}
+
+WebResponse WebApp::TooManyFailures(const Teacher* teacher,
+                                    std::int64_t retry_after) const {
+  const std::int64_t minutes = (retry_after + 59) / 60;
+  WebResponse response =
+      Refuse(429, teacher, "请稍后再试",
+             std::string(teacher == nullptr ? "登录失败次数过多"
+                                            : "原密码错误次数过多") +
+                 "，请在 " + std::to_string(minutes) + " 分钟后再试。");
+  response.headers.emplace_back("Retry-After", std::to_string(retry_after));
+  return response;
+}
+
+std::string WebApp::LoggedName(const std::string& username) {
+  WebAccounts::Account account;
+  if (!username.empty() && accounts_->Current(username, &account)) {
+    return Bounded(username, kMostLoggedName);
+  }
+  return NameDigest::ForLog(username);
 }
 
 std::string WebApp::Cookie(std::string_view name, const std::string& value,
@@ -266,14 +351,15 @@ bool WebApp::ReadForm(const WebRequest& request, HttpForm::Fields* form,
     return false;
   }
   std::string error;
-  if (!HttpForm::ParseUrlEncoded(request.body, form, &error)) {
+  if (!HttpForm::ParseUrlEncoded(request.body, form, &error,
+                                 RecipeForm::MostFields())) {
     *refusal = Refuse(400, nullptr, "请求无效", error);
     return false;
   }
   return true;
 }
 
-std::string WebApp::ClientAddress(const WebRequest& request) const {
+std::string WebApp::ClientOf(const WebRequest& request) const {
   if (!options_.behind_proxy || request.real_ip.empty()) {
     return request.peer_address;
   }
@@ -315,16 +401,11 @@ WebResponse WebApp::Login(const WebRequest& request,
   }
   const std::string username = Field(form, "username");
   const std::string password = Field(form, "password");
-  const std::string address = ClientAddress(request);
+  const std::string address = ClientOf(request);
   std::int64_t retry_after = 0;
   if (limiter_->Blocked(username, address, &retry_after)) {
     log_->Event("登录被限制 用户 " + LoggedName(username) + " 地址 " + address);
-    const std::int64_t minutes = (retry_after + 59) / 60;
-    WebResponse response = Refuse(
-        429, nullptr, "请稍后再试",
-        "登录失败次数过多，请在 " + std::to_string(minutes) + " 分钟后再试。");
-    response.headers.emplace_back("Retry-After", std::to_string(retry_after));
-    return response;
+    return TooManyFailures(nullptr, retry_after);
   }
   WebAccounts::Account account;
   if (!accounts_->Authenticate(username, password, &account)) {
@@ -336,7 +417,7 @@ WebResponse WebApp::Login(const WebRequest& request,
   if (!sessions_->Create(username, account.password_hash, &id)) {
     return Refuse(503, nullptr, "服务器繁忙", "登录的人数过多，请稍后再试。");
   }
-  log_->Event("登录成功 用户 " + username + " 地址 " + address);
+  log_->Event("登录成功 用户 " + LoggedName(username) + " 地址 " + address);
   WebResponse response = Redirect("/");
   response.headers.emplace_back("Set-Cookie",
                                 Cookie(kSessionCookie, id, false));
@@ -365,6 +446,11 @@ WebResponse WebApp::PasswordForm(const Teacher& teacher,
 WebResponse WebApp::ChangePassword(const Teacher& teacher,
                                    const HttpForm::Fields& form,
                                    const std::string& address) {
+  std::int64_t retry_after = 0;
+  if (limiter_->Blocked(teacher.username, address, &retry_after)) {
+    log_->Event("修改密码被限制 用户 " + teacher.username + " 地址 " + address);
+    return TooManyFailures(&teacher, retry_after);
+  }
   const std::string new_password = Field(form, "new");
   if (new_password != Field(form, "new2")) {
     return PasswordForm(teacher, kPasswordsDiffer, false);
@@ -374,7 +460,25 @@ WebResponse WebApp::ChangePassword(const Teacher& teacher,
   if (!accounts_->ChangePassword(teacher.username, Field(form, "old"),
                                  new_password, &hash, &error)) {
     log_->Event("修改密码被拒绝 用户 " + teacher.username + " 地址 " + address);
-    return PasswordForm(teacher, error, false);
+    if (error != WebAccounts::kWrongOldPassword) {
+      return PasswordForm(teacher, error, false);
+    }
+    // A wrong old password counts as a refused login, and a session that
+    // keeps guessing ends.
+    limiter_->RecordFailure(teacher.username, address);
+    if (sessions_->CountPasswordFailure(teacher.session_id) <
+        kMostPasswordFailures) {
+      return PasswordForm(teacher, error, false);
+    }
+    sessions_->Remove(teacher.session_id);
+    log_->Event("会话已结束（原密码多次错误） 用户 " + teacher.username +
+                " 地址 " + address);
+    WebResponse response =
+        Refuse(403, nullptr, "请重新登录",
+               "原密码多次输入错误，已退出登录，请重新登录。");
+    response.headers.emplace_back("Set-Cookie",
+                                  Cookie(kSessionCookie, "", true));
+    return response;
   }
   // This session goes on with the new password; every other one ends.
   sessions_->UpdateHash(teacher.session_id, hash);

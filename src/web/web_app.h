@@ -23,20 +23,41 @@
 // request passes before a page sees it. A request reaches a teacher's page
 // only with a live session whose account still exists with the password it
 // logged in with; every POST must carry its session's CSRF token (403 and
-// nothing done otherwise); logins are limited per user name and per
-// address (429). Which page answers a request, which requests are slow,
-// and the 404 and 405 answers all come from the one route table, Routes().
-// Safe from several threads.
+// nothing done otherwise). Password checks (logins, and the old password
+// of a change) are limited by the LoginLimiter (429), delayed as it says,
+// and run in a lane of their own, shared by client address, so that no
+// teacher's composing or printing can hold them up; a session that gives
+// kMostPasswordFailures wrong old passwords ends. A teacher's slow work
+// runs in the teachers' lane, shared by teacher (429 with Retry-After when
+// their share is full). Which page answers a request, its lane, and the
+// 404 and 405 answers all come from the one route table, Routes(). The
+// log names a user name only when it is an account's (a digest
+// otherwise). Safe from several threads.
 class WebApp : public RequestHandler {
  public:
   struct Options {
     // Adds Secure to the cookies: for a server reached only over HTTPS.
     bool secure_cookies = false;
     // Takes the client's address from the X-Real-IP header of requests
-    // that come from this machine (a reverse proxy on it), for the login
-    // limits and the log.
+    // that come from this machine (a reverse proxy on it), for the limits
+    // and the log.
     bool behind_proxy = false;
   };
+
+  // Where a route's requests run.
+  enum class Lane {
+    kNow,      // on the I/O thread: quick work
+    kLogin,    // the lane of password checks, by client address
+    kTeacher,  // the lane of teachers' slow work, by teacher
+    // The teachers' lane, unless what it shows is at hand already (the
+    // papers list while the teacher's directory is unchanged).
+    kTeacherUnlessAtHand,
+  };
+
+  static constexpr int kMostPasswordFailures = 3;
+  // What a 429 of a full share asks the client to wait, in seconds.
+  static constexpr int kLoginRetrySeconds = 2;
+  static constexpr int kTeacherRetrySeconds = 5;
 
   // The pages of a logged-in teacher, each group its own class.
   struct TeacherPages {
@@ -70,9 +91,8 @@ class WebApp : public RequestHandler {
     // login page and a POST is refused (403), and a POST must carry the
     // session's CSRF token (403).
     bool needs_teacher;
-    // Handled on the server's worker pool, never on an I/O thread (a
-    // password check, typesetting, composing): see IsSlow.
-    bool slow;
+    // Where its requests run: see Admit.
+    Lane lane;
     WebResponse (*handler)(WebApp& app, const Call& call);
     // For a prefix route, a whole path it takes; else empty.
     std::string_view example;
@@ -82,8 +102,16 @@ class WebApp : public RequestHandler {
          const PageRenderer* renderer, const TeacherPages& pages,
          SessionStore* sessions, LoginLimiter* limiter, WebLog* log);
 
-  // True when the route that takes `request` is slow.
-  bool IsSlow(const WebRequest& request) const override;
+  // The lane of the route that takes `request`, with its key: the
+  // teacher of its session (or the client's address without one) in the
+  // teachers' lane, the client's address in the lane of password checks,
+  // where a login waits the LoginLimiter's delay for its name first. A
+  // request no route takes, or one refused at once (a check the limits
+  // refuse among them), runs now.
+  WebAdmission Admit(const WebRequest& request) override;
+  // 429 with Retry-After: the share of the client (kLogin) or the teacher
+  // (kTeacher) is full.
+  WebResponse Busy(const WebRequest& request, WebAdmission::Lane lane) override;
   // Answers `request` by its route, after the checks of that route. A path
   // no route takes is 404 and a method a path's routes do not take is 405
   // with Allow naming those they do, both after the checks of a teacher's
@@ -135,7 +163,15 @@ class WebApp : public RequestHandler {
                      const std::string& title, const std::string& text) const;
 
   // The address the client is counted under.
-  std::string ClientAddress(const WebRequest& request) const;
+  std::string ClientOf(const WebRequest& request) const;
+  // `username` as the log writes it: the name (at most kMostLoggedName
+  // bytes, cut between characters) of an account, else its digest.
+  std::string LoggedName(const std::string& username);
+  // The 429 of a name or address whose password checks are refused for
+  // `retry_after` seconds: of a login without `teacher`, else of their
+  // password change.
+  WebResponse TooManyFailures(const Teacher* teacher,
+                              std::int64_t retry_after) const;
 
   Options options_;
   WebAccounts* accounts_;

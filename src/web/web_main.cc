@@ -2,6 +2,7 @@
 // accounts setting their papers in a browser, from the working directory
 // that holds the setting (or $VARNETH_ACCOUNTS) and "exams".
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "web/http_server.h"
 #include "web/login_limiter.h"
 #include "web/page_renderer.h"
+#include "web/paper_allowance.h"
 #include "web/paper_downloads.h"
 #include "web/paper_library.h"
 #include "web/paper_view_pages.h"
@@ -39,17 +41,26 @@ constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "用法：varneth-web [--listen 地址:端口] [--secure-cookies] "
-    "[--max-connections N] [--behind-proxy]\n"
+    "[--behind-proxy]\n"
+    "                  [--max-connections N] [--max-per-address N]\n"
+    "                  [--papers-per-hour N] [--paper-quota N]\n"
     "Varneth 的网页端：老师用账户设置中的用户名和密码在浏览器中登录，\n"
     "查看、组卷并下载自己的试卷。在存放账户设置（accounts.conf，或环境变量\n"
     "VARNETH_ACCOUNTS 指定的文件）和 exams 目录的目录中运行。\n"
     "\n"
-    "  --listen 地址:端口  监听的地址，默认 127.0.0.1:8080（IPv6 写作 "
+    "  --listen 地址:端口     监听的地址，默认 127.0.0.1:8080（IPv6 写作 "
     "[::1]:8080）\n"
-    "  --secure-cookies    Cookie 只经 HTTPS 发送（在 HTTPS "
+    "  --secure-cookies       Cookie 只经 HTTPS 发送（在 HTTPS "
     "反向代理之后使用）\n"
-    "  --help              显示本说明\n"
-    "  --version           显示版本号\n"
+    "  --behind-proxy         本机（反向代理）转来的请求按其 X-Real-IP "
+    "头的地址计数\n"
+    "  --max-connections N    同时保持的连接数上限，默认 1000\n"
+    "  --max-per-address N    同一地址（IPv6 为同一 /64）的连接数上限，默认 "
+    "64\n"
+    "  --papers-per-hour N    每位老师每小时至多组卷的份数，默认 120\n"
+    "  --paper-quota N        每位老师至多保存的试卷份数，默认 5000\n"
+    "  --help                 显示本说明\n"
+    "  --version              显示版本号\n"
     "\n"
     "每个请求在标准错误上记一行；收到 SIGTERM 后做完手头的请求再退出。\n";
 
@@ -59,6 +70,9 @@ struct Arguments {
   bool secure_cookies = false;
   bool behind_proxy = false;
   std::size_t max_connections = 1000;
+  std::size_t max_per_address = 64;
+  std::size_t papers_per_hour = 120;
+  std::size_t paper_quota = 5000;
 };
 
 // Reads a whole number from 1 to 1000000.
@@ -121,6 +135,15 @@ int ParseArguments(int argc, char** argv, Arguments* arguments) {
     } else if (arg == "--max-connections" && i + 1 < argc &&
                ParseCount(argv[i + 1], &arguments->max_connections)) {
       ++i;
+    } else if (arg == "--max-per-address" && i + 1 < argc &&
+               ParseCount(argv[i + 1], &arguments->max_per_address)) {
+      ++i;
+    } else if (arg == "--papers-per-hour" && i + 1 < argc &&
+               ParseCount(argv[i + 1], &arguments->papers_per_hour)) {
+      ++i;
+    } else if (arg == "--paper-quota" && i + 1 < argc &&
+               ParseCount(argv[i + 1], &arguments->paper_quota)) {
+      ++i;
     } else {
       Write(stderr, std::string("错误：无效的参数: ") + std::string(arg) +
                         "\n" + kUsage);
@@ -182,10 +205,13 @@ int Serve(const Arguments& arguments) {
   PaperLibrary library;
   PaperDownloads downloads(papers_program);
   TeacherRecipes own_recipes;
-  CommandComposer composer(papers_program, &own_recipes);
+  CommandComposer composer(papers_program, &own_recipes,
+                           program_dir + "/" VARNETH_RECIPES_DIR);
+  PaperAllowance allowance({static_cast<int>(arguments.papers_per_hour),
+                            static_cast<int>(arguments.paper_quota)});
   DownloadPages download_pages(&renderer, &library, &downloads, &log);
   PaperViewPages paper_pages(&renderer, &library, &download_pages, &composer);
-  ComposePages compose_pages(&renderer, &composer, &log);
+  ComposePages compose_pages(&renderer, &composer, &allowance, &log);
   RecipePages recipe_pages(&renderer, &composer, &own_recipes, &log);
   SessionStore sessions;
   LoginLimiter limiter;
@@ -202,8 +228,14 @@ int Serve(const Arguments& arguments) {
   options.address = arguments.address;
   options.port = arguments.port;
   options.max_connections = arguments.max_connections;
+  options.max_per_address = arguments.max_per_address;
+  options.behind_proxy = arguments.behind_proxy;
   options.io_threads = cores;
-  options.worker_threads = std::clamp(cores / 2, 2, 8);
+  // Password checks (each holds 64 MiB while it runs) and the teachers'
+  // slow work, each on a pool of its own: two of one key's jobs at a time,
+  // eight more waiting.
+  options.login_pool = {std::clamp(cores / 2, 2, 4), 2, 8};
+  options.teacher_pool = {std::clamp(cores, 2, 8), 2, 8};
   HttpServer server(options, &app, &log);
   if (!server.Listen(&error)) {
     Write(stderr, "错误：" + error + "\n");
@@ -218,6 +250,10 @@ int Serve(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two malloc arenas for all threads: with one per thread, what a pool
+  // thread frees after a long list stays idle in its own arena, and the
+  // server holds as many such lists as it has threads.
+  mallopt(M_ARENA_MAX, 2);
   std::signal(SIGPIPE, SIG_IGN);
   Arguments arguments;
   const int status = ParseArguments(argc, argv, &arguments);
