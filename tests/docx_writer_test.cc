@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -509,8 +510,8 @@ class DocxProgramsTest : public testing::Test {
 
 // LibreOffice, headless with a profile of its own, converts each file to
 // PDF without complaint, and the PDF's text holds every heading and the text
-// of every question (a square's raised 2 aside, which the text of a PDF puts
-// on a line of its own).
+// of every question (a square's raised 2 beside its base or on a line of its
+// own, as the fonts installed set it).
 TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
   ASSERT_TRUE(std::filesystem::exists(kSoffice))
       << "LibreOffice is needed: scripts/install-deps installs "
@@ -547,11 +548,10 @@ TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
             << section.heading;
       }
       for (const LaidOutQuestion& question : section.questions) {
-        for (const std::string& expected : notation_show::TextsBetweenBlanks(
-                 SchoolTypography::Question(question.text, question.form, "",
-                                            false),
-                 false)) {
-          EXPECT_NE(text.find(WithoutBlanks(expected)), std::string::npos)
+        for (const std::string& expected :
+             notation_show::PatternsBetweenBlanks(SchoolTypography::Question(
+                 question.text, question.form, "", false))) {
+          EXPECT_TRUE(std::regex_search(text, std::regex(expected)))
               << question.text << ": " << expected;
         }
       }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -342,8 +343,9 @@ int RedPoints(const pdf_check::ColourPage& page) {
 
 // LibreOffice, headless with a profile of its own, converts the Word files
 // of a composed exam and of a drill card's teacher's edition, and the PDF's
-// text holds every heading and every question (a square's raised 2 aside,
-// which the text of a PDF puts on a line of its own); the teacher's answers
+// text holds every heading and every question (a square's raised 2 beside
+// its base or on a line of its own, as the fonts installed set it); the
+// teacher's answers
 // show in red, the pupils' paper has none. One run for both: it is slow to
 // start.
 TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
@@ -384,11 +386,10 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
       EXPECT_NE(text.find(head), std::string::npos) << head << " in\n" << text;
     }
     for (const std::string& question : c.questions) {
-      for (const std::string& expected : notation_show::TextsBetweenBlanks(
-               SchoolTypography::Question(
-                   question, SchoolTypography::FormOf(question), "", false),
-               false)) {
-        EXPECT_NE(text.find(WithoutBlanks(expected)), std::string::npos)
+      for (const std::string& expected :
+           notation_show::PatternsBetweenBlanks(SchoolTypography::Question(
+               question, SchoolTypography::FormOf(question), "", false))) {
+        EXPECT_TRUE(std::regex_search(text, std::regex(expected)))
             << question << ": " << expected << " in\n"
             << text;
       }
