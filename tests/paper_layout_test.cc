@@ -274,7 +274,7 @@ TEST_F(PaperLayoutTest, ExamHasHeadsScoreTableAndASealOnOddPages) {
       {"三年级期末测试（满分100分）", "姓名：", "学校：实验小学",
        "年级：三年级", "限时：60分钟", "2027年1月8日", "共40题", "题号", "一",
        "二", "三", "总分", "得分", "一、口算（每题1分，共20分）",
-       "1. 20 + 31 = ________"},
+       "1． 20 + 31 = ________"},
       &missing))
       << "missing " << missing << " in\n"
       << first;
@@ -283,7 +283,7 @@ TEST_F(PaperLayoutTest, ExamHasHeadsScoreTableAndASealOnOddPages) {
   EXPECT_EQ(WordsNamed(pdf_check::Words(pdf_path_), "________").size(), 40u);
   EXPECT_NE(all.find("二、除法（每题2分，共20分）"), std::string::npos);
   EXPECT_NE(all.find("三、四则混合运算（每题6分，共60分）"), std::string::npos);
-  EXPECT_NE(all.find("31. (2 + 5) × 3 − 1 = ________"), std::string::npos);
+  EXPECT_NE(all.find("31． (2 + 5) × 3 − 1 = ________"), std::string::npos);
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
   for (int page = 1; page <= pages; ++page) {
     SCOPED_TRACE(page);
@@ -315,13 +315,13 @@ TEST_F(PaperLayoutTest, ExamLeavesTheSectionsRoomToWorkUnderItsQuestions) {
     const std::vector<Word> found = WordsNamed(words, number);
     return found.empty() ? Word{} : found.front();
   };
-  const Word q31 = top_of("31.");
-  const Word q32 = top_of("32.");
+  const Word q31 = top_of("31．");
+  const Word q32 = top_of("32．");
   ASSERT_EQ(q31.page, q32.page);
   EXPECT_GE(q32.y0 - q31.y1, 20 * kPointsPerMm);
   // Sums of one step have none: their rows are close.
-  const Word q1 = top_of("1.");
-  const Word q3 = top_of("3.");
+  const Word q1 = top_of("1．");
+  const Word q3 = top_of("3．");
   EXPECT_LT(q3.y0 - q1.y1, 8 * kPointsPerMm);
 }
 
@@ -338,7 +338,7 @@ TEST_F(PaperLayoutTest, TeacherEditionWritesRedAnswersIntoThePupilsPage) {
             std::string::npos);
   // 20 + 31 = 51; (2 + 5) × 3 − 1 = 20: in the teacher's edition only.
   for (const char* answer :
-       {"1. 20 + 31 = 51", "21. 12 ÷ 3 = 4", "31. (2 + 5) × 3 − 1 = 20"}) {
+       {"1． 20 + 31 = 51", "21． 12 ÷ 3 = 4", "31． (2 + 5) × 3 − 1 = 20"}) {
     EXPECT_NE(teacher_text.find(answer), std::string::npos) << answer;
     EXPECT_EQ(pupil_text.find(answer), std::string::npos) << answer;
   }
@@ -346,7 +346,7 @@ TEST_F(PaperLayoutTest, TeacherEditionWritesRedAnswersIntoThePupilsPage) {
   std::vector<Word> pupil_numbers;
   std::vector<Word> teacher_numbers;
   for (int n = 1; n <= 40; ++n) {
-    const std::string label = std::to_string(n) + ".";
+    const std::string label = std::to_string(n) + "．";
     const std::vector<Word> p = WordsNamed(pupil_words, label);
     const std::vector<Word> t = WordsNamed(teacher_words, label);
     ASSERT_EQ(p.size(), 1u) << label;
@@ -377,8 +377,8 @@ TEST_F(PaperLayoutTest, BracketsAreBlanksThatTakeTheirAnswers) {
   std::string text = pdf_check::Text(pdf_path_);
   std::erase(text, ' ');
   EXPECT_NE(text.find("四、填空（每题2分，共4分）"), std::string::npos) << text;
-  EXPECT_NE(text.find("41.（）+5=12"), std::string::npos) << text;
-  EXPECT_NE(text.find("42.17÷5=（）……（）"), std::string::npos) << text;
+  EXPECT_NE(text.find("41．（）+5=12"), std::string::npos) << text;
+  EXPECT_NE(text.find("42．17÷5=（）……（）"), std::string::npos) << text;
   // One font, embedded as a subset: blanks, brackets and signs included.
   const std::string fonts = pdf_check::Fonts(pdf_path_);
   std::size_t embedded = 0;
@@ -392,8 +392,8 @@ TEST_F(PaperLayoutTest, BracketsAreBlanksThatTakeTheirAnswers) {
       WithBrackets(Answered(ExamPaper(), PrintEdition::kTeacher), "7", "3……2"));
   text = pdf_check::Text(pdf_path_);
   std::erase(text, ' ');
-  EXPECT_NE(text.find("41.（7）+5=12"), std::string::npos) << text;
-  EXPECT_NE(text.find("42.17÷5=（3）……（2）"), std::string::npos) << text;
+  EXPECT_NE(text.find("41．（7）+5=12"), std::string::npos) << text;
+  EXPECT_NE(text.find("42．17÷5=（3）……（2）"), std::string::npos) << text;
 }
 
 // A table too wide for the page goes on in further bands, every cell
@@ -435,7 +435,8 @@ TEST_F(PaperLayoutTest, A3IsLandscapeInTwoColumns) {
   int left = 0;
   int right = 0;
   for (const Word& word : WordsOn(words, 1)) {
-    if (word.text.ends_with(".") && word.text.size() <= 3) {
+    if (word.text.ends_with("．") &&
+        word.text.size() <= std::string("99．").size()) {
       (word.x0 < 1190.55 / 2 ? left : right) += 1;
     }
   }

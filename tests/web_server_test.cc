@@ -583,8 +583,8 @@ TEST_F(ComposedPaperTest, EachDownloadIsWhatThePrintProgramMakes) {
           .body));
   std::string text = pdf_check::Text(teacher);
   std::erase(text, ' ');
-  for (const char* line :
-       {"（教师版）", "1.（7）+5=12", "2.(3+5)×2=16", "3.17÷5=（3）……（2）"}) {
+  for (const char* line : {"（教师版）", "1．（7）+5=12", "2．(3+5)×2=16",
+                           "3．17÷5=（3）……（2）"}) {
     EXPECT_THAT(text, HasSubstr(line));
   }
   // The Word file is a package whose document holds every question.

@@ -322,7 +322,7 @@ class BodyWriter {
                    std::to_string(static_cast<int>(space * kTwipsPerPoint)));
     xml_.End();
     xml_.End();
-    TextRun(xml_, std::to_string(question.number) + ". ");
+    TextRun(xml_, QuestionNumberText(question.number));
     questions_.Write(question);
     xml_.End();
   }

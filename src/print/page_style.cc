@@ -27,8 +27,8 @@ LayoutStyle LayoutStyleOf(const LaidOutPaper& paper) {
     // The one-column list: the number right-aligned in a column of its
     // own, the text beside it, so that a long question wraps under its own
     // first word.
-    style.fixed_number_width = 28;
-    style.number_gap = 6;
+    style.least_number_width = 28;
+    style.number_gap = 4;
     style.row_gap = 15;
     style.key_row_gap = 9;
     return style;

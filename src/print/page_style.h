@@ -18,9 +18,10 @@ struct LayoutStyle {
   int min_columns = 1;  // per frame, as the widest question allows
   int max_columns = 1;
   double column_gap = 0;
-  bool numbered = true;           // a number before each question
-  double fixed_number_width = 0;  // 0: as wide as the widest number
-  double number_gap = 4;
+  bool numbered = true;  // a number before each question
+  // The column of the numbers: as wide as the widest number, at least this.
+  double least_number_width = 0;
+  double number_gap = 2;  // beside the blank half of the number's "．"
   double row_gap = 0;
   double key_row_gap = 0;
   std::string_view line_blank;  // after " = "; empty: room to write

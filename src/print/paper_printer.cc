@@ -41,7 +41,7 @@ constexpr double kHeadGap = 4;     // below a section head
 
 // Characters of the fixed texts of every paper: the font must have them.
 constexpr std::string_view kChineseSample =
-    "练习班级姓名学号得分共题第页参考答案密封线";
+    "练习班级姓名学号得分共题第页参考答案密封线．";
 
 constexpr std::string_view kMissingFont =
     "错误：没有可用的中文字体（Noto Serif CJK SC），无法打印试卷。"
@@ -268,7 +268,7 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
     double height = 0;
     if (style_.numbered) {
       cell.number =
-          typesetter_.Layout(std::to_string(question.number) + ".", style_.size,
+          typesetter_.Layout(QuestionNumberText(question.number), style_.size,
                              PANGO_ALIGN_RIGHT, number_width_);
       height = Typesetter::Height(cell.number.get());
     }
@@ -295,19 +295,17 @@ bool PaperLayouter::Paginate(std::string* error) {
       }
     }
   }
-  number_width_ = style_.fixed_number_width;
-  if (number_width_ == 0 && style_.numbered) {
+  number_width_ = style_.least_number_width;
+  if (style_.numbered) {
     int largest = 1;
     for (const LaidOutSection& section : paper_.sections) {
       for (const LaidOutQuestion& question : section.questions) {
         largest = std::max(largest, question.number);
       }
     }
-    number_width_ =
-        Typesetter::Width(typesetter_
-                              .Layout(std::to_string(largest) + ".",
-                                      style_.size, PANGO_ALIGN_LEFT, -1)
-                              .get());
+    LayoutPtr widest = typesetter_.Layout(QuestionNumberText(largest),
+                                          style_.size, PANGO_ALIGN_LEFT, -1);
+    number_width_ = std::max(number_width_, Typesetter::Width(widest.get()));
   }
   int numeral = 0;
   for (const LaidOutSection& section : paper_.sections) {

@@ -20,6 +20,7 @@ constexpr std::string_view kLaidOutFactsSeparator = "   ";
 constexpr std::string_view kNumberHead = "题号";
 constexpr std::string_view kTotalHead = "总分";
 constexpr std::string_view kScoreLabel = "得分";
+constexpr std::string_view kNumberMark = "．";  // U+FF0E
 
 int FullMarks(const LaidOutPaper& paper) {
   int marks = 0;
@@ -103,6 +104,10 @@ HeaderTexts HeaderTextsOf(const LaidOutPaper& paper) {
   texts.score_heads = ScoreHeadsOf(paper);
   if (!texts.score_heads.empty()) texts.score_label = kScoreLabel;
   return texts;
+}
+
+std::string QuestionNumberText(int number) {
+  return std::to_string(number) + std::string(kNumberMark);
 }
 
 std::string SectionHeadText(const LaidOutSection& section, int numeral) {

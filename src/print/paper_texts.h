@@ -35,6 +35,12 @@ HeaderTexts HeaderTextsOf(const LaidOutPaper& paper);
 // titled ones; "一、口算" when it gives no points.
 std::string SectionHeadText(const LaidOutSection& section, int numeral);
 
+// "12．": the number of a question as a paper prints it, with the
+// full-width full stop of Chinese papers. Its full width stands between the
+// number and the question, so that "2．15 ÷ 8" never reads as 2.15 the way
+// "2. 15 ÷ 8" can; "(2)" is left to the parts of one question.
+std::string QuestionNumberText(int number);
+
 // The blank of a bracket: in place of □ and around each part of a
 // remainder, empty or holding its answer.
 inline constexpr std::string_view kEmptyBracket = "（　　）";
