@@ -71,7 +71,9 @@ std::string Numbered(const std::vector<std::string>& questions,
   return body;
 }
 
-// The composed exam and drill card of 张三1, as the composer saves them.
+// The composed exam and drill card of 张三1, as the composer saves them (the
+// drill card, version B of a paper saved before the 版本数 line was written,
+// prints as the B卷 it is).
 void WritePapers() {
   std::filesystem::create_directories(kDir);
   const std::string head = "用户名: 张三1 (zhangsan1)\n生成时间: ";
@@ -162,25 +164,25 @@ TEST_F(PrintDocxTest, EachEditionAndLayoutIsAWordFileByDefaultNameAndByO) {
        false},
       {{"张三1", kDrill, "--docx"},
        drill + ".docx",
-       "八年级 口算",
+       "八年级 口算 B卷",
        "11906",
        false,
        false},
       {{"张三1", kDrill, "--key", "-o", "card-key.docx"},
        "card-key.docx",
-       "八年级 口算（参考答案）",
+       "八年级 口算 B卷（参考答案）",
        "11906",
        true,
        false},
       {{"张三1", kDrill, "--teacher", "-o", "Card.DOCX"},
        "Card.DOCX",
-       "八年级 口算（教师版）",
+       "八年级 口算 B卷（教师版）",
        "11906",
        true,
        true},
       {{"张三1", kDrill, "--docx", "-o", "card"},
        "card",
-       "八年级 口算",
+       "八年级 口算 B卷",
        "11906",
        false,
        false},
@@ -374,7 +376,7 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
         "二、求未知数与有余数的除法（每题4分，共8分）"},
        ExamQuestions()},
       {"drill.pdf",
-       {"八年级口算（教师版）", "一、口算（每题1分，共30分）"},
+       {"八年级口算B卷（教师版）", "一、口算（每题1分，共30分）"},
        DrillQuestions()},
   };
   for (const Converted& c : converted) {

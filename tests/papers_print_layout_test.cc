@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "docx_check.h"
 #include "pdf_check.h"
 #include "test_support.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 using testing_support::ListDirectory;
 using testing_support::ProcessResult;
+using testing_support::ReadFile;
 using testing_support::RunProcess;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
@@ -136,6 +138,82 @@ TEST_F(PrintLayoutTest, ComposedPaperLeavesTheRoomItsSectionsAsk) {
   }
   ASSERT_GT(third, 0);
   EXPECT_GE(fourth - third, 25 * 72.0 / 25.4);
+}
+
+// The version of a paper composed in several stands in the title of every
+// edition and of the Word file; a paper of one version shows none. The
+// 版本数 line tells; for a paper saved before it was written, a version
+// other than A, or an A with a paper of its title and seed in another
+// version beside it (the versions composed together), is one of several.
+TEST_F(PrintLayoutTest, VersionsOfAPaperAreMarkedInEveryTitle) {
+  const std::string kExamLines = "版式: 试卷\n纸张: A4\n";
+  const std::string body = "第1题: 7 * 8 = ?\n\n";
+  struct Paper {
+    std::string stamp;
+    std::string design;  // 方案 to 种子
+  };
+  struct Case {
+    std::string name;
+    std::vector<Paper> papers;  // the first is printed
+    std::string mark;           // after the title; empty: none
+  };
+  const Case cases[] = {
+      {"TwoVersionsComposedTogether",
+       {{"20261222_100001", "方案: 口算测试\n版本: B\n版本数: 2\n种子: 5\n"}},
+       " B卷"},
+      {"OneVersion",
+       {{"20261222_100001", "方案: 口算测试\n版本: A\n版本数: 1\n种子: 5\n"},
+        {"20261222_100002", "方案: 口算测试\n版本: B\n版本数: 2\n种子: 5\n"}},
+       ""},
+      {"OlderPaperBesideItsOtherVersion",
+       {{"20261222_100001", "方案: 口算测试\n版本: A\n种子: 5\n"},
+        {"20261222_100002", "方案: 口算测试\n版本: B\n种子: 5\n"}},
+       " A卷"},
+      {"OlderPaperOfAnotherSeed",
+       {{"20261222_100001", "方案: 口算测试\n版本: A\n种子: 5\n"},
+        {"20261222_100002", "方案: 口算测试\n版本: B\n种子: 6\n"},
+        {"20261222_100003", "方案: 另一测试\n版本: B\n种子: 5\n"}},
+       ""},
+      {"OlderPaperAlone",
+       {{"20261222_100001", "方案: 口算测试\n版本: A\n种子: 5\n"}},
+       ""},
+      {"OlderThirdVersion",
+       {{"20261222_100001", "方案: 口算测试\n版本: C\n种子: 5\n"}},
+       " C卷"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("exams");
+    for (const Paper& paper : c.papers) {
+      WritePaper(paper.stamp, 1, paper.design + kExamLines, body);
+    }
+    const std::string stamp = c.papers[0].stamp;
+    const std::string title = "口算测试" + c.mark;
+    const struct {
+      std::vector<std::string> args;
+      std::string title;
+    } editions[] = {
+        {{"张三1", stamp, "-o", "pupil.pdf"}, title},
+        {{"张三1", stamp, "--key", "-o", "key.pdf"}, title + "（参考答案）"},
+        {{"张三1", stamp, "--teacher", "-o", "teacher.pdf"},
+         title + "（教师版）"},
+    };
+    for (const auto& edition : editions) {
+      ASSERT_EQ(Run(edition.args).exit_code, 0);
+      std::string first_line = pdf_check::Text(edition.args.back(), 1, 1);
+      first_line = first_line.substr(0, first_line.find('\n'));
+      std::erase(first_line, ' ');
+      std::string expected = edition.title;
+      std::erase(expected, ' ');
+      EXPECT_EQ(first_line, expected) << edition.args.back();
+    }
+    ASSERT_EQ(Run({"张三1", stamp, "--teacher", "-o", "paper.docx"}).exit_code,
+              0);
+    const docx_check::XmlPart document(
+        docx_check::ZipEntry(ReadFile("paper.docx"), "word/document.xml"));
+    EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Title']"),
+              std::vector<std::string>{title + "（教师版）"});
+  }
 }
 
 TEST_F(PrintLayoutTest, ConsolePaperKeepsItsListUnlessALayoutIsAsked) {

@@ -305,11 +305,14 @@ bool ComposeVersion(const Recipe& recipe, int version, bool allow_repeats,
   return true;
 }
 
-PaperDesign DesignOf(const Recipe& recipe, int version, std::uint64_t seed) {
+// The design of version `version` of `versions` composed together.
+PaperDesign DesignOf(const Recipe& recipe, int version, int versions,
+                     std::uint64_t seed) {
   PaperDesign design;
   design.title = recipe.title;
   design.level = recipe.level;
   design.version = std::string(1, kVersionLetters[version]);
+  design.version_count = versions;
   design.seed = seed;
   design.layout = recipe.layout;
   design.paper = recipe.paper;
@@ -326,9 +329,11 @@ bool SaveVersions(FileManager& manager, const ComposeRequest& request,
                   ComposeOutcome* outcome) {
   for (std::size_t v = 0; v < versions.size(); ++v) {
     std::string path;
-    if (!manager.SaveDesignedPaper(request.username,
-                                   DesignOf(recipe, static_cast<int>(v), seed),
-                                   versions[v], &path)) {
+    if (!manager.SaveDesignedPaper(
+            request.username,
+            DesignOf(recipe, static_cast<int>(v),
+                     static_cast<int>(versions.size()), seed),
+            versions[v], &path)) {
       for (const std::string& saved : outcome->saved) {
         manager.RemovePaper(saved);
       }

@@ -31,6 +31,8 @@ constexpr std::string_view kDocxAndPdfName =
 constexpr std::string_view kKeyAndTeacher =
     "错误：--key 与 --teacher 只能选一个\n";
 
+constexpr std::string_view kFirstVersion = "A";
+
 constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeySuffix = "-key";
 constexpr std::string_view kTeacherSuffix = "-teacher";
@@ -230,10 +232,26 @@ std::string DefaultOutputName(std::string_view stamp, bool key,
   return name + std::string(kPdfSuffix);
 }
 
-LaidOutPaper LayOutPaper(const std::string& stamp,
-                         const std::vector<std::string>& questions,
-                         std::string_view paper_file, bool key,
-                         const PrintChoices& choices) {
+std::string VersionShown(
+    const PaperDesign& design,
+    const std::function<std::vector<PaperDesign>()>& other_designs) {
+  if (design.version_count > 0) {
+    return design.version_count > 1 ? design.version : "";
+  }
+  if (design.version != kFirstVersion) return design.version;
+  for (const PaperDesign& other : other_designs()) {
+    if (other.title == design.title && other.seed == design.seed &&
+        other.version != design.version) {
+      return design.version;
+    }
+  }
+  return "";
+}
+
+LaidOutPaper LayOutPaper(
+    const std::string& stamp, const std::vector<std::string>& questions,
+    std::string_view paper_file, bool key, const PrintChoices& choices,
+    const std::function<std::vector<PaperDesign>()>& other_designs) {
   const PaperOutline outline = PaperFormat::ReadOutline(paper_file);
   LaidOutPaper paper;
   paper.stamp = stamp;
@@ -247,6 +265,7 @@ LaidOutPaper LayOutPaper(const std::string& stamp,
     paper.paper = design.paper;
     paper.school = design.school;
     paper.grade = design.grade;
+    paper.version = VersionShown(design, other_designs);
     if (design.minutes.has_value() && *design.minutes > 0) {
       paper.minutes = design.minutes;
     }

@@ -4,6 +4,7 @@
 
 #include "os/ascii_case.h"
 #include "print/docx_document.h"
+#include "print/paper_texts.h"
 #include "print/typesetter.h"
 #include "print/xml_writer.h"
 #include "print/zip_archive.h"
@@ -219,9 +220,9 @@ bool CoreProperties(const LaidOutPaper& paper, std::string* xml) {
               "http://schemas.openxmlformats.org/package/2006/metadata/"
               "core-properties");
   w.Attribute("xmlns:dc", "http://purl.org/dc/elements/1.1/");
+  // The title the first page shows, as the PDF's metadata has it.
   w.Start("dc:title");
-  w.Text(ValidUtf8(paper.title.empty() ? paper.level_name + "数学练习"
-                                       : paper.title));
+  w.Text(ValidUtf8(HeaderTextsOf(paper).title));
   w.End();
   w.Start("dc:creator");
   w.Text("Varneth");

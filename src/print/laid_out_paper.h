@@ -61,6 +61,9 @@ struct LaidOutPaper {
   // paper was made.
   std::string date;
   std::string stamp;  // the paper's time stamp, 20261222_024024
+  // The version of a paper composed in several ("A" to "D"), which its
+  // title shows as "A卷"; empty for a paper of one version.
+  std::string version;
   std::vector<LaidOutSection> sections;
   friend bool operator==(const LaidOutPaper&, const LaidOutPaper&) = default;
 };

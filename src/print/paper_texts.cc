@@ -8,6 +8,7 @@ namespace {
 constexpr std::string_view kLevelTitle = "数学练习";
 constexpr std::string_view kKeySuffix = "（参考答案）";
 constexpr std::string_view kTeacherSuffix = "（教师版）";
+constexpr std::string_view kVersionMark = "卷";  // after its letter: "A卷"
 constexpr std::string_view kInfoLine =
     "班级：________  姓名：________  学号：________  得分：________";
 // An exam's left band holds the 密封线: its line is a little shorter.
@@ -38,6 +39,9 @@ std::string TitleOf(const LaidOutPaper& paper) {
       title = paper.level_name;
     }
     title += kLevelTitle;
+  }
+  if (!paper.version.empty()) {
+    title += " " + paper.version + std::string(kVersionMark);
   }
   const int marks = FullMarks(paper);
   if (paper.layout == PaperLayout::kExam && marks > 0 &&

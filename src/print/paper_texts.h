@@ -13,9 +13,10 @@
 // differently. Plain values; nothing of a typesetting library.
 
 struct HeaderTexts {
-  // "三年级期末测试（满分100分）（教师版）": the recipe's title or the
-  // level's ("初中数学练习"), the full marks on an exam whose sections give
-  // points (not on the answer sheet), and the edition.
+  // "三年级期末测试 A卷（满分100分）（教师版）": the recipe's title or the
+  // level's ("初中数学练习"), the version of a paper composed in several,
+  // the full marks on an exam whose sections give points (not on the answer
+  // sheet), and the edition.
   std::string title;
   // The line for the pupil's name, by layout; empty on the answer sheet.
   std::string name_line;
