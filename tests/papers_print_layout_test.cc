@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "docx_check.h"
@@ -213,6 +216,122 @@ TEST_F(PrintLayoutTest, VersionsOfAPaperAreMarkedInEveryTitle) {
         docx_check::ZipEntry(ReadFile("paper.docx"), "word/document.xml"));
     EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Title']"),
               std::vector<std::string>{title + "（教师版）"});
+  }
+}
+
+// True when `word` is (a piece of) a blank, which the teacher's edition
+// fills: underscores, brackets, the ellipsis of a remainder.
+bool IsBlank(const std::string& word) {
+  std::string rest = word;
+  for (const std::string_view mark : {"_", "（", "）", "…", "　"}) {
+    for (std::size_t at = rest.find(mark); at != std::string::npos;
+         at = rest.find(mark)) {
+      rest.erase(at, mark.size());
+    }
+  }
+  return rest.empty();
+}
+
+// Expects the teacher's edition `teacher` to lie over the pupils' paper
+// `pupil` page for page: as many pages, and every word of the pupils' pages
+// (but the title, which names the edition, and the blanks, which the
+// teacher's edition fills) at the same place of the same page of the
+// teacher's, to half a point.
+void ExpectTeacherLiesOverPupils(const std::string& pupil,
+                                 const std::string& teacher) {
+  ASSERT_EQ(pdf_check::PageCount(teacher), pdf_check::PageCount(pupil));
+  const std::vector<pdf_check::Word> pupil_words = pdf_check::Words(pupil);
+  const std::vector<pdf_check::Word> teacher_words = pdf_check::Words(teacher);
+  ASSERT_FALSE(pupil_words.empty());
+  int compared = 0;
+  int title_page = 0;
+  double title_top = 0;
+  for (const pdf_check::Word& word : pupil_words) {
+    // The first word of a page stands on its title line.
+    if (word.page != title_page) {
+      title_page = word.page;
+      title_top = word.y0;
+    }
+    if (std::abs(word.y0 - title_top) < 1 || IsBlank(word.text)) continue;
+    ++compared;
+    const bool matched = std::any_of(
+        teacher_words.begin(), teacher_words.end(),
+        [&](const pdf_check::Word& other) {
+          return other.page == word.page && other.text == word.text &&
+                 std::abs(other.x0 - word.x0) <= 0.5 &&
+                 std::abs(other.y0 - word.y0) <= 0.5;
+        });
+    EXPECT_TRUE(matched) << "page " << word.page << ": \"" << word.text
+                         << "\" at " << word.x0 << ", " << word.y0;
+  }
+  EXPECT_GT(compared, 100);
+}
+
+// Two composed papers with answers of every height (whole numbers, stacked
+// fractions and mixed numbers, radicals over fractions, remainders,
+// brackets) under a title long enough that the teacher's edition must set
+// it smaller, in each layout and on each paper size: the teacher's edition
+// lies over the pupils' paper page for page.
+TEST_F(PrintLayoutTest, TeacherEditionLiesOverThePupilsPaperPageForPage) {
+  const std::vector<std::string> primary = {
+      "12 + 7 = ?",          "45 / 4 = ?",
+      "17 / 5 = ?……?",       "□ + 5 = 12",
+      "100 - 37 = ?",        "7 / 8 = ?",
+      "(2 + 5) * 3 - 1 = ?", "90 / (6 * 3) * 47 = ?",
+      "60 - 8 * 7 + 2 = ?",  "44 / 6 = ?……?",
+      "13 * 7 = ?",          "□ - 28 = 45"};
+  const std::vector<std::string> senior = {"sin(45°) * sin(30°) * 2 = ?",
+                                           "2 - cos(60°) = ?",
+                                           "cos(90°) - tan(30°) = ?",
+                                           "sqrt(376) * sqrt(181) = ?",
+                                           "12 / 17 = ?",
+                                           "sqrt(205) - 2 * sqrt(42) = ?",
+                                           "7 - sin(30°) = ?",
+                                           "tan(60°) / 3 + 1 = ?"};
+  struct PaperCase {
+    std::string level;
+    const std::vector<std::string>* questions;
+    int repeat;
+  };
+  const PaperCase papers[] = {{"小学", &primary, 4}, {"高中", &senior, 5}};
+  for (const PaperCase& paper : papers) {
+    std::string body =
+        "一、口算与计算（每题2分，共" +
+        std::to_string(4 * paper.questions->size() * paper.repeat / 2) +
+        "分）\n\n";
+    int number = 0;
+    const int count = static_cast<int>(paper.questions->size()) * paper.repeat;
+    for (int i = 0; i < count; ++i) {
+      if (i == count / 2)
+        body +=
+            "二、再算一算（每题2分，共" + std::to_string(count) + "分）\n\n";
+      body += "第" + std::to_string(++number) +
+              "题: " + (*paper.questions)[i % paper.questions->size()] + "\n\n";
+    }
+    std::filesystem::remove_all("exams");
+    WritePaper(
+        kComposed, count,
+        "方案: 实验学校二〇二七学年第一学期期末质量检测数学试卷\n学段: " +
+            paper.level +
+            "\n版本: A\n版本数: 2\n种子: 7\n"
+            "版式: 试卷\n纸张: A4\n学校: 实验学校\n限时: 90分钟\n",
+        body);
+    for (const std::string layout : {"exam", "drill"}) {
+      for (const std::string size : {"A4", "A3"}) {
+        SCOPED_TRACE(paper.level + " " + layout + " " + size);
+        const std::vector<std::string> choices = {"--layout", layout, "--paper",
+                                                  size};
+        std::vector<std::string> pupil = {"张三1", "-o", "pupil.pdf"};
+        std::vector<std::string> teacher = {"张三1", "--teacher", "-o",
+                                            "teacher.pdf"};
+        pupil.insert(pupil.end(), choices.begin(), choices.end());
+        teacher.insert(teacher.end(), choices.begin(), choices.end());
+        ASSERT_EQ(Run(pupil).exit_code, 0);
+        ASSERT_EQ(Run(teacher).exit_code, 0);
+        ExpectTeacherLiesOverPupils(scratch_.path() + "/pupil.pdf",
+                                    scratch_.path() + "/teacher.pdf");
+      }
+    }
   }
 }
 

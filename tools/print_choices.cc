@@ -275,11 +275,11 @@ LaidOutPaper LayOutPaper(
   paper.date = choices.date.empty() ? DateOfStamp(stamp) : choices.date;
   paper.edition = EditionOf(key, choices);
   paper.sections = SectionsOf(outline, questions);
-  if (paper.edition != PrintEdition::kPupil) {
-    for (LaidOutSection& section : paper.sections) {
-      for (LaidOutQuestion& question : section.questions) {
-        question.answer = AnswerEvaluator::AnswerText(question.text);
-      }
+  // The pupils' paper shows no answer but leaves the room each takes in the
+  // teacher's edition, so that the two editions match.
+  for (LaidOutSection& section : paper.sections) {
+    for (LaidOutQuestion& question : section.questions) {
+      question.answer = AnswerEvaluator::AnswerText(question.text);
     }
   }
   return paper;

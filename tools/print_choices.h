@@ -66,8 +66,9 @@ std::string VersionShown(
 // The paper `stamp` with `questions` (as the paper reader gave them) and
 // the file's bytes `paper_file` (for its header and section lines), laid
 // out as `choices` ask, in the edition `key` or the choices ask, with the
-// evaluator's answer for each question unless it is the pupils' paper, and
-// its version as VersionShown gives it with `other_designs`.
+// evaluator's answer for each question (which the pupils' paper does not
+// show but makes room for), and its version as VersionShown gives it with
+// `other_designs`.
 LaidOutPaper LayOutPaper(
     const std::string& stamp, const std::vector<std::string>& questions,
     std::string_view paper_file, bool key, const PrintChoices& choices,

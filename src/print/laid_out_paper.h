@@ -27,8 +27,9 @@ struct LaidOutQuestion {
   int number = 0;    // 第N题, counted through all sections from 1
   std::string text;  // "17 / 5 = ?……?", "□ + 5 = 12", "3 * sqrt(4) = ?"
   QuestionForm form = QuestionForm::kResult;
-  // The evaluator's answer text ("3……2", "7/2 = 3.50", "无意义"); empty in
-  // the pupils' edition.
+  // The evaluator's answer text ("3……2", "7/2 = 3.50", "无意义"); empty
+  // when not known. The pupils' paper does not show it, but leaves the room
+  // it takes in the teacher's edition, so that the two editions match.
   std::string answer;
   friend bool operator==(const LaidOutQuestion&,
                          const LaidOutQuestion&) = default;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -86,6 +87,11 @@ bool MightFit(std::string_view question, double width, double height,
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The baseline of the first line of `layout`, from its top.
+double BaselineOf(PangoLayout* layout) {
+  return static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+}
+
 // "2026-12-22T02:40:24" for the stamp 20261222_024024; empty when
 // malformed.
 std::string IsoDateOf(std::string_view stamp) {
@@ -118,6 +124,22 @@ using FontPtr = std::unique_ptr<
     FreeWith<PangoFontDescription, pango_font_description_free>>;
 using LoadedFontPtr = std::unique_ptr<PangoFont, UnrefGObject>;
 
+// The edition set in the places of `edition`, page for page, so that a
+// teacher can lay one over the other: the teacher's edition for the pupils'
+// paper and the pupils' paper for the teacher's edition; none for the
+// answer sheet, which is set on its own.
+std::optional<PrintEdition> TwinOf(PrintEdition edition) {
+  switch (edition) {
+    case PrintEdition::kPupil:
+      return PrintEdition::kTeacher;
+    case PrintEdition::kTeacher:
+      return PrintEdition::kPupil;
+    case PrintEdition::kKey:
+      break;
+  }
+  return std::nullopt;
+}
+
 // One row of the body: a section head, or questions side by side.
 struct BodyRow {
   LayoutPtr head;
@@ -125,6 +147,9 @@ struct BodyRow {
     LayoutPtr number;
     std::unique_ptr<TextBlock> text;
     double x = 0;  // from the frame's left edge
+    // The baseline of the number and of the text's first line, from the
+    // row's top: the lower of the two editions'.
+    double baseline = 0;
   };
   std::vector<Cell> cells;
   double height = 0;
@@ -140,7 +165,13 @@ class PaperLayouter {
         style_(LayoutStyleOf(paper)),
         geometry_(PageGeometryOf(paper, style_)),
         typesetter_(cr),
-        header_(typesetter_, paper, geometry_.ContentWidth()) {}
+        twin_(TwinOf(paper.edition)),
+        header_(typesetter_, paper, paper.edition, geometry_.ContentWidth()) {
+    if (twin_.has_value()) {
+      twin_header_.emplace(typesetter_, paper, *twin_,
+                           geometry_.ContentWidth());
+    }
+  }
 
   const std::string& title() const { return header_.title(); }
 
@@ -152,8 +183,15 @@ class PaperLayouter {
 
  private:
   double FooterHeight();
+  // The room the header of page `page` takes: the larger of this edition's
+  // and its twin's, so that their bodies start level.
+  double HeaderHeight(int page) const {
+    const double own = header_.Height(page);
+    return twin_header_.has_value() ? std::max(own, twin_header_->Height(page))
+                                    : own;
+  }
   double FrameHeight(int page) {
-    return geometry_.page_height - 2 * kMargin - header_.Height(page) -
+    return geometry_.page_height - 2 * kMargin - HeaderHeight(page) -
            FooterHeight() - kFooterGap;
   }
   void AddHead(const LaidOutSection& section, int numeral);
@@ -169,7 +207,9 @@ class PaperLayouter {
   const LayoutStyle style_;
   const PageGeometry geometry_;
   Typesetter typesetter_;
+  const std::optional<PrintEdition> twin_;
   PaperHeader header_;
+  std::optional<PaperHeader> twin_header_;
   double number_width_ = 0;
   double footer_height_ = -1;
   std::vector<BodyRow> rows_;
@@ -199,14 +239,15 @@ RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
                                      PrintEdition edition) {
   RichText text = typesetter_.Text(style_.size);
   const std::string valid = ValidUtf8(question.text);
-  const std::string answer = edition == PrintEdition::kPupil
-                                 ? std::string()
-                                 : ValidUtf8(question.answer);
-  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+  // The pupils' paper is set with the answers it does not show, so that its
+  // brackets are as wide as the teacher's edition makes them.
+  const std::string answer = ValidUtf8(question.answer);
+  const bool teacher = edition == PrintEdition::kTeacher;
   RichText::Blanks blanks;
   blanks.line = style_.line_blank;
   blanks.answer_ink = teacher ? kRedInk : kBlackInk;
   blanks.underline_answers = teacher && !style_.line_blank.empty();
+  blanks.show_answers = edition != PrintEdition::kPupil;
   text.AddRow(SchoolTypography::Question(valid, question.form, answer,
                                          paper_.level_name == "小学"),
               kBlackInk, blanks);
@@ -233,21 +274,22 @@ int PaperLayouter::ColumnsFor(double widest_text) const {
 void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
   if (!section.heading.empty()) AddHead(section, numeral);
   if (section.questions.empty()) return;
-  // The teacher's edition is set in the columns and rows of the pupils'
-  // paper, so that both pages match; a row grows only where an answer is
-  // taller than its line (a stacked fraction).
-  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+  // The pupils' paper and the teacher's edition are set alike, in the
+  // pupils' columns: each row is as tall as either edition needs it (it
+  // grows where an answer is taller than its line, a stacked fraction, in
+  // both), and each question stands on the lower of their baselines, so
+  // that the two match page for page.
   std::vector<RichText> texts;
-  std::vector<RichText> pupil_texts;
+  std::vector<RichText> twins;
   double widest = 0;
   for (const LaidOutQuestion& question : section.questions) {
     texts.push_back(QuestionText(question, paper_.edition));
-    if (teacher) {
-      pupil_texts.push_back(QuestionText(question, PrintEdition::kPupil));
-    }
+    if (twin_.has_value()) twins.push_back(QuestionText(question, *twin_));
     if (style_.max_columns > 1) {
-      widest = std::max(widest,
-                        (teacher ? pupil_texts : texts).back().NaturalWidth());
+      RichText& pupils = paper_.edition == PrintEdition::kTeacher
+                             ? twins.back()
+                             : texts.back();
+      widest = std::max(widest, pupils.NaturalWidth());
     }
   }
   const int columns = ColumnsFor(widest);
@@ -265,18 +307,30 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
     }
     BodyRow::Cell cell;
     cell.x = column * (column_width + style_.column_gap);
-    double height = 0;
     if (style_.numbered) {
       cell.number =
           typesetter_.Layout(QuestionNumberText(question.number), style_.size,
                              PANGO_ALIGN_RIGHT, number_width_);
-      height = Typesetter::Height(cell.number.get());
     }
     cell.text = texts[i].Build(text_width);
-    if (cell.text != nullptr) height = std::max(height, cell.text->height);
-    if (teacher) {
-      const std::unique_ptr<TextBlock> pupil = pupil_texts[i].Build(text_width);
-      if (pupil != nullptr) height = std::max(height, pupil->height);
+    const std::unique_ptr<TextBlock> twin =
+        twin_.has_value() ? twins[i].Build(text_width) : nullptr;
+    // What the cell holds: its number, its text and its twin's text, each
+    // with its height and first baseline.
+    std::vector<std::pair<double, double>> parts;
+    if (cell.number != nullptr) {
+      parts.emplace_back(Typesetter::Height(cell.number.get()),
+                         BaselineOf(cell.number.get()));
+    }
+    for (const TextBlock* block : {cell.text.get(), twin.get()}) {
+      if (block != nullptr) parts.emplace_back(block->height, block->baseline);
+    }
+    for (const auto& [height, baseline] : parts) {
+      cell.baseline = std::max(cell.baseline, baseline);
+    }
+    double height = 0;
+    for (const auto& [part_height, baseline] : parts) {
+      height = std::max(height, cell.baseline - baseline + part_height);
     }
     if (room) height += WorkSpaceOf(section, question);
     rows_.back().height = std::max(rows_.back().height, height);
@@ -338,21 +392,16 @@ void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
     return;
   }
   for (const BodyRow::Cell& cell : row.cells) {
-    // The number stands on the baseline of the text's first line, which a
-    // stacked fraction lowers.
+    // The number and the text's first line stand on the cell's baseline,
+    // which a stacked fraction lowers.
     if (cell.number != nullptr) {
-      double number_y = y;
-      if (cell.text != nullptr) {
-        number_y += static_cast<double>(
-                        pango_layout_get_baseline(cell.text->layout.get()) -
-                        pango_layout_get_baseline(cell.number.get())) /
-                    PANGO_SCALE;
-      }
-      typesetter_.Show(cell.number.get(), x + cell.x, number_y);
+      typesetter_.Show(cell.number.get(), x + cell.x,
+                       y + cell.baseline - BaselineOf(cell.number.get()));
     }
     if (cell.text != nullptr) {
       typesetter_.Draw(*cell.text,
-                       x + cell.x + number_width_ + style_.number_gap, y);
+                       x + cell.x + number_width_ + style_.number_gap,
+                       y + cell.baseline - cell.text->baseline);
     }
   }
 }
@@ -386,7 +435,7 @@ void PaperLayouter::DrawPage(int page) {
   if (style_.seal && page % 2 == 0 && paper_.edition != PrintEdition::kKey) {
     DrawSeal();
   }
-  const double body_top = kMargin + header_.Height(page);
+  const double body_top = kMargin + HeaderHeight(page);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (places_[i].page != page) continue;
     DrawRow(rows_[i], geometry_.FrameLeft(places_[i].frame),

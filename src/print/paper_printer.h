@@ -20,7 +20,11 @@
 //   edge of every odd page; "第 i 页（共 n 页）" at the foot.
 // - A3 pages are landscape, in two columns.
 // - The answer sheet sets each answer after its question; the teacher's
-//   edition is the pupils' paper with every answer in its blank, in red.
+//   edition is the pupils' paper with every answer in its blank, in red,
+//   and lies over it page for page: both are set from the room either
+//   needs (a row as tall as a stacked answer, a bracket as wide as its
+//   answer, a header as tall as the longer title), so that every question
+//   stands at the same place of the same page in both.
 //   Questions and answers are in school typography: fractions stacked,
 //   exponents raised, radicals and brackets grown over what they hold, an
 //   equation followed by the pupil's "x = ____", at primary level an

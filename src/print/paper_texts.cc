@@ -31,7 +31,7 @@ int FullMarks(const LaidOutPaper& paper) {
   return marks;
 }
 
-std::string TitleOf(const LaidOutPaper& paper) {
+std::string TitleOf(const LaidOutPaper& paper, PrintEdition edition) {
   std::string title = paper.title;
   if (title.empty()) {
     // Only a level's own name goes into a level's title.
@@ -45,16 +45,16 @@ std::string TitleOf(const LaidOutPaper& paper) {
   }
   const int marks = FullMarks(paper);
   if (paper.layout == PaperLayout::kExam && marks > 0 &&
-      paper.edition != PrintEdition::kKey) {
+      edition != PrintEdition::kKey) {
     title += "（满分" + std::to_string(marks) + "分）";
   }
-  if (paper.edition == PrintEdition::kKey) title += kKeySuffix;
-  if (paper.edition == PrintEdition::kTeacher) title += kTeacherSuffix;
+  if (edition == PrintEdition::kKey) title += kKeySuffix;
+  if (edition == PrintEdition::kTeacher) title += kTeacherSuffix;
   return title;
 }
 
-std::string NameLineOf(const LaidOutPaper& paper) {
-  if (paper.edition == PrintEdition::kKey) return "";
+std::string NameLineOf(const LaidOutPaper& paper, PrintEdition edition) {
+  if (edition == PrintEdition::kKey) return "";
   if (paper.layout == PaperLayout::kDrill) return std::string(kDrillNameLine);
   if (paper.layout == PaperLayout::kExam) return std::string(kExamInfoLine);
   return std::string(kInfoLine);
@@ -83,10 +83,10 @@ std::string FactsOf(const LaidOutPaper& paper) {
   return facts;
 }
 
-std::vector<std::string> ScoreHeadsOf(const LaidOutPaper& paper) {
+std::vector<std::string> ScoreHeadsOf(const LaidOutPaper& paper,
+                                      PrintEdition edition) {
   std::vector<std::string> heads;
-  if (paper.layout != PaperLayout::kExam ||
-      paper.edition == PrintEdition::kKey) {
+  if (paper.layout != PaperLayout::kExam || edition == PrintEdition::kKey) {
     return heads;
   }
   heads.emplace_back(kNumberHead);
@@ -101,11 +101,15 @@ std::vector<std::string> ScoreHeadsOf(const LaidOutPaper& paper) {
 }  // namespace
 
 HeaderTexts HeaderTextsOf(const LaidOutPaper& paper) {
+  return HeaderTextsOf(paper, paper.edition);
+}
+
+HeaderTexts HeaderTextsOf(const LaidOutPaper& paper, PrintEdition edition) {
   HeaderTexts texts;
-  texts.title = TitleOf(paper);
-  texts.name_line = NameLineOf(paper);
+  texts.title = TitleOf(paper, edition);
+  texts.name_line = NameLineOf(paper, edition);
   texts.facts = FactsOf(paper);
-  texts.score_heads = ScoreHeadsOf(paper);
+  texts.score_heads = ScoreHeadsOf(paper, edition);
   if (!texts.score_heads.empty()) texts.score_label = kScoreLabel;
   return texts;
 }

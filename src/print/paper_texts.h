@@ -31,6 +31,8 @@ struct HeaderTexts {
 };
 
 HeaderTexts HeaderTextsOf(const LaidOutPaper& paper);
+// The header texts `paper` has in `edition`, whatever its own.
+HeaderTexts HeaderTextsOf(const LaidOutPaper& paper, PrintEdition edition);
 
 // "一、口算（每题1分，共20分）" for the section counted `numeral` among the
 // titled ones; "一、口算" when it gives no points.
@@ -47,5 +49,7 @@ std::string QuestionNumberText(int number);
 inline constexpr std::string_view kEmptyBracket = "（　　）";
 inline constexpr std::string_view kBracketOpen = "（";
 inline constexpr std::string_view kBracketClose = "）";
+// The room inside an empty bracket.
+inline constexpr std::string_view kBracketRoom = "　　";
 
 #endif  // PRINT_PAPER_TEXTS_H_
