@@ -23,6 +23,7 @@
 #include "docx_check.h"
 #include "notation_show.h"
 #include "pdf_check.h"
+#include "print/page_style.h"
 #include "print/school_typography.h"
 #include "print/zip_archive.h"
 #include "test_support.h"
@@ -422,6 +423,54 @@ TEST(DocxWriterTest, EditionsPutAnswersInTheirBlanks) {
   EXPECT_EQ(key.Texts("//m:f/m:num"), std::vector<std::string>{"7"});
 }
 
+// On an exam a question of two or more operators is worked out step by
+// step: no blank after it; the teacher's edition writes "= " and the answer
+// on the line under it, in red. A question of one operator keeps its blank,
+// and the answer sheet writes every answer after its question.
+TEST(DocxWriterTest, QuestionsOfSeveralStepsAreWorkedOutStepByStep) {
+  // A section of 1: 12 * sqrt(42) - 5^2 / tan(30°) and 3: (sqrt(8) -
+  // sqrt(2)) * 4^2, of three and two operators; one of 2: sqrt(49) + 3^2.
+  auto paper = [](PrintEdition edition) {
+    LaidOutPaper paper = ExamPaper(edition);
+    LaidOutSection& steps = paper.sections[0];
+    LaidOutSection one_step = steps;
+    one_step.questions = {steps.questions[1]};
+    steps.questions.erase(steps.questions.begin() + 1);
+    paper.sections[1] = one_step;
+    return paper;
+  };
+  auto paragraph = [](const XmlPart& document, int number, const char* what) {
+    return document.Texts("//w:p[w:r/w:t='" + std::to_string(number) + "．']" +
+                          what);
+  };
+  const XmlPart pupil(
+      ZipEntry(Docx(paper(PrintEdition::kPupil)), "word/document.xml"));
+  const std::vector<std::string> first = paragraph(pupil, 1, "");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].find('_'), std::string::npos) << first[0];
+  EXPECT_EQ(first[0].find('='), std::string::npos) << first[0];
+  EXPECT_TRUE(paragraph(pupil, 1, "//w:br").empty());
+  ASSERT_EQ(paragraph(pupil, 2, "").size(), 1u);
+  EXPECT_NE(paragraph(pupil, 2, "")[0].find("= ________"), std::string::npos);
+
+  const XmlPart teacher(
+      ZipEntry(Docx(paper(PrintEdition::kTeacher)), "word/document.xml"));
+  EXPECT_EQ(paragraph(teacher, 1, "//w:br").size(), 1u);
+  EXPECT_EQ(paragraph(teacher, 3, "//w:br").size(), 1u);
+  EXPECT_TRUE(paragraph(teacher, 2, "//w:br").empty());
+  EXPECT_EQ(paragraph(teacher, 1, "/w:r[w:br]/following-sibling::w:r[1]"),
+            std::vector<std::string>{"= "});
+  EXPECT_EQ(paragraph(teacher, 1,
+                      "/w:r[w:br]/following-sibling::m:oMath[1]"
+                      "//m:r[w:rPr/w:color/@w:val='C00000']/m:t"),
+            (std::vector<std::string>{"−25", "3", " + 12", "42", " ≈ 34.47"}));
+
+  const XmlPart key(
+      ZipEntry(Docx(paper(PrintEdition::kKey)), "word/document.xml"));
+  EXPECT_TRUE(paragraph(key, 1, "//w:br").empty());
+  EXPECT_NE(paragraph(key, 1, "")[0].find(" = "), std::string::npos);
+}
+
 // Markup in a title, a heading or a question, bytes that are not UTF-8 and
 // a NUL leave the document well-formed, with the text as it was meant.
 TEST(DocxWriterTest, HostileTextsLeaveTheXmlWellFormed) {
@@ -548,9 +597,14 @@ TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
             << section.heading;
       }
       for (const LaidOutQuestion& question : section.questions) {
+        // A question worked out step by step stands alone, without " = ".
+        const NotationRow row =
+            IsStepWork(paper, section)
+                ? SchoolTypography::Expression(question.text, question.form)
+                : SchoolTypography::Question(question.text, question.form, "",
+                                             false);
         for (const std::string& expected :
-             notation_show::PatternsBetweenBlanks(SchoolTypography::Question(
-                 question.text, question.form, "", false))) {
+             notation_show::PatternsBetweenBlanks(row)) {
           EXPECT_TRUE(std::regex_search(text, std::regex(expected)))
               << question.text << ": " << expected;
         }

@@ -56,7 +56,7 @@ LaidOutPaper DrillPaper() {
 }
 
 // Three sections of 40 questions in all: sums, quotients and two-step
-// questions that get room to work, over three A4 pages.
+// questions that get room to work (35 mm), over three A4 pages.
 LaidOutPaper ExamPaper() {
   LaidOutPaper paper;
   paper.title = "三年级期末测试";
@@ -81,7 +81,7 @@ LaidOutPaper ExamPaper() {
   paper.sections.push_back(Section("口算", 1, sums, &number));
   paper.sections.push_back(Section("除法", 2, quotients, &number));
   paper.sections.push_back(Section("四则混合运算", 6, mixed, &number));
-  paper.sections.back().space_mm = 20;
+  paper.sections.back().space_mm = 35;
   return paper;
 }
 
@@ -279,11 +279,13 @@ TEST_F(PaperLayoutTest, ExamHasHeadsScoreTableAndASealOnOddPages) {
       << "missing " << missing << " in\n"
       << first;
   const std::string all = pdf_check::Text(pdf_path_);
-  // Every question has its blank.
-  EXPECT_EQ(WordsNamed(pdf_check::Words(pdf_path_), "________").size(), 40u);
+  // Every question has its blank, but the ten of two steps: they are worked
+  // out step by step (脱式), the steps written under them.
+  EXPECT_EQ(WordsNamed(pdf_check::Words(pdf_path_), "________").size(), 30u);
   EXPECT_NE(all.find("二、除法（每题2分，共20分）"), std::string::npos);
   EXPECT_NE(all.find("三、四则混合运算（每题6分，共60分）"), std::string::npos);
-  EXPECT_NE(all.find("31． (2 + 5) × 3 − 1 = ________"), std::string::npos);
+  EXPECT_NE(all.find("31． (2 + 5) × 3 − 1"), std::string::npos);
+  EXPECT_EQ(all.find("31． (2 + 5) × 3 − 1 ="), std::string::npos);
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
   for (int page = 1; page <= pages; ++page) {
     SCOPED_TRACE(page);
@@ -309,20 +311,73 @@ TEST_F(PaperLayoutTest, ExamHasHeadsScoreTableAndASealOnOddPages) {
 TEST_F(PaperLayoutTest, ExamLeavesTheSectionsRoomToWorkUnderItsQuestions) {
   Print(ExamPaper());
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
-  // The tops of the lines that hold "=": consecutive rows of the last
-  // section lie at least the section's 20 mm apart.
+  // The tops of the questions' lines: consecutive rows of the last section
+  // (its short questions stand two to a row, 31 beside 32 and above 33) lie
+  // at least the section's 35 mm apart.
   auto top_of = [&](const std::string& number) {
     const std::vector<Word> found = WordsNamed(words, number);
     return found.empty() ? Word{} : found.front();
   };
   const Word q31 = top_of("31．");
-  const Word q32 = top_of("32．");
-  ASSERT_EQ(q31.page, q32.page);
-  EXPECT_GE(q32.y0 - q31.y1, 20 * kPointsPerMm);
+  const Word q33 = top_of("33．");
+  ASSERT_EQ(q31.page, q33.page);
+  EXPECT_GE(q33.y0 - q31.y1, 35 * kPointsPerMm);
   // Sums of one step have none: their rows are close.
   const Word q1 = top_of("1．");
   const Word q3 = top_of("3．");
   EXPECT_LT(q3.y0 - q1.y1, 8 * kPointsPerMm);
+}
+
+// Fifteen questions of several steps, too wide to stand two to a row, with
+// 30 mm of room each, as the 四则混合运算 recipe asks: worked out step by
+// step, without blanks, and
+// spread over their pages so that the last holds its share (the room grew
+// for that; it never shrinks below what the section asks).
+TEST_F(PaperLayoutTest, StepWorkSpreadsOverItsPages) {
+  LaidOutPaper paper;
+  paper.title = "四年级 四则混合运算（带括号）";
+  paper.level_name = "小学";
+  paper.layout = PaperLayout::kExam;
+  paper.grade = "四年级";
+  paper.date = "2027年1月8日";
+  std::vector<std::string> questions;
+  for (int i = 0; i < 15; ++i) {
+    questions.push_back("(" + std::to_string(912 + i) +
+                        " + 128) / (16 * 13) * " + std::to_string(47 + i) +
+                        " - 125 + " + std::to_string(3604 + i) + " = ?");
+  }
+  int number = 0;
+  paper.sections.push_back(Section("脱式计算", 6, questions, &number));
+  paper.sections.back().space_mm = 30;
+  for (const PaperSize size : {PaperSize::kA4, PaperSize::kA3}) {
+    SCOPED_TRACE(size == PaperSize::kA4 ? "A4" : "A3");
+    paper.paper = size;
+    Print(paper);
+    const std::vector<Word> words = pdf_check::Words(pdf_path_);
+    EXPECT_TRUE(WordsNamed(words, "________").empty());
+    EXPECT_TRUE(WordsNamed(words, "=").empty());
+    const int pages = pdf_check::PageCount(pdf_path_);
+    std::vector<int> on_page(static_cast<std::size_t>(pages));
+    std::vector<Word> numbers;
+    for (int n = 1; n <= 15; ++n) {
+      const std::vector<Word> found =
+          WordsNamed(words, std::to_string(n) + "．");
+      ASSERT_EQ(found.size(), 1u) << n;
+      numbers.push_back(found[0]);
+      ++on_page[static_cast<std::size_t>(found[0].page - 1)];
+    }
+    const int most = *std::max_element(on_page.begin(), on_page.end());
+    EXPECT_GE(2 * on_page.back(), most) << testing::PrintToString(on_page);
+    // Under each question at least the 30 mm the section asks.
+    for (const Word& question : numbers) {
+      for (const Word& below : numbers) {
+        if (below.page == question.page &&
+            std::abs(below.x0 - question.x0) < 1 && below.y0 > question.y1) {
+          EXPECT_GE(below.y0 - question.y1, 30 * kPointsPerMm);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PaperLayoutTest, TeacherEditionWritesRedAnswersIntoThePupilsPage) {
@@ -336,12 +391,26 @@ TEST_F(PaperLayoutTest, TeacherEditionWritesRedAnswersIntoThePupilsPage) {
   const std::string teacher_text = pdf_check::Text(pdf_path_);
   EXPECT_NE(teacher_text.find("三年级期末测试（满分100分）（教师版）"),
             std::string::npos);
-  // 20 + 31 = 51; (2 + 5) × 3 − 1 = 20: in the teacher's edition only.
-  for (const char* answer :
-       {"1． 20 + 31 = 51", "21． 12 ÷ 3 = 4", "31． (2 + 5) × 3 − 1 = 20"}) {
+  // 20 + 31 = 51: in the teacher's edition only.
+  for (const char* answer : {"1． 20 + 31 = 51", "21． 12 ÷ 3 = 4"}) {
     EXPECT_NE(teacher_text.find(answer), std::string::npos) << answer;
     EXPECT_EQ(pupil_text.find(answer), std::string::npos) << answer;
   }
+  // (2 + 5) × 3 − 1, worked out step by step, has "= 20" on the line under
+  // it, in the teacher's edition only.
+  auto result_under_31 = [](const std::vector<Word>& words) {
+    const std::vector<Word> number = WordsNamed(words, "31．");
+    if (number.size() != 1) return false;
+    const Word& q31 = number[0];
+    const std::vector<Word> twenty = WordsNamed(words, "20");
+    return std::any_of(twenty.begin(), twenty.end(), [&](const Word& word) {
+      return word.page == q31.page && word.y0 >= q31.y1 - 1 &&
+             word.y0 < q31.y1 + 10 && word.x0 > q31.x1 && word.x0 < q31.x1 + 30;
+    });
+  };
+  EXPECT_TRUE(result_under_31(teacher_words)) << teacher_text;
+  EXPECT_FALSE(result_under_31(pupil_words));
+  EXPECT_EQ(pupil_text.find("= 20"), std::string::npos);
   // Every question number stands where it stands on the pupils' paper.
   std::vector<Word> pupil_numbers;
   std::vector<Word> teacher_numbers;

@@ -98,13 +98,14 @@ TEST_F(PrintLayoutTest, ComposedPaperPrintsItsLayoutSectionsAndFacts) {
        {"三年级期末测试（满分19分）", "学校：实验小学", "年级：三年级",
         "限时：60分钟", "2026年12月22日", "题号 一 二 总分",
         "一、口算（每题2分，共4分）", "1． 20 + 31 = ________",
-        "二、四则混合运算（每题5分，共15分）", "3． 2 + 5 × 3 − 1 = ________",
+        "二、四则混合运算（每题5分，共15分）", "3． 2 + 5 × 3 − 1",
         "第 1 页（共 1 页）"},
-       "51"},
+       "5×3−1="},
       {{"张三1", "--teacher"},
        base + "-teacher.pdf",
        {"三年级期末测试（满分19分）（教师版）", "1． 20 + 31 = 51",
-        "2． 7 × 8 = 56", "3． 2 + 5 × 3 − 1 = 16", "5． 60 − 8 × 7 + 2 = 6"},
+        "2． 7 × 8 = 56", "3． 2 + 5 × 3 − 1", "5． 60 − 8 × 7 + 2", "= 16",
+        "= 6"},
        "=________"},
       {{"张三1", "--key", "--date", "2027-01-08"},
        base + "-key.pdf",
@@ -130,17 +131,35 @@ TEST_F(PrintLayoutTest, ComposedPaperPrintsItsLayoutSectionsAndFacts) {
 // The room to work the paper gives its second section (25 mm) stands under
 // each row of its questions.
 TEST_F(PrintLayoutTest, ComposedPaperLeavesTheRoomItsSectionsAsk) {
-  WriteComposedPaper();
+  std::string body =
+      "一、口算（每题2分，共4分）\n\n第1题: 20 + 31 = ?\n\n"
+      "第2题: 7 * 8 = ?\n\n二、四则混合运算（每题5分，共30分）\n\n";
+  for (int i = 3; i <= 8; ++i) {
+    body += "第" + std::to_string(i) + "题: 2 + " + std::to_string(i) +
+            " * 3 - 1 = ?\n\n";
+  }
+  WritePaper(kComposed, 8,
+             "方案: 三年级期末测试\n学段: 小学\n版本: A\n种子: 7\n"
+             "版式: 试卷\n纸张: A4\n留白: - 25\n",
+             body);
   ASSERT_EQ(Run({"张三1", "-o", "exam.pdf"}).exit_code, 0);
+  // The bottom of the row of 3 and the top of the next row of the section.
   double third = -1;
-  double fourth = -1;
-  for (const pdf_check::Word& word : pdf_check::Words(
-           std::filesystem::current_path().string() + "/exam.pdf")) {
+  double next = -1;
+  const std::vector<pdf_check::Word> words =
+      pdf_check::Words(std::filesystem::current_path().string() + "/exam.pdf");
+  for (const pdf_check::Word& word : words) {
     if (word.text == "3．") third = word.y1;
-    if (word.text == "5．") fourth = word.y0;
   }
   ASSERT_GT(third, 0);
-  EXPECT_GE(fourth - third, 25 * 72.0 / 25.4);
+  for (const pdf_check::Word& word : words) {
+    if (word.text.ends_with("．") && word.y0 > third &&
+        (next < 0 || word.y0 < next)) {
+      next = word.y0;
+    }
+  }
+  ASSERT_GT(next, 0);
+  EXPECT_GE(next - third, 25 * 72.0 / 25.4);
 }
 
 // The version of a paper composed in several stands in the title of every

@@ -89,13 +89,31 @@ class QuestionWriter {
         line_blank_(LineBlankOf(paper)),
         answers_(paper.edition != PrintEdition::kPupil) {}
 
-  void Write(const LaidOutQuestion& question) {
+  // Writes `question`; one worked out step by step (`step_work`) alone,
+  // without its blank, and on the teacher's edition "= " and its answer on
+  // the line under it.
+  void Write(const LaidOutQuestion& question, bool step_work = false) {
     const std::string text = ValidUtf8(question.text);
     const std::string answer =
         answers_ ? ValidUtf8(question.answer) : std::string();
+    if (!step_work) {
+      WriteRow(SchoolTypography::Question(text, question.form, answer,
+                                          mixed_numbers_));
+      return;
+    }
+    WriteRow(SchoolTypography::Expression(text, question.form));
+    if (answer.empty()) return;
+    xml_.Start("w:r");
+    xml_.Empty("w:br");
+    xml_.End();
+    WriteRow(SchoolTypography::Result(answer, mixed_numbers_));
+  }
+
+ private:
+  // The items of `row` as equations and, for its blanks, text.
+  void WriteRow(NotationRow row) {
     NotationRow math;
-    for (NotationItem& item : SchoolTypography::Question(
-             text, question.form, answer, mixed_numbers_)) {
+    for (NotationItem& item : row) {
       if (item.kind == NotationItem::Kind::kBox ||
           item.kind == NotationItem::Kind::kLine) {
         MathThenText(std::move(math));
@@ -108,7 +126,6 @@ class QuestionWriter {
     MathThenText(std::move(math));
   }
 
- private:
   // The row as an equation, but for the blanks and " = " that close it,
   // which go after it as text: an equation that ends in its relation is not
   // a whole one, and editors mark it as an error.
@@ -323,7 +340,8 @@ class BodyWriter {
     xml_.End();
     xml_.End();
     TextRun(xml_, QuestionNumberText(question.number));
-    questions_.Write(question);
+    questions_.Write(question, paper_.edition != PrintEdition::kKey &&
+                                   IsStepWork(paper_, section));
     xml_.End();
   }
 

@@ -1,5 +1,7 @@
 #include "print/page_flow.h"
 
+#include <algorithm>
+
 bool PageFlow::Flow(const std::vector<Row>& rows, const Frames& frames,
                     double gap, std::vector<Place>* places, int* page_count,
                     std::size_t* too_tall) {
@@ -42,4 +44,41 @@ bool PageFlow::Flow(const std::vector<Row>& rows, const Frames& frames,
   }
   *page_count = page + 1;
   return true;
+}
+
+std::vector<PageFlow::Row> PageFlow::Stretched(const std::vector<Row>& rows,
+                                               double factor) {
+  std::vector<Row> stretched = rows;
+  for (Row& row : stretched) row.height += (factor - 1) * row.stretch;
+  return stretched;
+}
+
+double PageFlow::Balance(const std::vector<Row>& rows, const Frames& frames,
+                         double gap, double most) {
+  const bool stretches = std::any_of(
+      rows.begin(), rows.end(), [](const Row& row) { return row.stretch > 0; });
+  if (!stretches || most <= 1) return 1;
+  std::vector<Place> places;
+  std::size_t too_tall = 0;
+  // The pages at `factor`, or 0 when a row no longer fits a page.
+  auto pages_at = [&](double factor) {
+    int pages = 0;
+    return Flow(Stretched(rows, factor), frames, gap, &places, &pages,
+                &too_tall)
+               ? pages
+               : 0;
+  };
+  const int pages = pages_at(1);
+  if (pages == 0) return 1;
+  if (pages_at(most) == pages) return most;
+  // Rows that grow never take fewer pages: halve the interval in which the
+  // count changes.
+  double low = 1;
+  double high = most;
+  constexpr int kHalvings = 30;
+  for (int i = 0; i < kHalvings; ++i) {
+    const double middle = (low + high) / 2;
+    (pages_at(middle) == pages ? low : high) = middle;
+  }
+  return low;
 }

@@ -13,6 +13,9 @@ class PageFlow {
   struct Row {
     double height = 0;
     bool keep_with_next = false;
+    // The part of the height that may grow (the room to work under a
+    // question), for Balance.
+    double stretch = 0;
   };
   struct Place {
     int page = 0;   // from 0
@@ -32,6 +35,19 @@ class PageFlow {
   static bool Flow(const std::vector<Row>& rows, const Frames& frames,
                    double gap, std::vector<Place>* places, int* page_count,
                    std::size_t* too_tall);
+
+  // The largest factor, from 1 to `most`, by which the stretch of every
+  // row may grow (each row's height becoming height + (factor - 1) *
+  // stretch) while the rows still take the pages Flow gives them as they
+  // are: the room is spread over those pages, so that the last holds its
+  // share and not a straggler. 1 when nothing stretches or the rows do
+  // not flow.
+  static double Balance(const std::vector<Row>& rows, const Frames& frames,
+                        double gap, double most);
+
+  // `rows` with each stretch grown by `factor` as Balance describes.
+  static std::vector<Row> Stretched(const std::vector<Row>& rows,
+                                    double factor);
 
  private:
   PageFlow() = delete;

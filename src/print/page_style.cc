@@ -19,6 +19,18 @@ constexpr std::string_view kDrillBlank = "___";
 constexpr std::string_view kLineBlank = "____";
 constexpr std::string_view kWideLineBlank = "________";
 
+// The operators of a question in the paper's notation, each between blanks.
+int OperatorCount(std::string_view text) {
+  int count = 0;
+  for (std::string_view sign : {" + ", " - ", " * ", " / "}) {
+    for (std::size_t at = text.find(sign); at != std::string_view::npos;
+         at = text.find(sign, at + 1)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 LayoutStyle LayoutStyleOf(const LaidOutPaper& paper) {
@@ -81,13 +93,15 @@ double WorkSpaceOf(const LaidOutSection& section,
     return std::max(0, *section.space_mm) * kPointsPerMm;
   }
   if (question.form == QuestionForm::kRemainder) return 0;
-  int steps = 0;
-  for (std::string_view sign : {" + ", " - ", " * ", " / "}) {
-    for (std::size_t at = question.text.find(sign); at != std::string::npos;
-         at = question.text.find(sign, at + 1)) {
-      ++steps;
-    }
-  }
   constexpr double kDefaultSpaceMm = 15;
-  return steps >= 2 ? kDefaultSpaceMm * kPointsPerMm : 0;
+  return OperatorCount(question.text) >= 2 ? kDefaultSpaceMm * kPointsPerMm : 0;
+}
+
+bool IsStepWork(const LaidOutPaper& paper, const LaidOutSection& section) {
+  return paper.layout == PaperLayout::kExam && !section.questions.empty() &&
+         std::all_of(section.questions.begin(), section.questions.end(),
+                     [](const LaidOutQuestion& question) {
+                       return question.form == QuestionForm::kResult &&
+                              OperatorCount(question.text) >= 2;
+                     });
 }

@@ -63,4 +63,11 @@ PageGeometry PageGeometryOf(const LaidOutPaper& paper,
 double WorkSpaceOf(const LaidOutSection& section,
                    const LaidOutQuestion& question);
 
+// True when the questions of `section` of `paper` are worked out step by
+// step (脱式计算): on an exam, a section of results of two or more operators
+// each. The pupil writes the steps under each question, every line
+// beginning with "=", so it has no blank of its own; the teacher's edition
+// writes "= " and the answer where the steps begin.
+bool IsStepWork(const LaidOutPaper& paper, const LaidOutSection& section);
+
 #endif  // PRINT_PAGE_STYLE_H_

@@ -39,6 +39,12 @@ constexpr double kFooterSize = 10;
 constexpr double kFooterGap = 12;  // between the body and the footer
 constexpr double kHeadSize = 13;   // section heads
 constexpr double kHeadGap = 4;     // below a section head
+// Above the teacher's result line under a question worked out step by
+// step.
+constexpr double kResultGap = 3;
+// How far the room to work under questions may grow to spread them over
+// their pages: up to twice what the section asks.
+constexpr double kMostRoomGrowth = 2;
 
 // Characters of the fixed texts of every paper: the font must have them.
 constexpr std::string_view kChineseSample =
@@ -150,9 +156,14 @@ struct BodyRow {
     // The baseline of the number and of the text's first line, from the
     // row's top: the lower of the two editions'.
     double baseline = 0;
+    // The teacher's "= 235" under a question worked out step by step, its
+    // top `result_y` below the row's.
+    std::unique_ptr<TextBlock> result;
+    double result_y = 0;
   };
   std::vector<Cell> cells;
   double height = 0;
+  double stretch = 0;    // the room to work under it, which may grow
   int first_number = 0;  // of its first question
   const std::string* first_text = nullptr;
 };
@@ -198,7 +209,13 @@ class PaperLayouter {
   // How many columns questions get whose widest text is `widest_text`.
   int ColumnsFor(double widest_text) const;
   void AddSection(const LaidOutSection& section, int numeral);
-  RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition);
+  // The text of `question` in `edition`; a question worked out step by
+  // step (`step_work`) alone, without its blank.
+  RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition,
+                        bool step_work);
+  // The teacher's "= 235" of a question worked out step by step.
+  RichText ResultText(const LaidOutQuestion& question);
+  RichText::Blanks BlanksOf(PrintEdition edition) const;
   void DrawSeal();
   void DrawRow(const BodyRow& row, double x, double y);
   std::string Footer(int page) const;
@@ -235,22 +252,39 @@ std::string PaperLayouter::Footer(int page) const {
   return "第 " + at + " 页 / 共 " + of + " 页";
 }
 
-RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
-                                     PrintEdition edition) {
-  RichText text = typesetter_.Text(style_.size);
-  const std::string valid = ValidUtf8(question.text);
-  // The pupils' paper is set with the answers it does not show, so that its
-  // brackets are as wide as the teacher's edition makes them.
-  const std::string answer = ValidUtf8(question.answer);
+RichText::Blanks PaperLayouter::BlanksOf(PrintEdition edition) const {
   const bool teacher = edition == PrintEdition::kTeacher;
   RichText::Blanks blanks;
   blanks.line = style_.line_blank;
   blanks.answer_ink = teacher ? kRedInk : kBlackInk;
   blanks.underline_answers = teacher && !style_.line_blank.empty();
   blanks.show_answers = edition != PrintEdition::kPupil;
+  return blanks;
+}
+
+RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
+                                     PrintEdition edition, bool step_work) {
+  RichText text = typesetter_.Text(style_.size);
+  const std::string valid = ValidUtf8(question.text);
+  if (step_work) {
+    text.AddRow(SchoolTypography::Expression(valid, question.form), kBlackInk,
+                BlanksOf(edition));
+    return text;
+  }
+  // The pupils' paper is set with the answers it does not show, so that its
+  // brackets are as wide as the teacher's edition makes them.
+  const std::string answer = ValidUtf8(question.answer);
   text.AddRow(SchoolTypography::Question(valid, question.form, answer,
                                          paper_.level_name == "小学"),
-              kBlackInk, blanks);
+              kBlackInk, BlanksOf(edition));
+  return text;
+}
+
+RichText PaperLayouter::ResultText(const LaidOutQuestion& question) {
+  RichText text = typesetter_.Text(style_.size);
+  text.AddRow(SchoolTypography::Result(ValidUtf8(question.answer),
+                                       paper_.level_name == "小学"),
+              kBlackInk, BlanksOf(PrintEdition::kTeacher));
   return text;
 }
 
@@ -279,12 +313,19 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
   // grows where an answer is taller than its line, a stacked fraction, in
   // both), and each question stands on the lower of their baselines, so
   // that the two match page for page.
+  // A question worked out step by step has no blank; the teacher's edition
+  // writes its result under it, where the room to work begins, and the
+  // pupils' paper leaves the room that takes.
+  const bool key = paper_.edition == PrintEdition::kKey;
   std::vector<RichText> texts;
   std::vector<RichText> twins;
   double widest = 0;
   for (const LaidOutQuestion& question : section.questions) {
-    texts.push_back(QuestionText(question, paper_.edition));
-    if (twin_.has_value()) twins.push_back(QuestionText(question, *twin_));
+    const bool step_work = !key && IsStepWork(paper_, section);
+    texts.push_back(QuestionText(question, paper_.edition, step_work));
+    if (twin_.has_value()) {
+      twins.push_back(QuestionText(question, *twin_, step_work));
+    }
     if (style_.max_columns > 1) {
       RichText& pupils = paper_.edition == PrintEdition::kTeacher
                              ? twins.back()
@@ -328,13 +369,28 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
     for (const auto& [height, baseline] : parts) {
       cell.baseline = std::max(cell.baseline, baseline);
     }
-    double height = 0;
+    double line_bottom = 0;
     for (const auto& [part_height, baseline] : parts) {
-      height = std::max(height, cell.baseline - baseline + part_height);
+      line_bottom =
+          std::max(line_bottom, cell.baseline - baseline + part_height);
     }
-    if (room) height += WorkSpaceOf(section, question);
-    rows_.back().height = std::max(rows_.back().height, height);
-    rows_.back().cells.push_back(std::move(cell));
+    const double space = room ? WorkSpaceOf(section, question) : 0;
+    double below = space;
+    if (!key && IsStepWork(paper_, section)) {
+      std::unique_ptr<TextBlock> result =
+          ResultText(question).Build(text_width);
+      if (result != nullptr) {
+        cell.result_y = line_bottom + kResultGap;
+        below = std::max(below, kResultGap + result->height);
+        if (paper_.edition == PrintEdition::kTeacher) {
+          cell.result = std::move(result);
+        }
+      }
+    }
+    BodyRow& row = rows_.back();
+    row.height = std::max(row.height, line_bottom + below);
+    row.stretch = std::max(row.stretch, space);
+    row.cells.push_back(std::move(cell));
   }
 }
 
@@ -368,7 +424,7 @@ bool PaperLayouter::Paginate(std::string* error) {
   std::vector<PageFlow::Row> flow;
   flow.reserve(rows_.size());
   for (const BodyRow& row : rows_) {
-    flow.push_back({row.height, row.head != nullptr});
+    flow.push_back({row.height, row.head != nullptr, row.stretch});
   }
   PageFlow::Frames frames;
   frames.per_page = geometry_.frames;
@@ -376,6 +432,10 @@ bool PaperLayouter::Paginate(std::string* error) {
   frames.later_page_height = FrameHeight(1);
   const double gap = paper_.edition == PrintEdition::kKey ? style_.key_row_gap
                                                           : style_.row_gap;
+  // The room to work grows to spread the questions over the pages they
+  // take, so that the last page holds its share.
+  flow = PageFlow::Stretched(
+      flow, PageFlow::Balance(flow, frames, gap, kMostRoomGrowth));
   std::size_t too_tall = 0;
   if (!PageFlow::Flow(flow, frames, gap, &places_, &page_count_, &too_tall)) {
     const BodyRow& row = rows_[too_tall];
@@ -398,10 +458,13 @@ void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
       typesetter_.Show(cell.number.get(), x + cell.x,
                        y + cell.baseline - BaselineOf(cell.number.get()));
     }
+    const double text_x = x + cell.x + number_width_ + style_.number_gap;
     if (cell.text != nullptr) {
-      typesetter_.Draw(*cell.text,
-                       x + cell.x + number_width_ + style_.number_gap,
+      typesetter_.Draw(*cell.text, text_x,
                        y + cell.baseline - cell.text->baseline);
+    }
+    if (cell.result != nullptr) {
+      typesetter_.Draw(*cell.result, text_x, y + cell.result_y);
     }
   }
 }
