@@ -315,6 +315,16 @@ TEST(DocxWriterTest, SectionHeadsAreHeadingsAndTheScoreTableATable) {
             (std::vector<std::string>{"题号", "一", "二", "总分"}));
   EXPECT_EQ(document.Texts("(//w:tbl)[1]/w:tr[2]/w:tc"),
             (std::vector<std::string>{"得分", "", "", ""}));
+  // Each head has its marking box just before it, a table floating at its
+  // left: 得分 | 评卷人 over two empty cells.
+  const std::string box =
+      "//w:p[w:pPr/w:pStyle/@w:val='Heading1']/preceding-sibling::*[1]"
+      "[self::w:tbl][w:tblPr/w:tblpPr]";
+  EXPECT_EQ(document.Texts(box + "/w:tr[1]/w:tc"),
+            (std::vector<std::string>{"得分", "评卷人", "得分", "评卷人"}));
+  EXPECT_EQ(document.Texts(box + "/w:tr[2]/w:tc"),
+            (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_EQ(document.Count("//w:tbl"), 3u);
   const XmlPart styles(
       ZipEntry(Docx(ExamPaper(PrintEdition::kPupil)), "word/styles.xml"));
   EXPECT_EQ(styles.Count("//w:style[@w:styleId='Heading1']/w:pPr/"
@@ -471,6 +481,28 @@ TEST(DocxWriterTest, QuestionsOfSeveralStepsAreWorkedOutStepByStep) {
   EXPECT_NE(paragraph(key, 1, "")[0].find(" = "), std::string::npos);
 }
 
+// A title too long for its line at the Title style's 20 points is set
+// smaller, as the PDF sets it, rather than broken; a short one keeps the
+// style's size. Each question's number hangs left of its text.
+TEST(DocxWriterTest, TheTitleFitsItsLineAndNumbersHang) {
+  LaidOutPaper paper = ExamPaper(PrintEdition::kTeacher);
+  const std::string size =
+      "//w:p[w:pPr/w:pStyle/@w:val='Title']/w:r/w:rPr/w:sz/@w:val";
+  EXPECT_TRUE(
+      XmlPart(ZipEntry(Docx(paper), "word/document.xml")).Texts(size).empty());
+  paper.title = "实验学校二〇二七学年第一学期期末质量检测七年级数学试卷";
+  const std::vector<std::string> smaller =
+      XmlPart(ZipEntry(Docx(paper), "word/document.xml")).Texts(size);
+  ASSERT_EQ(smaller.size(), 1u);
+  EXPECT_LT(std::stoi(smaller[0]), 40);
+  EXPECT_GE(std::stoi(smaller[0]), 24);
+  const XmlPart document(ZipEntry(Docx(paper), "word/document.xml"));
+  const std::string numbered = "//w:p[w:r[1]/w:t='1．']";
+  EXPECT_EQ(document.Texts(numbered + "/w:pPr/w:ind/@w:hanging"),
+            document.Texts(numbered + "/w:pPr/w:ind/@w:left"));
+  EXPECT_EQ(document.Count(numbered + "/w:r[2]/w:tab"), 1u);
+}
+
 // Markup in a title, a heading or a question, bytes that are not UTF-8 and
 // a NUL leave the document well-formed, with the text as it was meant.
 TEST(DocxWriterTest, HostileTextsLeaveTheXmlWellFormed) {
@@ -614,6 +646,8 @@ TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
   EXPECT_EQ(pdf_check::PageCount(scratch_.path() + "/drill.pdf"), 1);
 }
 
+// python-docx reads the headings, the tables (the score table and the
+// marking box of each of the two heads) and the page.
 TEST_F(DocxProgramsTest, PythonDocxOpensItWithItsHeadingsAndTables) {
   ASSERT_TRUE(std::filesystem::exists(kSystemPython));
   WriteAll({{"exam", ExamPaper(PrintEdition::kTeacher)}});
@@ -633,7 +667,7 @@ TEST_F(DocxProgramsTest, PythonDocxOpensItWithItsHeadingsAndTables) {
   EXPECT_EQ(result.out,
             "H 一、平方与平方根（每题2分，共6分）\n"
             "H 二、求未知数与有余数的除法（每题3分，共9分）\n"
-            "T 1 2 4\n"
+            "T 3 2 4\n"
             "P 210 297\n");
 }
 

@@ -488,8 +488,49 @@ TEST_F(PaperLayoutTest, ScoreTableOfManySectionsGoesOnInBands) {
   ASSERT_EQ(last.size(), 1u);
   EXPECT_GT(last[0].y0, first[0].y1);
   EXPECT_NEAR(last[0].y0, totals[0].y0, 1);
-  EXPECT_EQ(WordsNamed(words, "得分").size(), 2u);
+  // 得分 heads each band's second row, and each section head's marking box.
+  EXPECT_EQ(WordsNamed(words, "得分").size(), 2u + 20u);
   ExpectInkWithinTheMargins(pdf_path_, true);
+}
+
+// Beside each section head of an exam, at its left and level with it, the
+// small 得分 | 评卷人 box in which the marker writes the section's score and
+// signs; in the pupils' paper and the teacher's edition alike, not on the
+// answer sheet, and not on a drill card.
+TEST_F(PaperLayoutTest, ExamSectionHeadsCarryTheMarkingBox) {
+  const struct {
+    PrintEdition edition;
+    std::optional<PaperLayout> layout;
+    bool boxes;
+  } cases[] = {{PrintEdition::kPupil, PaperLayout::kExam, true},
+               {PrintEdition::kTeacher, PaperLayout::kExam, true},
+               {PrintEdition::kKey, PaperLayout::kExam, false},
+               {PrintEdition::kPupil, PaperLayout::kDrill, false}};
+  for (const auto& c : cases) {
+    LaidOutPaper paper = Answered(ExamPaper(), c.edition);
+    paper.layout = c.layout;
+    Print(paper);
+    const std::vector<Word> words = pdf_check::Words(pdf_path_);
+    const std::vector<Word> markers = WordsNamed(words, "评卷人");
+    ASSERT_EQ(markers.size(), c.boxes ? 3u : 0u);
+    if (!c.boxes) continue;
+    ExpectNoOverlap(words);
+    for (const char* head :
+         {"一、口算（每题1分，共20分）", "二、除法（每题2分，共20分）",
+          "三、四则混合运算（每题6分，共60分）"}) {
+      SCOPED_TRACE(head);
+      const std::vector<Word> found = WordsNamed(words, head);
+      ASSERT_EQ(found.size(), 1u);
+      // Its box: 得分 and 评卷人 side by side, left of the head, their row
+      // within the height of the head's line or just above it.
+      const bool boxed =
+          std::any_of(markers.begin(), markers.end(), [&](const Word& marker) {
+            return marker.page == found[0].page && marker.x1 < found[0].x0 &&
+                   marker.y1 > found[0].y0 - 20 && marker.y0 < found[0].y1;
+          });
+      EXPECT_TRUE(boxed);
+    }
+  }
 }
 
 TEST_F(PaperLayoutTest, A3IsLandscapeInTwoColumns) {

@@ -226,7 +226,8 @@ TEST_F(PrintDocxTest, EachEditionAndLayoutIsAWordFileByDefaultNameAndByO) {
 }
 
 // The title, the name line, the facts, the score table and the section
-// heads of the Word file are those of the PDF of the same edition.
+// heads (with their marking boxes) of the Word file are those of the PDF of
+// the same edition.
 TEST_F(PrintDocxTest, HeaderIsWordedAsInThePdf) {
   for (const std::string edition : {"--teacher", "--key"}) {
     SCOPED_TRACE(edition);
@@ -237,13 +238,12 @@ TEST_F(PrintDocxTest, HeaderIsWordedAsInThePdf) {
     std::vector<std::string> lines =
         document.Texts("/w:document/w:body/w:p[w:pPr/w:jc/@w:val='center']");
     ASSERT_EQ(lines.size(), edition == "--key" ? 2u : 3u);
+    // The cells of the score table and of each head's marking box, and
+    // the heads, in the order of the document.
     for (const std::string& cell :
-         document.Texts("/w:document/w:body/w:tbl//w:tc")) {
+         document.Texts("/w:document/w:body/w:tbl//w:tc | "
+                        "//w:p[w:pPr/w:pStyle/@w:val='Heading1']")) {
       lines.push_back(cell);
-    }
-    for (const std::string& head :
-         document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Heading1']")) {
-      lines.push_back(head);
     }
     EXPECT_EQ(lines.back(), "二、求未知数与有余数的除法（每题4分，共8分）");
     for (std::string& line : lines) line = WithoutBlanks(line);

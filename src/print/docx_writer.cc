@@ -178,7 +178,7 @@ bool Styles(std::string* xml) {
   w.Empty("w:name", "w:val", "Normal");
   w.Empty("w:qFormat");
   w.End();
-  ParagraphStyle(w, "Title", "Title", 40, true, -1);
+  ParagraphStyle(w, "Title", "Title", kTitleHalfPoints, true, -1);
   ParagraphStyle(w, "Heading1", "heading 1", 28, true, 0);
   TableStyle(w, "TableGrid", "Table Grid", true);
   TableStyle(w, "DrillGrid", "Drill Grid", false);

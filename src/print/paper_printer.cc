@@ -39,6 +39,15 @@ constexpr double kFooterSize = 10;
 constexpr double kFooterGap = 12;  // between the body and the footer
 constexpr double kHeadSize = 13;   // section heads
 constexpr double kHeadGap = 4;     // below a section head
+// The marking box beside an exam's section head: its heads' size, the
+// widths of its two columns, the heights of its two rows, its lines, and
+// the gap between it and the head's text.
+constexpr double kBoxSize = 9;
+constexpr double kBoxColumns[] = {13 * kPointsPerMm, 15 * kPointsPerMm};
+constexpr double kBoxHeadRow = 5.5 * kPointsPerMm;
+constexpr double kBoxMarkRow = 8 * kPointsPerMm;
+constexpr double kBoxLine = 0.6;
+constexpr double kBoxGap = 3 * kPointsPerMm;
 // Above the teacher's result line under a question worked out step by
 // step.
 constexpr double kResultGap = 3;
@@ -48,7 +57,7 @@ constexpr double kMostRoomGrowth = 2;
 
 // Characters of the fixed texts of every paper: the font must have them.
 constexpr std::string_view kChineseSample =
-    "练习班级姓名学号得分共题第页参考答案密封线．";
+    "练习班级姓名学号得分共题第页参考答案密封线评卷人．";
 
 constexpr std::string_view kMissingFont =
     "错误：没有可用的中文字体（Noto Serif CJK SC），无法打印试卷。"
@@ -149,6 +158,7 @@ std::optional<PrintEdition> TwinOf(PrintEdition edition) {
 // One row of the body: a section head, or questions side by side.
 struct BodyRow {
   LayoutPtr head;
+  bool marking_box = false;  // beside the head
   struct Cell {
     LayoutPtr number;
     std::unique_ptr<TextBlock> text;
@@ -217,6 +227,11 @@ class PaperLayouter {
   RichText ResultText(const LaidOutQuestion& question);
   RichText::Blanks BlanksOf(PrintEdition edition) const;
   void DrawSeal();
+  // The width and height of the marking box.
+  static double BoxWidth() { return kBoxColumns[0] + kBoxColumns[1]; }
+  static double BoxHeight() { return kBoxHeadRow + kBoxMarkRow; }
+  // Draws the marking box with its top left corner at (x, y).
+  void DrawMarkingBox(double x, double y);
   void DrawRow(const BodyRow& row, double x, double y);
   std::string Footer(int page) const;
 
@@ -291,9 +306,15 @@ RichText PaperLayouter::ResultText(const LaidOutQuestion& question) {
 void PaperLayouter::AddHead(const LaidOutSection& section, int numeral) {
   const std::string head = SectionHeadText(section, numeral);
   BodyRow row;
+  // Both editions that pupils and teachers mark carry the box, so that they
+  // still match.
+  row.marking_box = HasMarkingBox(paper_, paper_.edition);
+  const double box = row.marking_box ? BoxWidth() + kBoxGap : 0;
   row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
-                                geometry_.FrameWidth());
-  row.height = Typesetter::Height(row.head.get()) + kHeadGap;
+                                geometry_.FrameWidth() - box);
+  row.height = Typesetter::Height(row.head.get());
+  if (row.marking_box) row.height = std::max(row.height, BoxHeight());
+  row.height += kHeadGap;
   rows_.push_back(std::move(row));
 }
 
@@ -448,7 +469,15 @@ bool PaperLayouter::Paginate(std::string* error) {
 
 void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
   if (row.head != nullptr) {
-    typesetter_.Show(row.head.get(), x, y);
+    if (!row.marking_box) {
+      typesetter_.Show(row.head.get(), x, y);
+      return;
+    }
+    // The head stands on the middle of the box beside it.
+    DrawMarkingBox(x, y);
+    typesetter_.Show(
+        row.head.get(), x + BoxWidth() + kBoxGap,
+        y + (BoxHeight() - Typesetter::Height(row.head.get())) / 2);
     return;
   }
   for (const BodyRow::Cell& cell : row.cells) {
@@ -466,6 +495,28 @@ void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
     if (cell.result != nullptr) {
       typesetter_.Draw(*cell.result, text_x, y + cell.result_y);
     }
+  }
+}
+
+static_assert(std::size(kBoxColumns) == std::size(kMarkingBoxHeads));
+
+void PaperLayouter::DrawMarkingBox(double x, double y) {
+  const double width = BoxWidth();
+  const double height = BoxHeight();
+  for (const double line_y : {y, y + kBoxHeadRow, y + height}) {
+    typesetter_.Rule(x, line_y, x + width, line_y, kBoxLine);
+  }
+  double cell_x = x;
+  for (std::size_t i = 0; i <= std::size(kBoxColumns); ++i) {
+    typesetter_.Rule(cell_x, y, cell_x, y + height, kBoxLine);
+    if (i == std::size(kBoxColumns)) break;
+    LayoutPtr label =
+        typesetter_.Layout(kMarkingBoxHeads[i], kBoxSize, PANGO_ALIGN_LEFT, -1);
+    typesetter_.Show(
+        label.get(),
+        cell_x + (kBoxColumns[i] - Typesetter::Width(label.get())) / 2,
+        y + (kBoxHeadRow - Typesetter::Height(label.get())) / 2);
+    cell_x += kBoxColumns[i];
   }
 }
 

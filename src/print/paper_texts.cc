@@ -114,6 +114,10 @@ HeaderTexts HeaderTextsOf(const LaidOutPaper& paper, PrintEdition edition) {
   return texts;
 }
 
+bool HasMarkingBox(const LaidOutPaper& paper, PrintEdition edition) {
+  return paper.layout == PaperLayout::kExam && edition != PrintEdition::kKey;
+}
+
 std::string QuestionNumberText(int number) {
   return std::to_string(number) + std::string(kNumberMark);
 }

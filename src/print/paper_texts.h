@@ -38,6 +38,15 @@ HeaderTexts HeaderTextsOf(const LaidOutPaper& paper, PrintEdition edition);
 // titled ones; "一、口算" when it gives no points.
 std::string SectionHeadText(const LaidOutSection& section, int numeral);
 
+// The heads of the small box beside each section head of an exam (its
+// 大题), in which the marker writes the section's score and signs: 得分 |
+// 评卷人 over two empty cells.
+inline constexpr std::string_view kMarkingBoxHeads[] = {"得分", "评卷人"};
+
+// True when the section heads of `paper` in `edition` carry the marking
+// box: on an exam, but for the answer sheet.
+bool HasMarkingBox(const LaidOutPaper& paper, PrintEdition edition);
+
 // "12．": the number of a question as a paper prints it, with the
 // full-width full stop of Chinese papers. Its full width stands between the
 // number and the question, so that "2．15 ÷ 8" never reads as 2.15 the way
