@@ -71,6 +71,47 @@ TEST(PageFlowTest, RowTallerThanAFrameIsRefusedByItsIndex) {
   EXPECT_EQ(too_tall, 1u);
 }
 
+// A row may open a frame of its own: a drill card's rows split evenly
+// between an A3 page's two halves.
+TEST(PageFlowTest, RowOpensAFrameOfItsOwnWhenAsked) {
+  std::vector<PageFlow::Place> places;
+  int pages = 0;
+  std::size_t too_tall = 0;
+  std::vector<Row> rows(4, Row{10});
+  rows[2].new_frame = true;
+  rows[0].new_frame = true;  // first of its frame anyway
+  ASSERT_TRUE(
+      PageFlow::Flow(rows, {2, 100, 100}, 5, &places, &pages, &too_tall));
+  EXPECT_EQ(Show(places),
+            (std::vector<std::string>{"0.0@0", "0.0@15", "0.1@0", "0.1@15"}));
+  EXPECT_EQ(pages, 1);
+}
+
+// Where a page's first frame opens with a head, its next frame starts level
+// with the row under the head; a frame that opens with a head of its own,
+// and the frames of a page that opens without one, start at the top.
+TEST(PageFlowTest, LevelFramesStartWithTheRowUnderTheFirstFramesHead) {
+  std::vector<PageFlow::Place> places;
+  int pages = 0;
+  std::size_t too_tall = 0;
+  PageFlow::Frames frames{2, 100, 100};
+  frames.level = true;
+  // A head of 20, then rows of 30: two under the head, the third in the
+  // second frame, level with the first row (at 20 + 5); then a new head.
+  ASSERT_TRUE(PageFlow::Flow(
+      {{20, true}, {30}, {30}, {30}, {30}, {20, true}, {30}, {30}, {30}, {30}},
+      frames, 5, &places, &pages, &too_tall));
+  EXPECT_EQ(Show(places),
+            (std::vector<std::string>{"0.0@0", "0.0@25", "0.0@60", "0.1@25",
+                                      "0.1@60", "1.0@0", "1.0@25", "1.0@60",
+                                      "1.1@25", "1.1@60"}));
+  ASSERT_TRUE(PageFlow::Flow({{30}, {30}, {30}, {30}, {20, true}, {30}}, frames,
+                             5, &places, &pages, &too_tall));
+  EXPECT_EQ(Show(places),
+            (std::vector<std::string>{"0.0@0", "0.0@35", "0.0@70", "0.1@0",
+                                      "0.1@35", "0.1@60"}));
+}
+
 // The rows on each page of a flow.
 std::vector<int> RowsPerPage(const std::vector<Row>& rows,
                              const PageFlow::Frames& frames, double gap) {

@@ -233,16 +233,25 @@ TEST_F(PaperLayoutTest, DrillOfAHundredShortQuestionsFillsOnePageInColumns) {
             std::string::npos);
   EXPECT_EQ(pdf_check::PageCount(pdf_path_), 1);
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
-  const std::vector<Word> blanks = WordsNamed(words, "___");
+  // The blanks grow with the card (at least the three underscores of the
+  // smallest).
+  std::vector<Word> blanks;
+  for (const Word& word : words) {
+    if (word.text.size() >= 3 &&
+        word.text.find_first_not_of('_') == std::string::npos) {
+      blanks.push_back(word);
+    }
+  }
   EXPECT_EQ(blanks.size(), 100u);
   EXPECT_EQ(Columns(blanks, 40), 5);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
+  // The card shows its date, so the pupil has no 日期 field to fill in.
   EXPECT_TRUE(pdf_check::InOrder(
       text,
-      {"二年级 20以内加减法", "姓名____ 班级____ 日期____ 用时____ 对题____道",
-       "2026年12月22日 共100题", "一、口算（每题1分，共100分）",
-       "11 + 1 = ___ 12 − 2 = ___", "第 1 页（共 1 页）"},
+      {"二年级 20以内加减法", "姓名____ 班级____ 用时____ 对题____道",
+       "2026年12月22日 共100题", "一、口算（每题1分，共100分）", "11 + 1 = ___",
+       "12 − 2 = ___", "第 1 页（共 1 页）"},
       &missing))
       << "missing " << missing << " in\n"
       << text;
@@ -544,14 +553,22 @@ TEST_F(PaperLayoutTest, A3IsLandscapeInTwoColumns) {
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
   int left = 0;
   int right = 0;
+  // The tops of the first questions of each half: level with each other,
+  // though the left half opens with the section's head.
+  double left_top = 1e9;
+  double right_top = 1e9;
   for (const Word& word : WordsOn(words, 1)) {
     if (word.text.ends_with("．") &&
         word.text.size() <= std::string("99．").size()) {
-      (word.x0 < 1190.55 / 2 ? left : right) += 1;
+      const bool on_left = word.x0 < 1190.55 / 2;
+      (on_left ? left : right) += 1;
+      double& top = on_left ? left_top : right_top;
+      top = std::min(top, word.y0);
     }
   }
   EXPECT_GT(left, 0);
   EXPECT_GT(right, 0);
+  EXPECT_NEAR(left_top, right_top, 0.5);
   ExpectNoOverlap(words);
   ExpectInkWithinTheMargins(pdf_path_, true);
 }

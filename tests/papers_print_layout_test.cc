@@ -354,6 +354,129 @@ TEST_F(PrintLayoutTest, TeacherEditionLiesOverThePupilsPaperPageForPage) {
   }
 }
 
+// A card of 100 sums and differences within 20, zeros and repeated steps
+// allowed, fits one A4 page whatever the draw, in the pupils' edition and
+// the teacher's (some draws held a question wide enough to leave only four
+// columns, and ran onto a second page).
+TEST_F(PrintLayoutTest, HundredQuestionDrillCardFitsOneA4PageForEveryDraw) {
+  ASSERT_TRUE(WriteFile("accounts.conf",
+                        "张三1 primary " +
+                            testing_support::CachedFixtureHash("fixture-zs1") +
+                            "\n"));
+  ASSERT_TRUE(WriteFile("card.toml",
+                        "title = \"二年级 20以内加减法\"\n"
+                        "level = \"primary\"\nlayout = \"drill\"\n"
+                        "grade = \"二年级\"\n\n[[section]]\n"
+                        "heading = \"口算\"\ncount = 100\n"
+                        "operators = [\"+\", \"-\"]\nsteps = [1, 1]\n"
+                        "operand = [0, 20]\nresult = [0, 20]\n"
+                        "trivial = true\n"));
+  for (int seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    const ProcessResult composed =
+        RunProcess({VARNETH_PAPERS_BINARY, "compose", "张三1", "card.toml",
+                    "--seed", std::to_string(seed), "--allow-repeats"},
+                   "", scratch_.path());
+    ASSERT_EQ(composed.exit_code, 0) << composed.err;
+    const std::string stamp =
+        std::filesystem::path(composed.out.substr(0, composed.out.find('\n')))
+            .stem()
+            .string();
+    for (const bool teacher : {false, true}) {
+      std::vector<std::string> args = {"张三1", stamp, "-o", "card.pdf"};
+      if (teacher) args.push_back("--teacher");
+      ASSERT_EQ(Run(args).exit_code, 0);
+      EXPECT_EQ(pdf_check::PageCount(scratch_.path() + "/card.pdf"), 1)
+          << (teacher ? "teacher's edition" : "pupils' paper");
+    }
+  }
+}
+
+// A drill card grows to fill its page up to the size comfortable for its
+// grade: 30 questions for 一二年级 with blanks of at least 15 mm in rows at
+// least 12 mm apart, reaching down the page; on A3 in both halves, each
+// half's first row level with the other's. Either the date is printed or
+// the pupil has a 日期 field, never both.
+TEST_F(PrintLayoutTest, DrillCardFillsThePageAtTheSizeOfItsGrade) {
+  constexpr double kMm = 72.0 / 25.4;
+  struct Case {
+    std::string grade;
+    int count;
+    std::string paper;
+    double blank_mm;  // at least
+    double pitch_mm;  // at least
+  };
+  const Case cases[] = {{"一年级", 30, "A4", 15, 12},
+                        {"二年级", 30, "A4", 15, 12},
+                        {"一年级", 30, "A3", 15, 12},
+                        {"四年级", 30, "A4", 12, 10},
+                        {"二年级", 60, "A3", 12, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grade + " " + std::to_string(c.count) + " " + c.paper);
+    std::filesystem::remove_all("exams");
+    std::string body = "一、口算\n\n";
+    for (int i = 1; i <= c.count; ++i) {
+      body += "第" + std::to_string(i) + "题: " + std::to_string(i % 9 + 1) +
+              (i % 2 == 0 ? " + " : " - ") + std::to_string(i % 7) + " = ?\n\n";
+    }
+    WritePaper(kComposed, c.count,
+               "方案: 口算卡\n学段: 小学\n版本: A\n版本数: 1\n种子: 7\n"
+               "版式: 口算卡\n纸张: " +
+                   c.paper + "\n年级: " + c.grade + "\n",
+               body);
+    ASSERT_EQ(Run({"张三1", "-o", "card.pdf"}).exit_code, 0);
+    const std::string path = scratch_.path() + "/card.pdf";
+    ASSERT_EQ(pdf_check::PageCount(path), 1);
+    std::vector<pdf_check::Word> blanks;
+    for (const pdf_check::Word& word : pdf_check::Words(path)) {
+      if (word.text.size() >= 3 &&
+          word.text.find_first_not_of('_') == std::string::npos) {
+        blanks.push_back(word);
+      }
+    }
+    ASSERT_EQ(blanks.size(), static_cast<std::size_t>(c.count));
+    const bool a3 = c.paper == "A3";
+    const double page_width = a3 ? 1190.55 : 595.28;
+    std::vector<double> left_rows;
+    std::vector<double> right_rows;
+    double lowest = 0;
+    for (const pdf_check::Word& blank : blanks) {
+      EXPECT_GE(blank.x1 - blank.x0, c.blank_mm * kMm);
+      std::vector<double>& rows =
+          blank.x0 < page_width / 2 ? left_rows : right_rows;
+      if (std::none_of(rows.begin(), rows.end(),
+                       [&](double y) { return std::abs(y - blank.y0) < 1; })) {
+        rows.push_back(blank.y0);
+      }
+      lowest = std::max(lowest, blank.y1);
+    }
+    std::sort(left_rows.begin(), left_rows.end());
+    for (std::size_t i = 1; i < left_rows.size(); ++i) {
+      EXPECT_GE(left_rows[i] - left_rows[i - 1], c.pitch_mm * kMm);
+    }
+    // The rows reach down the page, past three quarters of its height.
+    EXPECT_GT(lowest, 0.75 * 841.89);
+    if (a3) {
+      ASSERT_FALSE(right_rows.empty());
+      std::sort(right_rows.begin(), right_rows.end());
+      EXPECT_NEAR(right_rows[0], left_rows[0], 0.5);
+      EXPECT_LE(std::abs(static_cast<int>(left_rows.size()) -
+                         static_cast<int>(right_rows.size())),
+                1);
+    }
+    // No date chosen: the 日期 field and no date; a date chosen: the date
+    // and no field.
+    std::string text = PdfText("card.pdf");
+    EXPECT_NE(text.find("日期____"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2026年12月"), std::string::npos) << text;
+    ASSERT_EQ(
+        Run({"张三1", "--date", "2027-03-02", "-o", "card.pdf"}).exit_code, 0);
+    text = PdfText("card.pdf");
+    EXPECT_EQ(text.find("日期____"), std::string::npos) << text;
+    EXPECT_NE(text.find("2027年3月2日"), std::string::npos) << text;
+  }
+}
+
 TEST_F(PrintLayoutTest, ConsolePaperKeepsItsListUnlessALayoutIsAsked) {
   WriteConsolePaper();
   struct Case {
@@ -369,7 +492,7 @@ TEST_F(PrintLayoutTest, ConsolePaperKeepsItsListUnlessALayoutIsAsked) {
        "=____",
        "595.28 x 841.89 pts (A4)"},
       {{"张三1", "--layout", "drill", "-o", "drill.pdf"},
-       {"小学数学练习", "姓名____ 班级____", "1 + 2 = ___ 7 × 8 = ___",
+       {"小学数学练习", "姓名____ 班级____", "1 + 2 = ___", "7 × 8 = ___",
         "第 1 页（共 1 页）"},
        "1．",
        "595.28 x 841.89 pts (A4)"},

@@ -13,6 +13,7 @@
 
 #include "accounts/accounts_file.h"
 #include "accounts/difficulty_level.h"
+#include "accounts/school_grade.h"
 #include "compose/builtin_recipes.h"
 #include "compose/question_composer.h"
 #include "compose/recipe.h"
@@ -356,13 +357,8 @@ bool SaveVersions(FileManager& manager, const ComposeRequest& request,
 // The place of a grade in school order, for listing recipes from the
 // first year on; grades it does not know come last.
 int GradeRank(const std::string& grade) {
-  static constexpr std::string_view kGrades[] = {
-      "一年级", "二年级", "三年级", "四年级", "五年级", "六年级",
-      "七年级", "八年级", "九年级", "高一",   "高二",   "高三"};
-  for (std::size_t i = 0; i < std::size(kGrades); ++i) {
-    if (kGrades[i] == grade) return static_cast<int>(i);
-  }
-  return static_cast<int>(std::size(kGrades));
+  const int year = SchoolYearOf(grade);
+  return year > 0 ? year : static_cast<int>(std::size(kSchoolGrades)) + 1;
 }
 
 int LevelRank(const std::string& level) {

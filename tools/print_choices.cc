@@ -272,7 +272,13 @@ LaidOutPaper LayOutPaper(
   }
   if (choices.layout.has_value()) paper.layout = choices.layout;
   if (choices.paper.has_value()) paper.paper = *choices.paper;
-  paper.date = choices.date.empty() ? DateOfStamp(stamp) : choices.date;
+  // A drill card is used on days of its own: without a date chosen it has
+  // the pupil write one in, rather than print the day it was made.
+  if (!choices.date.empty()) {
+    paper.date = choices.date;
+  } else if (paper.layout != PaperLayout::kDrill) {
+    paper.date = DateOfStamp(stamp);
+  }
   paper.edition = EditionOf(key, choices);
   paper.sections = SectionsOf(outline, questions);
   // The pupils' paper shows no answer but leaves the room each takes in the

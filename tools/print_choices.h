@@ -7,6 +7,7 @@
 //                         has its own; a console paper is a list without)
 //   --paper A4|A3         the paper size (A3 is landscape, two columns)
 //   --date YYYY-MM-DD     the date printed instead of the day of the paper
+//                         (a drill card prints a 日期 field without it)
 //   --teacher             the teacher's edition: answers in their blanks
 //   --docx                a Word file instead of a PDF (so does -o NAME.docx)
 

@@ -59,7 +59,8 @@ struct LaidOutPaper {
   std::string grade;           // 年级; empty: not shown
   std::optional<int> minutes;  // time allowed; unset: not shown
   // The date shown, "2027年1月8日": the teacher's choice, else the day the
-  // paper was made.
+  // paper was made; empty: none, and a drill card then has a 日期 field for
+  // the pupil instead.
   std::string date;
   std::string stamp;  // the paper's time stamp, 20261222_024024
   // The version of a paper composed in several ("A" to "D"), which its

@@ -9,7 +9,9 @@ bool PageFlow::Flow(const std::vector<Row>& rows, const Frames& frames,
   places->reserve(rows.size());
   int page = 0;
   int frame = 0;
-  double y = 0;  // where the next row goes; 0 in an empty frame
+  double y = 0;       // where the last row ends
+  bool empty = true;  // no row in the frame yet
+  double lead = 0;    // of the head opening the page's first frame
   auto capacity = [&] {
     return page == 0 ? frames.first_page_height : frames.later_page_height;
   };
@@ -17,30 +19,39 @@ bool PageFlow::Flow(const std::vector<Row>& rows, const Frames& frames,
     if (++frame == frames.per_page) {
       frame = 0;
       ++page;
+      lead = 0;
     }
     y = 0;
+    empty = true;
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
     // Every page after the first has frames of one height: a row taller
     // than those could be placed nowhere once the first page is full.
-    if (rows[i].height > frames.later_page_height) {
+    if (row.height > frames.later_page_height) {
       *too_tall = i;
       return false;
     }
+    // Where the row starts in an empty frame.
+    auto start = [&] {
+      return frames.level && frame > 0 && !row.keep_with_next ? lead : 0.0;
+    };
     // A row kept with the next needs room for both.
-    double needed = rows[i].height;
-    if (rows[i].keep_with_next && i + 1 < rows.size()) {
+    double needed = row.height;
+    if (row.keep_with_next && i + 1 < rows.size()) {
       needed += gap + rows[i + 1].height;
     }
-    const double top = y == 0 ? 0 : y + gap;
-    if (top + needed > capacity() && y > 0) next_frame();
+    if (!empty && (row.new_frame || y + gap + needed > capacity())) {
+      next_frame();
+    }
     // An empty frame too short for the row (a first page under its longer
-    // header) hands it on to the next one.
-    while (rows[i].height > capacity()) next_frame();
-    const double at = y == 0 ? 0 : y + gap;
+    // header, a later frame under the lead) hands it on to the next one.
+    while (empty && start() + row.height > capacity()) next_frame();
+    const double at = empty ? start() : y + gap;
     places->push_back({page, frame, at});
-    y = at + rows[i].height;
-    if (y == 0) y = 1e-9;  // an empty row still makes the frame non-empty
+    if (frame == 0 && empty && row.keep_with_next) lead = row.height + gap;
+    y = at + row.height;
+    empty = false;
   }
   *page_count = page + 1;
   return true;

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string>
 
+#include "accounts/difficulty_level.h"
+#include "accounts/school_grade.h"
+
 namespace {
 
 // Page geometry, in points.
@@ -32,6 +35,26 @@ int OperatorCount(std::string_view text) {
 }
 
 }  // namespace
+
+DrillComfort DrillComfortOf(const LaidOutPaper& paper) {
+  // By the grade's school year: 一二年级 write large; then primary school;
+  // then junior and senior school. A paper without a grade goes by its
+  // level.
+  static constexpr struct {
+    int last_year;
+    DrillComfort comfort;  // in points
+  } kComforts[] = {
+      {2, {16, 20 * kPointsPerMm, 14 * kPointsPerMm}},
+      {6, {14, 17 * kPointsPerMm, 12 * kPointsPerMm}},
+      {12, {13, 16 * kPointsPerMm, 11 * kPointsPerMm}},
+  };
+  int year = SchoolYearOf(paper.grade);
+  if (year == 0) year = paper.level_name == kPrimaryLevel.name ? 3 : 7;
+  for (const auto& band : kComforts) {
+    if (year <= band.last_year) return band.comfort;
+  }
+  return kComforts[std::size(kComforts) - 1].comfort;
+}
 
 LayoutStyle LayoutStyleOf(const LaidOutPaper& paper) {
   LayoutStyle style;

@@ -52,6 +52,18 @@ struct PageGeometry {
 // when it has none, else its 口算卡 or 试卷.
 LayoutStyle LayoutStyleOf(const LaidOutPaper& paper);
 
+// What the questions of a drill card grow to where the page has room, a
+// size comfortable for a pupil of the paper's grade: the size of their
+// text, the width of their blanks and the pitch of their rows, in points.
+// Cards with more questions are set smaller, down to kSmallestDrillSize.
+struct DrillComfort {
+  double size = 0;
+  double blank = 0;
+  double pitch = 0;
+};
+DrillComfort DrillComfortOf(const LaidOutPaper& paper);
+inline constexpr double kSmallestDrillSize = 9;
+
 // The pages of `paper` in `style`: A4 portrait in one frame, or A3
 // landscape in two; an exam keeps a wider left margin for its 密封线.
 PageGeometry PageGeometryOf(const LaidOutPaper& paper,

@@ -54,6 +54,13 @@ constexpr double kResultGap = 3;
 // How far the room to work under questions may grow to spread them over
 // their pages: up to twice what the section asks.
 constexpr double kMostRoomGrowth = 2;
+// How far the rows of a drill card may spread beyond their pitch to fill
+// its page.
+constexpr double kMostDrillSpread = 1.6;
+// The size at which a drill card's questions are measured for sizing it.
+constexpr double kMeasureSize = 10;
+// How many times a drill card too tall for its page is set smaller again.
+constexpr int kMostDrillTries = 8;
 
 // Characters of the fixed texts of every paper: the font must have them.
 constexpr std::string_view kChineseSample =
@@ -222,7 +229,7 @@ class PaperLayouter {
   // The text of `question` in `edition`; a question worked out step by
   // step (`step_work`) alone, without its blank.
   RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition,
-                        bool step_work);
+                        bool step_work, double size = 0);
   // The teacher's "= 235" of a question worked out step by step.
   RichText ResultText(const LaidOutQuestion& question);
   RichText::Blanks BlanksOf(PrintEdition edition) const;
@@ -235,8 +242,22 @@ class PaperLayouter {
   void DrawRow(const BodyRow& row, double x, double y);
   std::string Footer(int page) const;
 
+  // Chooses the columns, size, blanks and pitch of a drill card's questions
+  // (not of its answer sheet, which stays compact) to fill its page at the
+  // largest size up to the comfortable one for its grade, at most
+  // `most_scale` of that; stores them in style_, drill_blank_, drill_pitch_
+  // and rows_per_frame_. Returns the scale taken, and in *one_page whether
+  // the card fits one page at it.
+  double SizeDrill(double most_scale, bool* one_page);
+  // Lays out every section into rows_.
+  void AddSections();
+  // The rows to flow: rows_, a drill card's rows at its pitch, spreading
+  // and opening each frame's share.
+  std::vector<PageFlow::Row> FlowRows() const;
+  PageFlow::Frames FramesOf();
+
   const LaidOutPaper& paper_;
-  const LayoutStyle style_;
+  LayoutStyle style_;
   const PageGeometry geometry_;
   Typesetter typesetter_;
   const std::optional<PrintEdition> twin_;
@@ -244,6 +265,12 @@ class PaperLayouter {
   std::optional<PaperHeader> twin_header_;
   double number_width_ = 0;
   double footer_height_ = -1;
+  // A drill card sized by SizeDrill: the text of its blanks, the pitch of
+  // its rows and how many rows each frame holds (0: as many as fit).
+  bool sized_drill_ = false;
+  std::string drill_blank_;
+  double drill_pitch_ = 0;
+  int rows_per_frame_ = 0;
   std::vector<BodyRow> rows_;
   std::vector<PageFlow::Place> places_;
   int page_count_ = 1;
@@ -278,8 +305,9 @@ RichText::Blanks PaperLayouter::BlanksOf(PrintEdition edition) const {
 }
 
 RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
-                                     PrintEdition edition, bool step_work) {
-  RichText text = typesetter_.Text(style_.size);
+                                     PrintEdition edition, bool step_work,
+                                     double size) {
+  RichText text = typesetter_.Text(size > 0 ? size : style_.size);
   const std::string valid = ValidUtf8(question.text);
   if (step_work) {
     text.AddRow(SchoolTypography::Expression(valid, question.form), kBlackInk,
@@ -438,25 +466,40 @@ bool PaperLayouter::Paginate(std::string* error) {
                                           style_.size, PANGO_ALIGN_LEFT, -1);
     number_width_ = std::max(number_width_, Typesetter::Width(widest.get()));
   }
-  int numeral = 0;
-  for (const LaidOutSection& section : paper_.sections) {
-    AddSection(section, section.heading.empty() ? numeral : ++numeral);
-  }
-  std::vector<PageFlow::Row> flow;
-  flow.reserve(rows_.size());
-  for (const BodyRow& row : rows_) {
-    flow.push_back({row.height, row.head != nullptr, row.stretch});
-  }
-  PageFlow::Frames frames;
-  frames.per_page = geometry_.frames;
-  frames.first_page_height = FrameHeight(0);
-  frames.later_page_height = FrameHeight(1);
+  const PageFlow::Frames frames = FramesOf();
   const double gap = paper_.edition == PrintEdition::kKey ? style_.key_row_gap
                                                           : style_.row_gap;
-  // The room to work grows to spread the questions over the pages they
-  // take, so that the last page holds its share.
+  std::vector<PageFlow::Row> flow;
+  if (paper_.layout == PaperLayout::kDrill &&
+      paper_.edition != PrintEdition::kKey) {
+    // A drill card meant for one page that its rows still overflow (a
+    // question taller than measured) is set smaller until it fits.
+    double most = 1;
+    for (int i = 0; i < kMostDrillTries; ++i) {
+      bool one_page = false;
+      const double scale = SizeDrill(most, &one_page);
+      AddSections();
+      flow = FlowRows();
+      int pages = 0;
+      std::size_t too_tall = 0;
+      if (!one_page ||
+          (PageFlow::Flow(flow, frames, gap, &places_, &pages, &too_tall) &&
+           pages == 1)) {
+        break;
+      }
+      most = scale * 0.95;
+    }
+  } else {
+    AddSections();
+    flow = FlowRows();
+  }
+  // The room to work (and a drill card's rows) grows to spread the
+  // questions over the pages they take, so that the last page holds its
+  // share.
   flow = PageFlow::Stretched(
-      flow, PageFlow::Balance(flow, frames, gap, kMostRoomGrowth));
+      flow,
+      PageFlow::Balance(flow, frames, gap,
+                        sized_drill_ ? kMostDrillSpread : kMostRoomGrowth));
   std::size_t too_tall = 0;
   if (!PageFlow::Flow(flow, frames, gap, &places_, &page_count_, &too_tall)) {
     const BodyRow& row = rows_[too_tall];
@@ -465,6 +508,145 @@ bool PaperLayouter::Paginate(std::string* error) {
     return false;
   }
   return true;
+}
+
+void PaperLayouter::AddSections() {
+  rows_.clear();
+  int numeral = 0;
+  for (const LaidOutSection& section : paper_.sections) {
+    AddSection(section, section.heading.empty() ? numeral : ++numeral);
+  }
+}
+
+PageFlow::Frames PaperLayouter::FramesOf() {
+  PageFlow::Frames frames;
+  frames.per_page = geometry_.frames;
+  frames.first_page_height = FrameHeight(0);
+  frames.later_page_height = FrameHeight(1);
+  // The columns of an A3 page start level with each other.
+  frames.level = true;
+  return frames;
+}
+
+std::vector<PageFlow::Row> PaperLayouter::FlowRows() const {
+  std::vector<PageFlow::Row> flow;
+  flow.reserve(rows_.size());
+  int questions = 0;  // rows of questions so far
+  for (const BodyRow& row : rows_) {
+    PageFlow::Row flowing{row.height, row.head != nullptr, row.stretch};
+    if (sized_drill_ && row.head == nullptr) {
+      // A drill card's rows stand at its pitch, which may spread to fill
+      // the page, and each frame takes its share of them.
+      flowing.height = std::max(row.height, drill_pitch_);
+      flowing.stretch = flowing.height;
+      flowing.new_frame = rows_per_frame_ > 0 && questions > 0 &&
+                          questions % rows_per_frame_ == 0;
+      ++questions;
+    }
+    flow.push_back(flowing);
+  }
+  return flow;
+}
+
+double PaperLayouter::SizeDrill(double most_scale, bool* one_page) {
+  const DrillComfort comfort = DrillComfortOf(paper_);
+  // The widest question and the tallest, measured at kMeasureSize without
+  // their blanks (the pupils' texts, which both editions are set by).
+  const LayoutStyle measuring = style_;
+  style_.line_blank = "";
+  double widest = 0;
+  double tallest = 0;
+  double heads = 0;
+  int numeral = 0;
+  for (const LaidOutSection& section : paper_.sections) {
+    if (!section.heading.empty()) {
+      LayoutPtr head = typesetter_.Layout(
+          ValidUtf8(SectionHeadText(section, ++numeral)), kHeadSize,
+          PANGO_ALIGN_LEFT, geometry_.FrameWidth());
+      heads += Typesetter::Height(head.get()) + kHeadGap;
+    }
+    for (const LaidOutQuestion& question : section.questions) {
+      RichText text =
+          QuestionText(question, PrintEdition::kPupil, false, kMeasureSize);
+      widest = std::max(widest, text.NaturalWidth());
+      const std::unique_ptr<TextBlock> block = text.Build(-1);
+      if (block != nullptr) tallest = std::max(tallest, block->height);
+    }
+  }
+  style_ = measuring;
+  // At scale k the questions are k * comfort.size, their blanks k *
+  // comfort.blank wide and their rows k times the higher of the pitch and
+  // the tallest question. The columns are those that allow the largest
+  // scale on one page; of those allowing the same, the ones whose rows,
+  // spread as far as they may, fill most of the page, then the most.
+  const double size_per_measure = comfort.size / kMeasureSize;
+  const double cell = widest * size_per_measure + comfort.blank;
+  const double pitch = std::max(comfort.pitch, tallest * size_per_measure);
+  const double room = FrameHeight(0) - heads;
+  const double width = geometry_.FrameWidth();
+  auto rows_for = [&](int columns) {
+    int rows = 0;
+    for (const LaidOutSection& section : paper_.sections) {
+      const int count = static_cast<int>(section.questions.size());
+      rows += (count + columns - 1) / columns;
+    }
+    return rows;
+  };
+  auto scale_across = [&](int columns) {
+    return (width - style_.column_gap * (columns - 1)) / (columns * cell);
+  };
+  int columns = style_.min_columns;
+  double scale = -1;
+  double fill = -1;
+  for (int c = style_.min_columns; c <= style_.max_columns; ++c) {
+    const int per_frame =
+        (rows_for(c) + geometry_.frames - 1) / geometry_.frames;
+    if (per_frame == 0) continue;
+    const double k =
+        std::min({most_scale, scale_across(c), room / (per_frame * pitch)});
+    const double filled =
+        std::min(room, per_frame * k * pitch * kMostDrillSpread) / room;
+    constexpr double kSame = 1e-9;
+    if (k > scale + kSame || (k > scale - kSame && filled >= fill - kSame)) {
+      scale = k;
+      fill = filled;
+      columns = c;
+    }
+  }
+  const double smallest = kSmallestDrillSize / comfort.size;
+  *one_page = scale >= smallest;
+  if (!*one_page) {
+    // More than one page holds: as large as the width allows, down to the
+    // smallest size, the pages as many as it takes.
+    columns = style_.min_columns;
+    scale = -1;
+    for (int c = style_.min_columns; c <= style_.max_columns; ++c) {
+      const double k = std::min(most_scale, scale_across(c));
+      if (k >= scale - 1e-9) {
+        scale = k;
+        columns = c;
+      }
+    }
+    scale = std::max(scale, smallest);
+  }
+  style_.size = scale * comfort.size;
+  style_.min_columns = columns;
+  style_.max_columns = columns;
+  style_.row_gap = 0;
+  // The blank: as many underscores as its width takes.
+  LayoutPtr underscore =
+      typesetter_.Layout("_", style_.size, PANGO_ALIGN_LEFT, -1);
+  const double underscore_width = Typesetter::Width(underscore.get());
+  const int underscores = std::max(
+      3, static_cast<int>(scale * comfort.blank / underscore_width + 0.5));
+  drill_blank_.assign(static_cast<std::size_t>(underscores), '_');
+  style_.line_blank = drill_blank_;
+  drill_pitch_ = scale * pitch;
+  const int rows = rows_for(columns);
+  rows_per_frame_ =
+      *one_page ? (rows + geometry_.frames - 1) / geometry_.frames : 0;
+  sized_drill_ = true;
+  return scale;
 }
 
 void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {

@@ -14,8 +14,11 @@ constexpr std::string_view kInfoLine =
 // An exam's left band holds the 密封线: its line is a little shorter.
 constexpr std::string_view kExamInfoLine =
     "班级：______  姓名：______  学号：______  得分：______";
+// A drill card's fields, and the date's, which it has when no date is shown.
 constexpr std::string_view kDrillNameLine =
-    "姓名____ 班级____ 日期____ 用时____ 对题____道";
+    "姓名____ 班级____ 用时____ 对题____道";
+constexpr std::string_view kDrillDateField = "日期____ ";
+constexpr std::string_view kDrillDateBefore = "用时";
 constexpr std::string_view kFactsSeparator = "    ";
 constexpr std::string_view kLaidOutFactsSeparator = "   ";
 constexpr std::string_view kNumberHead = "题号";
@@ -55,7 +58,14 @@ std::string TitleOf(const LaidOutPaper& paper, PrintEdition edition) {
 
 std::string NameLineOf(const LaidOutPaper& paper, PrintEdition edition) {
   if (edition == PrintEdition::kKey) return "";
-  if (paper.layout == PaperLayout::kDrill) return std::string(kDrillNameLine);
+  if (paper.layout == PaperLayout::kDrill) {
+    // Either the date is printed or the pupil writes it in, not both.
+    std::string line(kDrillNameLine);
+    if (paper.date.empty()) {
+      line.insert(line.find(kDrillDateBefore), kDrillDateField);
+    }
+    return line;
+  }
   if (paper.layout == PaperLayout::kExam) return std::string(kExamInfoLine);
   return std::string(kInfoLine);
 }

@@ -18,7 +18,8 @@ struct HeaderTexts {
   // the full marks on an exam whose sections give points (not on the answer
   // sheet), and the edition.
   std::string title;
-  // The line for the pupil's name, by layout; empty on the answer sheet.
+  // The line for the pupil's name, by layout; empty on the answer sheet. A
+  // drill card's has a 日期 field when the paper shows no date.
   std::string name_line;
   // "学校：…   年级：…   限时：60分钟   2026年12月22日   共50题", each
   // part only when the paper has it.
