@@ -287,6 +287,41 @@ TEST(DocxWriterTest, EveryFormOfTheNotationIsOfficeMath) {
   EXPECT_EQ(document.Count("//m:oMath//w:sz"), 0u);
 }
 
+// An equation with red in it is written twice: as Word reads it, for
+// every reader of Office Math, and with LibreOffice's colour command in
+// delimiters of no sign around the red part, for LibreOffice, which takes
+// the fallback. An equation without red is written once.
+TEST(DocxWriterTest, RedEquationsCarryLibreOfficesColourInTheirFallback) {
+  const std::string xml = ZipEntry(Docx(NotationPaper(PrintEdition::kTeacher)),
+                                   "word/document.xml");
+  const XmlPart whole(xml, XmlPart::Branch::kBoth);
+  const std::size_t alternates = whole.Count("//mc:AlternateContent");
+  EXPECT_GT(alternates, 0u);
+  EXPECT_EQ(whole.Count("//mc:AlternateContent/mc:Choice[@Requires='m']/"
+                        "m:oMath"),
+            alternates);
+  EXPECT_EQ(whole.Count("//mc:AlternateContent/mc:Fallback/m:oMath"),
+            alternates);
+  // Every red answer of the fallback stands in one colour group.
+  const std::string group =
+      "//m:d[m:dPr/m:begChr/@m:val='color hex C00000 left none ' and "
+      "m:dPr/m:endChr/@m:val=' right none']";
+  const XmlPart libreoffice(xml, XmlPart::Branch::kFallback);
+  EXPECT_GT(libreoffice.Count(group), 0u);
+  EXPECT_EQ(libreoffice.Count(group + "//" + group.substr(2)), 0u);
+  EXPECT_EQ(libreoffice.Count("//m:r[w:rPr/w:color]"),
+            libreoffice.Count(group + "//m:r[w:rPr/w:color]"));
+  // Word's branch has no colour command; its text is the fallback's.
+  const XmlPart word(xml);
+  EXPECT_EQ(word.Count(group), 0u);
+  EXPECT_EQ(word.Texts("//m:oMath"), libreoffice.Texts("//m:oMath"));
+  // The pupils' paper has no red: no equation twice.
+  const XmlPart pupil(
+      ZipEntry(Docx(NotationPaper(PrintEdition::kPupil)), "word/document.xml"),
+      XmlPart::Branch::kBoth);
+  EXPECT_EQ(pupil.Count("//mc:AlternateContent"), 0u);
+}
+
 // In the teacher's edition an answer is red wherever it stands, a
 // fraction's bar with it; the question stays black.
 TEST(DocxWriterTest, AnswersOfTheNotationAreRedInTheTeachersEdition) {
@@ -387,11 +422,24 @@ TEST(DocxWriterTest, PageSetUpIsA4PortraitOrA3LandscapeInTwoColumns) {
   }
 }
 
+// Chinese in Noto Serif CJK SC with SimSun to stand in for it; digits and
+// letters in Times New Roman, of the Latin script (LibreOffice then sets
+// them in the serif of its equations, Word beside Cambria Math), so that
+// equations stand at the size of the text around them.
 TEST(DocxWriterTest, TheFontIsNamedWithAFallback) {
   const std::string docx = Docx(ConsolePaper());
   const XmlPart styles(ZipEntry(docx, "word/styles.xml"));
   EXPECT_EQ(styles.Texts("//w:docDefaults//w:rFonts/@w:eastAsia"),
             std::vector<std::string>{"Noto Serif CJK SC"});
+  for (const char* script : {"ascii", "hAnsi"}) {
+    EXPECT_EQ(
+        styles.Texts(std::string("//w:docDefaults//w:rFonts/@w:") + script),
+        std::vector<std::string>{"Times New Roman"});
+  }
+  EXPECT_EQ(styles.Texts("//w:docDefaults//w:lang/@w:val"),
+            std::vector<std::string>{"en-US"});
+  EXPECT_EQ(styles.Texts("//w:docDefaults//w:lang/@w:eastAsia"),
+            std::vector<std::string>{"zh-CN"});
   const XmlPart fonts(ZipEntry(docx, "word/fontTable.xml"));
   EXPECT_EQ(fonts.Texts("//w:font[@w:name='Noto Serif CJK SC']/w:altName/"
                         "@w:val"),
@@ -471,7 +519,7 @@ TEST(DocxWriterTest, QuestionsOfSeveralStepsAreWorkedOutStepByStep) {
   EXPECT_EQ(paragraph(teacher, 1, "/w:r[w:br]/following-sibling::w:r[1]"),
             std::vector<std::string>{"= "});
   EXPECT_EQ(paragraph(teacher, 1,
-                      "/w:r[w:br]/following-sibling::m:oMath[1]"
+                      "/w:r[w:br]/following-sibling::mc:AlternateContent[1]"
                       "//m:r[w:rPr/w:color/@w:val='C00000']/m:t"),
             (std::vector<std::string>{"−25", "3", " + 12", "42", " ≈ 34.47"}));
 

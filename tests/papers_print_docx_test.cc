@@ -33,6 +33,7 @@ using testing_support::WriteFile;
 constexpr char kSoffice[] = "/usr/bin/soffice";
 constexpr char kExam[] = "20261222_111111";
 constexpr char kDrill[] = "20261222_121212";
+constexpr char kFormulas[] = "20261222_131313";
 constexpr char kDir[] = "exams/zhangsan1/";
 constexpr char kUsageHint[] = "用法见 varneth-papers --help\n";
 
@@ -348,20 +349,38 @@ int RedPoints(const pdf_check::ColourPage& page) {
 // text holds every heading and every question (a square's raised 2 beside
 // its base or on a line of its own, as the fonts installed set it); the
 // teacher's answers
-// show in red, the pupils' paper has none. One run for both: it is slow to
-// start.
+// show in red, answers that are equations too, the pupils' paper has none;
+// the equations' digits are as large as the text's. One run for all: it is
+// slow to start.
 TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
   ASSERT_TRUE(std::filesystem::exists(kSoffice))
       << "LibreOffice is needed: scripts/install-deps installs "
          "libreoffice-writer-nogui and libreoffice-math-nogui";
   ASSERT_EQ(Run({"张三1", kExam, "--docx"}).exit_code, 0);
+  ASSERT_EQ(
+      Run({"张三1", kExam, "--teacher", "-o", "exam-teacher.docx"}).exit_code,
+      0);
   ASSERT_EQ(Run({"张三1", kDrill, "--teacher", "-o", "drill.docx"}).exit_code,
             0);
+  // A teacher's edition whose every answer is an equation: a fraction, a
+  // root, a sum with a root.
+  ASSERT_TRUE(WriteFile(
+      std::string(kDir) + kFormulas + ".txt",
+      "用户名: 张三1 (zhangsan1)\n生成时间: " + std::string(kFormulas) +
+          "\n题目数量: 3\n方案: 八年级 二次根式\n学段: 初中\n版本: A\n"
+          "版本数: 1\n种子: 7\n版式: 试卷\n纸张: A4\n"
+          "==============================\n\n一、化简计算（每题5分，共15分）"
+          "\n\n第1题: 12 / 17 = ?\n\n第2题: sqrt(376) * sqrt(181) = ?\n\n"
+          "第3题: sqrt(267) + 76 = ?\n\n"));
+  ASSERT_EQ(
+      Run({"张三1", kFormulas, "--teacher", "-o", "formulas.docx"}).exit_code,
+      0);
   const std::string dir = scratch_.path();
   const ProcessResult result = RunProcess(
       {kSoffice, "-env:UserInstallation=file://" + dir + "/profile",
        "--headless", "--convert-to", "pdf", "--outdir", dir + "/converted",
-       dir + "/" + kDir + kExam + ".docx", dir + "/drill.docx"},
+       dir + "/" + kDir + kExam + ".docx", dir + "/exam-teacher.docx",
+       dir + "/drill.docx", dir + "/formulas.docx"},
       "", dir);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   struct Converted {
@@ -405,6 +424,28 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
       pdf_check::RenderColour(dir + "/converted/" + kExam + ".pdf", 1, &pupil));
   EXPECT_GT(RedPoints(teacher), 200);
   EXPECT_EQ(RedPoints(pupil), 0);
+  // The red shows on answers that are equations too.
+  pdf_check::ColourPage formulas;
+  ASSERT_TRUE(
+      pdf_check::RenderColour(dir + "/converted/formulas.pdf", 1, &formulas));
+  EXPECT_GT(RedPoints(formulas), 200);
+  // An equation's digits are as large as the text's beside it: the 2 of
+  // "2 × √49" as wide as either digit of the answer 13 (digits of one
+  // width, as text fonts have them).
+  double equation_digit = 0;
+  double text_digits = 0;
+  const std::vector<pdf_check::Word> words =
+      pdf_check::Words(dir + "/converted/exam-teacher.pdf");
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].text == "2" && i + 1 < words.size() &&
+        words[i + 1].text == "×") {
+      equation_digit = words[i].x1 - words[i].x0;
+    }
+    if (words[i].text == "13") text_digits = words[i].x1 - words[i].x0;
+  }
+  ASSERT_GT(equation_digit, 0);
+  ASSERT_GT(text_digits, 0);
+  EXPECT_NEAR(equation_digit / (text_digits / 2), 1, 0.04);
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ constexpr char kWordNamespace[] =
     "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr char kMathNamespace[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/math";
+constexpr char kCompatibilityNamespace[] =
+    "http://schemas.openxmlformats.org/markup-compatibility/2006";
 constexpr char kRelationshipsNamespace[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -472,6 +474,7 @@ bool DocxDocument::Write(const LaidOutPaper& paper, std::string* xml) {
   writer.Attribute("xmlns:w", kWordNamespace);
   writer.Attribute("xmlns:m", kMathNamespace);
   writer.Attribute("xmlns:r", kRelationshipsNamespace);
+  writer.Attribute("xmlns:mc", kCompatibilityNamespace);
   writer.Start("w:body");
   BodyWriter(writer, paper).Write();
   writer.End();

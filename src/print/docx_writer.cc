@@ -22,9 +22,15 @@ constexpr char kWordNamespace[] =
 constexpr char kWordType[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
-// The paper's font, and the one Word takes where it is not installed.
+// The paper's font for Chinese, and the one Word takes where it is not
+// installed.
 constexpr char kFont[] = "Noto Serif CJK SC";
 constexpr char kFallbackFont[] = "SimSun";
+// Its font for digits and letters, as Chinese school papers in Word have
+// it: LibreOffice sets it in Liberation Serif, its own metric twin, in
+// which it also sets equations, so that an equation stands at the size of
+// the text around it there as in Word (Cambria Math beside Times New Roman).
+constexpr char kLatinFont[] = "Times New Roman";
 constexpr char kMathFont[] = "Cambria Math";
 
 bool ContentTypes(std::string* xml) {
@@ -99,16 +105,20 @@ bool DocumentRelationships(std::string* xml) {
 void RunFonts(XmlWriter& w, int half_points) {
   w.Start("w:rPr");
   w.Start("w:rFonts");
-  for (const char* script : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) {
-    w.Attribute(script, kFont);
+  for (const char* script : {"w:ascii", "w:hAnsi", "w:cs"}) {
+    w.Attribute(script, kLatinFont);
   }
+  w.Attribute("w:eastAsia", kFont);
   w.End();
   w.Empty("w:sz", "w:val", std::to_string(half_points));
   w.Empty("w:szCs", "w:val", std::to_string(half_points));
   // Chinese text: editors pick the simplified forms of the CJK font and
-  // break lines as Chinese is broken.
+  // break lines as Chinese is broken. Digits and letters are of the Latin
+  // script, as Chinese Word papers have them: were they Chinese too,
+  // LibreOffice would stand in for a missing Times New Roman with a font
+  // for Chinese, not the serif it sets equations in.
   w.Start("w:lang");
-  w.Attribute("w:val", "zh-CN");
+  w.Attribute("w:val", "en-US");
   w.Attribute("w:eastAsia", "zh-CN");
   w.End();
   w.End();
@@ -202,6 +212,11 @@ bool FontTable(std::string* xml) {
   w.Empty("w:altName", "w:val", "宋体");
   w.Empty("w:charset", "w:val", "86");
   w.Empty("w:family", "w:val", "auto");
+  w.Empty("w:pitch", "w:val", "variable");
+  w.End();
+  w.Start("w:font");
+  w.Attribute("w:name", kLatinFont);
+  w.Empty("w:family", "w:val", "roman");
   w.Empty("w:pitch", "w:val", "variable");
   w.End();
   w.Start("w:font");
