@@ -467,8 +467,12 @@ bool PaperLayouter::Paginate(std::string* error) {
     number_width_ = std::max(number_width_, Typesetter::Width(widest.get()));
   }
   const PageFlow::Frames frames = FramesOf();
-  const double gap = paper_.edition == PrintEdition::kKey ? style_.key_row_gap
-                                                          : style_.row_gap;
+  // The gap between rows: the answer sheet's, else the style's (which a
+  // drill card's sizing sets).
+  auto row_gap = [&] {
+    return paper_.edition == PrintEdition::kKey ? style_.key_row_gap
+                                                : style_.row_gap;
+  };
   std::vector<PageFlow::Row> flow;
   if (paper_.layout == PaperLayout::kDrill &&
       paper_.edition != PrintEdition::kKey) {
@@ -482,9 +486,9 @@ bool PaperLayouter::Paginate(std::string* error) {
       flow = FlowRows();
       int pages = 0;
       std::size_t too_tall = 0;
-      if (!one_page ||
-          (PageFlow::Flow(flow, frames, gap, &places_, &pages, &too_tall) &&
-           pages == 1)) {
+      if (!one_page || (PageFlow::Flow(flow, frames, row_gap(), &places_,
+                                       &pages, &too_tall) &&
+                        pages == 1)) {
         break;
       }
       most = scale * 0.95;
@@ -493,6 +497,7 @@ bool PaperLayouter::Paginate(std::string* error) {
     AddSections();
     flow = FlowRows();
   }
+  const double gap = row_gap();
   // The room to work (and a drill card's rows) grows to spread the
   // questions over the pages they take, so that the last page holds its
   // share.
