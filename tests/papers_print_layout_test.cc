@@ -386,8 +386,17 @@ TEST_F(PrintLayoutTest, HundredQuestionDrillCardFitsOneA4PageForEveryDraw) {
       std::vector<std::string> args = {"张三1", stamp, "-o", "card.pdf"};
       if (teacher) args.push_back("--teacher");
       ASSERT_EQ(Run(args).exit_code, 0);
-      EXPECT_EQ(pdf_check::PageCount(scratch_.path() + "/card.pdf"), 1)
+      const std::string path = scratch_.path() + "/card.pdf";
+      EXPECT_EQ(pdf_check::PageCount(path), 1)
           << (teacher ? "teacher's edition" : "pupils' paper");
+      // No question wraps: each "=" stands on the line of the number
+      // before it.
+      const std::vector<pdf_check::Word> words = pdf_check::Words(path);
+      for (std::size_t i = 1; i < words.size(); ++i) {
+        if (words[i].text == "=") {
+          EXPECT_NEAR(words[i].y0, words[i - 1].y0, 1) << words[i - 1].text;
+        }
+      }
     }
   }
 }

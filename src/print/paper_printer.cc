@@ -597,8 +597,12 @@ double PaperLayouter::SizeDrill(double most_scale, bool* one_page) {
     }
     return rows;
   };
+  // Widths are not quite in proportion to sizes (glyphs stand on whole
+  // units): a little is kept in hand, so that no question wraps.
+  constexpr double kWidthInHand = 0.97;
   auto scale_across = [&](int columns) {
-    return (width - style_.column_gap * (columns - 1)) / (columns * cell);
+    return kWidthInHand * (width - style_.column_gap * (columns - 1)) /
+           (columns * cell);
   };
   int columns = style_.min_columns;
   double scale = -1;
@@ -638,12 +642,12 @@ double PaperLayouter::SizeDrill(double most_scale, bool* one_page) {
   style_.min_columns = columns;
   style_.max_columns = columns;
   style_.row_gap = 0;
-  // The blank: as many underscores as its width takes.
+  // The blank: as many underscores as its width holds.
   LayoutPtr underscore =
       typesetter_.Layout("_", style_.size, PANGO_ALIGN_LEFT, -1);
   const double underscore_width = Typesetter::Width(underscore.get());
-  const int underscores = std::max(
-      3, static_cast<int>(scale * comfort.blank / underscore_width + 0.5));
+  const int underscores =
+      std::max(3, static_cast<int>(scale * comfort.blank / underscore_width));
   drill_blank_.assign(static_cast<std::size_t>(underscores), '_');
   style_.line_blank = drill_blank_;
   drill_pitch_ = scale * pitch;
