@@ -113,7 +113,7 @@ TEST(AnswerEvaluatorTest, RootTermsCombineAndNothingOverflows) {
       {"(-frac(7,4)sqrt(5)) / (-frac(14,3)sqrt(5)) = ?", "3/8"},
       {"0 * sqrt(7) = ?", "0"},
       {"sqrt(3) / 2 - 5 + sqrt(2) + sqrt(3) / 3 - sqrt(2) = ?",
-       "-5 + 5√3/6 ≈ -3.56"},
+       "5√3/6 - 5 ≈ -3.56"},
       {"999999999999999999 * 999999999999999999 = ?",
        "999999999999999998000000000000000001"},
       {"1 / 999999999999999999 / 999999999999999999 = ?",
@@ -162,8 +162,8 @@ TEST(AnswerEvaluatorTest, LargeValuesAndNegativeFirstTerms) {
       {"100 * 100 * 100 * 100 * 100 = ?", "10000000000"},
       {"1 / 100 / 100 / 100 / 100 = ?", "1/100000000 ≈ 0.00"},
       {"1 - 100 * 100 * 100 / 3 = ?", "-999997/3 ≈ -333332.33"},
-      {"sqrt(93) - 73 / 76 = ?", "-73/76 + √93 ≈ 8.68"},
-      {"sin(60°) - 1 = ?", "-1 + √3/2 ≈ -0.13"},
+      {"sqrt(93) - 73 / 76 = ?", "√93 - 73/76 ≈ 8.68"},
+      {"sin(60°) - 1 = ?", "√3/2 - 1 ≈ -0.13"},
       {"1 - sqrt(3) = ?", "1 - √3 ≈ -0.73"},
       {"1 - 2 * sqrt(2) - sqrt(3) / 2 = ?", "1 - 2√2 - √3/2 ≈ -2.69"},
       {"3 - 100 * sqrt(99) = ?", "3 - 300√11 ≈ -991.99"},
@@ -225,7 +225,7 @@ TEST(AnswerEvaluatorTest, BracketsAreEvaluatedFirstAndExactly) {
       // Roots in and around the bracket.
       {"2 * (1 + sqrt(2)) = ?", "2 + 2√2 ≈ 4.83"},
       {"(sqrt(8) - sqrt(2)) * sqrt(2) = ?", "2"},
-      {"6 / (1 + sqrt(2)) = ?", "-6 + 6√2 ≈ 2.49"},
+      {"6 / (1 + sqrt(2)) = ?", "6√2 - 6 ≈ 2.49"},
       {"sqrt(3) / (sqrt(12) - sqrt(3)) = ?", "1"},
       {"(sin(45°) + cos(45°)) * sqrt(2) = ?", "2"},
   });
@@ -426,15 +426,18 @@ TEST(AnswerEvaluatorTest, PiecesDescribeTheAnswer) {
   EXPECT_EQ(exact.exact_form, "-1 + √3/2");
   EXPECT_EQ(exact.decimal, "-0.13");
   EXPECT_FALSE(exact.decimal_is_exact);
+  // The text writes the positive term first, "√3/2 - 1 ≈ -0.13", and the
+  // terms follow the text.
+  EXPECT_EQ(exact.text, "√3/2 - 1 ≈ -0.13");
   ASSERT_EQ(exact.terms.size(), 2u);
-  EXPECT_TRUE(exact.terms[0].negative);
+  EXPECT_FALSE(exact.terms[0].negative);
   EXPECT_EQ(exact.terms[0].numerator, "1");
-  EXPECT_EQ(exact.terms[0].denominator, "1");
-  EXPECT_EQ(exact.terms[0].radicand, "");
-  EXPECT_FALSE(exact.terms[1].negative);
+  EXPECT_EQ(exact.terms[0].denominator, "2");
+  EXPECT_EQ(exact.terms[0].radicand, "3");
+  EXPECT_TRUE(exact.terms[1].negative);
   EXPECT_EQ(exact.terms[1].numerator, "1");
-  EXPECT_EQ(exact.terms[1].denominator, "2");
-  EXPECT_EQ(exact.terms[1].radicand, "3");
+  EXPECT_EQ(exact.terms[1].denominator, "1");
+  EXPECT_EQ(exact.terms[1].radicand, "");
 
   const Answer half = AnswerEvaluator::Evaluate("7 / 2 = ?");
   EXPECT_EQ(half.kind, Answer::Kind::kExact);

@@ -107,7 +107,7 @@ TEST(AnswerNotationTest, RootsCubeRootsAndAbs) {
       {"cbrt(2)^3 = ?", "≈ 2.00"},
       {"abs(-3) = ?", "3"},
       // The sign of a value with roots is decided exactly.
-      {"abs(1 - sqrt(2)) = ?", "-1 + √2 ≈ 0.41"},
+      {"abs(1 - sqrt(2)) = ?", "√2 - 1 ≈ 0.41"},
       {"abs(sqrt(2) - 1.5) = ?", "3/2 - √2 ≈ 0.09"},
       {"abs(sin(200°)) = ?", "≈ 0.34"},
       {"2sqrt(3) * 3sqrt(2) = ?", "6√6 ≈ 14.70"},
@@ -116,7 +116,7 @@ TEST(AnswerNotationTest, RootsCubeRootsAndAbs) {
 
 TEST(AnswerNotationTest, MultiplesOfFifteenDegreesAreExactAtAnySize) {
   ExpectAnswers({
-      {"sin(15°) = ?", "-√2/4 + √6/4 ≈ 0.26"},
+      {"sin(15°) = ?", "√6/4 - √2/4 ≈ 0.26"},
       {"cos(15°) = ?", "√2/4 + √6/4 ≈ 0.97"},
       {"sin(75°) = ?", "√2/4 + √6/4 ≈ 0.97"},
       {"tan(15°) = ?", "2 - √3 ≈ 0.27"},
@@ -142,7 +142,7 @@ TEST(AnswerNotationTest, AnglesInRadians) {
       {"sin(pi/6) = ?", "1/2 = 0.50"},
       {"cos(pi/3) = ?", "1/2 = 0.50"},
       {"tan(pi/4) = ?", "1"},
-      {"sin(pi/12) = ?", "-√2/4 + √6/4 ≈ 0.26"},
+      {"sin(pi/12) = ?", "√6/4 - √2/4 ≈ 0.26"},
       {"tan(2pi/3) = ?", "-√3 ≈ -1.73"},
       {"cos(-pi) = ?", "-1"},
       {"sin(pi) = ?", "0"},
@@ -319,11 +319,13 @@ TEST(AnswerNotationTest, PiecesOfFractionDecimalAndEquationAnswers) {
 
   const Answer sine = AnswerEvaluator::Evaluate("sin(15°) = ?");
   EXPECT_EQ(sine.kind, Answer::Kind::kExact);
+  // In the order of the text, "√6/4 - √2/4 ≈ 0.26": the positive term first.
   ASSERT_EQ(sine.terms.size(), 2u);
-  EXPECT_EQ(sine.terms[0].radicand, "2");
-  EXPECT_TRUE(sine.terms[0].negative);
-  EXPECT_EQ(sine.terms[1].radicand, "6");
-  EXPECT_EQ(sine.terms[1].denominator, "4");
+  EXPECT_EQ(sine.terms[0].radicand, "6");
+  EXPECT_FALSE(sine.terms[0].negative);
+  EXPECT_EQ(sine.terms[0].denominator, "4");
+  EXPECT_EQ(sine.terms[1].radicand, "2");
+  EXPECT_TRUE(sine.terms[1].negative);
 
   EXPECT_EQ(AnswerEvaluator::Evaluate("lg(3) = ?").kind,
             Answer::Kind::kDecimalOnly);

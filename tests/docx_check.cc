@@ -45,7 +45,7 @@ std::string ZipEntry(const std::string& docx, const std::string& name) {
   return "";
 }
 
-XmlPart::XmlPart(const std::string& xml)
+XmlPart::XmlPart(const std::string& xml, Branch branch)
     : doc_(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr,
                          "UTF-8", XML_PARSE_NONET)) {
   if (doc_ == nullptr) return;
@@ -56,6 +56,23 @@ XmlPart::XmlPart(const std::string& xml)
   xmlXPathRegisterNs(
       context_, BAD_CAST "m",
       BAD_CAST "http://schemas.openxmlformats.org/officeDocument/2006/math");
+  xmlXPathRegisterNs(
+      context_, BAD_CAST "mc",
+      BAD_CAST "http://schemas.openxmlformats.org/markup-compatibility/2006");
+  if (branch == Branch::kBoth) return;
+  // The branch not taken leaves the document.
+  const char* dropped =
+      branch == Branch::kChoice ? "//mc:Fallback" : "//mc:Choice";
+  xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST dropped, context_);
+  if (result != nullptr && result->nodesetval != nullptr) {
+    // Last first, so that a branch within another goes before it.
+    for (int i = result->nodesetval->nodeNr - 1; i >= 0; --i) {
+      xmlNodePtr node = result->nodesetval->nodeTab[i];
+      xmlUnlinkNode(node);
+      xmlFreeNode(node);
+    }
+  }
+  if (result != nullptr) xmlXPathFreeObject(result);
 }
 
 XmlPart::~XmlPart() {

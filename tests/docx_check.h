@@ -10,7 +10,8 @@
 
 // Looks into a Word file as a reader of the package would: its ZIP entries
 // through libzip, and each XML part through libxml2's XPath, in the w: and
-// m: namespaces of WordprocessingML and Office Math.
+// m: namespaces of WordprocessingML and Office Math (and mc: of markup
+// compatibility).
 namespace docx_check {
 
 // Every entry of the ZIP archive `bytes` with its content, in the archive's
@@ -25,7 +26,13 @@ std::string ZipEntry(const std::string& docx, const std::string& name);
 // One XML part parsed, queried with XPath.
 class XmlPart {
  public:
-  explicit XmlPart(const std::string& xml);
+  // Which branch of each mc:AlternateContent a reader takes: the mc:Choice,
+  // as Word and every reader of Office Math do; the mc:Fallback, as
+  // LibreOffice does (it claims no understanding of Office Math there); or
+  // both, the part as written.
+  enum class Branch { kChoice, kFallback, kBoth };
+
+  explicit XmlPart(const std::string& xml, Branch branch = Branch::kChoice);
   ~XmlPart();
 
   bool parsed() const { return doc_ != nullptr; }

@@ -16,12 +16,14 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "docx_check.h"
 #include "notation_show.h"
 #include "pdf_check.h"
+#include "print/page_style.h"
 #include "print/school_typography.h"
 #include "print/zip_archive.h"
 #include "test_support.h"
@@ -285,6 +287,41 @@ TEST(DocxWriterTest, EveryFormOfTheNotationIsOfficeMath) {
   EXPECT_EQ(document.Count("//m:oMath//w:sz"), 0u);
 }
 
+// An equation with red in it is written twice: as Word reads it, for
+// every reader of Office Math, and with LibreOffice's colour command in
+// delimiters of no sign around the red part, for LibreOffice, which takes
+// the fallback. An equation without red is written once.
+TEST(DocxWriterTest, RedEquationsCarryLibreOfficesColourInTheirFallback) {
+  const std::string xml = ZipEntry(Docx(NotationPaper(PrintEdition::kTeacher)),
+                                   "word/document.xml");
+  const XmlPart whole(xml, XmlPart::Branch::kBoth);
+  const std::size_t alternates = whole.Count("//mc:AlternateContent");
+  EXPECT_GT(alternates, 0u);
+  EXPECT_EQ(whole.Count("//mc:AlternateContent/mc:Choice[@Requires='m']/"
+                        "m:oMath"),
+            alternates);
+  EXPECT_EQ(whole.Count("//mc:AlternateContent/mc:Fallback/m:oMath"),
+            alternates);
+  // Every red answer of the fallback stands in one colour group.
+  const std::string group =
+      "//m:d[m:dPr/m:begChr/@m:val='color hex C00000 left none ' and "
+      "m:dPr/m:endChr/@m:val=' right none']";
+  const XmlPart libreoffice(xml, XmlPart::Branch::kFallback);
+  EXPECT_GT(libreoffice.Count(group), 0u);
+  EXPECT_EQ(libreoffice.Count(group + "//" + group.substr(2)), 0u);
+  EXPECT_EQ(libreoffice.Count("//m:r[w:rPr/w:color]"),
+            libreoffice.Count(group + "//m:r[w:rPr/w:color]"));
+  // Word's branch has no colour command; its text is the fallback's.
+  const XmlPart word(xml);
+  EXPECT_EQ(word.Count(group), 0u);
+  EXPECT_EQ(word.Texts("//m:oMath"), libreoffice.Texts("//m:oMath"));
+  // The pupils' paper has no red: no equation twice.
+  const XmlPart pupil(
+      ZipEntry(Docx(NotationPaper(PrintEdition::kPupil)), "word/document.xml"),
+      XmlPart::Branch::kBoth);
+  EXPECT_EQ(pupil.Count("//mc:AlternateContent"), 0u);
+}
+
 // In the teacher's edition an answer is red wherever it stands, a
 // fraction's bar with it; the question stays black.
 TEST(DocxWriterTest, AnswersOfTheNotationAreRedInTheTeachersEdition) {
@@ -313,6 +350,16 @@ TEST(DocxWriterTest, SectionHeadsAreHeadingsAndTheScoreTableATable) {
             (std::vector<std::string>{"题号", "一", "二", "总分"}));
   EXPECT_EQ(document.Texts("(//w:tbl)[1]/w:tr[2]/w:tc"),
             (std::vector<std::string>{"得分", "", "", ""}));
+  // Each head has its marking box just before it, a table floating at its
+  // left: 得分 | 评卷人 over two empty cells.
+  const std::string box =
+      "//w:p[w:pPr/w:pStyle/@w:val='Heading1']/preceding-sibling::*[1]"
+      "[self::w:tbl][w:tblPr/w:tblpPr]";
+  EXPECT_EQ(document.Texts(box + "/w:tr[1]/w:tc"),
+            (std::vector<std::string>{"得分", "评卷人", "得分", "评卷人"}));
+  EXPECT_EQ(document.Texts(box + "/w:tr[2]/w:tc"),
+            (std::vector<std::string>{"", "", "", ""}));
+  EXPECT_EQ(document.Count("//w:tbl"), 3u);
   const XmlPart styles(
       ZipEntry(Docx(ExamPaper(PrintEdition::kPupil)), "word/styles.xml"));
   EXPECT_EQ(styles.Count("//w:style[@w:styleId='Heading1']/w:pPr/"
@@ -375,11 +422,24 @@ TEST(DocxWriterTest, PageSetUpIsA4PortraitOrA3LandscapeInTwoColumns) {
   }
 }
 
+// Chinese in Noto Serif CJK SC with SimSun to stand in for it; digits and
+// letters in Times New Roman, of the Latin script (LibreOffice then sets
+// them in the serif of its equations, Word beside Cambria Math), so that
+// equations stand at the size of the text around them.
 TEST(DocxWriterTest, TheFontIsNamedWithAFallback) {
   const std::string docx = Docx(ConsolePaper());
   const XmlPart styles(ZipEntry(docx, "word/styles.xml"));
   EXPECT_EQ(styles.Texts("//w:docDefaults//w:rFonts/@w:eastAsia"),
             std::vector<std::string>{"Noto Serif CJK SC"});
+  for (const char* script : {"ascii", "hAnsi"}) {
+    EXPECT_EQ(
+        styles.Texts(std::string("//w:docDefaults//w:rFonts/@w:") + script),
+        std::vector<std::string>{"Times New Roman"});
+  }
+  EXPECT_EQ(styles.Texts("//w:docDefaults//w:lang/@w:val"),
+            std::vector<std::string>{"en-US"});
+  EXPECT_EQ(styles.Texts("//w:docDefaults//w:lang/@w:eastAsia"),
+            std::vector<std::string>{"zh-CN"});
   const XmlPart fonts(ZipEntry(docx, "word/fontTable.xml"));
   EXPECT_EQ(fonts.Texts("//w:font[@w:name='Noto Serif CJK SC']/w:altName/"
                         "@w:val"),
@@ -419,6 +479,76 @@ TEST(DocxWriterTest, EditionsPutAnswersInTheirBlanks) {
       ZipEntry(Docx(ExamPaper(PrintEdition::kKey)), "word/document.xml"));
   EXPECT_EQ(key.Count("//w:color"), 0u);
   EXPECT_EQ(key.Texts("//m:f/m:num"), std::vector<std::string>{"7"});
+}
+
+// On an exam a question of two or more operators is worked out step by
+// step: no blank after it; the teacher's edition writes "= " and the answer
+// on the line under it, in red. A question of one operator keeps its blank,
+// and the answer sheet writes every answer after its question.
+TEST(DocxWriterTest, QuestionsOfSeveralStepsAreWorkedOutStepByStep) {
+  // A section of 1: 12 * sqrt(42) - 5^2 / tan(30°) and 3: (sqrt(8) -
+  // sqrt(2)) * 4^2, of three and two operators; one of 2: sqrt(49) + 3^2.
+  auto paper = [](PrintEdition edition) {
+    LaidOutPaper paper = ExamPaper(edition);
+    LaidOutSection& steps = paper.sections[0];
+    LaidOutSection one_step = steps;
+    one_step.questions = {steps.questions[1]};
+    steps.questions.erase(steps.questions.begin() + 1);
+    paper.sections[1] = one_step;
+    return paper;
+  };
+  auto paragraph = [](const XmlPart& document, int number, const char* what) {
+    return document.Texts("//w:p[w:r/w:t='" + std::to_string(number) + "．']" +
+                          what);
+  };
+  const XmlPart pupil(
+      ZipEntry(Docx(paper(PrintEdition::kPupil)), "word/document.xml"));
+  const std::vector<std::string> first = paragraph(pupil, 1, "");
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].find('_'), std::string::npos) << first[0];
+  EXPECT_EQ(first[0].find('='), std::string::npos) << first[0];
+  EXPECT_TRUE(paragraph(pupil, 1, "//w:br").empty());
+  ASSERT_EQ(paragraph(pupil, 2, "").size(), 1u);
+  EXPECT_NE(paragraph(pupil, 2, "")[0].find("= ________"), std::string::npos);
+
+  const XmlPart teacher(
+      ZipEntry(Docx(paper(PrintEdition::kTeacher)), "word/document.xml"));
+  EXPECT_EQ(paragraph(teacher, 1, "//w:br").size(), 1u);
+  EXPECT_EQ(paragraph(teacher, 3, "//w:br").size(), 1u);
+  EXPECT_TRUE(paragraph(teacher, 2, "//w:br").empty());
+  EXPECT_EQ(paragraph(teacher, 1, "/w:r[w:br]/following-sibling::w:r[1]"),
+            std::vector<std::string>{"= "});
+  EXPECT_EQ(paragraph(teacher, 1,
+                      "/w:r[w:br]/following-sibling::mc:AlternateContent[1]"
+                      "//m:r[w:rPr/w:color/@w:val='C00000']/m:t"),
+            (std::vector<std::string>{"−25", "3", " + 12", "42", " ≈ 34.47"}));
+
+  const XmlPart key(
+      ZipEntry(Docx(paper(PrintEdition::kKey)), "word/document.xml"));
+  EXPECT_TRUE(paragraph(key, 1, "//w:br").empty());
+  EXPECT_NE(paragraph(key, 1, "")[0].find(" = "), std::string::npos);
+}
+
+// A title too long for its line at the Title style's 20 points is set
+// smaller, as the PDF sets it, rather than broken; a short one keeps the
+// style's size. Each question's number hangs left of its text.
+TEST(DocxWriterTest, TheTitleFitsItsLineAndNumbersHang) {
+  LaidOutPaper paper = ExamPaper(PrintEdition::kTeacher);
+  const std::string size =
+      "//w:p[w:pPr/w:pStyle/@w:val='Title']/w:r/w:rPr/w:sz/@w:val";
+  EXPECT_TRUE(
+      XmlPart(ZipEntry(Docx(paper), "word/document.xml")).Texts(size).empty());
+  paper.title = "实验学校二〇二七学年第一学期期末质量检测七年级数学试卷";
+  const std::vector<std::string> smaller =
+      XmlPart(ZipEntry(Docx(paper), "word/document.xml")).Texts(size);
+  ASSERT_EQ(smaller.size(), 1u);
+  EXPECT_LT(std::stoi(smaller[0]), 40);
+  EXPECT_GE(std::stoi(smaller[0]), 24);
+  const XmlPart document(ZipEntry(Docx(paper), "word/document.xml"));
+  const std::string numbered = "//w:p[w:r[1]/w:t='1．']";
+  EXPECT_EQ(document.Texts(numbered + "/w:pPr/w:ind/@w:hanging"),
+            document.Texts(numbered + "/w:pPr/w:ind/@w:left"));
+  EXPECT_EQ(document.Count(numbered + "/w:r[2]/w:tab"), 1u);
 }
 
 // Markup in a title, a heading or a question, bytes that are not UTF-8 and
@@ -509,8 +639,8 @@ class DocxProgramsTest : public testing::Test {
 
 // LibreOffice, headless with a profile of its own, converts each file to
 // PDF without complaint, and the PDF's text holds every heading and the text
-// of every question (a square's raised 2 aside, which the text of a PDF puts
-// on a line of its own).
+// of every question (a square's raised 2 beside its base or on a line of its
+// own, as the fonts installed set it).
 TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
   ASSERT_TRUE(std::filesystem::exists(kSoffice))
       << "LibreOffice is needed: scripts/install-deps installs "
@@ -547,11 +677,15 @@ TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
             << section.heading;
       }
       for (const LaidOutQuestion& question : section.questions) {
-        for (const std::string& expected : notation_show::TextsBetweenBlanks(
-                 SchoolTypography::Question(question.text, question.form, "",
-                                            false),
-                 false)) {
-          EXPECT_NE(text.find(WithoutBlanks(expected)), std::string::npos)
+        // A question worked out step by step stands alone, without " = ".
+        const NotationRow row =
+            IsStepWork(paper, section)
+                ? SchoolTypography::Expression(question.text, question.form)
+                : SchoolTypography::Question(question.text, question.form, "",
+                                             false);
+        for (const std::string& expected :
+             notation_show::PatternsBetweenBlanks(row)) {
+          EXPECT_TRUE(std::regex_search(text, std::regex(expected)))
               << question.text << ": " << expected;
         }
       }
@@ -560,6 +694,8 @@ TEST_F(DocxProgramsTest, LibreOfficeConvertsEachFileWithEveryQuestion) {
   EXPECT_EQ(pdf_check::PageCount(scratch_.path() + "/drill.pdf"), 1);
 }
 
+// python-docx reads the headings, the tables (the score table and the
+// marking box of each of the two heads) and the page.
 TEST_F(DocxProgramsTest, PythonDocxOpensItWithItsHeadingsAndTables) {
   ASSERT_TRUE(std::filesystem::exists(kSystemPython));
   WriteAll({{"exam", ExamPaper(PrintEdition::kTeacher)}});
@@ -579,7 +715,7 @@ TEST_F(DocxProgramsTest, PythonDocxOpensItWithItsHeadingsAndTables) {
   EXPECT_EQ(result.out,
             "H 一、平方与平方根（每题2分，共6分）\n"
             "H 二、求未知数与有余数的除法（每题3分，共9分）\n"
-            "T 1 2 4\n"
+            "T 3 2 4\n"
             "P 210 297\n");
 }
 

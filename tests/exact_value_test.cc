@@ -88,6 +88,43 @@ TEST(ExactValueTest, ExactFormOrdersAndSignsTerms) {
   EXPECT_EQ(ExactValue(mpq_class(-14, 4)).ExactForm(), "-7/2");
 }
 
+// The form a school writes: a positive term first where the exact form
+// opens with a negative one, the rational part where it stands otherwise.
+TEST(ExactValueTest, SchoolFormPutsAPositiveTermFirst) {
+  const struct {
+    ExactValue value;
+    std::string exact;
+    std::string school;
+  } cases[] = {
+      {Make(0, -2, 42), "-2√42", "-2√42"},
+      {Make(43, 1, 42), "43 + √42", "43 + √42"},
+      {Make(-1, mpq_class(1, 2), 3), "-1 + √3/2", "√3/2 - 1"},
+      {Make(mpq_class(1, 2), -45, 3), "1/2 - 45√3", "1/2 - 45√3"},
+      {Make(0, -1, 5), "-√5", "-√5"},
+      {ExactValue(mpq_class(-14, 4)), "-7/2", "-7/2"},
+      {ExactValue(), "0", "0"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.value.ExactForm(), c.exact);
+    EXPECT_EQ(c.value.SchoolForm(), c.school) << c.exact;
+  }
+  ExactValue two_roots = Make(0, -2, 42);
+  two_roots.Add(ExactValue::Root(205));
+  EXPECT_EQ(two_roots.ExactForm(), "-2√42 + √205");
+  EXPECT_EQ(two_roots.SchoolForm(), "√205 - 2√42");
+  // Positive terms in their order, then the negative ones in theirs.
+  ExactValue mixed = Make(-1, 1, 2);
+  mixed.Add(ExactValue::Root(3));
+  mixed.Subtract(ExactValue::Root(5));
+  EXPECT_EQ(mixed.ExactForm(), "-1 + √2 + √3 - √5");
+  EXPECT_EQ(mixed.SchoolForm(), "√2 + √3 - 1 - √5");
+  const std::vector<ExactValue::Summand> summands = mixed.SchoolSummands();
+  ASSERT_EQ(summands.size(), 4u);
+  EXPECT_EQ(summands[0].radicand, 2);
+  EXPECT_EQ(summands[2].radicand, 0);
+  EXPECT_EQ(summands[2].coefficient, -1);
+}
+
 TEST(ExactValueTest, RoundingIsDecidedExactlyNextToTies) {
   // 1/8 + e * sqrt(2) and 1/8 - e * sqrt(2) with e = 10^-40: a whisker above
   // and below the tie 12.5 hundredths.

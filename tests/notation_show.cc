@@ -1,5 +1,7 @@
 #include "notation_show.h"
 
+#include <string_view>
+
 namespace notation_show {
 
 namespace {
@@ -88,6 +90,71 @@ std::string Text(const NotationRow& row, bool scripts) {
     }
   }
   return text;
+}
+
+namespace {
+
+// `text` without its blanks, each character that a pattern gives a meaning
+// escaped.
+std::string Literal(const std::string& text) {
+  std::string literal;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    if (std::string_view(".^$|()[]{}*+?\\").find(c) != std::string_view::npos) {
+      literal += '\\';
+    }
+    literal += c;
+  }
+  return literal;
+}
+
+// The pattern of `row` as Text(row) reads it, every script optional.
+std::string Pattern(const NotationRow& row) {
+  std::string pattern;
+  for (const NotationItem& item : row) {
+    auto row_at = [&](std::size_t i) {
+      return i < item.rows.size() ? Pattern(item.rows[i]) : std::string();
+    };
+    switch (item.kind) {
+      case Kind::kSuperscript:
+      case Kind::kSubscript:
+        pattern += row_at(0) + "(?:" + row_at(1) + ")?";
+        break;
+      case Kind::kText:
+      case Kind::kBox:
+      case Kind::kLine:
+        pattern += Literal(Text({item}));
+        break;
+      case Kind::kFraction:
+        pattern += row_at(0) + row_at(1);
+        break;
+      case Kind::kRadical:
+        pattern += Literal(item.text == "3" ? "3√" : "√") + row_at(0);
+        break;
+      case Kind::kBrackets:
+        pattern += Literal("(") + row_at(0) + Literal(")");
+        break;
+      case Kind::kAbs:
+        pattern += Literal("|") + row_at(0) + Literal("|");
+        break;
+    }
+  }
+  return pattern;
+}
+
+}  // namespace
+
+std::vector<std::string> PatternsBetweenBlanks(const NotationRow& row) {
+  std::vector<std::string> patterns(1);
+  for (const NotationItem& item : row) {
+    if (item.kind == Kind::kBox || item.kind == Kind::kLine) {
+      patterns.emplace_back();
+    } else {
+      patterns.back() += Pattern({item});
+    }
+  }
+  std::erase(patterns, std::string());
+  return patterns;
 }
 
 std::vector<std::string> TextsBetweenBlanks(const NotationRow& row,

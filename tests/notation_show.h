@@ -27,6 +27,13 @@ std::string Text(const NotationRow& row, bool scripts = true);
 std::vector<std::string> TextsBetweenBlanks(const NotationRow& row,
                                             bool scripts = true);
 
+// For each text of TextsBetweenBlanks(row): an ECMAScript pattern that
+// matches it with its blanks left out and each exponent or subscript
+// either on the line or not (a PDF's text puts a raised 2 on a line of its
+// own or beside its base, by the fonts it was set in): "√16+3(?:2)?=" for
+// the text of "sqrt(16) + 3^2 = ?" before its blank.
+std::vector<std::string> PatternsBetweenBlanks(const NotationRow& row);
+
 }  // namespace notation_show
 
 #endif  // NOTATION_SHOW_H_

@@ -220,6 +220,7 @@ PaperDesign FullDesign() {
   design.title = "二年级 20以内加减法";
   design.level = "primary";
   design.version = "B";
+  design.version_count = 3;
   design.seed = 18446744073709551615u;
   design.layout = PaperLayout::kDrill;
   design.paper = PaperSize::kA3;
@@ -251,6 +252,7 @@ TEST(PaperFormatTest, ComposesADesignedPaperWithEveryLine) {
       "方案: 二年级 20以内加减法\n"
       "学段: 小学\n"
       "版本: B\n"
+      "版本数: 3\n"
       "种子: 18446744073709551615\n"
       "版式: 口算卡\n"
       "纸张: A3\n"

@@ -56,7 +56,7 @@ LaidOutPaper DrillPaper() {
 }
 
 // Three sections of 40 questions in all: sums, quotients and two-step
-// questions that get room to work, over three A4 pages.
+// questions that get room to work (35 mm), over three A4 pages.
 LaidOutPaper ExamPaper() {
   LaidOutPaper paper;
   paper.title = "三年级期末测试";
@@ -81,7 +81,7 @@ LaidOutPaper ExamPaper() {
   paper.sections.push_back(Section("口算", 1, sums, &number));
   paper.sections.push_back(Section("除法", 2, quotients, &number));
   paper.sections.push_back(Section("四则混合运算", 6, mixed, &number));
-  paper.sections.back().space_mm = 20;
+  paper.sections.back().space_mm = 35;
   return paper;
 }
 
@@ -233,16 +233,25 @@ TEST_F(PaperLayoutTest, DrillOfAHundredShortQuestionsFillsOnePageInColumns) {
             std::string::npos);
   EXPECT_EQ(pdf_check::PageCount(pdf_path_), 1);
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
-  const std::vector<Word> blanks = WordsNamed(words, "___");
+  // The blanks grow with the card (at least the three underscores of the
+  // smallest).
+  std::vector<Word> blanks;
+  for (const Word& word : words) {
+    if (word.text.size() >= 3 &&
+        word.text.find_first_not_of('_') == std::string::npos) {
+      blanks.push_back(word);
+    }
+  }
   EXPECT_EQ(blanks.size(), 100u);
   EXPECT_EQ(Columns(blanks, 40), 5);
   const std::string text = pdf_check::Text(pdf_path_);
   std::string missing;
+  // The card shows its date, so the pupil has no 日期 field to fill in.
   EXPECT_TRUE(pdf_check::InOrder(
       text,
-      {"二年级 20以内加减法", "姓名____ 班级____ 日期____ 用时____ 对题____道",
-       "2026年12月22日 共100题", "一、口算（每题1分，共100分）",
-       "11 + 1 = ___ 12 − 2 = ___", "第 1 页（共 1 页）"},
+      {"二年级 20以内加减法", "姓名____ 班级____ 用时____ 对题____道",
+       "2026年12月22日 共100题", "一、口算（每题1分，共100分）", "11 + 1 = ___",
+       "12 − 2 = ___", "第 1 页（共 1 页）"},
       &missing))
       << "missing " << missing << " in\n"
       << text;
@@ -274,16 +283,18 @@ TEST_F(PaperLayoutTest, ExamHasHeadsScoreTableAndASealOnOddPages) {
       {"三年级期末测试（满分100分）", "姓名：", "学校：实验小学",
        "年级：三年级", "限时：60分钟", "2027年1月8日", "共40题", "题号", "一",
        "二", "三", "总分", "得分", "一、口算（每题1分，共20分）",
-       "1. 20 + 31 = ________"},
+       "1． 20 + 31 = ________"},
       &missing))
       << "missing " << missing << " in\n"
       << first;
   const std::string all = pdf_check::Text(pdf_path_);
-  // Every question has its blank.
-  EXPECT_EQ(WordsNamed(pdf_check::Words(pdf_path_), "________").size(), 40u);
+  // Every question has its blank, but the ten of two steps: they are worked
+  // out step by step (脱式), the steps written under them.
+  EXPECT_EQ(WordsNamed(pdf_check::Words(pdf_path_), "________").size(), 30u);
   EXPECT_NE(all.find("二、除法（每题2分，共20分）"), std::string::npos);
   EXPECT_NE(all.find("三、四则混合运算（每题6分，共60分）"), std::string::npos);
-  EXPECT_NE(all.find("31. (2 + 5) × 3 − 1 = ________"), std::string::npos);
+  EXPECT_NE(all.find("31． (2 + 5) × 3 − 1"), std::string::npos);
+  EXPECT_EQ(all.find("31． (2 + 5) × 3 − 1 ="), std::string::npos);
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
   for (int page = 1; page <= pages; ++page) {
     SCOPED_TRACE(page);
@@ -309,20 +320,73 @@ TEST_F(PaperLayoutTest, ExamHasHeadsScoreTableAndASealOnOddPages) {
 TEST_F(PaperLayoutTest, ExamLeavesTheSectionsRoomToWorkUnderItsQuestions) {
   Print(ExamPaper());
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
-  // The tops of the lines that hold "=": consecutive rows of the last
-  // section lie at least the section's 20 mm apart.
+  // The tops of the questions' lines: consecutive rows of the last section
+  // (its short questions stand two to a row, 31 beside 32 and above 33) lie
+  // at least the section's 35 mm apart.
   auto top_of = [&](const std::string& number) {
     const std::vector<Word> found = WordsNamed(words, number);
     return found.empty() ? Word{} : found.front();
   };
-  const Word q31 = top_of("31.");
-  const Word q32 = top_of("32.");
-  ASSERT_EQ(q31.page, q32.page);
-  EXPECT_GE(q32.y0 - q31.y1, 20 * kPointsPerMm);
+  const Word q31 = top_of("31．");
+  const Word q33 = top_of("33．");
+  ASSERT_EQ(q31.page, q33.page);
+  EXPECT_GE(q33.y0 - q31.y1, 35 * kPointsPerMm);
   // Sums of one step have none: their rows are close.
-  const Word q1 = top_of("1.");
-  const Word q3 = top_of("3.");
+  const Word q1 = top_of("1．");
+  const Word q3 = top_of("3．");
   EXPECT_LT(q3.y0 - q1.y1, 8 * kPointsPerMm);
+}
+
+// Fifteen questions of several steps, too wide to stand two to a row, with
+// 30 mm of room each, as the 四则混合运算 recipe asks: worked out step by
+// step, without blanks, and
+// spread over their pages so that the last holds its share (the room grew
+// for that; it never shrinks below what the section asks).
+TEST_F(PaperLayoutTest, StepWorkSpreadsOverItsPages) {
+  LaidOutPaper paper;
+  paper.title = "四年级 四则混合运算（带括号）";
+  paper.level_name = "小学";
+  paper.layout = PaperLayout::kExam;
+  paper.grade = "四年级";
+  paper.date = "2027年1月8日";
+  std::vector<std::string> questions;
+  for (int i = 0; i < 15; ++i) {
+    questions.push_back("(" + std::to_string(912 + i) +
+                        " + 128) / (16 * 13) * " + std::to_string(47 + i) +
+                        " - 125 + " + std::to_string(3604 + i) + " = ?");
+  }
+  int number = 0;
+  paper.sections.push_back(Section("脱式计算", 6, questions, &number));
+  paper.sections.back().space_mm = 30;
+  for (const PaperSize size : {PaperSize::kA4, PaperSize::kA3}) {
+    SCOPED_TRACE(size == PaperSize::kA4 ? "A4" : "A3");
+    paper.paper = size;
+    Print(paper);
+    const std::vector<Word> words = pdf_check::Words(pdf_path_);
+    EXPECT_TRUE(WordsNamed(words, "________").empty());
+    EXPECT_TRUE(WordsNamed(words, "=").empty());
+    const int pages = pdf_check::PageCount(pdf_path_);
+    std::vector<int> on_page(static_cast<std::size_t>(pages));
+    std::vector<Word> numbers;
+    for (int n = 1; n <= 15; ++n) {
+      const std::vector<Word> found =
+          WordsNamed(words, std::to_string(n) + "．");
+      ASSERT_EQ(found.size(), 1u) << n;
+      numbers.push_back(found[0]);
+      ++on_page[static_cast<std::size_t>(found[0].page - 1)];
+    }
+    const int most = *std::max_element(on_page.begin(), on_page.end());
+    EXPECT_GE(2 * on_page.back(), most) << testing::PrintToString(on_page);
+    // Under each question at least the 30 mm the section asks.
+    for (const Word& question : numbers) {
+      for (const Word& below : numbers) {
+        if (below.page == question.page &&
+            std::abs(below.x0 - question.x0) < 1 && below.y0 > question.y1) {
+          EXPECT_GE(below.y0 - question.y1, 30 * kPointsPerMm);
+        }
+      }
+    }
+  }
 }
 
 TEST_F(PaperLayoutTest, TeacherEditionWritesRedAnswersIntoThePupilsPage) {
@@ -336,17 +400,31 @@ TEST_F(PaperLayoutTest, TeacherEditionWritesRedAnswersIntoThePupilsPage) {
   const std::string teacher_text = pdf_check::Text(pdf_path_);
   EXPECT_NE(teacher_text.find("三年级期末测试（满分100分）（教师版）"),
             std::string::npos);
-  // 20 + 31 = 51; (2 + 5) × 3 − 1 = 20: in the teacher's edition only.
-  for (const char* answer :
-       {"1. 20 + 31 = 51", "21. 12 ÷ 3 = 4", "31. (2 + 5) × 3 − 1 = 20"}) {
+  // 20 + 31 = 51: in the teacher's edition only.
+  for (const char* answer : {"1． 20 + 31 = 51", "21． 12 ÷ 3 = 4"}) {
     EXPECT_NE(teacher_text.find(answer), std::string::npos) << answer;
     EXPECT_EQ(pupil_text.find(answer), std::string::npos) << answer;
   }
+  // (2 + 5) × 3 − 1, worked out step by step, has "= 20" on the line under
+  // it, in the teacher's edition only.
+  auto result_under_31 = [](const std::vector<Word>& words) {
+    const std::vector<Word> number = WordsNamed(words, "31．");
+    if (number.size() != 1) return false;
+    const Word& q31 = number[0];
+    const std::vector<Word> twenty = WordsNamed(words, "20");
+    return std::any_of(twenty.begin(), twenty.end(), [&](const Word& word) {
+      return word.page == q31.page && word.y0 >= q31.y1 - 1 &&
+             word.y0 < q31.y1 + 10 && word.x0 > q31.x1 && word.x0 < q31.x1 + 30;
+    });
+  };
+  EXPECT_TRUE(result_under_31(teacher_words)) << teacher_text;
+  EXPECT_FALSE(result_under_31(pupil_words));
+  EXPECT_EQ(pupil_text.find("= 20"), std::string::npos);
   // Every question number stands where it stands on the pupils' paper.
   std::vector<Word> pupil_numbers;
   std::vector<Word> teacher_numbers;
   for (int n = 1; n <= 40; ++n) {
-    const std::string label = std::to_string(n) + ".";
+    const std::string label = std::to_string(n) + "．";
     const std::vector<Word> p = WordsNamed(pupil_words, label);
     const std::vector<Word> t = WordsNamed(teacher_words, label);
     ASSERT_EQ(p.size(), 1u) << label;
@@ -377,8 +455,8 @@ TEST_F(PaperLayoutTest, BracketsAreBlanksThatTakeTheirAnswers) {
   std::string text = pdf_check::Text(pdf_path_);
   std::erase(text, ' ');
   EXPECT_NE(text.find("四、填空（每题2分，共4分）"), std::string::npos) << text;
-  EXPECT_NE(text.find("41.（）+5=12"), std::string::npos) << text;
-  EXPECT_NE(text.find("42.17÷5=（）……（）"), std::string::npos) << text;
+  EXPECT_NE(text.find("41．（）+5=12"), std::string::npos) << text;
+  EXPECT_NE(text.find("42．17÷5=（）……（）"), std::string::npos) << text;
   // One font, embedded as a subset: blanks, brackets and signs included.
   const std::string fonts = pdf_check::Fonts(pdf_path_);
   std::size_t embedded = 0;
@@ -392,8 +470,8 @@ TEST_F(PaperLayoutTest, BracketsAreBlanksThatTakeTheirAnswers) {
       WithBrackets(Answered(ExamPaper(), PrintEdition::kTeacher), "7", "3……2"));
   text = pdf_check::Text(pdf_path_);
   std::erase(text, ' ');
-  EXPECT_NE(text.find("41.（7）+5=12"), std::string::npos) << text;
-  EXPECT_NE(text.find("42.17÷5=（3）……（2）"), std::string::npos) << text;
+  EXPECT_NE(text.find("41．（7）+5=12"), std::string::npos) << text;
+  EXPECT_NE(text.find("42．17÷5=（3）……（2）"), std::string::npos) << text;
 }
 
 // A table too wide for the page goes on in further bands, every cell
@@ -419,8 +497,49 @@ TEST_F(PaperLayoutTest, ScoreTableOfManySectionsGoesOnInBands) {
   ASSERT_EQ(last.size(), 1u);
   EXPECT_GT(last[0].y0, first[0].y1);
   EXPECT_NEAR(last[0].y0, totals[0].y0, 1);
-  EXPECT_EQ(WordsNamed(words, "得分").size(), 2u);
+  // 得分 heads each band's second row, and each section head's marking box.
+  EXPECT_EQ(WordsNamed(words, "得分").size(), 2u + 20u);
   ExpectInkWithinTheMargins(pdf_path_, true);
+}
+
+// Beside each section head of an exam, at its left and level with it, the
+// small 得分 | 评卷人 box in which the marker writes the section's score and
+// signs; in the pupils' paper and the teacher's edition alike, not on the
+// answer sheet, and not on a drill card.
+TEST_F(PaperLayoutTest, ExamSectionHeadsCarryTheMarkingBox) {
+  const struct {
+    PrintEdition edition;
+    std::optional<PaperLayout> layout;
+    bool boxes;
+  } cases[] = {{PrintEdition::kPupil, PaperLayout::kExam, true},
+               {PrintEdition::kTeacher, PaperLayout::kExam, true},
+               {PrintEdition::kKey, PaperLayout::kExam, false},
+               {PrintEdition::kPupil, PaperLayout::kDrill, false}};
+  for (const auto& c : cases) {
+    LaidOutPaper paper = Answered(ExamPaper(), c.edition);
+    paper.layout = c.layout;
+    Print(paper);
+    const std::vector<Word> words = pdf_check::Words(pdf_path_);
+    const std::vector<Word> markers = WordsNamed(words, "评卷人");
+    ASSERT_EQ(markers.size(), c.boxes ? 3u : 0u);
+    if (!c.boxes) continue;
+    ExpectNoOverlap(words);
+    for (const char* head :
+         {"一、口算（每题1分，共20分）", "二、除法（每题2分，共20分）",
+          "三、四则混合运算（每题6分，共60分）"}) {
+      SCOPED_TRACE(head);
+      const std::vector<Word> found = WordsNamed(words, head);
+      ASSERT_EQ(found.size(), 1u);
+      // Its box: 得分 and 评卷人 side by side, left of the head, their row
+      // within the height of the head's line or just above it.
+      const bool boxed =
+          std::any_of(markers.begin(), markers.end(), [&](const Word& marker) {
+            return marker.page == found[0].page && marker.x1 < found[0].x0 &&
+                   marker.y1 > found[0].y0 - 20 && marker.y0 < found[0].y1;
+          });
+      EXPECT_TRUE(boxed);
+    }
+  }
 }
 
 TEST_F(PaperLayoutTest, A3IsLandscapeInTwoColumns) {
@@ -434,13 +553,22 @@ TEST_F(PaperLayoutTest, A3IsLandscapeInTwoColumns) {
   const std::vector<Word> words = pdf_check::Words(pdf_path_);
   int left = 0;
   int right = 0;
+  // The tops of the first questions of each half: level with each other,
+  // though the left half opens with the section's head.
+  double left_top = 1e9;
+  double right_top = 1e9;
   for (const Word& word : WordsOn(words, 1)) {
-    if (word.text.ends_with(".") && word.text.size() <= 3) {
-      (word.x0 < 1190.55 / 2 ? left : right) += 1;
+    if (word.text.ends_with("．") &&
+        word.text.size() <= std::string("99．").size()) {
+      const bool on_left = word.x0 < 1190.55 / 2;
+      (on_left ? left : right) += 1;
+      double& top = on_left ? left_top : right_top;
+      top = std::min(top, word.y0);
     }
   }
   EXPECT_GT(left, 0);
   EXPECT_GT(right, 0);
+  EXPECT_NEAR(left_top, right_top, 0.5);
   ExpectNoOverlap(words);
   ExpectInkWithinTheMargins(pdf_path_, true);
 }

@@ -130,8 +130,8 @@ TEST_F(PaperPrinterTest, ReadsInOrderInSchoolNotation) {
       text,
       {"初中数学练习\n", kInfoLine, "2026年3月5日 共3题",
        // The raised 2 of 5² is read as a plain 2 after the 5.
-       "1. 12 × √42 − 52 ÷ tan 30° =\n", "2. 23 + 5 × 7 =\n",
-       "3. √100 × √100 × √100 × √100 × √100 =\n", "第1页/共1页"},
+       "1． 12 × √42 − 52 ÷ tan 30° =\n", "2． 23 + 5 × 7 =\n",
+       "3．√100 × √100 × √100 × √100 × √100 =\n", "第1页/共1页"},
       &missing))
       << "missing " << missing << " in\n"
       << text;
@@ -178,9 +178,9 @@ TEST_F(PaperPrinterTest, AnswerSheetSetsEachAnswerAfterItsQuestion) {
   // A decimal-only answer stands as "≈ value" after the question.
   EXPECT_TRUE(pdf_check::InOrder(
       text,
-      {"1. 12 × √42 − 52 ÷ tan 30° = −25√3 + 12√42 ≈ 34.47\n",
-       "2. 23 + 5 × 7 = 58\n", "3. sin 1° − 3 ≈ −2.98\n",
-       "4. tan 90° ÷ cos 90° − sin 90° × tan 45° + cos 60° = 无意义\n",
+      {"1． 12 × √42 − 52 ÷ tan 30° = −25√3 + 12√42 ≈ 34.47\n",
+       "2． 23 + 5 × 7 = 58\n", "3． sin 1° − 3 ≈ −2.98\n",
+       "4． tan 90° ÷ cos 90° − sin 90° × tan 45° + cos 60° = 无意义\n",
        "第1页/共1页"},
       &missing))
       << "missing " << missing << " in\n"
@@ -199,7 +199,7 @@ TEST_F(PaperPrinterTest, LongAnswerSheetSpansPagesWithoutSplittingAQuestion) {
   for (int page = 1; page <= pages; ++page) {
     const std::string text = "\n" + pdf_check::Text(pdf_path_, page, page);
     auto starts_a_line = [&](int number) {
-      const std::string label = std::to_string(number) + ". ";
+      const std::string label = std::to_string(number) + "．";
       return text.find("\n" + label) != std::string::npos ||
              text.find("\n " + label) != std::string::npos;
     };
@@ -301,8 +301,8 @@ TEST_F(PaperPrinterTest, LinesOutsideTheGrammarPrintWithinThePage) {
   std::string missing;
   EXPECT_TRUE(pdf_check::InOrder(
       text,
-      {"1. 1 + \uFFFD\uFFFD2 = \uFFFD\n", "2. sqrt(\uFFFD\uFFFD = 无法计算\n",
-       "3. = 无法计算\n", "4. √99 × √99 × ", "5. 3 × 3 = 9\n"},
+      {"1． 1 + \uFFFD\uFFFD2 = \uFFFD\n", "2． sqrt(\uFFFD\uFFFD = 无法计算\n",
+       "3． = 无法计算\n", "4．√99 × √99 × ", "5． 3 × 3 = 9\n"},
       &missing))
       << "missing " << missing << " in\n"
       << text;
@@ -399,9 +399,9 @@ TEST_F(PaperPrinterTest, QuestionsOfTheWholeNotationReadInSchoolNotation) {
   std::string missing;
   EXPECT_TRUE(pdf_check::InOrder(
       text,
-      {"1.3.25+0.5×2=", "2.3−(−7)÷2=", "3.|−5|−|3−7|=",
-       "4.sin150°+cos(−60°)×tan45°=", "5.lg100−2√3×3=", "6.3(x−2)=x+4x=",
-       "7.−2x+3×(−2)=6x=", "8.", "+5=12", "9.17÷5=", "……", "第1页/共1页"},
+      {"1．3.25+0.5×2=", "2．3−(−7)÷2=", "3．|−5|−|3−7|=",
+       "4．sin150°+cos(−60°)×tan45°=", "5．lg100−2√3×3=", "6．3(x−2)=x+4x=",
+       "7．−2x+3×(−2)=6x=", "8．", "+5=12", "9．17÷5=", "……", "第1页/共1页"},
       &missing))
       << "missing " << missing << " in\n"
       << text;

@@ -122,6 +122,7 @@ TEST_F(ComposeTest, SavesABuiltinRecipeAsAPaperOfTheTeacher) {
   PaperDesign design;
   design.title = "二年级 表内乘法";
   design.level = "primary";
+  design.version_count = 1;  // a paper of one version, and it says so
   design.seed = 42;
   design.layout = PaperLayout::kDrill;
   design.grade = "二年级";
@@ -203,7 +204,8 @@ TEST_F(ComposeTest, TheSameSeedGivesTheSameBytes) {
     b.erase(b.begin() + 1);
     EXPECT_EQ(a, b);
     EXPECT_EQ(a[4], v == 0 ? "版本: A" : "版本: B");
-    EXPECT_EQ(a[5], "种子: 18446744073709551615");
+    EXPECT_EQ(a[5], "版本数: 2");  // each knows it is one of two
+    EXPECT_EQ(a[6], "种子: 18446744073709551615");
   }
   // Another seed, other questions.
   ASSERT_EQ(Run({"compose", "张三1", "100以内加减法（两步）", "--seed", "1",

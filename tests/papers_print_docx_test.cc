@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ using testing_support::WriteFile;
 constexpr char kSoffice[] = "/usr/bin/soffice";
 constexpr char kExam[] = "20261222_111111";
 constexpr char kDrill[] = "20261222_121212";
+constexpr char kFormulas[] = "20261222_131313";
 constexpr char kDir[] = "exams/zhangsan1/";
 constexpr char kUsageHint[] = "用法见 varneth-papers --help\n";
 
@@ -70,7 +72,9 @@ std::string Numbered(const std::vector<std::string>& questions,
   return body;
 }
 
-// The composed exam and drill card of 张三1, as the composer saves them.
+// The composed exam and drill card of 张三1, as the composer saves them (the
+// drill card, version B of a paper saved before the 版本数 line was written,
+// prints as the B卷 it is).
 void WritePapers() {
   std::filesystem::create_directories(kDir);
   const std::string head = "用户名: 张三1 (zhangsan1)\n生成时间: ";
@@ -161,25 +165,25 @@ TEST_F(PrintDocxTest, EachEditionAndLayoutIsAWordFileByDefaultNameAndByO) {
        false},
       {{"张三1", kDrill, "--docx"},
        drill + ".docx",
-       "八年级 口算",
+       "八年级 口算 B卷",
        "11906",
        false,
        false},
       {{"张三1", kDrill, "--key", "-o", "card-key.docx"},
        "card-key.docx",
-       "八年级 口算（参考答案）",
+       "八年级 口算 B卷（参考答案）",
        "11906",
        true,
        false},
       {{"张三1", kDrill, "--teacher", "-o", "Card.DOCX"},
        "Card.DOCX",
-       "八年级 口算（教师版）",
+       "八年级 口算 B卷（教师版）",
        "11906",
        true,
        true},
       {{"张三1", kDrill, "--docx", "-o", "card"},
        "card",
-       "八年级 口算",
+       "八年级 口算 B卷",
        "11906",
        false,
        false},
@@ -223,7 +227,8 @@ TEST_F(PrintDocxTest, EachEditionAndLayoutIsAWordFileByDefaultNameAndByO) {
 }
 
 // The title, the name line, the facts, the score table and the section
-// heads of the Word file are those of the PDF of the same edition.
+// heads (with their marking boxes) of the Word file are those of the PDF of
+// the same edition.
 TEST_F(PrintDocxTest, HeaderIsWordedAsInThePdf) {
   for (const std::string edition : {"--teacher", "--key"}) {
     SCOPED_TRACE(edition);
@@ -234,13 +239,12 @@ TEST_F(PrintDocxTest, HeaderIsWordedAsInThePdf) {
     std::vector<std::string> lines =
         document.Texts("/w:document/w:body/w:p[w:pPr/w:jc/@w:val='center']");
     ASSERT_EQ(lines.size(), edition == "--key" ? 2u : 3u);
+    // The cells of the score table and of each head's marking box, and
+    // the heads, in the order of the document.
     for (const std::string& cell :
-         document.Texts("/w:document/w:body/w:tbl//w:tc")) {
+         document.Texts("/w:document/w:body/w:tbl//w:tc | "
+                        "//w:p[w:pPr/w:pStyle/@w:val='Heading1']")) {
       lines.push_back(cell);
-    }
-    for (const std::string& head :
-         document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Heading1']")) {
-      lines.push_back(head);
     }
     EXPECT_EQ(lines.back(), "二、求未知数与有余数的除法（每题4分，共8分）");
     for (std::string& line : lines) line = WithoutBlanks(line);
@@ -342,22 +346,41 @@ int RedPoints(const pdf_check::ColourPage& page) {
 
 // LibreOffice, headless with a profile of its own, converts the Word files
 // of a composed exam and of a drill card's teacher's edition, and the PDF's
-// text holds every heading and every question (a square's raised 2 aside,
-// which the text of a PDF puts on a line of its own); the teacher's answers
-// show in red, the pupils' paper has none. One run for both: it is slow to
-// start.
+// text holds every heading and every question (a square's raised 2 beside
+// its base or on a line of its own, as the fonts installed set it); the
+// teacher's answers
+// show in red, answers that are equations too, the pupils' paper has none;
+// the equations' digits are as large as the text's. One run for all: it is
+// slow to start.
 TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
   ASSERT_TRUE(std::filesystem::exists(kSoffice))
       << "LibreOffice is needed: scripts/install-deps installs "
          "libreoffice-writer-nogui and libreoffice-math-nogui";
   ASSERT_EQ(Run({"张三1", kExam, "--docx"}).exit_code, 0);
+  ASSERT_EQ(
+      Run({"张三1", kExam, "--teacher", "-o", "exam-teacher.docx"}).exit_code,
+      0);
   ASSERT_EQ(Run({"张三1", kDrill, "--teacher", "-o", "drill.docx"}).exit_code,
             0);
+  // A teacher's edition whose every answer is an equation: a fraction, a
+  // root, a sum with a root.
+  ASSERT_TRUE(WriteFile(
+      std::string(kDir) + kFormulas + ".txt",
+      "用户名: 张三1 (zhangsan1)\n生成时间: " + std::string(kFormulas) +
+          "\n题目数量: 3\n方案: 八年级 二次根式\n学段: 初中\n版本: A\n"
+          "版本数: 1\n种子: 7\n版式: 试卷\n纸张: A4\n"
+          "==============================\n\n一、化简计算（每题5分，共15分）"
+          "\n\n第1题: 12 / 17 = ?\n\n第2题: sqrt(376) * sqrt(181) = ?\n\n"
+          "第3题: sqrt(267) + 76 = ?\n\n"));
+  ASSERT_EQ(
+      Run({"张三1", kFormulas, "--teacher", "-o", "formulas.docx"}).exit_code,
+      0);
   const std::string dir = scratch_.path();
   const ProcessResult result = RunProcess(
       {kSoffice, "-env:UserInstallation=file://" + dir + "/profile",
        "--headless", "--convert-to", "pdf", "--outdir", dir + "/converted",
-       dir + "/" + kDir + kExam + ".docx", dir + "/drill.docx"},
+       dir + "/" + kDir + kExam + ".docx", dir + "/exam-teacher.docx",
+       dir + "/drill.docx", dir + "/formulas.docx"},
       "", dir);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   struct Converted {
@@ -372,7 +395,7 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
         "二、求未知数与有余数的除法（每题4分，共8分）"},
        ExamQuestions()},
       {"drill.pdf",
-       {"八年级口算（教师版）", "一、口算（每题1分，共30分）"},
+       {"八年级口算B卷（教师版）", "一、口算（每题1分，共30分）"},
        DrillQuestions()},
   };
   for (const Converted& c : converted) {
@@ -384,11 +407,10 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
       EXPECT_NE(text.find(head), std::string::npos) << head << " in\n" << text;
     }
     for (const std::string& question : c.questions) {
-      for (const std::string& expected : notation_show::TextsBetweenBlanks(
-               SchoolTypography::Question(
-                   question, SchoolTypography::FormOf(question), "", false),
-               false)) {
-        EXPECT_NE(text.find(WithoutBlanks(expected)), std::string::npos)
+      for (const std::string& expected :
+           notation_show::PatternsBetweenBlanks(SchoolTypography::Question(
+               question, SchoolTypography::FormOf(question), "", false))) {
+        EXPECT_TRUE(std::regex_search(text, std::regex(expected)))
             << question << ": " << expected << " in\n"
             << text;
       }
@@ -402,6 +424,28 @@ TEST_F(PrintDocxTest, LibreOfficeConvertsAnExamAndADrillCardWithEveryQuestion) {
       pdf_check::RenderColour(dir + "/converted/" + kExam + ".pdf", 1, &pupil));
   EXPECT_GT(RedPoints(teacher), 200);
   EXPECT_EQ(RedPoints(pupil), 0);
+  // The red shows on answers that are equations too.
+  pdf_check::ColourPage formulas;
+  ASSERT_TRUE(
+      pdf_check::RenderColour(dir + "/converted/formulas.pdf", 1, &formulas));
+  EXPECT_GT(RedPoints(formulas), 200);
+  // An equation's digits are as large as the text's beside it: the 2 of
+  // "2 × √49" as wide as either digit of the answer 13 (digits of one
+  // width, as text fonts have them).
+  double equation_digit = 0;
+  double text_digits = 0;
+  const std::vector<pdf_check::Word> words =
+      pdf_check::Words(dir + "/converted/exam-teacher.pdf");
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].text == "2" && i + 1 < words.size() &&
+        words[i + 1].text == "×") {
+      equation_digit = words[i].x1 - words[i].x0;
+    }
+    if (words[i].text == "13") text_digits = words[i].x1 - words[i].x0;
+  }
+  ASSERT_GT(equation_digit, 0);
+  ASSERT_GT(text_digits, 0);
+  EXPECT_NEAR(equation_digit / (text_digits / 2), 1, 0.04);
 }
 
 }  // namespace

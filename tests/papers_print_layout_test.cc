@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "docx_check.h"
 #include "pdf_check.h"
 #include "test_support.h"
 
@@ -15,6 +19,7 @@ namespace {
 
 using testing_support::ListDirectory;
 using testing_support::ProcessResult;
+using testing_support::ReadFile;
 using testing_support::RunProcess;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
@@ -92,20 +97,21 @@ TEST_F(PrintLayoutTest, ComposedPaperPrintsItsLayoutSectionsAndFacts) {
        base + ".pdf",
        {"三年级期末测试（满分19分）", "学校：实验小学", "年级：三年级",
         "限时：60分钟", "2026年12月22日", "题号 一 二 总分",
-        "一、口算（每题2分，共4分）", "1. 20 + 31 = ________",
-        "二、四则混合运算（每题5分，共15分）", "3. 2 + 5 × 3 − 1 = ________",
+        "一、口算（每题2分，共4分）", "1． 20 + 31 = ________",
+        "二、四则混合运算（每题5分，共15分）", "3． 2 + 5 × 3 − 1",
         "第 1 页（共 1 页）"},
-       "51"},
+       "5×3−1="},
       {{"张三1", "--teacher"},
        base + "-teacher.pdf",
-       {"三年级期末测试（满分19分）（教师版）", "1. 20 + 31 = 51",
-        "2. 7 × 8 = 56", "3. 2 + 5 × 3 − 1 = 16", "5. 60 − 8 × 7 + 2 = 6"},
+       {"三年级期末测试（满分19分）（教师版）", "1． 20 + 31 = 51",
+        "2． 7 × 8 = 56", "3． 2 + 5 × 3 − 1", "5． 60 − 8 × 7 + 2", "= 16",
+        "= 6"},
        "=________"},
       {{"张三1", "--key", "--date", "2027-01-08"},
        base + "-key.pdf",
        {"三年级期末测试（参考答案）", "2027年1月8日 共5题",
-        "一、口算（每题2分，共4分）", "1. 20 + 31 = 51",
-        "二、四则混合运算（每题5分，共15分）", "3. 2 + 5 × 3 − 1 = 16"},
+        "一、口算（每题2分，共4分）", "1． 20 + 31 = 51",
+        "二、四则混合运算（每题5分，共15分）", "3． 2 + 5 × 3 − 1 = 16"},
        "姓名"},
   };
   for (const EditionCase& c : cases) {
@@ -125,17 +131,359 @@ TEST_F(PrintLayoutTest, ComposedPaperPrintsItsLayoutSectionsAndFacts) {
 // The room to work the paper gives its second section (25 mm) stands under
 // each row of its questions.
 TEST_F(PrintLayoutTest, ComposedPaperLeavesTheRoomItsSectionsAsk) {
-  WriteComposedPaper();
+  std::string body =
+      "一、口算（每题2分，共4分）\n\n第1题: 20 + 31 = ?\n\n"
+      "第2题: 7 * 8 = ?\n\n二、四则混合运算（每题5分，共30分）\n\n";
+  for (int i = 3; i <= 8; ++i) {
+    body += "第" + std::to_string(i) + "题: 2 + " + std::to_string(i) +
+            " * 3 - 1 = ?\n\n";
+  }
+  WritePaper(kComposed, 8,
+             "方案: 三年级期末测试\n学段: 小学\n版本: A\n种子: 7\n"
+             "版式: 试卷\n纸张: A4\n留白: - 25\n",
+             body);
   ASSERT_EQ(Run({"张三1", "-o", "exam.pdf"}).exit_code, 0);
+  // The bottom of the row of 3 and the top of the next row of the section.
   double third = -1;
-  double fourth = -1;
-  for (const pdf_check::Word& word : pdf_check::Words(
-           std::filesystem::current_path().string() + "/exam.pdf")) {
-    if (word.text == "3.") third = word.y1;
-    if (word.text == "5.") fourth = word.y0;
+  double next = -1;
+  const std::vector<pdf_check::Word> words =
+      pdf_check::Words(std::filesystem::current_path().string() + "/exam.pdf");
+  for (const pdf_check::Word& word : words) {
+    if (word.text == "3．") third = word.y1;
   }
   ASSERT_GT(third, 0);
-  EXPECT_GE(fourth - third, 25 * 72.0 / 25.4);
+  for (const pdf_check::Word& word : words) {
+    if (word.text.ends_with("．") && word.y0 > third &&
+        (next < 0 || word.y0 < next)) {
+      next = word.y0;
+    }
+  }
+  ASSERT_GT(next, 0);
+  EXPECT_GE(next - third, 25 * 72.0 / 25.4);
+}
+
+// The version of a paper composed in several stands in the title of every
+// edition and of the Word file; a paper of one version shows none. The
+// 版本数 line tells; for a paper saved before it was written, a version
+// other than A, or an A with a paper of its title and seed in another
+// version beside it (the versions composed together), is one of several.
+TEST_F(PrintLayoutTest, VersionsOfAPaperAreMarkedInEveryTitle) {
+  const std::string kExamLines = "版式: 试卷\n纸张: A4\n";
+  const std::string body = "第1题: 7 * 8 = ?\n\n";
+  struct Paper {
+    std::string stamp;
+    std::string design;  // 方案 to 种子
+  };
+  struct Case {
+    std::string name;
+    std::vector<Paper> papers;  // the first is printed
+    std::string mark;           // after the title; empty: none
+  };
+  const Case cases[] = {
+      {"TwoVersionsComposedTogether",
+       {{"20261222_100001", "方案: 口算测试\n版本: B\n版本数: 2\n种子: 5\n"}},
+       " B卷"},
+      {"OneVersion",
+       {{"20261222_100001", "方案: 口算测试\n版本: A\n版本数: 1\n种子: 5\n"},
+        {"20261222_100002", "方案: 口算测试\n版本: B\n版本数: 2\n种子: 5\n"}},
+       ""},
+      {"OlderPaperBesideItsOtherVersion",
+       {{"20261222_100001", "方案: 口算测试\n版本: A\n种子: 5\n"},
+        {"20261222_100002", "方案: 口算测试\n版本: B\n种子: 5\n"}},
+       " A卷"},
+      {"OlderPaperOfAnotherSeed",
+       {{"20261222_100001", "方案: 口算测试\n版本: A\n种子: 5\n"},
+        {"20261222_100002", "方案: 口算测试\n版本: B\n种子: 6\n"},
+        {"20261222_100003", "方案: 另一测试\n版本: B\n种子: 5\n"}},
+       ""},
+      {"OlderPaperAlone",
+       {{"20261222_100001", "方案: 口算测试\n版本: A\n种子: 5\n"}},
+       ""},
+      {"OlderThirdVersion",
+       {{"20261222_100001", "方案: 口算测试\n版本: C\n种子: 5\n"}},
+       " C卷"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("exams");
+    for (const Paper& paper : c.papers) {
+      WritePaper(paper.stamp, 1, paper.design + kExamLines, body);
+    }
+    const std::string stamp = c.papers[0].stamp;
+    const std::string title = "口算测试" + c.mark;
+    const struct {
+      std::vector<std::string> args;
+      std::string title;
+    } editions[] = {
+        {{"张三1", stamp, "-o", "pupil.pdf"}, title},
+        {{"张三1", stamp, "--key", "-o", "key.pdf"}, title + "（参考答案）"},
+        {{"张三1", stamp, "--teacher", "-o", "teacher.pdf"},
+         title + "（教师版）"},
+    };
+    for (const auto& edition : editions) {
+      ASSERT_EQ(Run(edition.args).exit_code, 0);
+      std::string first_line = pdf_check::Text(edition.args.back(), 1, 1);
+      first_line = first_line.substr(0, first_line.find('\n'));
+      std::erase(first_line, ' ');
+      std::string expected = edition.title;
+      std::erase(expected, ' ');
+      EXPECT_EQ(first_line, expected) << edition.args.back();
+    }
+    ASSERT_EQ(Run({"张三1", stamp, "--teacher", "-o", "paper.docx"}).exit_code,
+              0);
+    const docx_check::XmlPart document(
+        docx_check::ZipEntry(ReadFile("paper.docx"), "word/document.xml"));
+    EXPECT_EQ(document.Texts("//w:p[w:pPr/w:pStyle/@w:val='Title']"),
+              std::vector<std::string>{title + "（教师版）"});
+  }
+}
+
+// True when `word` is (a piece of) a blank, which the teacher's edition
+// fills: underscores, brackets, the ellipsis of a remainder.
+bool IsBlank(const std::string& word) {
+  std::string rest = word;
+  for (const std::string_view mark : {"_", "（", "）", "…", "　"}) {
+    for (std::size_t at = rest.find(mark); at != std::string::npos;
+         at = rest.find(mark)) {
+      rest.erase(at, mark.size());
+    }
+  }
+  return rest.empty();
+}
+
+// Expects the teacher's edition `teacher` to lie over the pupils' paper
+// `pupil` page for page: as many pages, and every word of the pupils' pages
+// (but the title, which names the edition, and the blanks, which the
+// teacher's edition fills) at the same place of the same page of the
+// teacher's, to half a point.
+void ExpectTeacherLiesOverPupils(const std::string& pupil,
+                                 const std::string& teacher) {
+  ASSERT_EQ(pdf_check::PageCount(teacher), pdf_check::PageCount(pupil));
+  const std::vector<pdf_check::Word> pupil_words = pdf_check::Words(pupil);
+  const std::vector<pdf_check::Word> teacher_words = pdf_check::Words(teacher);
+  ASSERT_FALSE(pupil_words.empty());
+  int compared = 0;
+  int title_page = 0;
+  double title_top = 0;
+  for (const pdf_check::Word& word : pupil_words) {
+    // The first word of a page stands on its title line.
+    if (word.page != title_page) {
+      title_page = word.page;
+      title_top = word.y0;
+    }
+    if (std::abs(word.y0 - title_top) < 1 || IsBlank(word.text)) continue;
+    ++compared;
+    const bool matched = std::any_of(
+        teacher_words.begin(), teacher_words.end(),
+        [&](const pdf_check::Word& other) {
+          return other.page == word.page && other.text == word.text &&
+                 std::abs(other.x0 - word.x0) <= 0.5 &&
+                 std::abs(other.y0 - word.y0) <= 0.5;
+        });
+    EXPECT_TRUE(matched) << "page " << word.page << ": \"" << word.text
+                         << "\" at " << word.x0 << ", " << word.y0;
+  }
+  EXPECT_GT(compared, 100);
+}
+
+// Two composed papers with answers of every height (whole numbers, stacked
+// fractions and mixed numbers, radicals over fractions, remainders,
+// brackets) under a title long enough that the teacher's edition must set
+// it smaller, in each layout and on each paper size: the teacher's edition
+// lies over the pupils' paper page for page.
+TEST_F(PrintLayoutTest, TeacherEditionLiesOverThePupilsPaperPageForPage) {
+  const std::vector<std::string> primary = {
+      "12 + 7 = ?",          "45 / 4 = ?",
+      "17 / 5 = ?……?",       "□ + 5 = 12",
+      "100 - 37 = ?",        "7 / 8 = ?",
+      "(2 + 5) * 3 - 1 = ?", "90 / (6 * 3) * 47 = ?",
+      "60 - 8 * 7 + 2 = ?",  "44 / 6 = ?……?",
+      "13 * 7 = ?",          "□ - 28 = 45"};
+  const std::vector<std::string> senior = {"sin(45°) * sin(30°) * 2 = ?",
+                                           "2 - cos(60°) = ?",
+                                           "cos(90°) - tan(30°) = ?",
+                                           "sqrt(376) * sqrt(181) = ?",
+                                           "12 / 17 = ?",
+                                           "sqrt(205) - 2 * sqrt(42) = ?",
+                                           "7 - sin(30°) = ?",
+                                           "tan(60°) / 3 + 1 = ?"};
+  struct PaperCase {
+    std::string level;
+    const std::vector<std::string>* questions;
+    int repeat;
+  };
+  const PaperCase papers[] = {{"小学", &primary, 4}, {"高中", &senior, 5}};
+  for (const PaperCase& paper : papers) {
+    std::string body =
+        "一、口算与计算（每题2分，共" +
+        std::to_string(4 * paper.questions->size() * paper.repeat / 2) +
+        "分）\n\n";
+    int number = 0;
+    const int count = static_cast<int>(paper.questions->size()) * paper.repeat;
+    for (int i = 0; i < count; ++i) {
+      if (i == count / 2)
+        body +=
+            "二、再算一算（每题2分，共" + std::to_string(count) + "分）\n\n";
+      body += "第" + std::to_string(++number) +
+              "题: " + (*paper.questions)[i % paper.questions->size()] + "\n\n";
+    }
+    std::filesystem::remove_all("exams");
+    WritePaper(
+        kComposed, count,
+        "方案: 实验学校二〇二七学年第一学期期末质量检测数学试卷\n学段: " +
+            paper.level +
+            "\n版本: A\n版本数: 2\n种子: 7\n"
+            "版式: 试卷\n纸张: A4\n学校: 实验学校\n限时: 90分钟\n",
+        body);
+    for (const std::string layout : {"exam", "drill"}) {
+      for (const std::string size : {"A4", "A3"}) {
+        SCOPED_TRACE(paper.level + " " + layout + " " + size);
+        const std::vector<std::string> choices = {"--layout", layout, "--paper",
+                                                  size};
+        std::vector<std::string> pupil = {"张三1", "-o", "pupil.pdf"};
+        std::vector<std::string> teacher = {"张三1", "--teacher", "-o",
+                                            "teacher.pdf"};
+        pupil.insert(pupil.end(), choices.begin(), choices.end());
+        teacher.insert(teacher.end(), choices.begin(), choices.end());
+        ASSERT_EQ(Run(pupil).exit_code, 0);
+        ASSERT_EQ(Run(teacher).exit_code, 0);
+        ExpectTeacherLiesOverPupils(scratch_.path() + "/pupil.pdf",
+                                    scratch_.path() + "/teacher.pdf");
+      }
+    }
+  }
+}
+
+// A card of 100 sums and differences within 20, zeros and repeated steps
+// allowed, fits one A4 page whatever the draw, in the pupils' edition and
+// the teacher's (some draws held a question wide enough to leave only four
+// columns, and ran onto a second page).
+TEST_F(PrintLayoutTest, HundredQuestionDrillCardFitsOneA4PageForEveryDraw) {
+  ASSERT_TRUE(WriteFile("accounts.conf",
+                        "张三1 primary " +
+                            testing_support::CachedFixtureHash("fixture-zs1") +
+                            "\n"));
+  ASSERT_TRUE(WriteFile("card.toml",
+                        "title = \"二年级 20以内加减法\"\n"
+                        "level = \"primary\"\nlayout = \"drill\"\n"
+                        "grade = \"二年级\"\n\n[[section]]\n"
+                        "heading = \"口算\"\ncount = 100\n"
+                        "operators = [\"+\", \"-\"]\nsteps = [1, 1]\n"
+                        "operand = [0, 20]\nresult = [0, 20]\n"
+                        "trivial = true\n"));
+  for (int seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    const ProcessResult composed =
+        RunProcess({VARNETH_PAPERS_BINARY, "compose", "张三1", "card.toml",
+                    "--seed", std::to_string(seed), "--allow-repeats"},
+                   "", scratch_.path());
+    ASSERT_EQ(composed.exit_code, 0) << composed.err;
+    const std::string stamp =
+        std::filesystem::path(composed.out.substr(0, composed.out.find('\n')))
+            .stem()
+            .string();
+    for (const bool teacher : {false, true}) {
+      std::vector<std::string> args = {"张三1", stamp, "-o", "card.pdf"};
+      if (teacher) args.push_back("--teacher");
+      ASSERT_EQ(Run(args).exit_code, 0);
+      const std::string path = scratch_.path() + "/card.pdf";
+      EXPECT_EQ(pdf_check::PageCount(path), 1)
+          << (teacher ? "teacher's edition" : "pupils' paper");
+      // No question wraps: each "=" stands on the line of the number
+      // before it.
+      const std::vector<pdf_check::Word> words = pdf_check::Words(path);
+      for (std::size_t i = 1; i < words.size(); ++i) {
+        if (words[i].text == "=") {
+          EXPECT_NEAR(words[i].y0, words[i - 1].y0, 1) << words[i - 1].text;
+        }
+      }
+    }
+  }
+}
+
+// A drill card grows to fill its page up to the size comfortable for its
+// grade: 30 questions for 一二年级 with blanks of at least 15 mm in rows at
+// least 12 mm apart, reaching down the page; on A3 in both halves, each
+// half's first row level with the other's. Either the date is printed or
+// the pupil has a 日期 field, never both.
+TEST_F(PrintLayoutTest, DrillCardFillsThePageAtTheSizeOfItsGrade) {
+  constexpr double kMm = 72.0 / 25.4;
+  struct Case {
+    std::string grade;
+    int count;
+    std::string paper;
+    double blank_mm;  // at least
+    double pitch_mm;  // at least
+  };
+  const Case cases[] = {{"一年级", 30, "A4", 15, 12},
+                        {"二年级", 30, "A4", 15, 12},
+                        {"一年级", 30, "A3", 15, 12},
+                        {"四年级", 30, "A4", 12, 10},
+                        {"二年级", 60, "A3", 12, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grade + " " + std::to_string(c.count) + " " + c.paper);
+    std::filesystem::remove_all("exams");
+    std::string body = "一、口算\n\n";
+    for (int i = 1; i <= c.count; ++i) {
+      body += "第" + std::to_string(i) + "题: " + std::to_string(i % 9 + 1) +
+              (i % 2 == 0 ? " + " : " - ") + std::to_string(i % 7) + " = ?\n\n";
+    }
+    WritePaper(kComposed, c.count,
+               "方案: 口算卡\n学段: 小学\n版本: A\n版本数: 1\n种子: 7\n"
+               "版式: 口算卡\n纸张: " +
+                   c.paper + "\n年级: " + c.grade + "\n",
+               body);
+    ASSERT_EQ(Run({"张三1", "-o", "card.pdf"}).exit_code, 0);
+    const std::string path = scratch_.path() + "/card.pdf";
+    ASSERT_EQ(pdf_check::PageCount(path), 1);
+    std::vector<pdf_check::Word> blanks;
+    for (const pdf_check::Word& word : pdf_check::Words(path)) {
+      if (word.text.size() >= 3 &&
+          word.text.find_first_not_of('_') == std::string::npos) {
+        blanks.push_back(word);
+      }
+    }
+    ASSERT_EQ(blanks.size(), static_cast<std::size_t>(c.count));
+    const bool a3 = c.paper == "A3";
+    const double page_width = a3 ? 1190.55 : 595.28;
+    std::vector<double> left_rows;
+    std::vector<double> right_rows;
+    double lowest = 0;
+    for (const pdf_check::Word& blank : blanks) {
+      EXPECT_GE(blank.x1 - blank.x0, c.blank_mm * kMm);
+      std::vector<double>& rows =
+          blank.x0 < page_width / 2 ? left_rows : right_rows;
+      if (std::none_of(rows.begin(), rows.end(),
+                       [&](double y) { return std::abs(y - blank.y0) < 1; })) {
+        rows.push_back(blank.y0);
+      }
+      lowest = std::max(lowest, blank.y1);
+    }
+    std::sort(left_rows.begin(), left_rows.end());
+    for (std::size_t i = 1; i < left_rows.size(); ++i) {
+      EXPECT_GE(left_rows[i] - left_rows[i - 1], c.pitch_mm * kMm);
+    }
+    // The rows reach down the page, past three quarters of its height.
+    EXPECT_GT(lowest, 0.75 * 841.89);
+    if (a3) {
+      ASSERT_FALSE(right_rows.empty());
+      std::sort(right_rows.begin(), right_rows.end());
+      EXPECT_NEAR(right_rows[0], left_rows[0], 0.5);
+      EXPECT_LE(std::abs(static_cast<int>(left_rows.size()) -
+                         static_cast<int>(right_rows.size())),
+                1);
+    }
+    // No date chosen: the 日期 field and no date; a date chosen: the date
+    // and no field.
+    std::string text = PdfText("card.pdf");
+    EXPECT_NE(text.find("日期____"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2026年12月"), std::string::npos) << text;
+    ASSERT_EQ(
+        Run({"张三1", "--date", "2027-03-02", "-o", "card.pdf"}).exit_code, 0);
+    text = PdfText("card.pdf");
+    EXPECT_EQ(text.find("日期____"), std::string::npos) << text;
+    EXPECT_NE(text.find("2027年3月2日"), std::string::npos) << text;
+  }
 }
 
 // An exam without a section that sets its room gives questions of two
@@ -192,16 +540,16 @@ TEST_F(PrintLayoutTest, ConsolePaperKeepsItsListUnlessALayoutIsAsked) {
   const Case cases[] = {
       {{"张三1", "-o", "list.pdf"},
        {"小学数学练习", "班级：________ 姓名：________", "2026年12月22日 共3题",
-        "1. 1 + 2 =\n", "2. 7 × 8 =\n", "第 1 页 / 共 1 页"},
+        "1． 1 + 2 =\n", "2． 7 × 8 =\n", "第 1 页 / 共 1 页"},
        "=____",
        "595.28 x 841.89 pts (A4)"},
       {{"张三1", "--layout", "drill", "-o", "drill.pdf"},
-       {"小学数学练习", "姓名____ 班级____", "1 + 2 = ___ 7 × 8 = ___",
+       {"小学数学练习", "姓名____ 班级____", "1 + 2 = ___", "7 × 8 = ___",
         "第 1 页（共 1 页）"},
-       "1.",
+       "1．",
        "595.28 x 841.89 pts (A4)"},
       {{"张三1", "--layout", "exam", "--paper", "A3", "-o", "exam.pdf"},
-       {"小学数学练习", "题号 总分", "得分", "1. 1 + 2 = ________",
+       {"小学数学练习", "题号 总分", "得分", "1． 1 + 2 = ________",
         "第 1 页（共 1 页）"},
        "满分",
        "1190.55 x 841.89 pts (A3)"},

@@ -72,25 +72,25 @@ TEST_F(PapersPrintTest, WritesThePdfWhereAskedAndPrintsItsPath) {
       {{"王五1"},
        newer + ".pdf",
        "高中数学练习",
-       "1. 12 × √42 − 52 ÷ tan 30° =\n"},
+       "1． 12 × √42 − 52 ÷ tan 30° =\n"},
       {{"王五1", "--key"},
        newer + "-key.pdf",
        "高中数学练习（参考答案）",
-       "2. √8 × √2 = 4\n"},
+       "2．√8 × √2 = 4\n"},
       {{"--key", "王五1"},
        newer + "-key.pdf",
        "高中数学练习（参考答案）",
-       "3. 1 ÷ cos 90° = 无意义\n"},
-      {{"王五1", kOlder}, older + ".pdf", "小学数学练习", "2. 7 × 8 =\n"},
+       "3． 1 ÷ cos 90° = 无意义\n"},
+      {{"王五1", kOlder}, older + ".pdf", "小学数学练习", "2． 7 × 8 =\n"},
       {{"王五1", std::string(kOlder) + ".txt", "--key"},
        older + "-key.pdf",
        "小学数学练习（参考答案）",
-       "2. 7 × 8 = 56\n"},
-      {{"王五1", "-o", "out.pdf"}, "out.pdf", "高中数学练习", "2. √8 × √2 =\n"},
+       "2． 7 × 8 = 56\n"},
+      {{"王五1", "-o", "out.pdf"}, "out.pdf", "高中数学练习", "2．√8 × √2 =\n"},
       {{"王五1", "-o", "exams/x.pdf", kOlder, "--key"},
        "exams/x.pdf",
        "小学数学练习（参考答案）",
-       "1. 1 + 2 = 3\n"},
+       "1． 1 + 2 = 3\n"},
   };
   for (const WhereCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -128,7 +128,7 @@ TEST_F(PapersPrintTest, DashWritesThePdfToStandardOutputOnly) {
   EXPECT_TRUE(result.out.ends_with("%%EOF\n"));
   ASSERT_TRUE(WriteFile("piped.pdf", result.out));
   EXPECT_NE(
-      pdf_check::Text(scratch_.path() + "/piped.pdf").find("2. √8 × √2 = 4\n"),
+      pdf_check::Text(scratch_.path() + "/piped.pdf").find("2．√8 × √2 = 4\n"),
       std::string::npos);
   EXPECT_EQ(TeacherFiles().size(), 2u);
 }

@@ -643,7 +643,8 @@ TEST_F(ComposedPaperTest, EachDownloadIsWhatThePrintProgramMakes) {
     EXPECT_TRUE(reply.body == Printed(c.option))
         << reply.body.size() << " bytes differ from the print program's";
   }
-  // The teacher's edition has the evaluator's answers in its blanks.
+  // The teacher's edition has the evaluator's answers in its blanks (and
+  // the result of the question worked out step by step under it).
   ScopedTempDir scratch(false);
   const std::string teacher = scratch.path() + "/teacher.pdf";
   ASSERT_TRUE(WriteFile(
@@ -652,8 +653,8 @@ TEST_F(ComposedPaperTest, EachDownloadIsWhatThePrintProgramMakes) {
           .body));
   std::string text = pdf_check::Text(teacher);
   std::erase(text, ' ');
-  for (const char* line :
-       {"（教师版）", "1.（7）+5=12", "2.(3+5)×2=16", "3.17÷5=（3）……（2）"}) {
+  for (const char* line : {"（教师版）", "1．（7）+5=12", "2．(3+5)×2", "=16",
+                           "3．17÷5=（3）……（2）"}) {
     EXPECT_THAT(text, HasSubstr(line));
   }
   // The Word file is a package whose document holds every question.

@@ -13,6 +13,7 @@
 
 #include "accounts/accounts_file.h"
 #include "accounts/difficulty_level.h"
+#include "accounts/school_grade.h"
 #include "compose/builtin_recipes.h"
 #include "compose/question_composer.h"
 #include "compose/recipe.h"
@@ -305,11 +306,14 @@ bool ComposeVersion(const Recipe& recipe, int version, bool allow_repeats,
   return true;
 }
 
-PaperDesign DesignOf(const Recipe& recipe, int version, std::uint64_t seed) {
+// The design of version `version` of `versions` composed together.
+PaperDesign DesignOf(const Recipe& recipe, int version, int versions,
+                     std::uint64_t seed) {
   PaperDesign design;
   design.title = recipe.title;
   design.level = recipe.level;
   design.version = std::string(1, kVersionLetters[version]);
+  design.version_count = versions;
   design.seed = seed;
   design.layout = recipe.layout;
   design.paper = recipe.paper;
@@ -326,9 +330,11 @@ bool SaveVersions(FileManager& manager, const ComposeRequest& request,
                   ComposeOutcome* outcome) {
   for (std::size_t v = 0; v < versions.size(); ++v) {
     std::string path;
-    if (!manager.SaveDesignedPaper(request.username,
-                                   DesignOf(recipe, static_cast<int>(v), seed),
-                                   versions[v], &path)) {
+    if (!manager.SaveDesignedPaper(
+            request.username,
+            DesignOf(recipe, static_cast<int>(v),
+                     static_cast<int>(versions.size()), seed),
+            versions[v], &path)) {
       for (const std::string& saved : outcome->saved) {
         manager.RemovePaper(saved);
       }
@@ -351,13 +357,8 @@ bool SaveVersions(FileManager& manager, const ComposeRequest& request,
 // The place of a grade in school order, for listing recipes from the
 // first year on; grades it does not know come last.
 int GradeRank(const std::string& grade) {
-  static constexpr std::string_view kGrades[] = {
-      "一年级", "二年级", "三年级", "四年级", "五年级", "六年级",
-      "七年级", "八年级", "九年级", "高一",   "高二",   "高三"};
-  for (std::size_t i = 0; i < std::size(kGrades); ++i) {
-    if (kGrades[i] == grade) return static_cast<int>(i);
-  }
-  return static_cast<int>(std::size(kGrades));
+  const int year = SchoolYearOf(grade);
+  return year > 0 ? year : static_cast<int>(std::size(kSchoolGrades)) + 1;
 }
 
 int LevelRank(const std::string& level) {

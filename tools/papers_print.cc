@@ -15,7 +15,10 @@
 #include "print_choices.h"
 #include "store/file_manager.h"
 #include "store/output_target.h"
+#include "store/paper_format.h"
 #include "store/paper_index.h"
+#include "store/paper_outline.h"
+#include "store/paper_scanner.h"
 
 namespace {
 
@@ -135,12 +138,31 @@ int WriteToStandardOutput(std::string_view bytes) {
   return ConsoleOutput::Finish(kExitDone);
 }
 
-// Makes the file of `chosen`, a paper in `teacher_dir`, in the edition,
-// layout and format (PDF or Word) `request` asks for into *bytes. False
-// with *error when it cannot be made.
-bool Typeset(Env* env, const std::string& teacher_dir,
-             const ChosenPaper& chosen, const PrintRequest& request,
-             std::string* bytes, std::string* error) {
+// The designs of the papers of `username` but `filename` that have one;
+// papers that cannot be read whole are passed over.
+std::vector<PaperDesign> OtherDesigns(FileManager& manager,
+                                      const std::string& username,
+                                      const std::string& filename) {
+  std::vector<PaperDesign> designs;
+  for (const std::string& name : manager.ListPaperFiles(username)) {
+    if (name == filename || !PaperFormat::IsPaperFileName(name)) continue;
+    PaperOutline outline;
+    PaperScanner::UnreadPaper unread;
+    manager.LoadPaperOutline(username, name, &outline, &unread);
+    if (unread.step == Env::Step::kNone && outline.design.has_value()) {
+      designs.push_back(std::move(*outline.design));
+    }
+  }
+  return designs;
+}
+
+// Makes the file of `chosen`, a paper of the teacher `request` names, in
+// the edition, layout and format (PDF or Word) `request` asks for into
+// *bytes. False with *error when it cannot be made.
+bool Typeset(Env* env, FileManager& manager, const ChosenPaper& chosen,
+             const PrintRequest& request, std::string* bytes,
+             std::string* error) {
+  const std::string teacher_dir = manager.TeacherDirectory(request.username);
   // The header and section lines of a composed paper; a paper that cannot
   // be read again prints as its questions alone.
   std::string paper_file;
@@ -149,9 +171,10 @@ bool Typeset(Env* env, const std::string& teacher_dir,
                      &read_error)) {
     paper_file.clear();
   }
-  const LaidOutPaper paper =
-      LayOutPaper(std::string(PaperIndex::StampOf(chosen.filename)),
-                  chosen.questions, paper_file, request.key, request.choices);
+  const LaidOutPaper paper = LayOutPaper(
+      std::string(PaperIndex::StampOf(chosen.filename)), chosen.questions,
+      paper_file, request.key, request.choices,
+      [&] { return OtherDesigns(manager, request.username, chosen.filename); });
   if (request.choices.docx) return DocxWriter::Write(paper, bytes, error);
   PaperPrinter printer;
   return printer.Print(paper, bytes, error);
@@ -214,8 +237,7 @@ int RunPrintCommand(const std::vector<std::string>& args,
     return kExitNotWritten;
   }
   std::string bytes;
-  if (!Typeset(env, manager.TeacherDirectory(request.username), chosen, request,
-               &bytes, &error)) {
+  if (!Typeset(env, manager, chosen, request, &bytes, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }

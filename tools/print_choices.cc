@@ -31,6 +31,8 @@ constexpr std::string_view kDocxAndPdfName =
 constexpr std::string_view kKeyAndTeacher =
     "错误：--key 与 --teacher 只能选一个\n";
 
+constexpr std::string_view kFirstVersion = "A";
+
 constexpr std::string_view kPdfSuffix = ".pdf";
 constexpr std::string_view kKeySuffix = "-key";
 constexpr std::string_view kTeacherSuffix = "-teacher";
@@ -230,10 +232,26 @@ std::string DefaultOutputName(std::string_view stamp, bool key,
   return name + std::string(kPdfSuffix);
 }
 
-LaidOutPaper LayOutPaper(const std::string& stamp,
-                         const std::vector<std::string>& questions,
-                         std::string_view paper_file, bool key,
-                         const PrintChoices& choices) {
+std::string VersionShown(
+    const PaperDesign& design,
+    const std::function<std::vector<PaperDesign>()>& other_designs) {
+  if (design.version_count > 0) {
+    return design.version_count > 1 ? design.version : "";
+  }
+  if (design.version != kFirstVersion) return design.version;
+  for (const PaperDesign& other : other_designs()) {
+    if (other.title == design.title && other.seed == design.seed &&
+        other.version != design.version) {
+      return design.version;
+    }
+  }
+  return "";
+}
+
+LaidOutPaper LayOutPaper(
+    const std::string& stamp, const std::vector<std::string>& questions,
+    std::string_view paper_file, bool key, const PrintChoices& choices,
+    const std::function<std::vector<PaperDesign>()>& other_designs) {
   const PaperOutline outline = PaperFormat::ReadOutline(paper_file);
   LaidOutPaper paper;
   paper.stamp = stamp;
@@ -247,20 +265,27 @@ LaidOutPaper LayOutPaper(const std::string& stamp,
     paper.paper = design.paper;
     paper.school = design.school;
     paper.grade = design.grade;
+    paper.version = VersionShown(design, other_designs);
     if (design.minutes.has_value() && *design.minutes > 0) {
       paper.minutes = design.minutes;
     }
   }
   if (choices.layout.has_value()) paper.layout = choices.layout;
   if (choices.paper.has_value()) paper.paper = *choices.paper;
-  paper.date = choices.date.empty() ? DateOfStamp(stamp) : choices.date;
+  // A drill card is used on days of its own: without a date chosen it has
+  // the pupil write one in, rather than print the day it was made.
+  if (!choices.date.empty()) {
+    paper.date = choices.date;
+  } else if (paper.layout != PaperLayout::kDrill) {
+    paper.date = DateOfStamp(stamp);
+  }
   paper.edition = EditionOf(key, choices);
   paper.sections = SectionsOf(outline, questions);
-  if (paper.edition != PrintEdition::kPupil) {
-    for (LaidOutSection& section : paper.sections) {
-      for (LaidOutQuestion& question : section.questions) {
-        question.answer = AnswerEvaluator::AnswerText(question.text);
-      }
+  // The pupils' paper shows no answer but leaves the room each takes in the
+  // teacher's edition, so that the two editions match.
+  for (LaidOutSection& section : paper.sections) {
+    for (LaidOutQuestion& question : section.questions) {
+      question.answer = AnswerEvaluator::AnswerText(question.text);
     }
   }
   return paper;

@@ -7,10 +7,12 @@
 //                         has its own; a console paper is a list without)
 //   --paper A4|A3         the paper size (A3 is landscape, two columns)
 //   --date YYYY-MM-DD     the date printed instead of the day of the paper
+//                         (a drill card prints a 日期 field without it)
 //   --teacher             the teacher's edition: answers in their blanks
 //   --docx                a Word file instead of a PDF (so does -o NAME.docx)
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,13 +53,26 @@ PrintEdition EditionOf(bool key, const PrintChoices& choices);
 std::string DefaultOutputName(std::string_view stamp, bool key,
                               const PrintChoices& choices);
 
+// The version a composed paper of `design` prints in its title ("A"), or
+// empty for a paper of one version. Its 版本数 line tells; a paper saved
+// before that line was written is one of several when its version is not
+// A (a B is only ever composed beside an A), or when a paper of
+// `other_designs` (called only then: the designs of the teacher's other
+// papers) has its title and seed and another version, as the versions
+// composed together have.
+std::string VersionShown(
+    const PaperDesign& design,
+    const std::function<std::vector<PaperDesign>()>& other_designs);
+
 // The paper `stamp` with `questions` (as the paper reader gave them) and
 // the file's bytes `paper_file` (for its header and section lines), laid
 // out as `choices` ask, in the edition `key` or the choices ask, with the
-// evaluator's answer for each question unless it is the pupils' paper.
-LaidOutPaper LayOutPaper(const std::string& stamp,
-                         const std::vector<std::string>& questions,
-                         std::string_view paper_file, bool key,
-                         const PrintChoices& choices);
+// evaluator's answer for each question (which the pupils' paper does not
+// show but makes room for), and its version as VersionShown gives it with
+// `other_designs`.
+LaidOutPaper LayOutPaper(
+    const std::string& stamp, const std::vector<std::string>& questions,
+    std::string_view paper_file, bool key, const PrintChoices& choices,
+    const std::function<std::vector<PaperDesign>()>& other_designs);
 
 #endif  // PRINT_CHOICES_H_

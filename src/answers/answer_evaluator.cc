@@ -81,20 +81,19 @@ void AppendTerm(const mpq_class& coefficient, const std::string& radicand,
 // The exact answer `value`, written as `literals` and `equation` say.
 Answer ExactAnswer(const ExactValue& value, Literals literals, bool equation) {
   Answer answer;
-  if (value.rational() != 0 || value.IsZero()) {
-    AppendTerm(value.rational(), "", answer.terms);
-  }
-  for (const auto& [radicand, coefficient] : value.roots()) {
-    AppendTerm(coefficient, radicand.get_str(), answer.terms);
-  }
   answer.exact_form = value.ExactForm();
+  const std::string school_form = value.SchoolForm();
+  for (const ExactValue::Summand& term : value.SchoolSummands()) {
+    AppendTerm(term.coefficient,
+               term.radicand == 0 ? "" : term.radicand.get_str(), answer.terms);
+  }
   mpz_class hundredths;
   answer.decimal_is_exact = value.RoundToHundredths(&hundredths);
   std::string written;
   std::string decimal;
   if (value.IsInteger()) {
     answer.kind = Answer::Kind::kInteger;
-    written = answer.exact_form;
+    written = school_form;
   } else {
     answer.kind = Answer::Kind::kExact;
     answer.decimal = DecimalText(hundredths);
@@ -102,9 +101,9 @@ Answer ExactAnswer(const ExactValue& value, Literals literals, bool equation) {
         FiniteDecimal(value.rational(), &decimal)) {
       written = decimal;
     } else if ((value.IsRational() && literals.fraction) || equation) {
-      written = answer.exact_form;
+      written = school_form;
     } else {
-      written = answer.exact_form;
+      written = school_form;
       written += answer.decimal_is_exact ? " = " : " ≈ ";
       written += answer.decimal;
     }

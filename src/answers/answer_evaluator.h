@@ -26,9 +26,11 @@ struct Answer {
     kRemainder,    // quotient and remainder: "3……2"
   };
   Kind kind = Kind::kUnreadable;
-  // kInteger and kExact: the exact form ("58", "43 + √42", "-1 + √3/2") and
-  // its terms in the same order (rational part first, then ascending
-  // radicands; a single term "0" for zero). kRemainder: the text, no terms.
+  // kInteger and kExact: the exact form ExactValue::ExactForm() gives, the
+  // one text of the value ("58", "43 + √42", "-1 + √3/2"), and its terms in
+  // the order the answer text writes them, a positive term first
+  // (ExactValue::SchoolSummands(): "√3/2", "-1"; a single term "0" for
+  // zero). kRemainder: the text, no terms.
   std::string exact_form;
   std::vector<AnswerTerm> terms;
   // kDecimalOnly and kExact: the value rounded half away from zero to two
@@ -36,12 +38,13 @@ struct Answer {
   // decimal is the value itself.
   std::string decimal;
   bool decimal_is_exact = false;
-  // The whole answer text: as listed above; for a question that writes a
-  // fraction or mixed number, a rational value as that fraction alone in
-  // lowest terms ("5/6", "-7/4"); for one that writes a decimal and no
-  // fraction, a value that is a finite decimal as that decimal ("4.7",
-  // "-0.25"); for an equation "x = " and its value, a rational one without
-  // its decimal ("x = 5/3", "x = 2.5").
+  // The whole answer text: as listed above, an exact value in the order a
+  // school writes it (ExactValue::SchoolForm(): "√3/2 - 1 ≈ -0.13", not
+  // "-1 + √3/2"); for a question that writes a fraction or mixed number, a
+  // rational value as that fraction alone in lowest terms ("5/6", "-7/4");
+  // for one that writes a decimal and no fraction, a value that is a finite
+  // decimal as that decimal ("4.7", "-0.25"); for an equation "x = " and its
+  // value, a rational one without its decimal ("x = 5/3", "x = 2.5").
   std::string text;
 };
 

@@ -1,5 +1,6 @@
 #include "answers/exact_value.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -251,21 +252,40 @@ bool ExactValue::DivideBy(const ExactValue& divisor) {
   return true;
 }
 
-std::string ExactValue::ExactForm() const {
-  if (IsZero()) return "0";
-  std::string out;
-  auto append_term = [&out](const mpq_class& coefficient,
-                            const std::string& root) {
-    if (out.empty()) {
-      if (coefficient < 0) out += '-';
-    } else {
-      out += coefficient < 0 ? " - " : " + ";
-    }
-    AppendMagnitude(coefficient, root, out);
-  };
-  if (rational_ != 0) append_term(rational_, "");
+std::string ExactValue::ExactForm() const { return TextOf(Summands()); }
+
+std::string ExactValue::SchoolForm() const { return TextOf(SchoolSummands()); }
+
+std::vector<ExactValue::Summand> ExactValue::SchoolSummands() const {
+  std::vector<Summand> terms = Summands();
+  if (terms.front().coefficient < 0) {
+    std::stable_partition(terms.begin(), terms.end(), [](const Summand& term) {
+      return term.coefficient > 0;
+    });
+  }
+  return terms;
+}
+
+std::vector<ExactValue::Summand> ExactValue::Summands() const {
+  std::vector<Summand> terms;
+  if (rational_ != 0 || roots_.empty()) terms.push_back({rational_, 0});
   for (const auto& [radicand, coefficient] : roots_) {
-    append_term(coefficient, "√" + radicand.get_str());
+    terms.push_back({coefficient, radicand});
+  }
+  return terms;
+}
+
+std::string ExactValue::TextOf(const std::vector<Summand>& terms) {
+  std::string out;
+  for (const Summand& term : terms) {
+    if (out.empty()) {
+      if (term.coefficient < 0) out += '-';
+    } else {
+      out += term.coefficient < 0 ? " - " : " + ";
+    }
+    AppendMagnitude(term.coefficient,
+                    term.radicand == 0 ? "" : "√" + term.radicand.get_str(),
+                    out);
   }
   return out;
 }

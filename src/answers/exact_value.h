@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // An exact real number of the form q + c1*sqrt(r1) + ... + ck*sqrt(rk): a
 // rational part q and rational coefficients ci of square roots of distinct
@@ -79,8 +80,24 @@ class ExactValue {
   // are roots), then one term per radicand in ascending order, written
   // p√r/q with a p of 1 and a q of 1 left out, joined by " + " or " - "; a
   // negative first term starts with "-". Examples: "0", "-7/2",
-  // "43 + √42", "-1 + √3/2", "2√3/3", "1/2 - 45√3".
+  // "43 + √42", "-1 + √3/2", "2√3/3", "1/2 - 45√3". The one text of each
+  // value: equal values have equal forms, so that values are compared as
+  // text.
   std::string ExactForm() const;
+  // The form a school writes the value in: where ExactForm() begins with a
+  // negative term, its positive terms first and then its negative ones,
+  // each in the order of ExactForm() ("√205 - 2√42" for "-2√42 + √205",
+  // "√3/2 - 1" for "-1 + √3/2", "√2 + √3 - 1" for "-1 + √2 + √3"); else
+  // ExactForm() itself ("43 + √42", "-7/2", "1/2 - 45√3").
+  std::string SchoolForm() const;
+  // One term of the value, as its text writes it: a rational part has
+  // radicand 0.
+  struct Summand {
+    mpq_class coefficient;
+    mpz_class radicand;
+  };
+  // The terms in the order SchoolForm() writes them; zero is one term.
+  std::vector<Summand> SchoolSummands() const;
 
   // Stores in *hundredths the value times 100 rounded to a whole number,
   // half away from zero (0.125 gives 13, -0.125 gives -13), decided exactly.
@@ -98,6 +115,11 @@ class ExactValue {
   void NegateMultiplesOf(const mpz_class& prime);
   // Removes coefficients that became zero.
   void DropZeroTerms();
+  // The terms in the order ExactForm() writes them: the rational part
+  // (left out when zero and there are roots), then the roots.
+  std::vector<Summand> Summands() const;
+  // `terms` written as ExactForm() writes them, in their order.
+  static std::string TextOf(const std::vector<Summand>& terms);
 
   mpq_class rational_;
   std::map<mpz_class, mpq_class> roots_;

@@ -18,6 +18,8 @@ constexpr char kWordNamespace[] =
     "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr char kMathNamespace[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/math";
+constexpr char kCompatibilityNamespace[] =
+    "http://schemas.openxmlformats.org/markup-compatibility/2006";
 constexpr char kRelationshipsNamespace[] =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -35,6 +37,11 @@ constexpr int kMarginTwips = 1134;  // 20 mm
 constexpr int kColumnGap = 720;     // between an A3 page's two columns
 constexpr int kTwipsPerPoint = 20;
 constexpr int kTableGap = 240;  // above the score table
+// Under a section head beside its marking box, so that what follows
+// starts below the box.
+constexpr int kBoxClearance = 560;
+// The room of the numbers of questions, "10．" at 12 points.
+constexpr int kNumberIndent = 500;
 
 // The printed paper's blank after " = ", or a line to write on where it
 // leaves room instead.
@@ -43,14 +50,19 @@ std::string_view LineBlankOf(const LaidOutPaper& paper) {
   return blank.empty() ? kLineBlank : blank;
 }
 
-// <w:r> with `text`.
-void TextRun(XmlWriter& xml, std::string_view text,
-             const char* color = nullptr) {
+// <w:r> with `text`, in `color` and at `half_points` (0: the paragraph's)
+// when given.
+void TextRun(XmlWriter& xml, std::string_view text, const char* color = nullptr,
+             int half_points = 0) {
   if (text.empty()) return;
   xml.Start("w:r");
-  if (color != nullptr) {
+  if (color != nullptr || half_points > 0) {
     xml.Start("w:rPr");
-    xml.Empty("w:color", "w:val", color);
+    if (color != nullptr) xml.Empty("w:color", "w:val", color);
+    if (half_points > 0) {
+      xml.Empty("w:sz", "w:val", std::to_string(half_points));
+      xml.Empty("w:szCs", "w:val", std::to_string(half_points));
+    }
     xml.End();
   }
   xml.Start("w:t");
@@ -61,9 +73,9 @@ void TextRun(XmlWriter& xml, std::string_view text,
 }
 
 // A paragraph of one line of text in `style` (empty: Normal), centred when
-// `centred`.
+// `centred`, its text at `half_points` when given.
 void TextParagraph(XmlWriter& xml, std::string_view text, const char* style,
-                   bool centred, int space_after = -1) {
+                   bool centred, int space_after = -1, int half_points = 0) {
   xml.Start("w:p");
   xml.Start("w:pPr");
   if (style != nullptr) xml.Empty("w:pStyle", "w:val", style);
@@ -72,8 +84,32 @@ void TextParagraph(XmlWriter& xml, std::string_view text, const char* style,
   }
   if (centred) xml.Empty("w:jc", "w:val", "center");
   xml.End();
-  TextRun(xml, text);
+  TextRun(xml, text, nullptr, half_points);
   xml.End();
+}
+
+// The size in half points, below `largest`, at which `text` fits on a line
+// `width` twips wide, reckoning a character of ASCII half an em wide and
+// any other a whole em (as the glyphs of a CJK font are): Word cannot be
+// asked to shrink a line to fit, so the title is set smaller where it
+// would break. At least kSmallestTitle; 0 when it fits at `largest`.
+int FittingSize(std::string_view text, int width, int largest) {
+  constexpr int kSmallestTitle = 24;  // 12 points
+  double ems = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const std::size_t length = byte < 0x80   ? 1
+                               : byte < 0xE0 ? 2
+                               : byte < 0xF0 ? 3
+                                             : 4;
+    ems += length == 1 ? 0.5 : 1;
+    i += length;
+  }
+  if (ems == 0) return 0;
+  // twips / 10 are half points; a little room is left for rounding.
+  const int fitting = static_cast<int>(width * 0.95 / 10 / ems);
+  if (fitting >= largest) return 0;
+  return std::max(fitting, kSmallestTitle);
 }
 
 // Writes one question: its text as equations, a blank of its own at the
@@ -89,13 +125,31 @@ class QuestionWriter {
         line_blank_(LineBlankOf(paper)),
         answers_(paper.edition != PrintEdition::kPupil) {}
 
-  void Write(const LaidOutQuestion& question) {
+  // Writes `question`; one worked out step by step (`step_work`) alone,
+  // without its blank, and on the teacher's edition "= " and its answer on
+  // the line under it.
+  void Write(const LaidOutQuestion& question, bool step_work = false) {
     const std::string text = ValidUtf8(question.text);
     const std::string answer =
         answers_ ? ValidUtf8(question.answer) : std::string();
+    if (!step_work) {
+      WriteRow(SchoolTypography::Question(text, question.form, answer,
+                                          mixed_numbers_));
+      return;
+    }
+    WriteRow(SchoolTypography::Expression(text, question.form));
+    if (answer.empty()) return;
+    xml_.Start("w:r");
+    xml_.Empty("w:br");
+    xml_.End();
+    WriteRow(SchoolTypography::Result(answer, mixed_numbers_));
+  }
+
+ private:
+  // The items of `row` as equations and, for its blanks, text.
+  void WriteRow(NotationRow row) {
     NotationRow math;
-    for (NotationItem& item : SchoolTypography::Question(
-             text, question.form, answer, mixed_numbers_)) {
+    for (NotationItem& item : row) {
       if (item.kind == NotationItem::Kind::kBox ||
           item.kind == NotationItem::Kind::kLine) {
         MathThenText(std::move(math));
@@ -108,7 +162,6 @@ class QuestionWriter {
     MathThenText(std::move(math));
   }
 
- private:
   // The row as an equation, but for the blanks and " = " that close it,
   // which go after it as text: an equation that ends in its relation is not
   // a whole one, and editors mark it as an error.
@@ -188,7 +241,8 @@ class BodyWriter {
         questions_(xml, paper) {}
 
   void Write() {
-    TextParagraph(xml_, texts_.title, "Title", true);
+    TextParagraph(xml_, texts_.title, "Title", true, -1,
+                  FittingSize(texts_.title, ContentWidth(), kTitleHalfPoints));
     if (!texts_.name_line.empty()) {
       TextParagraph(xml_, texts_.name_line, nullptr, true);
     }
@@ -199,8 +253,11 @@ class BodyWriter {
     int numeral = 0;
     for (const LaidOutSection& section : paper_.sections) {
       if (!section.heading.empty()) {
+        // A head beside its marking box leaves room under it for the box.
+        const bool box = HasMarkingBox(paper_, paper_.edition);
+        if (box) MarkingBox();
         TextParagraph(xml_, SectionHeadText(section, ++numeral), "Heading1",
-                      false);
+                      false, box ? kBoxClearance : -1);
       }
       if (paper_.layout == PaperLayout::kDrill) {
         DrillTable(section);
@@ -214,7 +271,7 @@ class BodyWriter {
   }
 
  private:
-  void Cell(std::string_view text, int width) {
+  void Cell(std::string_view text, int width, int half_points = 0) {
     xml_.Start("w:tc");
     xml_.Start("w:tcPr");
     xml_.Start("w:tcW");
@@ -222,7 +279,7 @@ class BodyWriter {
     xml_.Attribute("w:type", "dxa");
     xml_.End();
     xml_.End();
-    TextParagraph(xml_, text, nullptr, true);
+    TextParagraph(xml_, text, nullptr, true, -1, half_points);
     xml_.End();
   }
 
@@ -258,6 +315,47 @@ class BodyWriter {
     xml_.End();
     xml_.End();
     TextParagraph(xml_, "", nullptr, false);
+  }
+
+  // The marking box of a section head: 得分 | 评卷人 over two empty cells,
+  // a table floating at the left of the head, which stands beside it.
+  void MarkingBox() {
+    constexpr int kColumns[] = {800, 1000};  // 14 mm and 18 mm
+    constexpr int kMarkRowHeight = 454;      // 8 mm
+    constexpr int kHeadsSize = 18;           // 9 points
+    xml_.Start("w:tbl");
+    xml_.Start("w:tblPr");
+    xml_.Empty("w:tblStyle", "w:val", "TableGrid");
+    xml_.Start("w:tblpPr");
+    xml_.Attribute("w:leftFromText", "0");
+    xml_.Attribute("w:rightFromText", "170");
+    xml_.Attribute("w:vertAnchor", "text");
+    xml_.Attribute("w:horzAnchor", "margin");
+    xml_.Attribute("w:tblpY", "1");
+    xml_.End();
+    xml_.Start("w:tblW");
+    xml_.Attribute("w:w", std::to_string(kColumns[0] + kColumns[1]));
+    xml_.Attribute("w:type", "dxa");
+    xml_.End();
+    xml_.End();
+    xml_.Start("w:tblGrid");
+    for (const int width : kColumns) {
+      xml_.Empty("w:gridCol", "w:w", std::to_string(width));
+    }
+    xml_.End();
+    for (int row = 0; row < 2; ++row) {
+      xml_.Start("w:tr");
+      if (row == 1) {
+        xml_.Start("w:trPr");
+        xml_.Empty("w:trHeight", "w:val", std::to_string(kMarkRowHeight));
+        xml_.End();
+      }
+      for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+        Cell(row == 0 ? kMarkingBoxHeads[i] : "", kColumns[i], kHeadsSize);
+      }
+      xml_.End();
+    }
+    xml_.End();
   }
 
   // The width of the text, or of one of the two columns of an A3 page.
@@ -321,9 +419,19 @@ class BodyWriter {
     xml_.Attribute("w:after",
                    std::to_string(static_cast<int>(space * kTwipsPerPoint)));
     xml_.End();
+    // The number hangs left of the question, which, wrapped or followed by
+    // the teacher's result, keeps its own left edge.
+    xml_.Start("w:ind");
+    xml_.Attribute("w:left", std::to_string(kNumberIndent));
+    xml_.Attribute("w:hanging", std::to_string(kNumberIndent));
     xml_.End();
-    TextRun(xml_, std::to_string(question.number) + ". ");
-    questions_.Write(question);
+    xml_.End();
+    TextRun(xml_, QuestionNumberText(question.number));
+    xml_.Start("w:r");
+    xml_.Empty("w:tab");
+    xml_.End();
+    questions_.Write(question, paper_.edition != PrintEdition::kKey &&
+                                   IsStepWork(paper_, section));
     xml_.End();
   }
 
@@ -366,6 +474,7 @@ bool DocxDocument::Write(const LaidOutPaper& paper, std::string* xml) {
   writer.Attribute("xmlns:w", kWordNamespace);
   writer.Attribute("xmlns:m", kMathNamespace);
   writer.Attribute("xmlns:r", kRelationshipsNamespace);
+  writer.Attribute("xmlns:mc", kCompatibilityNamespace);
   writer.Start("w:body");
   BodyWriter(writer, paper).Write();
   writer.End();

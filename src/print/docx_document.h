@@ -15,6 +15,10 @@
 // columns of a real table, and the page set-up (A4 portrait, or A3
 // landscape in two columns) with margins of 20 mm. The 密封线 is left out.
 // Holds no state.
+// The size of the Title style, in half points; a title too long for its
+// line is set smaller.
+inline constexpr int kTitleHalfPoints = 40;
+
 class DocxDocument {
  public:
   // Stores the XML of the part in *xml. False when libxml2 fails.

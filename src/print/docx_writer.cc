@@ -4,6 +4,7 @@
 
 #include "os/ascii_case.h"
 #include "print/docx_document.h"
+#include "print/paper_texts.h"
 #include "print/typesetter.h"
 #include "print/xml_writer.h"
 #include "print/zip_archive.h"
@@ -21,9 +22,15 @@ constexpr char kWordNamespace[] =
 constexpr char kWordType[] =
     "application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
-// The paper's font, and the one Word takes where it is not installed.
+// The paper's font for Chinese, and the one Word takes where it is not
+// installed.
 constexpr char kFont[] = "Noto Serif CJK SC";
 constexpr char kFallbackFont[] = "SimSun";
+// Its font for digits and letters, as Chinese school papers in Word have
+// it: LibreOffice sets it in Liberation Serif, its own metric twin, in
+// which it also sets equations, so that an equation stands at the size of
+// the text around it there as in Word (Cambria Math beside Times New Roman).
+constexpr char kLatinFont[] = "Times New Roman";
 constexpr char kMathFont[] = "Cambria Math";
 
 bool ContentTypes(std::string* xml) {
@@ -98,16 +105,20 @@ bool DocumentRelationships(std::string* xml) {
 void RunFonts(XmlWriter& w, int half_points) {
   w.Start("w:rPr");
   w.Start("w:rFonts");
-  for (const char* script : {"w:ascii", "w:hAnsi", "w:eastAsia", "w:cs"}) {
-    w.Attribute(script, kFont);
+  for (const char* script : {"w:ascii", "w:hAnsi", "w:cs"}) {
+    w.Attribute(script, kLatinFont);
   }
+  w.Attribute("w:eastAsia", kFont);
   w.End();
   w.Empty("w:sz", "w:val", std::to_string(half_points));
   w.Empty("w:szCs", "w:val", std::to_string(half_points));
   // Chinese text: editors pick the simplified forms of the CJK font and
-  // break lines as Chinese is broken.
+  // break lines as Chinese is broken. Digits and letters are of the Latin
+  // script, as Chinese Word papers have them: were they Chinese too,
+  // LibreOffice would stand in for a missing Times New Roman with a font
+  // for Chinese, not the serif it sets equations in.
   w.Start("w:lang");
-  w.Attribute("w:val", "zh-CN");
+  w.Attribute("w:val", "en-US");
   w.Attribute("w:eastAsia", "zh-CN");
   w.End();
   w.End();
@@ -177,7 +188,7 @@ bool Styles(std::string* xml) {
   w.Empty("w:name", "w:val", "Normal");
   w.Empty("w:qFormat");
   w.End();
-  ParagraphStyle(w, "Title", "Title", 40, true, -1);
+  ParagraphStyle(w, "Title", "Title", kTitleHalfPoints, true, -1);
   ParagraphStyle(w, "Heading1", "heading 1", 28, true, 0);
   TableStyle(w, "TableGrid", "Table Grid", true);
   TableStyle(w, "DrillGrid", "Drill Grid", false);
@@ -204,6 +215,11 @@ bool FontTable(std::string* xml) {
   w.Empty("w:pitch", "w:val", "variable");
   w.End();
   w.Start("w:font");
+  w.Attribute("w:name", kLatinFont);
+  w.Empty("w:family", "w:val", "roman");
+  w.Empty("w:pitch", "w:val", "variable");
+  w.End();
+  w.Start("w:font");
   w.Attribute("w:name", kMathFont);
   w.Empty("w:family", "w:val", "roman");
   w.Empty("w:pitch", "w:val", "variable");
@@ -219,9 +235,9 @@ bool CoreProperties(const LaidOutPaper& paper, std::string* xml) {
               "http://schemas.openxmlformats.org/package/2006/metadata/"
               "core-properties");
   w.Attribute("xmlns:dc", "http://purl.org/dc/elements/1.1/");
+  // The title the first page shows, as the PDF's metadata has it.
   w.Start("dc:title");
-  w.Text(ValidUtf8(paper.title.empty() ? paper.level_name + "数学练习"
-                                       : paper.title));
+  w.Text(ValidUtf8(HeaderTextsOf(paper).title));
   w.End();
   w.Start("dc:creator");
   w.Text("Varneth");

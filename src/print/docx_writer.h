@@ -10,8 +10,11 @@
 // teacher to edit in Word, WPS or LibreOffice: the same content as the
 // printed edition, questions as native Word equations, drill columns and
 // the score table as tables, section heads as headings, A4 or A3 page
-// set-up, Noto Serif CJK SC named with 宋体 (SimSun) as its fallback. The
-// package is made with libzip and every XML part with libxml2's writer.
+// set-up, Chinese in Noto Serif CJK SC named with 宋体 (SimSun) as its
+// fallback and digits and letters in Times New Roman, as Word papers of
+// Chinese schools have them, beside which equations stand at the size of
+// the text in Word and LibreOffice alike. The package is made with libzip
+// and every XML part with libxml2's writer.
 // Holds no state; writes no file.
 class DocxWriter {
  public:

@@ -27,8 +27,9 @@ struct LaidOutQuestion {
   int number = 0;    // 第N题, counted through all sections from 1
   std::string text;  // "17 / 5 = ?……?", "□ + 5 = 12", "3 * sqrt(4) = ?"
   QuestionForm form = QuestionForm::kResult;
-  // The evaluator's answer text ("3……2", "7/2 = 3.50", "无意义"); empty in
-  // the pupils' edition.
+  // The evaluator's answer text ("3……2", "7/2 = 3.50", "无意义"); empty
+  // when not known. The pupils' paper does not show it, but leaves the room
+  // it takes in the teacher's edition, so that the two editions match.
   std::string answer;
   friend bool operator==(const LaidOutQuestion&,
                          const LaidOutQuestion&) = default;
@@ -58,9 +59,13 @@ struct LaidOutPaper {
   std::string grade;           // 年级; empty: not shown
   std::optional<int> minutes;  // time allowed; unset: not shown
   // The date shown, "2027年1月8日": the teacher's choice, else the day the
-  // paper was made.
+  // paper was made; empty: none, and a drill card then has a 日期 field for
+  // the pupil instead.
   std::string date;
   std::string stamp;  // the paper's time stamp, 20261222_024024
+  // The version of a paper composed in several ("A" to "D"), which its
+  // title shows as "A卷"; empty for a paper of one version.
+  std::string version;
   std::vector<LaidOutSection> sections;
   friend bool operator==(const LaidOutPaper&, const LaidOutPaper&) = default;
 };

@@ -87,13 +87,54 @@ void Control(XmlWriter& xml, const char* color) {
   xml.End();
 }
 
+// True when `row` holds, at any depth, a blank with its answer.
+bool HasAnswer(const NotationRow& row) {
+  for (const NotationItem& item : row) {
+    if ((item.kind == Kind::kBox || item.kind == Kind::kLine) &&
+        !item.rows.empty()) {
+      return true;
+    }
+    for (const NotationRow& inner : item.rows) {
+      if (HasAnswer(inner)) return true;
+    }
+  }
+  return false;
+}
+
+// How a row's colour is written: as Word reads it (w:color in the runs'
+// and the structures' properties), or for LibreOffice, whose import of
+// Office Math (7.4, for one) reads no colour there but passes the
+// characters of a delimiter into its formula as they are written: the
+// coloured part stands in delimiters of no sign whose opening carries the
+// formula's colour command, "color hex C00000 left none ", w:color kept
+// for releases that read it.
+enum class ColourMarkup { kWord, kLibreOffice };
+
 class RowWriter {
  public:
-  RowWriter(XmlWriter& xml, const char* answer_color)
-      : xml_(xml), answer_color_(answer_color) {}
+  RowWriter(XmlWriter& xml, const char* answer_color, ColourMarkup markup)
+      : xml_(xml), answer_color_(answer_color), markup_(markup) {}
 
   void Items(const NotationRow& row, const char* color) {
+    const bool group =
+        markup_ == ColourMarkup::kLibreOffice && color != nullptr && !coloured_;
+    if (group) {
+      coloured_ = true;
+      xml_.Start("m:d");
+      xml_.Start("m:dPr");
+      xml_.Empty("m:begChr", "m:val",
+                 std::string("color hex ") + color + " left none ");
+      xml_.Empty("m:endChr", "m:val", " right none");
+      Control(xml_, color);
+      xml_.End();
+      xml_.Start("m:e");
+    }
     for (const NotationItem& item : row) Item(item, color);
+    if (group) {
+      xml_.End();
+      xml_.End();
+      coloured_ = false;
+    }
   }
 
  private:
@@ -208,14 +249,37 @@ class RowWriter {
 
   XmlWriter& xml_;
   const char* answer_color_;
+  const ColourMarkup markup_;
+  bool coloured_ = false;  // within a group of LibreOffice's colour
 };
+
+void MathOf(XmlWriter& xml, const NotationRow& row, const char* color,
+            const char* answer_color, ColourMarkup markup) {
+  xml.Start("m:oMath");
+  RowWriter(xml, answer_color, markup).Items(row, color);
+  xml.End();
+}
 
 }  // namespace
 
 void OmmlWriter::WriteRow(XmlWriter& xml, const NotationRow& row,
                           const char* color, const char* answer_color) {
   if (row.empty()) return;
-  xml.Start("m:oMath");
-  RowWriter(xml, answer_color).Items(row, color);
+  const bool coloured =
+      color != nullptr || (answer_color != nullptr && HasAnswer(row));
+  if (!coloured) {
+    MathOf(xml, row, color, answer_color, ColourMarkup::kWord);
+    return;
+  }
+  // A reader of Office Math takes the Choice; LibreOffice, which names no
+  // understanding of it in markup compatibility, takes the Fallback.
+  xml.Start("mc:AlternateContent");
+  xml.Start("mc:Choice");
+  xml.Attribute("Requires", "m");
+  MathOf(xml, row, color, answer_color, ColourMarkup::kWord);
+  xml.End();
+  xml.Start("mc:Fallback");
+  MathOf(xml, row, color, answer_color, ColourMarkup::kLibreOffice);
+  xml.End();
   xml.End();
 }

@@ -12,12 +12,19 @@
 // bars, brackets as m:d where they hold a stacked fraction and must grow
 // with it (else as text), blanks as the text a pupil fills in. Text is math
 // text, x in Word's italics; names of functions and π are normal text, which
-// Word and LibreOffice both set upright. Holds no state.
+// Word and LibreOffice both set upright. An equation with coloured parts
+// (the teacher's red answers) is written twice, in an mc:AlternateContent
+// whose Choice Word and every reader of Office Math take and whose Fallback
+// LibreOffice takes: Word reads the colour from the runs' properties,
+// LibreOffice from a colour command in the formula, so that the red shows
+// in both. Holds no state.
 class OmmlWriter {
  public:
-  // One m:oMath holding `row`; nothing for an empty row. Its text is in
-  // the colour `color` ("C00000"; nullptr: the text's own), the answers in
-  // its blanks in `answer_color`.
+  // One m:oMath holding `row` (twice, in an mc:AlternateContent, where it
+  // has colour); nothing for an empty row. Its text is in the colour
+  // `color` ("C00000"; nullptr: the text's own), the answers in its blanks
+  // in `answer_color`. REQUIRES: the document declares the mc: prefix of
+  // markup compatibility.
   static void WriteRow(XmlWriter& xml, const NotationRow& row,
                        const char* color = nullptr,
                        const char* answer_color = nullptr);

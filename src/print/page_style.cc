@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string>
 
+#include "accounts/difficulty_level.h"
+#include "accounts/school_grade.h"
+
 namespace {
 
 // Page geometry, in points.
@@ -19,7 +22,39 @@ constexpr std::string_view kDrillBlank = "___";
 constexpr std::string_view kLineBlank = "____";
 constexpr std::string_view kWideLineBlank = "________";
 
+// The operators of a question in the paper's notation, each between blanks.
+int OperatorCount(std::string_view text) {
+  int count = 0;
+  for (std::string_view sign : {" + ", " - ", " * ", " / "}) {
+    for (std::size_t at = text.find(sign); at != std::string_view::npos;
+         at = text.find(sign, at + 1)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 }  // namespace
+
+DrillComfort DrillComfortOf(const LaidOutPaper& paper) {
+  // By the grade's school year: 一二年级 write large; then primary school;
+  // then junior and senior school. A paper without a grade goes by its
+  // level.
+  static constexpr struct {
+    int last_year;
+    DrillComfort comfort;  // in points
+  } kComforts[] = {
+      {2, {16, 20 * kPointsPerMm, 14 * kPointsPerMm}},
+      {6, {14, 17 * kPointsPerMm, 12 * kPointsPerMm}},
+      {12, {13, 16 * kPointsPerMm, 11 * kPointsPerMm}},
+  };
+  int year = SchoolYearOf(paper.grade);
+  if (year == 0) year = paper.level_name == kPrimaryLevel.name ? 3 : 7;
+  for (const auto& band : kComforts) {
+    if (year <= band.last_year) return band.comfort;
+  }
+  return kComforts[std::size(kComforts) - 1].comfort;
+}
 
 LayoutStyle LayoutStyleOf(const LaidOutPaper& paper) {
   LayoutStyle style;
@@ -27,8 +62,8 @@ LayoutStyle LayoutStyleOf(const LaidOutPaper& paper) {
     // The one-column list: the number right-aligned in a column of its
     // own, the text beside it, so that a long question wraps under its own
     // first word.
-    style.fixed_number_width = 28;
-    style.number_gap = 6;
+    style.least_number_width = 28;
+    style.number_gap = 4;
     style.row_gap = 15;
     style.key_row_gap = 9;
     return style;
@@ -81,13 +116,15 @@ double WorkSpaceOf(const LaidOutSection& section,
     return std::max(0, *section.space_mm) * kPointsPerMm;
   }
   if (question.form == QuestionForm::kRemainder) return 0;
-  int steps = 0;
-  for (std::string_view sign : {" + ", " - ", " * ", " / "}) {
-    for (std::size_t at = question.text.find(sign); at != std::string::npos;
-         at = question.text.find(sign, at + 1)) {
-      ++steps;
-    }
-  }
   constexpr double kDefaultSpaceMm = 15;
-  return steps >= 2 ? kDefaultSpaceMm * kPointsPerMm : 0;
+  return OperatorCount(question.text) >= 2 ? kDefaultSpaceMm * kPointsPerMm : 0;
+}
+
+bool IsStepWork(const LaidOutPaper& paper, const LaidOutSection& section) {
+  return paper.layout == PaperLayout::kExam && !section.questions.empty() &&
+         std::all_of(section.questions.begin(), section.questions.end(),
+                     [](const LaidOutQuestion& question) {
+                       return question.form == QuestionForm::kResult &&
+                              OperatorCount(question.text) >= 2;
+                     });
 }

@@ -18,9 +18,10 @@ struct LayoutStyle {
   int min_columns = 1;  // per frame, as the widest question allows
   int max_columns = 1;
   double column_gap = 0;
-  bool numbered = true;           // a number before each question
-  double fixed_number_width = 0;  // 0: as wide as the widest number
-  double number_gap = 4;
+  bool numbered = true;  // a number before each question
+  // The column of the numbers: as wide as the widest number, at least this.
+  double least_number_width = 0;
+  double number_gap = 2;  // beside the blank half of the number's "．"
   double row_gap = 0;
   double key_row_gap = 0;
   std::string_view line_blank;  // after " = "; empty: room to write
@@ -51,6 +52,18 @@ struct PageGeometry {
 // when it has none, else its 口算卡 or 试卷.
 LayoutStyle LayoutStyleOf(const LaidOutPaper& paper);
 
+// What the questions of a drill card grow to where the page has room, a
+// size comfortable for a pupil of the paper's grade: the size of their
+// text, the width of their blanks and the pitch of their rows, in points.
+// Cards with more questions are set smaller, down to kSmallestDrillSize.
+struct DrillComfort {
+  double size = 0;
+  double blank = 0;
+  double pitch = 0;
+};
+DrillComfort DrillComfortOf(const LaidOutPaper& paper);
+inline constexpr double kSmallestDrillSize = 9;
+
 // The pages of `paper` in `style`: A4 portrait in one frame, or A3
 // landscape in two; an exam keeps a wider left margin for its 密封线.
 PageGeometry PageGeometryOf(const LaidOutPaper& paper,
@@ -61,5 +74,12 @@ PageGeometry PageGeometryOf(const LaidOutPaper& paper,
 // remainder, which has one).
 double WorkSpaceOf(const LaidOutSection& section,
                    const LaidOutQuestion& question);
+
+// True when the questions of `section` of `paper` are worked out step by
+// step (脱式计算): on an exam, a section of results of two or more operators
+// each. The pupil writes the steps under each question, every line
+// beginning with "=", so it has no blank of its own; the teacher's edition
+// writes "= " and the answer where the steps begin.
+bool IsStepWork(const LaidOutPaper& paper, const LaidOutSection& section);
 
 #endif  // PRINT_PAGE_STYLE_H_

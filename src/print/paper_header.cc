@@ -29,20 +29,25 @@ constexpr double kTableBandGap = 6;
 }  // namespace
 
 PaperHeader::PaperHeader(Typesetter& typesetter, const LaidOutPaper& paper,
-                         double width)
+                         PrintEdition edition, double width)
     : width_(width) {
-  const HeaderTexts texts = HeaderTextsOf(paper);
+  const HeaderTexts texts = HeaderTextsOf(paper, edition);
   title_ = texts.title;
   // A line of the header set smaller, down to kSmallestSize, where it
-  // would not fit the width on one line.
+  // would not fit the width on one line. The width of a text is not quite
+  // in proportion to its size (glyphs are placed on whole units), so the
+  // size is brought down until the line fits.
   auto text_row = [&](std::string_view text, double size) {
     const std::string valid = ValidUtf8(text);
     Row row;
     row.text = typesetter.Layout(valid, size, PANGO_ALIGN_CENTER, -1);
     row.height = Typesetter::Height(row.text.get());
-    const double natural = Typesetter::Width(row.text.get());
-    if (natural > width) {
-      size = std::max(kSmallestSize, size * width / natural - 0.1);
+    constexpr int kMostTries = 8;
+    for (int i = 0; i < kMostTries && size > kSmallestSize; ++i) {
+      const double natural = Typesetter::Width(row.text.get());
+      if (natural <= width) break;
+      size = std::max(kSmallestSize, size * width / natural - 0.1 * (i + 1));
+      row.text = typesetter.Layout(valid, size, PANGO_ALIGN_CENTER, -1);
     }
     row.text = typesetter.Layout(valid, size, PANGO_ALIGN_CENTER, width);
     row.height = std::max(row.height, Typesetter::Height(row.text.get()));

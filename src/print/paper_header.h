@@ -13,12 +13,16 @@
 // answer sheet), on the first page the paper's facts (school, grade, time
 // allowed, date, number of questions) and on an exam the score table, then
 // a rule. Its words are those HeaderTextsOf gives, which the Word file
-// uses too. One walk over its rows both measures and draws it, so that the
+// uses too. Each line stays one line: a line too wide is set smaller until
+// it fits, so that the title of the teacher's edition takes the room of the
+// pupils'. One walk over its rows both measures and draws it, so that the
 // room the pages leave for it is the room it takes.
 class PaperHeader {
  public:
-  // Lays out the header of `paper` for a width of `width` points.
-  PaperHeader(Typesetter& typesetter, const LaidOutPaper& paper, double width);
+  // Lays out the header `paper` has in `edition` for a width of `width`
+  // points.
+  PaperHeader(Typesetter& typesetter, const LaidOutPaper& paper,
+              PrintEdition edition, double width);
 
   // The height of the header on page `page` (from 0), gaps included.
   double Height(int page) const;

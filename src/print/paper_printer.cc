@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -38,10 +39,32 @@ constexpr double kFooterSize = 10;
 constexpr double kFooterGap = 12;  // between the body and the footer
 constexpr double kHeadSize = 13;   // section heads
 constexpr double kHeadGap = 4;     // below a section head
+// The marking box beside an exam's section head: its heads' size, the
+// widths of its two columns, the heights of its two rows, its lines, and
+// the gap between it and the head's text.
+constexpr double kBoxSize = 9;
+constexpr double kBoxColumns[] = {13 * kPointsPerMm, 15 * kPointsPerMm};
+constexpr double kBoxHeadRow = 5.5 * kPointsPerMm;
+constexpr double kBoxMarkRow = 8 * kPointsPerMm;
+constexpr double kBoxLine = 0.6;
+constexpr double kBoxGap = 3 * kPointsPerMm;
+// Above the teacher's result line under a question worked out step by
+// step.
+constexpr double kResultGap = 3;
+// How far the room to work under questions may grow to spread them over
+// their pages: up to twice what the section asks.
+constexpr double kMostRoomGrowth = 2;
+// How far the rows of a drill card may spread beyond their pitch to fill
+// its page.
+constexpr double kMostDrillSpread = 1.6;
+// The size at which a drill card's questions are measured for sizing it.
+constexpr double kMeasureSize = 10;
+// How many times a drill card too tall for its page is set smaller again.
+constexpr int kMostDrillTries = 8;
 
 // Characters of the fixed texts of every paper: the font must have them.
 constexpr std::string_view kChineseSample =
-    "练习班级姓名学号得分共题第页参考答案密封线";
+    "练习班级姓名学号得分共题第页参考答案密封线评卷人．";
 
 constexpr std::string_view kMissingFont =
     "错误：没有可用的中文字体（Noto Serif CJK SC），无法打印试卷。"
@@ -86,6 +109,11 @@ bool MightFit(std::string_view question, double width, double height,
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The baseline of the first line of `layout`, from its top.
+double BaselineOf(PangoLayout* layout) {
+  return static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+}
+
 // "2026-12-22T02:40:24" for the stamp 20261222_024024; empty when
 // malformed.
 std::string IsoDateOf(std::string_view stamp) {
@@ -118,16 +146,41 @@ using FontPtr = std::unique_ptr<
     FreeWith<PangoFontDescription, pango_font_description_free>>;
 using LoadedFontPtr = std::unique_ptr<PangoFont, UnrefGObject>;
 
+// The edition set in the places of `edition`, page for page, so that a
+// teacher can lay one over the other: the teacher's edition for the pupils'
+// paper and the pupils' paper for the teacher's edition; none for the
+// answer sheet, which is set on its own.
+std::optional<PrintEdition> TwinOf(PrintEdition edition) {
+  switch (edition) {
+    case PrintEdition::kPupil:
+      return PrintEdition::kTeacher;
+    case PrintEdition::kTeacher:
+      return PrintEdition::kPupil;
+    case PrintEdition::kKey:
+      break;
+  }
+  return std::nullopt;
+}
+
 // One row of the body: a section head, or questions side by side.
 struct BodyRow {
   LayoutPtr head;
+  bool marking_box = false;  // beside the head
   struct Cell {
     LayoutPtr number;
     std::unique_ptr<TextBlock> text;
     double x = 0;  // from the frame's left edge
+    // The baseline of the number and of the text's first line, from the
+    // row's top: the lower of the two editions'.
+    double baseline = 0;
+    // The teacher's "= 235" under a question worked out step by step, its
+    // top `result_y` below the row's.
+    std::unique_ptr<TextBlock> result;
+    double result_y = 0;
   };
   std::vector<Cell> cells;
   double height = 0;
+  double stretch = 0;    // the room to work under it, which may grow
   int first_number = 0;  // of its first question
   const std::string* first_text = nullptr;
 };
@@ -140,7 +193,13 @@ class PaperLayouter {
         style_(LayoutStyleOf(paper)),
         geometry_(PageGeometryOf(paper, style_)),
         typesetter_(cr),
-        header_(typesetter_, paper, geometry_.ContentWidth()) {}
+        twin_(TwinOf(paper.edition)),
+        header_(typesetter_, paper, paper.edition, geometry_.ContentWidth()) {
+    if (twin_.has_value()) {
+      twin_header_.emplace(typesetter_, paper, *twin_,
+                           geometry_.ContentWidth());
+    }
+  }
 
   const std::string& title() const { return header_.title(); }
 
@@ -152,26 +211,66 @@ class PaperLayouter {
 
  private:
   double FooterHeight();
+  // The room the header of page `page` takes: the larger of this edition's
+  // and its twin's, so that their bodies start level.
+  double HeaderHeight(int page) const {
+    const double own = header_.Height(page);
+    return twin_header_.has_value() ? std::max(own, twin_header_->Height(page))
+                                    : own;
+  }
   double FrameHeight(int page) {
-    return geometry_.page_height - 2 * kMargin - header_.Height(page) -
+    return geometry_.page_height - 2 * kMargin - HeaderHeight(page) -
            FooterHeight() - kFooterGap;
   }
   void AddHead(const LaidOutSection& section, int numeral);
   // How many columns questions get whose widest text is `widest_text`.
   int ColumnsFor(double widest_text) const;
   void AddSection(const LaidOutSection& section, int numeral);
-  RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition);
+  // The text of `question` in `edition`; a question worked out step by
+  // step (`step_work`) alone, without its blank.
+  RichText QuestionText(const LaidOutQuestion& question, PrintEdition edition,
+                        bool step_work, double size = 0);
+  // The teacher's "= 235" of a question worked out step by step.
+  RichText ResultText(const LaidOutQuestion& question);
+  RichText::Blanks BlanksOf(PrintEdition edition) const;
   void DrawSeal();
+  // The width and height of the marking box.
+  static double BoxWidth() { return kBoxColumns[0] + kBoxColumns[1]; }
+  static double BoxHeight() { return kBoxHeadRow + kBoxMarkRow; }
+  // Draws the marking box with its top left corner at (x, y).
+  void DrawMarkingBox(double x, double y);
   void DrawRow(const BodyRow& row, double x, double y);
   std::string Footer(int page) const;
 
+  // Chooses the columns, size, blanks and pitch of a drill card's questions
+  // (not of its answer sheet, which stays compact) to fill its page at the
+  // largest size up to the comfortable one for its grade, at most
+  // `most_scale` of that; stores them in style_, drill_blank_, drill_pitch_
+  // and rows_per_frame_. Returns the scale taken, and in *one_page whether
+  // the card fits one page at it.
+  double SizeDrill(double most_scale, bool* one_page);
+  // Lays out every section into rows_.
+  void AddSections();
+  // The rows to flow: rows_, a drill card's rows at its pitch, spreading
+  // and opening each frame's share.
+  std::vector<PageFlow::Row> FlowRows() const;
+  PageFlow::Frames FramesOf();
+
   const LaidOutPaper& paper_;
-  const LayoutStyle style_;
+  LayoutStyle style_;
   const PageGeometry geometry_;
   Typesetter typesetter_;
+  const std::optional<PrintEdition> twin_;
   PaperHeader header_;
+  std::optional<PaperHeader> twin_header_;
   double number_width_ = 0;
   double footer_height_ = -1;
+  // A drill card sized by SizeDrill: the text of its blanks, the pitch of
+  // its rows and how many rows each frame holds (0: as many as fit).
+  bool sized_drill_ = false;
+  std::string drill_blank_;
+  double drill_pitch_ = 0;
+  int rows_per_frame_ = 0;
   std::vector<BodyRow> rows_;
   std::vector<PageFlow::Place> places_;
   int page_count_ = 1;
@@ -195,30 +294,55 @@ std::string PaperLayouter::Footer(int page) const {
   return "第 " + at + " 页 / 共 " + of + " 页";
 }
 
-RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
-                                     PrintEdition edition) {
-  RichText text = typesetter_.Text(style_.size);
-  const std::string valid = ValidUtf8(question.text);
-  const std::string answer = edition == PrintEdition::kPupil
-                                 ? std::string()
-                                 : ValidUtf8(question.answer);
-  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+RichText::Blanks PaperLayouter::BlanksOf(PrintEdition edition) const {
+  const bool teacher = edition == PrintEdition::kTeacher;
   RichText::Blanks blanks;
   blanks.line = style_.line_blank;
   blanks.answer_ink = teacher ? kRedInk : kBlackInk;
   blanks.underline_answers = teacher && !style_.line_blank.empty();
+  blanks.show_answers = edition != PrintEdition::kPupil;
+  return blanks;
+}
+
+RichText PaperLayouter::QuestionText(const LaidOutQuestion& question,
+                                     PrintEdition edition, bool step_work,
+                                     double size) {
+  RichText text = typesetter_.Text(size > 0 ? size : style_.size);
+  const std::string valid = ValidUtf8(question.text);
+  if (step_work) {
+    text.AddRow(SchoolTypography::Expression(valid, question.form), kBlackInk,
+                BlanksOf(edition));
+    return text;
+  }
+  // The pupils' paper is set with the answers it does not show, so that its
+  // brackets are as wide as the teacher's edition makes them.
+  const std::string answer = ValidUtf8(question.answer);
   text.AddRow(SchoolTypography::Question(valid, question.form, answer,
                                          paper_.level_name == "小学"),
-              kBlackInk, blanks);
+              kBlackInk, BlanksOf(edition));
+  return text;
+}
+
+RichText PaperLayouter::ResultText(const LaidOutQuestion& question) {
+  RichText text = typesetter_.Text(style_.size);
+  text.AddRow(SchoolTypography::Result(ValidUtf8(question.answer),
+                                       paper_.level_name == "小学"),
+              kBlackInk, BlanksOf(PrintEdition::kTeacher));
   return text;
 }
 
 void PaperLayouter::AddHead(const LaidOutSection& section, int numeral) {
   const std::string head = SectionHeadText(section, numeral);
   BodyRow row;
+  // Both editions that pupils and teachers mark carry the box, so that they
+  // still match.
+  row.marking_box = HasMarkingBox(paper_, paper_.edition);
+  const double box = row.marking_box ? BoxWidth() + kBoxGap : 0;
   row.head = typesetter_.Layout(ValidUtf8(head), kHeadSize, PANGO_ALIGN_LEFT,
-                                geometry_.FrameWidth());
-  row.height = Typesetter::Height(row.head.get()) + kHeadGap;
+                                geometry_.FrameWidth() - box);
+  row.height = Typesetter::Height(row.head.get());
+  if (row.marking_box) row.height = std::max(row.height, BoxHeight());
+  row.height += kHeadGap;
   rows_.push_back(std::move(row));
 }
 
@@ -233,21 +357,29 @@ int PaperLayouter::ColumnsFor(double widest_text) const {
 void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
   if (!section.heading.empty()) AddHead(section, numeral);
   if (section.questions.empty()) return;
-  // The teacher's edition is set in the columns and rows of the pupils'
-  // paper, so that both pages match; a row grows only where an answer is
-  // taller than its line (a stacked fraction).
-  const bool teacher = paper_.edition == PrintEdition::kTeacher;
+  // The pupils' paper and the teacher's edition are set alike, in the
+  // pupils' columns: each row is as tall as either edition needs it (it
+  // grows where an answer is taller than its line, a stacked fraction, in
+  // both), and each question stands on the lower of their baselines, so
+  // that the two match page for page.
+  // A question worked out step by step has no blank; the teacher's edition
+  // writes its result under it, where the room to work begins, and the
+  // pupils' paper leaves the room that takes.
+  const bool key = paper_.edition == PrintEdition::kKey;
   std::vector<RichText> texts;
-  std::vector<RichText> pupil_texts;
+  std::vector<RichText> twins;
   double widest = 0;
   for (const LaidOutQuestion& question : section.questions) {
-    texts.push_back(QuestionText(question, paper_.edition));
-    if (teacher) {
-      pupil_texts.push_back(QuestionText(question, PrintEdition::kPupil));
+    const bool step_work = !key && IsStepWork(paper_, section);
+    texts.push_back(QuestionText(question, paper_.edition, step_work));
+    if (twin_.has_value()) {
+      twins.push_back(QuestionText(question, *twin_, step_work));
     }
     if (style_.max_columns > 1) {
-      widest = std::max(widest,
-                        (teacher ? pupil_texts : texts).back().NaturalWidth());
+      RichText& pupils = paper_.edition == PrintEdition::kTeacher
+                             ? twins.back()
+                             : texts.back();
+      widest = std::max(widest, pupils.NaturalWidth());
     }
   }
   const int columns = ColumnsFor(widest);
@@ -265,22 +397,49 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
     }
     BodyRow::Cell cell;
     cell.x = column * (column_width + style_.column_gap);
-    double height = 0;
     if (style_.numbered) {
       cell.number =
-          typesetter_.Layout(std::to_string(question.number) + ".", style_.size,
+          typesetter_.Layout(QuestionNumberText(question.number), style_.size,
                              PANGO_ALIGN_RIGHT, number_width_);
-      height = Typesetter::Height(cell.number.get());
     }
     cell.text = texts[i].Build(text_width);
-    if (cell.text != nullptr) height = std::max(height, cell.text->height);
-    if (teacher) {
-      const std::unique_ptr<TextBlock> pupil = pupil_texts[i].Build(text_width);
-      if (pupil != nullptr) height = std::max(height, pupil->height);
+    const std::unique_ptr<TextBlock> twin =
+        twin_.has_value() ? twins[i].Build(text_width) : nullptr;
+    // What the cell holds: its number, its text and its twin's text, each
+    // with its height and first baseline.
+    std::vector<std::pair<double, double>> parts;
+    if (cell.number != nullptr) {
+      parts.emplace_back(Typesetter::Height(cell.number.get()),
+                         BaselineOf(cell.number.get()));
     }
-    if (room) height += WorkSpaceOf(section, question);
-    rows_.back().height = std::max(rows_.back().height, height);
-    rows_.back().cells.push_back(std::move(cell));
+    for (const TextBlock* block : {cell.text.get(), twin.get()}) {
+      if (block != nullptr) parts.emplace_back(block->height, block->baseline);
+    }
+    for (const auto& [height, baseline] : parts) {
+      cell.baseline = std::max(cell.baseline, baseline);
+    }
+    double line_bottom = 0;
+    for (const auto& [part_height, baseline] : parts) {
+      line_bottom =
+          std::max(line_bottom, cell.baseline - baseline + part_height);
+    }
+    const double space = room ? WorkSpaceOf(section, question) : 0;
+    double below = space;
+    if (!key && IsStepWork(paper_, section)) {
+      std::unique_ptr<TextBlock> result =
+          ResultText(question).Build(text_width);
+      if (result != nullptr) {
+        cell.result_y = line_bottom + kResultGap;
+        below = std::max(below, kResultGap + result->height);
+        if (paper_.edition == PrintEdition::kTeacher) {
+          cell.result = std::move(result);
+        }
+      }
+    }
+    BodyRow& row = rows_.back();
+    row.height = std::max(row.height, line_bottom + below);
+    row.stretch = std::max(row.stretch, space);
+    row.cells.push_back(std::move(cell));
   }
 }
 
@@ -295,35 +454,57 @@ bool PaperLayouter::Paginate(std::string* error) {
       }
     }
   }
-  number_width_ = style_.fixed_number_width;
-  if (number_width_ == 0 && style_.numbered) {
+  number_width_ = style_.least_number_width;
+  if (style_.numbered) {
     int largest = 1;
     for (const LaidOutSection& section : paper_.sections) {
       for (const LaidOutQuestion& question : section.questions) {
         largest = std::max(largest, question.number);
       }
     }
-    number_width_ =
-        Typesetter::Width(typesetter_
-                              .Layout(std::to_string(largest) + ".",
-                                      style_.size, PANGO_ALIGN_LEFT, -1)
-                              .get());
+    LayoutPtr widest = typesetter_.Layout(QuestionNumberText(largest),
+                                          style_.size, PANGO_ALIGN_LEFT, -1);
+    number_width_ = std::max(number_width_, Typesetter::Width(widest.get()));
   }
-  int numeral = 0;
-  for (const LaidOutSection& section : paper_.sections) {
-    AddSection(section, section.heading.empty() ? numeral : ++numeral);
-  }
+  const PageFlow::Frames frames = FramesOf();
+  // The gap between rows: the answer sheet's, else the style's (which a
+  // drill card's sizing sets).
+  auto row_gap = [&] {
+    return paper_.edition == PrintEdition::kKey ? style_.key_row_gap
+                                                : style_.row_gap;
+  };
   std::vector<PageFlow::Row> flow;
-  flow.reserve(rows_.size());
-  for (const BodyRow& row : rows_) {
-    flow.push_back({row.height, row.head != nullptr});
+  if (paper_.layout == PaperLayout::kDrill &&
+      paper_.edition != PrintEdition::kKey) {
+    // A drill card meant for one page that its rows still overflow (a
+    // question taller than measured) is set smaller until it fits.
+    double most = 1;
+    for (int i = 0; i < kMostDrillTries; ++i) {
+      bool one_page = false;
+      const double scale = SizeDrill(most, &one_page);
+      AddSections();
+      flow = FlowRows();
+      int pages = 0;
+      std::size_t too_tall = 0;
+      if (!one_page || (PageFlow::Flow(flow, frames, row_gap(), &places_,
+                                       &pages, &too_tall) &&
+                        pages == 1)) {
+        break;
+      }
+      most = scale * 0.95;
+    }
+  } else {
+    AddSections();
+    flow = FlowRows();
   }
-  PageFlow::Frames frames;
-  frames.per_page = geometry_.frames;
-  frames.first_page_height = FrameHeight(0);
-  frames.later_page_height = FrameHeight(1);
-  const double gap = paper_.edition == PrintEdition::kKey ? style_.key_row_gap
-                                                          : style_.row_gap;
+  const double gap = row_gap();
+  // The room to work (and a drill card's rows) grows to spread the
+  // questions over the pages they take, so that the last page holds its
+  // share.
+  flow = PageFlow::Stretched(
+      flow,
+      PageFlow::Balance(flow, frames, gap,
+                        sized_drill_ ? kMostDrillSpread : kMostRoomGrowth));
   std::size_t too_tall = 0;
   if (!PageFlow::Flow(flow, frames, gap, &places_, &page_count_, &too_tall)) {
     const BodyRow& row = rows_[too_tall];
@@ -334,28 +515,199 @@ bool PaperLayouter::Paginate(std::string* error) {
   return true;
 }
 
+void PaperLayouter::AddSections() {
+  rows_.clear();
+  int numeral = 0;
+  for (const LaidOutSection& section : paper_.sections) {
+    AddSection(section, section.heading.empty() ? numeral : ++numeral);
+  }
+}
+
+PageFlow::Frames PaperLayouter::FramesOf() {
+  PageFlow::Frames frames;
+  frames.per_page = geometry_.frames;
+  frames.first_page_height = FrameHeight(0);
+  frames.later_page_height = FrameHeight(1);
+  // The columns of an A3 page start level with each other.
+  frames.level = true;
+  return frames;
+}
+
+std::vector<PageFlow::Row> PaperLayouter::FlowRows() const {
+  std::vector<PageFlow::Row> flow;
+  flow.reserve(rows_.size());
+  int questions = 0;  // rows of questions so far
+  for (const BodyRow& row : rows_) {
+    PageFlow::Row flowing{row.height, row.head != nullptr, row.stretch};
+    if (sized_drill_ && row.head == nullptr) {
+      // A drill card's rows stand at its pitch, which may spread to fill
+      // the page, and each frame takes its share of them.
+      flowing.height = std::max(row.height, drill_pitch_);
+      flowing.stretch = flowing.height;
+      flowing.new_frame = rows_per_frame_ > 0 && questions > 0 &&
+                          questions % rows_per_frame_ == 0;
+      ++questions;
+    }
+    flow.push_back(flowing);
+  }
+  return flow;
+}
+
+double PaperLayouter::SizeDrill(double most_scale, bool* one_page) {
+  const DrillComfort comfort = DrillComfortOf(paper_);
+  // The widest question and the tallest, measured at kMeasureSize without
+  // their blanks (the pupils' texts, which both editions are set by).
+  const LayoutStyle measuring = style_;
+  style_.line_blank = "";
+  double widest = 0;
+  double tallest = 0;
+  double heads = 0;
+  int numeral = 0;
+  for (const LaidOutSection& section : paper_.sections) {
+    if (!section.heading.empty()) {
+      LayoutPtr head = typesetter_.Layout(
+          ValidUtf8(SectionHeadText(section, ++numeral)), kHeadSize,
+          PANGO_ALIGN_LEFT, geometry_.FrameWidth());
+      heads += Typesetter::Height(head.get()) + kHeadGap;
+    }
+    for (const LaidOutQuestion& question : section.questions) {
+      RichText text =
+          QuestionText(question, PrintEdition::kPupil, false, kMeasureSize);
+      widest = std::max(widest, text.NaturalWidth());
+      const std::unique_ptr<TextBlock> block = text.Build(-1);
+      if (block != nullptr) tallest = std::max(tallest, block->height);
+    }
+  }
+  style_ = measuring;
+  // At scale k the questions are k * comfort.size, their blanks k *
+  // comfort.blank wide and their rows k times the higher of the pitch and
+  // the tallest question. The columns are those that allow the largest
+  // scale on one page; of those allowing the same, the ones whose rows,
+  // spread as far as they may, fill most of the page, then the most.
+  const double size_per_measure = comfort.size / kMeasureSize;
+  const double cell = widest * size_per_measure + comfort.blank;
+  const double pitch = std::max(comfort.pitch, tallest * size_per_measure);
+  const double room = FrameHeight(0) - heads;
+  const double width = geometry_.FrameWidth();
+  auto rows_for = [&](int columns) {
+    int rows = 0;
+    for (const LaidOutSection& section : paper_.sections) {
+      const int count = static_cast<int>(section.questions.size());
+      rows += (count + columns - 1) / columns;
+    }
+    return rows;
+  };
+  // Widths are not quite in proportion to sizes (glyphs stand on whole
+  // units): a little is kept in hand, so that no question wraps.
+  constexpr double kWidthInHand = 0.97;
+  auto scale_across = [&](int columns) {
+    return kWidthInHand * (width - style_.column_gap * (columns - 1)) /
+           (columns * cell);
+  };
+  int columns = style_.min_columns;
+  double scale = -1;
+  double fill = -1;
+  for (int c = style_.min_columns; c <= style_.max_columns; ++c) {
+    const int per_frame =
+        (rows_for(c) + geometry_.frames - 1) / geometry_.frames;
+    if (per_frame == 0) continue;
+    const double k =
+        std::min({most_scale, scale_across(c), room / (per_frame * pitch)});
+    const double filled =
+        std::min(room, per_frame * k * pitch * kMostDrillSpread) / room;
+    constexpr double kSame = 1e-9;
+    if (k > scale + kSame || (k > scale - kSame && filled >= fill - kSame)) {
+      scale = k;
+      fill = filled;
+      columns = c;
+    }
+  }
+  const double smallest = kSmallestDrillSize / comfort.size;
+  *one_page = scale >= smallest;
+  if (!*one_page) {
+    // More than one page holds: as large as the width allows, down to the
+    // smallest size, the pages as many as it takes.
+    columns = style_.min_columns;
+    scale = -1;
+    for (int c = style_.min_columns; c <= style_.max_columns; ++c) {
+      const double k = std::min(most_scale, scale_across(c));
+      if (k >= scale - 1e-9) {
+        scale = k;
+        columns = c;
+      }
+    }
+    scale = std::max(scale, smallest);
+  }
+  style_.size = scale * comfort.size;
+  style_.min_columns = columns;
+  style_.max_columns = columns;
+  style_.row_gap = 0;
+  // The blank: as many underscores as its width holds.
+  LayoutPtr underscore =
+      typesetter_.Layout("_", style_.size, PANGO_ALIGN_LEFT, -1);
+  const double underscore_width = Typesetter::Width(underscore.get());
+  const int underscores =
+      std::max(3, static_cast<int>(scale * comfort.blank / underscore_width));
+  drill_blank_.assign(static_cast<std::size_t>(underscores), '_');
+  style_.line_blank = drill_blank_;
+  drill_pitch_ = scale * pitch;
+  const int rows = rows_for(columns);
+  rows_per_frame_ =
+      *one_page ? (rows + geometry_.frames - 1) / geometry_.frames : 0;
+  sized_drill_ = true;
+  return scale;
+}
+
 void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
   if (row.head != nullptr) {
-    typesetter_.Show(row.head.get(), x, y);
+    if (!row.marking_box) {
+      typesetter_.Show(row.head.get(), x, y);
+      return;
+    }
+    // The head stands on the middle of the box beside it.
+    DrawMarkingBox(x, y);
+    typesetter_.Show(
+        row.head.get(), x + BoxWidth() + kBoxGap,
+        y + (BoxHeight() - Typesetter::Height(row.head.get())) / 2);
     return;
   }
   for (const BodyRow::Cell& cell : row.cells) {
-    // The number stands on the baseline of the text's first line, which a
-    // stacked fraction lowers.
+    // The number and the text's first line stand on the cell's baseline,
+    // which a stacked fraction lowers.
     if (cell.number != nullptr) {
-      double number_y = y;
-      if (cell.text != nullptr) {
-        number_y += static_cast<double>(
-                        pango_layout_get_baseline(cell.text->layout.get()) -
-                        pango_layout_get_baseline(cell.number.get())) /
-                    PANGO_SCALE;
-      }
-      typesetter_.Show(cell.number.get(), x + cell.x, number_y);
+      typesetter_.Show(cell.number.get(), x + cell.x,
+                       y + cell.baseline - BaselineOf(cell.number.get()));
     }
+    const double text_x = x + cell.x + number_width_ + style_.number_gap;
     if (cell.text != nullptr) {
-      typesetter_.Draw(*cell.text,
-                       x + cell.x + number_width_ + style_.number_gap, y);
+      typesetter_.Draw(*cell.text, text_x,
+                       y + cell.baseline - cell.text->baseline);
     }
+    if (cell.result != nullptr) {
+      typesetter_.Draw(*cell.result, text_x, y + cell.result_y);
+    }
+  }
+}
+
+static_assert(std::size(kBoxColumns) == std::size(kMarkingBoxHeads));
+
+void PaperLayouter::DrawMarkingBox(double x, double y) {
+  const double width = BoxWidth();
+  const double height = BoxHeight();
+  for (const double line_y : {y, y + kBoxHeadRow, y + height}) {
+    typesetter_.Rule(x, line_y, x + width, line_y, kBoxLine);
+  }
+  double cell_x = x;
+  for (std::size_t i = 0; i <= std::size(kBoxColumns); ++i) {
+    typesetter_.Rule(cell_x, y, cell_x, y + height, kBoxLine);
+    if (i == std::size(kBoxColumns)) break;
+    LayoutPtr label =
+        typesetter_.Layout(kMarkingBoxHeads[i], kBoxSize, PANGO_ALIGN_LEFT, -1);
+    typesetter_.Show(
+        label.get(),
+        cell_x + (kBoxColumns[i] - Typesetter::Width(label.get())) / 2,
+        y + (kBoxHeadRow - Typesetter::Height(label.get())) / 2);
+    cell_x += kBoxColumns[i];
   }
 }
 
@@ -388,7 +740,7 @@ void PaperLayouter::DrawPage(int page) {
   if (style_.seal && page % 2 == 0 && paper_.edition != PrintEdition::kKey) {
     DrawSeal();
   }
-  const double body_top = kMargin + header_.Height(page);
+  const double body_top = kMargin + HeaderHeight(page);
   for (std::size_t i = 0; i < rows_.size(); ++i) {
     if (places_[i].page != page) continue;
     DrawRow(rows_[i], geometry_.FrameLeft(places_[i].frame),

@@ -13,14 +13,23 @@
 // - The one-column list of papers saved by the console (no layout): A4
 //   portrait, margins of 20 mm, the questions numbered down the page, each
 //   followed by " = " and room to write, "第 i 页 / 共 n 页" at the foot.
-// - 口算卡 (drill): questions in 2 to 5 columns, as many as the widest
-//   allows, each followed by its blank; 100 short questions fit one A4 page.
+// - 口算卡 (drill): questions in 2 to 5 columns, each followed by its
+//   blank, grown to fill the page up to the size comfortable for the
+//   paper's grade (DrillComfortOf) and set smaller as more questions need
+//   room, so that 100 short questions fit one A4 page; the answer sheet
+//   stays compact.
 // - 试卷 (exam): section heads with their points, the score table, room to
 //   work under questions of two or more operators, a 密封线 along the left
 //   edge of every odd page; "第 i 页（共 n 页）" at the foot.
-// - A3 pages are landscape, in two columns.
+// - A3 pages are landscape, in two columns; a drill card's rows are shared
+//   between them, and a column that continues the section of its
+//   neighbour's head starts level with the row under that head.
 // - The answer sheet sets each answer after its question; the teacher's
-//   edition is the pupils' paper with every answer in its blank, in red.
+//   edition is the pupils' paper with every answer in its blank, in red,
+//   and lies over it page for page: both are set from the room either
+//   needs (a row as tall as a stacked answer, a bracket as wide as its
+//   answer, a header as tall as the longer title), so that every question
+//   stands at the same place of the same page in both.
 //   Questions and answers are in school typography: fractions stacked,
 //   exponents raised, radicals and brackets grown over what they hold, an
 //   equation followed by the pupil's "x = ____", at primary level an

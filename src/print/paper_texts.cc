@@ -8,18 +8,23 @@ namespace {
 constexpr std::string_view kLevelTitle = "数学练习";
 constexpr std::string_view kKeySuffix = "（参考答案）";
 constexpr std::string_view kTeacherSuffix = "（教师版）";
+constexpr std::string_view kVersionMark = "卷";  // after its letter: "A卷"
 constexpr std::string_view kInfoLine =
     "班级：________  姓名：________  学号：________  得分：________";
 // An exam's left band holds the 密封线: its line is a little shorter.
 constexpr std::string_view kExamInfoLine =
     "班级：______  姓名：______  学号：______  得分：______";
+// A drill card's fields, and the date's, which it has when no date is shown.
 constexpr std::string_view kDrillNameLine =
-    "姓名____ 班级____ 日期____ 用时____ 对题____道";
+    "姓名____ 班级____ 用时____ 对题____道";
+constexpr std::string_view kDrillDateField = "日期____ ";
+constexpr std::string_view kDrillDateBefore = "用时";
 constexpr std::string_view kFactsSeparator = "    ";
 constexpr std::string_view kLaidOutFactsSeparator = "   ";
 constexpr std::string_view kNumberHead = "题号";
 constexpr std::string_view kTotalHead = "总分";
 constexpr std::string_view kScoreLabel = "得分";
+constexpr std::string_view kNumberMark = "．";  // U+FF0E
 
 int FullMarks(const LaidOutPaper& paper) {
   int marks = 0;
@@ -29,7 +34,7 @@ int FullMarks(const LaidOutPaper& paper) {
   return marks;
 }
 
-std::string TitleOf(const LaidOutPaper& paper) {
+std::string TitleOf(const LaidOutPaper& paper, PrintEdition edition) {
   std::string title = paper.title;
   if (title.empty()) {
     // Only a level's own name goes into a level's title.
@@ -38,19 +43,29 @@ std::string TitleOf(const LaidOutPaper& paper) {
     }
     title += kLevelTitle;
   }
+  if (!paper.version.empty()) {
+    title += " " + paper.version + std::string(kVersionMark);
+  }
   const int marks = FullMarks(paper);
   if (paper.layout == PaperLayout::kExam && marks > 0 &&
-      paper.edition != PrintEdition::kKey) {
+      edition != PrintEdition::kKey) {
     title += "（满分" + std::to_string(marks) + "分）";
   }
-  if (paper.edition == PrintEdition::kKey) title += kKeySuffix;
-  if (paper.edition == PrintEdition::kTeacher) title += kTeacherSuffix;
+  if (edition == PrintEdition::kKey) title += kKeySuffix;
+  if (edition == PrintEdition::kTeacher) title += kTeacherSuffix;
   return title;
 }
 
-std::string NameLineOf(const LaidOutPaper& paper) {
-  if (paper.edition == PrintEdition::kKey) return "";
-  if (paper.layout == PaperLayout::kDrill) return std::string(kDrillNameLine);
+std::string NameLineOf(const LaidOutPaper& paper, PrintEdition edition) {
+  if (edition == PrintEdition::kKey) return "";
+  if (paper.layout == PaperLayout::kDrill) {
+    // Either the date is printed or the pupil writes it in, not both.
+    std::string line(kDrillNameLine);
+    if (paper.date.empty()) {
+      line.insert(line.find(kDrillDateBefore), kDrillDateField);
+    }
+    return line;
+  }
   if (paper.layout == PaperLayout::kExam) return std::string(kExamInfoLine);
   return std::string(kInfoLine);
 }
@@ -78,10 +93,10 @@ std::string FactsOf(const LaidOutPaper& paper) {
   return facts;
 }
 
-std::vector<std::string> ScoreHeadsOf(const LaidOutPaper& paper) {
+std::vector<std::string> ScoreHeadsOf(const LaidOutPaper& paper,
+                                      PrintEdition edition) {
   std::vector<std::string> heads;
-  if (paper.layout != PaperLayout::kExam ||
-      paper.edition == PrintEdition::kKey) {
+  if (paper.layout != PaperLayout::kExam || edition == PrintEdition::kKey) {
     return heads;
   }
   heads.emplace_back(kNumberHead);
@@ -96,13 +111,25 @@ std::vector<std::string> ScoreHeadsOf(const LaidOutPaper& paper) {
 }  // namespace
 
 HeaderTexts HeaderTextsOf(const LaidOutPaper& paper) {
+  return HeaderTextsOf(paper, paper.edition);
+}
+
+HeaderTexts HeaderTextsOf(const LaidOutPaper& paper, PrintEdition edition) {
   HeaderTexts texts;
-  texts.title = TitleOf(paper);
-  texts.name_line = NameLineOf(paper);
+  texts.title = TitleOf(paper, edition);
+  texts.name_line = NameLineOf(paper, edition);
   texts.facts = FactsOf(paper);
-  texts.score_heads = ScoreHeadsOf(paper);
+  texts.score_heads = ScoreHeadsOf(paper, edition);
   if (!texts.score_heads.empty()) texts.score_label = kScoreLabel;
   return texts;
+}
+
+bool HasMarkingBox(const LaidOutPaper& paper, PrintEdition edition) {
+  return paper.layout == PaperLayout::kExam && edition != PrintEdition::kKey;
+}
+
+std::string QuestionNumberText(int number) {
+  return std::to_string(number) + std::string(kNumberMark);
 }
 
 std::string SectionHeadText(const LaidOutSection& section, int numeral) {

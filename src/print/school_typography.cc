@@ -121,6 +121,32 @@ NotationRow SchoolTypography::Question(std::string_view question,
   return row;
 }
 
+NotationRow SchoolTypography::Expression(std::string_view question,
+                                         QuestionForm form) {
+  NotationRow row = Question(question, form, "", false);
+  // A result's row ends in " = " and its line blank.
+  if (!row.empty() && row.back().kind == ItemKind::kLine &&
+      row.back().text.empty()) {
+    row.pop_back();
+    if (!row.empty() && row.back().kind == ItemKind::kText &&
+        row.back().text.ends_with(kEqualsText)) {
+      NotationItem& last = row.back();
+      last.text.resize(last.text.size() - kEqualsText.size());
+      if (last.text.empty()) row.pop_back();
+    }
+  }
+  return row;
+}
+
+NotationRow SchoolTypography::Result(std::string_view answer,
+                                     bool mixed_numbers) {
+  NotationRow row;
+  NotationLayout::AddText(
+      row, answer.starts_with(kApproximately) ? "" : kEqualsText.substr(1));
+  row.push_back(Blank(ItemKind::kLine, "", answer, mixed_numbers));
+  return row;
+}
+
 QuestionForm SchoolTypography::FormOf(std::string_view question) {
   QuestionTree tree;
   if (QuestionReader::Read(question, &tree)) return tree.form;

@@ -28,6 +28,15 @@ class SchoolTypography {
   static NotationRow Question(std::string_view question, QuestionForm form,
                               std::string_view answer, bool mixed_numbers);
 
+  // The row of a question worked out step by step (脱式计算): a result's
+  // question alone, without its " = " and blank, as the pupil copies it
+  // before writing the steps under it; a question of another form as
+  // Question gives it without an answer.
+  static NotationRow Expression(std::string_view question, QuestionForm form);
+  // The last line of such working: "= " and `answer` in a line blank ("≈ "
+  // and the decimal for an answer that is a decimal alone).
+  static NotationRow Result(std::string_view answer, bool mixed_numbers);
+
   // The form a saved question has: the form of its tree when it reads as
   // a question of the notation; else a □ makes it an unknown, a closing
   // "?……?" a remainder, anything else a result.

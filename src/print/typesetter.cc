@@ -501,24 +501,48 @@ RichText::Extent RichText::AddFence(const NotationRow& inside,
 
 RichText::Extent RichText::AddBlank(const NotationItem& item) {
   const bool line = item.kind == NotationItem::Kind::kLine;
-  Extent extent;
-  if (line && !item.text.empty()) {
+  const bool shown = !item.rows.empty() && blanks_.show_answers;
+  if (!line) return AddBracket(item.rows.empty() ? nullptr : &item.rows[0]);
+  if (!item.text.empty()) {
     AddText(item.text, NotationItem::Style::kVariable, kBlackInk, false);
     AddPlain(" = ", kBlackInk);
   }
-  if (item.rows.empty()) {
-    return Highest(extent,
-                   AddText(line ? blanks_.line : kEmptyBracket,
-                           NotationItem::Style::kPlain, kBlackInk, false));
+  if (!shown) {
+    return AddText(blanks_.line, NotationItem::Style::kPlain, kBlackInk, false);
   }
-  if (!line) AddPlain(kBracketOpen, kBlackInk);
   // A stacked answer stands on no line: it would run through it.
   const NotationRow& answer = item.rows[0];
-  extent = AddItems(
-      answer, blanks_.answer_ink,
-      line && blanks_.underline_answers && !NotationLayout::Stacks(answer));
-  if (!line) AddPlain(kBracketClose, kBlackInk);
-  return extent;
+  return AddItems(answer, blanks_.answer_ink,
+                  blanks_.underline_answers && !NotationLayout::Stacks(answer));
+}
+
+RichText::Extent RichText::AddBracket(const NotationRow* answer) {
+  Extent extent =
+      AddText(kBracketOpen, NotationItem::Style::kPlain, kBlackInk, false);
+  // As wide as the empty bracket or as its answer, whichever is wider, the
+  // answer centred: what follows the bracket then stands alike whether the
+  // answer is shown or not.
+  LayoutPtr empty =
+      typesetter_->Layout(kBracketRoom, size_, PANGO_ALIGN_LEFT, -1);
+  std::unique_ptr<TextBlock> block =
+      answer != nullptr ? Block(*answer, size_, blanks_.answer_ink) : nullptr;
+  const double width = std::max(Typesetter::Width(empty.get()),
+                                block != nullptr ? block->width : 0.0);
+  PendingObject object;
+  Extent logical;
+  Extent ink;
+  if (block != nullptr && blanks_.show_answers) {
+    logical = {block->baseline, block->height - block->baseline};
+    ink = {block->baseline - block->ink_top,
+           block->ink_bottom - block->baseline};
+    const double x = (width - block->width) / 2;
+    const double y = -block->baseline;
+    object.parts.push_back({std::move(block), x, y});
+  }
+  AddObject(std::move(object), width, logical, ink);
+  extent = Highest(extent, ink);
+  return Highest(extent, AddText(kBracketClose, NotationItem::Style::kPlain,
+                                 kBlackInk, false));
 }
 
 std::unique_ptr<TextBlock> RichText::Block(const NotationRow& row, double size,

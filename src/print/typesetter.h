@@ -93,6 +93,9 @@ class RichText {
     std::string_view line;
     Ink answer_ink = kBlackInk;
     bool underline_answers = false;
+    // False on the pupils' paper: the blanks stay empty, but a bracket is
+    // as wide as its answer would make it.
+    bool show_answers = true;
   };
 
   RichText(RichText&&);
@@ -151,6 +154,8 @@ class RichText {
   Extent AddFence(const NotationRow& inside, std::string_view open,
                   std::string_view close, Ink ink, bool underline);
   Extent AddBlank(const NotationItem& item);
+  // A bracket blank holding `answer` (null: none).
+  Extent AddBracket(const NotationRow* answer);
   // Sets `row` at `size` as a block of its own; nullptr when it is empty.
   std::unique_ptr<TextBlock> Block(const NotationRow& row, double size,
                                    Ink ink);

@@ -21,6 +21,7 @@ constexpr std::string_view kCountHeader = "题目数量: ";
 constexpr std::string_view kTitleHeader = "方案: ";
 constexpr std::string_view kLevelHeader = "学段: ";
 constexpr std::string_view kVersionHeader = "版本: ";
+constexpr std::string_view kVersionCountHeader = "版本数: ";
 constexpr std::string_view kSeedHeader = "种子: ";
 constexpr std::string_view kLayoutHeader = "版式: ";
 constexpr std::string_view kPaperSizeHeader = "纸张: ";
@@ -68,6 +69,9 @@ void AppendDesign(std::string* out, const PaperDesign& design,
   const DifficultyLevel* level = FindLevelByCode(design.level);
   AppendLine(out, kLevelHeader, level != nullptr ? level->name : "");
   AppendLine(out, kVersionHeader, design.version);
+  if (design.version_count > 0) {
+    AppendLine(out, kVersionCountHeader, std::to_string(design.version_count));
+  }
   AppendLine(out, kSeedHeader, std::to_string(design.seed));
   const auto* layout = WordOfValue(kLayoutWords, design.layout);
   AppendLine(out, kLayoutHeader, layout != nullptr ? layout->name : "");
@@ -218,6 +222,8 @@ void ReadDesignLine(std::string_view line, HeaderLines* header) {
     if (level != nullptr) design.level = level->code;
   } else if (value_of(kVersionHeader, &value)) {
     design.version = value;
+  } else if (value_of(kVersionCountHeader, &value)) {
+    ParseInt(value, 1, &design.version_count);
   } else if (value_of(kSeedHeader, &value)) {
     ParseNumber(value, 20, &design.seed);
   } else if (value_of(kLayoutHeader, &value)) {

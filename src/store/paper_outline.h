@@ -71,7 +71,11 @@ struct PaperDesign {
   std::string title;  // 方案: the recipe's title
   // 学段: a difficulty code; empty when the line names no level.
   std::string level;
-  std::string version = "A";                // 版本: "A" to "D"
+  std::string version = "A";  // 版本: "A" to "D"
+  // 版本数: how many versions were composed together (1 to 4), so that a
+  // paper of one version is told from one of several; 0 for a paper saved
+  // before the line was written.
+  int version_count = 0;
   std::uint64_t seed = 0;                   // 种子
   PaperLayout layout = PaperLayout::kExam;  // 版式
   PaperSize paper = PaperSize::kA4;         // 纸张
