@@ -514,8 +514,8 @@ TEST_F(PrintLayoutTest, ExamGivesRoomToWorkToQuestionsOfTwoOperatorsOrMore) {
     double second_row = -1;
     for (const pdf_check::Word& word : pdf_check::Words(
              std::filesystem::current_path().string() + "/exam.pdf")) {
-      if (word.text == "1.") first_row = word.y0;
-      if (word.text == "3.") second_row = word.y0;
+      if (word.text == "1．") first_row = word.y0;
+      if (word.text == "3．") second_row = word.y0;
     }
     ASSERT_GT(first_row, 0);
     ASSERT_GT(second_row, first_row);
