@@ -14,7 +14,6 @@ constexpr std::string_view kRemainderText = "……";
 constexpr std::string_view kEquationText = "x = ";
 constexpr std::string_view kExactlyText = " = ";
 constexpr std::string_view kAboutText = " ≈ ";
-constexpr std::string_view kOnlyAboutText = "≈ ";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
