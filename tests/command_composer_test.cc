@@ -61,17 +61,30 @@ TEST_F(CommandComposerTest, ComposesAndReturnsTheStampsOfEveryVersion) {
   CommandComposer composer(program_);
   std::vector<std::string> stamps;
   std::string message;
-  ASSERT_TRUE(composer.Compose("张三1", "10以内加减法", 2, &stamps, &message));
+  ASSERT_TRUE(
+      composer.Compose("张三1", "10以内加减法", 2, false, &stamps, &message));
   EXPECT_EQ(stamps,
             (std::vector<std::string>{"20261222_101010", "20261222_101011"}));
   EXPECT_EQ(ReadFile(calls_), "compose 张三1 10以内加减法 --versions 2\n");
+}
+
+// Allowing repeats of saved papers is the compose command's own option.
+TEST_F(CommandComposerTest, PassesAllowedRepeatsOnAsTheOption) {
+  CommandComposer composer(program_);
+  std::vector<std::string> stamps;
+  std::string message;
+  ASSERT_TRUE(
+      composer.Compose("张三1", "10以内加减法", 1, true, &stamps, &message));
+  EXPECT_EQ(ReadFile(calls_),
+            "compose 张三1 10以内加减法 --versions 1 --allow-repeats\n");
 }
 
 TEST_F(CommandComposerTest, ShowsTheComposersOwnRefusal) {
   CommandComposer composer(program_);
   std::vector<std::string> stamps;
   std::string message;
-  EXPECT_FALSE(composer.Compose("张三1", "表内乘法", 1, &stamps, &message));
+  EXPECT_FALSE(
+      composer.Compose("张三1", "表内乘法", 1, false, &stamps, &message));
   EXPECT_EQ(message, "错误：可出的新题只剩 3 道\n");
 }
 
@@ -82,10 +95,13 @@ TEST_F(CommandComposerTest, NeverPassesOnANameItDidNotList) {
   for (const std::string& recipe :
        {std::string("/etc/passwd"), std::string("../x.toml"), std::string(""),
         std::string("10以内加减法 ")}) {
-    EXPECT_FALSE(composer.Compose("张三1", recipe, 1, &stamps, &message));
+    EXPECT_FALSE(
+        composer.Compose("张三1", recipe, 1, false, &stamps, &message));
   }
-  EXPECT_FALSE(composer.Compose("张三1", "10以内加减法", 5, &stamps, &message));
-  EXPECT_FALSE(composer.Compose("张三1", "10以内加减法", 0, &stamps, &message));
+  EXPECT_FALSE(
+      composer.Compose("张三1", "10以内加减法", 5, false, &stamps, &message));
+  EXPECT_FALSE(
+      composer.Compose("张三1", "10以内加减法", 0, false, &stamps, &message));
   EXPECT_EQ(ReadFile(calls_), "");
 }
 

@@ -218,7 +218,7 @@ std::string Oracle::Leaf(const Operand& o, bool divisor) {
   const bool high = level_ != "primary";
   if (o.kind == "n" || o.kind == "box") {
     if (o.kind == "box") return "";
-    const IntRange r = divisor && s_.divisor ? *s_.divisor : s_.operand;
+    const IntRange r = divisor && s_.divisor ? *s_.divisor : s_.operand.Whole();
     if (o.n < r.min || o.n > r.max) return "number out of range";
     return "";
   }
@@ -371,7 +371,7 @@ std::string Oracle::Unknown(const std::vector<Item>& postfix, const Parsed& p) {
       divisor = true;
     }
   }
-  const IntRange r = divisor && s_.divisor ? *s_.divisor : s_.operand;
+  const IntRange r = divisor && s_.divisor ? *s_.divisor : s_.operand.Whole();
   int solutions = 0;
   std::string last_problem = "no solution";
   for (long x = r.min; x <= r.max; ++x) {

@@ -106,8 +106,9 @@ std::string RandomQuestion(const RecipeSection& section, RecipeRandom* random) {
     } else if (pick == 11) {
       text += "sqrt(" + std::to_string(random->Uniform(1, 9)) + ")";
     } else {
-      text += std::to_string(random->Uniform(
-          std::max(0L, section.operand.min - 1), section.operand.max + 1));
+      text += std::to_string(
+          random->Uniform(std::max(0L, section.operand.Whole().min - 1),
+                          section.operand.Whole().max + 1));
     }
     if (i == close) text += ')';
   }

@@ -318,7 +318,7 @@ TEST(ComposedQuestionsTest, RandomSectionsNeverBreakARule) {
                  std::to_string(static_cast<int>(s.form)) + " ops " +
                  std::string(s.operators.begin(), s.operators.end()) +
                  " steps " + RangeText(s.steps) + " operand " +
-                 RangeText(s.operand) + " divisor " +
+                 RangeText(s.operand.Whole()) + " divisor " +
                  (s.divisor ? RangeText(*s.divisor) : "-") + " result " +
                  (s.result ? RangeText(*s.result) : "-") + " carry " +
                  std::to_string(static_cast<int>(s.carry)) + " brackets " +

@@ -398,7 +398,10 @@ ComposeOutcome ComposePapers(const ComposeSetting& setting,
   const std::uint64_t seed = request.has_seed ? request.seed : FreshSeed();
   Composition composition(seed);
   FileManager manager(setting.env);
-  if (!request.allow_repeats) {
+  // A drill recipe may allow repeats as the option does.
+  const bool allow_repeats =
+      request.allow_repeats || recipe.repeats == RepeatRule::kAllowed;
+  if (!allow_repeats) {
     for (const std::string& saved :
          manager.LoadExistingQuestions(request.username)) {
       composition.taken.Insert(QuestionComposer::SameQuestionKey(saved));
@@ -406,8 +409,8 @@ ComposeOutcome ComposePapers(const ComposeSetting& setting,
   }
   std::vector<std::vector<PaperSection>> versions(request.versions);
   for (int v = 0; v < request.versions; ++v) {
-    if (!ComposeVersion(recipe, v, request.allow_repeats, &composition,
-                        &versions[v], &failure)) {
+    if (!ComposeVersion(recipe, v, allow_repeats, &composition, &versions[v],
+                        &failure)) {
       return failure;
     }
   }

@@ -44,7 +44,8 @@ bool ComposedOperand::WholeValue(long* value) const {
 }
 
 OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
-    : plain_(divisor && section.divisor ? *section.divisor : section.operand) {
+    : plain_(divisor && section.divisor ? *section.divisor
+                                        : section.operand.Whole()) {
   if (divisor && section.divisor) value_range_ = section.divisor;
   // No root, square or angle of whole value is worth more than the largest
   // square.

@@ -490,8 +490,9 @@ bool Checker::CheckShape() {
 bool Checker::CheckPiece(const Piece& piece, bool divisor) {
   switch (piece.kind) {
     case OperandKind::kNumber: {
-      const IntRange& plain =
-          divisor && section_.divisor ? *section_.divisor : section_.operand;
+      const IntRange plain = divisor && section_.divisor
+                                 ? *section_.divisor
+                                 : section_.operand.Whole();
       if (piece.n >= plain.min && piece.n <= plain.max) return true;
       return Fail("运算数 " + std::to_string(piece.n) + " 超出范围");
     }

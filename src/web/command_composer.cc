@@ -96,6 +96,7 @@ std::string CommandComposer::RecipeArgument(const std::string& username,
 
 bool CommandComposer::Compose(const std::string& username,
                               const std::string& recipe, int versions,
+                              bool allow_repeats,
                               std::vector<std::string>* stamps,
                               std::string* message) {
   const std::string argument = RecipeArgument(username, recipe);
@@ -103,10 +104,12 @@ bool CommandComposer::Compose(const std::string& username,
     *message = "没有这个组卷方案";
     return false;
   }
+  std::vector<std::string> command = {
+      papers_program_, "compose",    username,
+      argument,        "--versions", std::to_string(versions)};
+  if (allow_repeats) command.emplace_back("--allow-repeats");
   const ChildProcess::Result result =
-      ChildProcess::Run({papers_program_, "compose", username, argument,
-                         "--versions", std::to_string(versions)},
-                        kComposeTime, kMostOutput);
+      ChildProcess::Run(command, kComposeTime, kMostOutput);
   if (!result.ran) {
     *message = kCannotRun;
     return false;

@@ -24,8 +24,8 @@ class CommandComposer : public PaperComposer {
   bool Available() const override { return available_; }
   std::vector<RecipeChoice> Recipes(const std::string& username) override;
   bool Compose(const std::string& username, const std::string& recipe,
-               int versions, std::vector<std::string>* stamps,
-               std::string* message) override;
+               int versions, bool allow_repeats,
+               std::vector<std::string>* stamps, std::string* message) override;
 
  private:
   CommandComposer(const CommandComposer&) = delete;

@@ -58,10 +58,12 @@ WebResponse ComposePages::Compose(const Teacher& teacher,
   if (recipe == form.end() || versions == 0) {
     return Form(teacher, "请选择组卷方案和份数（1 到 4 份）");
   }
+  // The check box sends its field only when it is ticked.
+  const bool allow_repeats = form.find("repeats") != form.end();
   std::vector<std::string> stamps;
   std::string message;
-  if (!composer_->Compose(teacher.username, recipe->second, versions, &stamps,
-                          &message)) {
+  if (!composer_->Compose(teacher.username, recipe->second, versions,
+                          allow_repeats, &stamps, &message)) {
     return Form(teacher, message);
   }
   for (const std::string& stamp : stamps) {
