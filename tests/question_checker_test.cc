@@ -284,11 +284,14 @@ TEST(WholeQuestionCheckTest, RefusesBracketsOutOfPlace) {
       {"(3) * 4 + 5 = ?", 17},       {"3 * (4 + 5 = ?", 27},
       {"3 * 4 + 5) = ?", 17},        {"((3 + 4)) * 5 = ?", 35},
       {"(3 + 4) * (5 + 1) = ?", 42}, {"(3 + 4 * 5 = ?", 23},
-      {"(3 + 4) * 5 = ?", 35},
+      {"(3 + 4) * 5 = ?", 35},       {"((3 + 4) * 5 + 1) * 2 = ?", 72},
   };
+  // Two pairs, side by side or nested, where each changes the value.
   for (const Row& row : rows) {
     EXPECT_EQ(Accepts(check, row.question, row.answer),
-              row.question == "(3 + 4) * 5 = ?")
+              row.question == "(3 + 4) * 5 = ?" ||
+                  row.question == "(3 + 4) * (5 + 1) = ?" ||
+                  row.question == "((3 + 4) * 5 + 1) * 2 = ?")
         << row.question;
   }
 }

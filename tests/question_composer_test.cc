@@ -761,7 +761,7 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
               s->steps = {2, 2};
               s->brackets = BracketRule::kSome;
             }),
-       {"20 + (19 - 7) = ?", "(20 - 4) / 2 = ?", "18 / 2 / 3 = ?",
+       {"20 - (17 - 13) = ?", "(20 - 4) / 2 = ?", "18 / 2 / 3 = ?",
         "16 / (6 - 4) = ?", "6 / 2 * 13 = ?"}},
       {"listed",
        Section({'*'}, {2, 9}, IntRange{4, 81}),

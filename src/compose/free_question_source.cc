@@ -27,7 +27,40 @@ FreeQuestionSource::FreeQuestionSource(const RecipeSection& section)
       divisors_(GroupByKind(OperandCatalog(section, true).all())) {
   for (int i = 0; i < static_cast<int>(shapes_.size()); ++i) {
     (shapes_[i].has_brackets() ? bracketed_ : plain_).push_back(i);
+    without_.emplace_back();
+    for (int pair = 0; pair < static_cast<int>(shapes_[i].brackets().size());
+         ++pair) {
+      without_.back().push_back(shapes_[i].Without(pair));
+    }
   }
+}
+
+bool FreeQuestionSource::PairsChangeTheValue(int index, const Drawn& operands) {
+  const MixedValue& value = *node_values_[shapes_[index].root()];
+  for (const QuestionShape& without : without_[index]) {
+    const std::size_t nodes = without.nodes().size();
+    if (other_values_.size() < nodes) other_values_.resize(nodes);
+    if (other_nodes_.size() < nodes) other_nodes_.resize(nodes);
+    bool defined = true;
+    for (int node = 0; node <= without.root() && defined; ++node) {
+      const QuestionShape::Node& n = without.nodes()[node];
+      if (n.op == 0) {
+        other_nodes_[node] = &operands[n.leaf]->value;
+        continue;
+      }
+      const MixedValue& a = *other_nodes_[n.left];
+      const MixedValue& b = *other_nodes_[n.right];
+      // Undefined without the brackets is another value.
+      defined = !(n.op == '/' && b.NearlyZero());
+      if (defined) other_values_[node].SetJoin(n.op, a, b);
+      other_nodes_[node] = &other_values_[node];
+    }
+    if (defined &&
+        MixedValue::NearlyEqual(*other_nodes_[without.root()], value)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 FreeQuestionSource::Groups FreeQuestionSource::GroupByKind(
@@ -54,9 +87,9 @@ bool FreeQuestionSource::Special(const QuestionShape& shape,
   return n.op == 0 && operands[n.leaf]->special;
 }
 
-bool FreeQuestionSource::Accept(const QuestionShape& shape,
-                                const Drawn& operands,
+bool FreeQuestionSource::Accept(int index, const Drawn& operands,
                                 ComposedQuestion* question) {
+  const QuestionShape& shape = shapes_[index];
   const std::size_t nodes = shape.nodes().size();
   if (values_.size() < nodes) values_.resize(nodes);
   if (node_values_.size() < nodes) node_values_.resize(nodes);
@@ -86,6 +119,7 @@ bool FreeQuestionSource::Accept(const QuestionShape& shape,
     values_[node].SetJoin(n.op, a, b);
     node_values_[node] = &values_[node];
   }
+  if (!PairsChangeTheValue(index, operands)) return false;
   question->text.clear();
   shape.AppendLeftSide(
       [&](int i, std::string* text) { text->append(operands[i]->text); },
@@ -109,8 +143,8 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                    : plain_.empty()             ? bracketed_
                                    : random->Uniform(0, 1) == 1 ? bracketed_
                                                                 : plain_;
-    const QuestionShape& shape =
-        shapes_[kind[random->Uniform(0, kind.size() - 1)]];
+    const int index = kind[random->Uniform(0, kind.size() - 1)];
+    const QuestionShape& shape = shapes_[index];
     Drawn& operands = drawn_;
     operands.clear();
     for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
@@ -121,7 +155,7 @@ bool FreeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
       operands.push_back(&group[random->Uniform(0, group.size() - 1)]);
     }
     if (static_cast<int>(operands.size()) == shape.operand_count() &&
-        Accept(shape, operands, question)) {
+        Accept(index, operands, question)) {
       return true;
     }
   }
@@ -168,7 +202,8 @@ bool FreeQuestionSource::ListAll(long budget,
     }
     budget -= combinations;
   }
-  for (const QuestionShape& shape : shapes_) {
+  for (int index = 0; index < static_cast<int>(shapes_.size()); ++index) {
+    const QuestionShape& shape = shapes_[index];
     // Every operand of every place, counted like an odometer.
     const std::vector<Drawn> places = PlacesOf(shape);
     std::vector<std::size_t> digits(places.size(), 0);
@@ -180,7 +215,7 @@ bool FreeQuestionSource::ListAll(long budget,
         operands[leaf] = places[leaf][digits[leaf]];
       }
       ComposedQuestion question;
-      if (Accept(shape, operands, &question)) {
+      if (Accept(index, operands, &question)) {
         questions->push_back(std::move(question));
       }
       more = false;

@@ -44,10 +44,12 @@ class FreeQuestionSource : public QuestionSource {
   // True when node `node` of `shape` is a single root, square or angle.
   static bool Special(const QuestionShape& shape, const Drawn& operands,
                       int node);
-  // True, with the question in *question, when `operands` in shape `shape`
-  // obey the rules.
-  bool Accept(const QuestionShape& shape, const Drawn& operands,
-              ComposedQuestion* question);
+  // True, with the question in *question, when `operands` in shape
+  // `index` obey the rules.
+  bool Accept(int index, const Drawn& operands, ComposedQuestion* question);
+  // True when every pair of brackets of shape `index` changes the value
+  // Accept worked out for `operands`.
+  bool PairsChangeTheValue(int index, const Drawn& operands);
 
   // Feasible(), worked out (once: the answer depends on the section alone).
   bool DecideFeasible();
@@ -67,6 +69,11 @@ class FreeQuestionSource : public QuestionSource {
   Drawn drawn_;
   std::vector<MixedValue> values_;
   std::vector<const MixedValue*> node_values_;
+  // Per shape, the shape without each of its pairs, and the values of one
+  // of them.
+  std::vector<std::vector<QuestionShape>> without_;
+  std::vector<MixedValue> other_values_;
+  std::vector<const MixedValue*> other_nodes_;
   std::optional<bool> feasible_;  // once decided
 };
 

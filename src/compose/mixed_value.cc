@@ -167,6 +167,16 @@ bool MixedValue::JoinWords(char op, const MixedValue& a, const MixedValue& b) {
 }
 
 void MixedValue::JoinApart(char op, const MixedValue& a, const MixedValue& b) {
+  // An exactly zero factor, or dividend, makes the value exactly zero
+  // whatever stands beside it, as the answers part has it.
+  const auto exact_zero = [](const MixedValue& v) {
+    return v.exact_ && (v.wide_ ? v.wide_->IsZero() : v.word_.IsZero());
+  };
+  if ((op == '*' && (exact_zero(a) || exact_zero(b))) ||
+      (op == '/' && exact_zero(a))) {
+    SetWhole(0);
+    return;
+  }
   exact_ = a.exact_ && b.exact_;
   wide_.reset();
   const long double x = a.Approx();

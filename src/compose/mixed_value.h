@@ -12,7 +12,8 @@
 #include "compose/word_root_sum.h"
 
 // The value of a part of a composed question: exact unless it involves the
-// sine, cosine or tangent of an angle other than 0°, 30°, 45°, 60° and 90°,
+// sine, cosine or tangent of an angle other than 0°, 30°, 45°, 60° and 90°
+// (an exactly zero factor or dividend gives an exact zero all the same),
 // and always as a long double approximation beside. Tests of an inexact
 // value against 0, 1 or another value count it as equal when within
 // TrivialSteps::kNear, so that a rule that forbids the value errs on the

@@ -69,12 +69,15 @@ void OperandCatalog::AddSpecial(const RecipeSection& section) {
       Add({OperandKind::kSquare, n});
     }
   }
-  for (long n = 1; n <= SectionPolicy::kMaxRadicand; ++n) {
+  for (long n = std::max(section.radicand.min, 1L);
+       section.roots != RootRule::kNone && n <= section.radicand.max; ++n) {
     if (SectionPolicy::AllowsSpecial(section, OperandKind::kRoot, n)) {
       Add({OperandKind::kRoot, n});
     }
   }
-  for (long angle = 0; angle <= SectionPolicy::kMaxAngle; ++angle) {
+  for (long angle = std::max(section.angle.min, 0L);
+       angle <= std::min(section.angle.max, SectionPolicy::kMaxAngle);
+       ++angle) {
     for (OperandKind kind :
          {OperandKind::kSin, OperandKind::kCos, OperandKind::kTan}) {
       if (SectionPolicy::AllowsSpecial(section, kind, angle)) {

@@ -4,6 +4,10 @@
 
 bool SectionPolicy::WholeValues(const std::string& level,
                                 const RecipeSection& section) {
+  if (section.Draws(NumberKind::kDecimal) ||
+      section.Draws(NumberKind::kFraction)) {
+    return section.form != QuestionForm::kResult;
+  }
   return level == "primary" || section.result.has_value() ||
          section.form != QuestionForm::kResult ||
          section.carry != CarryRule::kAny;
@@ -23,18 +27,36 @@ bool SectionPolicy::AllowsSpecial(const RecipeSection& section,
     case OperandKind::kSquare:
       return section.squares && n >= 1 && n <= kMaxSquareBase;
     case OperandKind::kRoot:
-      return section.roots != RootRule::kNone && n >= 1 && n <= kMaxRadicand &&
+      return section.roots != RootRule::kNone && n >= section.radicand.min &&
+             n <= section.radicand.max && n >= 0 &&
              (section.roots == RootRule::kAny || IsPerfectSquare(n, &root));
     case OperandKind::kSin:
     case OperandKind::kCos:
     case OperandKind::kTan:
-      return section.angles != AngleRule::kNone && n >= 0 && n <= kMaxAngle &&
-             !(kind == OperandKind::kTan && n == 90) &&
-             (section.angles == AngleRule::kAny || IsSpecialAngle(n));
+      return AllowsAngle(section, kind, n);
     case OperandKind::kNumber:
     case OperandKind::kBox:
     case OperandKind::kBracket:
       return false;
+  }
+  return false;
+}
+
+bool SectionPolicy::AllowsAngle(const RecipeSection& section, OperandKind kind,
+                                long degrees) {
+  if (degrees < section.angle.min || degrees > section.angle.max) return false;
+  if (kind == OperandKind::kTan && degrees % 180 != 0 && degrees % 90 == 0) {
+    return false;
+  }
+  switch (section.angles) {
+    case AngleRule::kNone:
+      return false;
+    case AngleRule::kSpecial:
+      return degrees % 30 == 0 || degrees % 45 == 0;
+    case AngleRule::kSpecial15:
+      return degrees % 15 == 0;
+    case AngleRule::kAny:
+      return true;
   }
   return false;
 }

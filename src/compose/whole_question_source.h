@@ -53,6 +53,12 @@ class WholeQuestionSource : public QuestionSource {
   // Draws one shape that can meet the rules from *shapes, dropping those
   // found unable to; -1 when none is left.
   int DrawShape(Shapes* shapes, RecipeRandom* random);
+  // Every question, listed the first time draws find none (empty when they
+  // are too many to list).
+  const std::vector<ComposedQuestion>& Pool();
+  // True when every pair of brackets of candidate `index` changes the value
+  // of the question of node values `node_values`.
+  bool PairsChangeTheValue(int index, const std::vector<long>& node_values);
   // Writes into *question the question of candidate `index` with
   // *operands and node values `values`, putting the box in its place for
   // the unknown form.
@@ -78,6 +84,9 @@ class WholeQuestionSource : public QuestionSource {
   int worked_out_ = 0;  // shapes whose values DrawShape first asked for
   int shape_budget_;    // shapes DrawShape works out at most
   std::vector<std::unique_ptr<ReachableValues>> values_;
+  // Per candidate: its shape without each of its pairs, made on first use.
+  std::vector<std::vector<QuestionShape>> without_;
+  std::optional<std::vector<ComposedQuestion>> pool_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
   // The operands and node values of the latest draw.
