@@ -200,7 +200,8 @@ class Oracle {
   std::string Run(const std::string& question);
 
  private:
-  std::string Leaf(const Operand& o, bool divisor);
+  // What is wrong with operand `o`, at place `place` from the left.
+  std::string Leaf(const Operand& o, int place, bool divisor);
   std::string Evaluate(const std::vector<Item>& postfix, long box, Val* out);
   std::string Remainder(const Parsed& p);
   std::string Unknown(const std::vector<Item>& postfix, const Parsed& p);
@@ -217,11 +218,12 @@ class Oracle {
   long box_ = 0;  // the one solution of an unknown, once found
 };
 
-std::string Oracle::Leaf(const Operand& o, bool divisor) {
+std::string Oracle::Leaf(const Operand& o, int place, bool divisor) {
   const bool high = level_ != "primary";
   if (o.kind == "n" || o.kind == "box") {
     if (o.kind == "box") return "";
-    const IntRange r = divisor && s_.divisor ? *s_.divisor : s_.operand.Whole();
+    const IntRange r =
+        divisor && s_.divisor ? *s_.divisor : s_.OperandAt(place).Whole();
     if (o.n < r.min || o.n > r.max) return "number out of range";
     return "";
   }
@@ -266,10 +268,13 @@ std::string Oracle::Evaluate(const std::vector<Item>& postfix, long box,
     stack.pop_back();
     const char op = item.op;
     if (a.leaf >= 0) {
-      if (std::string e = Leaf(operands_[a.leaf], false); !e.empty()) return e;
+      if (std::string e = Leaf(operands_[a.leaf], a.leaf, false); !e.empty()) {
+        return e;
+      }
     }
     if (b.leaf >= 0) {
-      if (std::string e = Leaf(operands_[b.leaf], op == '/'); !e.empty()) {
+      if (std::string e = Leaf(operands_[b.leaf], b.leaf, op == '/');
+          !e.empty()) {
         return e;
       }
     }
@@ -350,8 +355,8 @@ std::string Oracle::Remainder(const Parsed& p) {
   }
   const long a = p.operands[0].n;
   const long b = p.operands[1].n;
-  if (std::string e = Leaf(p.operands[0], false); !e.empty()) return e;
-  if (std::string e = Leaf(p.operands[1], true); !e.empty()) return e;
+  if (std::string e = Leaf(p.operands[0], 0, false); !e.empty()) return e;
+  if (std::string e = Leaf(p.operands[1], 1, true); !e.empty()) return e;
   if (b == 0 || a % b == 0) return "no remainder";
   if (a / b < results_.min || a / b > results_.max)
     return "quotient out of range";
@@ -361,7 +366,12 @@ std::string Oracle::Remainder(const Parsed& p) {
 
 std::string Oracle::Unknown(const std::vector<Item>& postfix, const Parsed& p) {
   int boxes = 0;
-  for (const Operand& o : p.operands) boxes += o.kind == "box";
+  int place = 0;
+  for (std::size_t i = 0; i < p.operands.size(); ++i) {
+    if (p.operands[i].kind != "box") continue;
+    ++boxes;
+    place = static_cast<int>(i);
+  }
   if (boxes != 1) return "not exactly one box";
   static const std::regex kNumber("(0|[1-9][0-9]*)");
   if (!std::regex_match(p.right, kNumber)) return "right side not a number";
@@ -374,7 +384,8 @@ std::string Oracle::Unknown(const std::vector<Item>& postfix, const Parsed& p) {
       divisor = true;
     }
   }
-  const IntRange r = divisor && s_.divisor ? *s_.divisor : s_.operand.Whole();
+  const IntRange r =
+      divisor && s_.divisor ? *s_.divisor : s_.OperandAt(place).Whole();
   int solutions = 0;
   std::string last_problem = "no solution";
   for (long x = r.min; x <= r.max; ++x) {

@@ -421,7 +421,25 @@ INSTANTIATE_TEST_SUITE_P(
             Refusal("result = [0, 100]")},
         Infeasible{"FreeOnlyZeros", "junior",
                    Section({'+'}, {0, 0}, std::nullopt),
-                   Refusal("trivial = false")}),
+                   Refusal("trivial = false")},
+        Infeasible{"RequiredOperatorNotAllowed", "primary",
+                   With(Section({'+', '-'}, {1, 20}, IntRange{0, 100}),
+                        [](RecipeSection* s) {
+                          s->require = {Requirement::kMultiply};
+                        }),
+                   Refusal("require = [\"*\"]")},
+        Infeasible{"PlacesAboveResults", "primary",
+                   With(Section({'*'}, {1, 1}, IntRange{0, 100}),
+                        [](RecipeSection* s) {
+                          s->operands = {{100, 999}, {2, 9}};
+                        }),
+                   Refusal("result = [0, 100]")},
+        Infeasible{"PlacesNeverDivideExactly", "primary",
+                   With(Section({'/'}, {1, 1}, IntRange{0, 100}),
+                        [](RecipeSection* s) {
+                          s->operands = {{7, 7}, {2, 3}};
+                        }),
+                   Refusal("operands = [[7, 7], [2, 3]]")}),
     [](const auto& info) { return info.param.name; });
 
 // 10以内加减法: a + b and a - b on 0..10 with the answer in 0..10, no

@@ -293,12 +293,17 @@ bool ComposeVersion(const Recipe& recipe, int version, bool allow_repeats,
     // The composer promised fresh questions: one given twice is its bug,
     // and is never saved.
     for (const std::string& question : section.questions) {
-      if (!keys.insert(QuestionComposer::SameQuestionKey(question)).second) {
+      if (keys.count(QuestionComposer::QuestionKey(rules, question)) != 0) {
         *failure = Refuse(kComposeNotWritten, std::string(kComposerBug) +
                                                   std::string(kSameTwice) +
                                                   question + "\n");
         return false;
       }
+      // Under either rule of swapped questions, for the sections after.
+      QuestionComposer::TakenKeys both;
+      QuestionComposer::TakeSaved(question, &both);
+      keys.insert(both.begin(), both.end());
+      QuestionComposer::TakeSaved(question, &composition->taken);
     }
     sections->push_back(std::move(section));
   }
@@ -404,7 +409,7 @@ ComposeOutcome ComposePapers(const ComposeSetting& setting,
   if (!allow_repeats) {
     for (const std::string& saved :
          manager.LoadExistingQuestions(request.username)) {
-      composition.taken.Insert(QuestionComposer::SameQuestionKey(saved));
+      QuestionComposer::TakeSaved(saved, &composition.taken);
     }
   }
   std::vector<std::vector<PaperSection>> versions(request.versions);

@@ -44,9 +44,15 @@ bool ComposedOperand::WholeValue(long* value) const {
 }
 
 OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
-    : plain_(divisor && section.divisor ? *section.divisor
-                                        : section.operand.Whole()) {
-  if (divisor && section.divisor) value_range_ = section.divisor;
+    : OperandCatalog(section,
+                     divisor && section.divisor ? *section.divisor
+                                                : section.operand.Whole(),
+                     divisor && section.divisor.has_value()) {}
+
+OperandCatalog::OperandCatalog(const RecipeSection& section, IntRange plain,
+                               bool divisor_range)
+    : plain_(plain) {
+  if (divisor_range) value_range_ = plain;
   // No root, square or angle of whole value is worth more than the largest
   // square.
   constexpr long kLargest =

@@ -11,6 +11,7 @@
 #include "answers/answer_evaluator.h"
 #include "answers/exact_value.h"
 #include "answers/tree_evaluator.h"
+#include "compose/question_contents.h"
 #include "compose/recipe_keys.h"
 #include "compose/section_policy.h"
 #include "compose/step_rules.h"
@@ -752,76 +753,53 @@ bool Checker::CheckPairsChangeTheValue() {
 }
 
 bool Checker::CheckRequirements() {
-  bool kinds[4] = {false, false, false, false};  // + - * /
-  bool found[static_cast<int>(Requirement::kX) + 1] = {};
-  const auto note = [&](Requirement r) { found[static_cast<int>(r)] = true; };
-  for (int i = 0; i < static_cast<int>(tree_.nodes.size()); ++i) {
-    const QuestionNode& n = tree_.nodes[i];
-    if (IsStep(n)) {
-      const char op = SignOf(n.kind);
-      const int k = op == '+' ? 0 : op == '-' ? 1 : op == '*' ? 2 : 3;
-      kinds[k] = true;
-    }
+  QuestionContents contents;
+  for (const QuestionNode& n : tree_.nodes) {
+    if (IsStep(n)) contents.AddStep(SignOf(n.kind));
     switch (n.kind) {
       case NodeKind::kSqrt:
       case NodeKind::kCbrt:
-        note(Requirement::kRoot);
+        contents.root = true;
         break;
       case NodeKind::kPower: {
-        note(Requirement::kPower);
+        contents.power = true;
         const NodeValue& e = values_->value(n.right);
-        if (e.IsRational() && e.exact.rational() == 2) {
-          note(Requirement::kSquare);
-        }
+        contents.square |= e.IsRational() && e.exact.rational() == 2;
         break;
       }
       case NodeKind::kSin:
       case NodeKind::kCos:
       case NodeKind::kTan:
-        note(Requirement::kTrig);
+        contents.trig = true;
         break;
       case NodeKind::kFraction:
       case NodeKind::kMixed:
-        note(Requirement::kFraction);
+        contents.fraction = true;
         break;
       case NodeKind::kNumber:
-        if (n.digits[0].find('.') != std::string::npos) {
-          note(Requirement::kDecimal);
-        }
+        contents.decimal |= n.digits[0].find('.') != std::string::npos;
         break;
       case NodeKind::kNegate:
-        note(Requirement::kNegative);
+        contents.negative = true;
         break;
       case NodeKind::kLog:
       case NodeKind::kLg:
-        note(Requirement::kLog);
+        contents.log = true;
         break;
       case NodeKind::kX:
-        note(Requirement::kX);
+        contents.x = true;
         break;
       default:
         break;
     }
   }
-  if (kinds[0]) note(Requirement::kAdd);
-  if (kinds[1]) note(Requirement::kSubtract);
-  if (kinds[2]) note(Requirement::kMultiply);
-  if (kinds[3]) note(Requirement::kDivide);
-  if (kinds[0] || kinds[1]) note(Requirement::kAddOrSubtract);
-  if (kinds[2] || kinds[3]) note(Requirement::kMultiplyOrDivide);
-  if (kinds[0] + kinds[1] + kinds[2] + kinds[3] >= 2) {
-    note(Requirement::kMixed);
-  }
-  if (!pairs_.empty()) note(Requirement::kBracket);
+  contents.bracket = !pairs_.empty();
+  Requirement missing{};
+  if (contents.MeetsAll(section_.require, &missing)) return true;
   const RecipeKey* key = RecipeKeys::Find(RecipeKeyScope::kSection, "require");
-  for (const Requirement r : section_.require) {
-    if (found[static_cast<int>(r)]) continue;
-    const RecipeChoice* choice =
-        RecipeKeys::ChoiceOfValue(*key, static_cast<int>(r));
-    return Fail("缺少 require 所要的 \"" + std::string(choice->spelling) +
-                "\"");
-  }
-  return true;
+  const RecipeChoice* choice =
+      RecipeKeys::ChoiceOfValue(*key, static_cast<int>(missing));
+  return Fail("缺少 require 所要的 \"" + std::string(choice->spelling) + "\"");
 }
 
 bool Checker::CheckPlaces() {

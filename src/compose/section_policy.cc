@@ -13,6 +13,40 @@ bool SectionPolicy::WholeValues(const std::string& level,
          section.carry != CarryRule::kAny;
 }
 
+bool SectionPolicy::WholeSource(const std::string& level,
+                                const RecipeSection& section) {
+  if (!WholeValues(level, section) || !section.kind.empty() ||
+      section.exponent || section.fractional_exponents || section.simplify ||
+      section.unit != AngleUnit::kDegree ||
+      (section.angles != AngleRule::kNone &&
+       (section.angle.min < 0 || section.angle.max > kMaxAngle))) {
+    return false;
+  }
+  for (const Requirement requirement : section.require) {
+    switch (requirement) {
+      case Requirement::kAdd:
+      case Requirement::kSubtract:
+      case Requirement::kMultiply:
+      case Requirement::kDivide:
+      case Requirement::kAddOrSubtract:
+      case Requirement::kMultiplyOrDivide:
+      case Requirement::kMixed:
+      case Requirement::kBracket:
+        break;
+      default:
+        return false;
+    }
+  }
+  const auto whole_from_zero = [](const RationalRange& range) {
+    return range.IsWhole() && range.min >= Rational(0);
+  };
+  if (!whole_from_zero(section.operand)) return false;
+  for (const RationalRange& range : section.operands) {
+    if (!whole_from_zero(range)) return false;
+  }
+  return true;
+}
+
 IntRange SectionPolicy::Results(const RecipeSection& section) {
   IntRange results = section.result.value_or(IntRange{0, 10000});
   results.min = std::max(results.min, -kMaxMagnitude);

@@ -36,6 +36,13 @@ class SectionPolicy {
   // carry rule, which is decided on the digits of whole numbers.
   static bool WholeValues(const std::string& level,
                           const RecipeSection& section);
+  // True when the questions of a section of the result form come from the
+  // whole-number source: every value whole (WholeValues), plain operands
+  // whole numbers from 0 up, nothing asked of every question but operators
+  // and brackets, and no power, simplified root or angle beyond what the
+  // source's operands hold (squares, roots, and degrees from 0° to 90°).
+  static bool WholeSource(const std::string& level,
+                          const RecipeSection& section);
   // The range every intermediate result and the answer lie in when
   // WholeValues: the section's own, else 0..10000 (the numbers a question
   // can write), cut to kMaxMagnitude.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "compose/question_contents.h"
+
 namespace {
 
 // The numbers a question's right side can write.
@@ -85,14 +87,20 @@ Exact ValueOf(const QuestionShape& shape, const std::vector<long>& values) {
 WholeQuestionSource::WholeQuestionSource(const RecipeSection& section,
                                          IntRange results, int questions)
     : section_(section),
-      operands_(section, false),
-      divisors_(section, true),
+      catalogs_(section, static_cast<int>(section.steps.max) + 1),
       rules_(section, results),
       plans_(QuestionShape::AllPlans(section.operators,
                                      static_cast<int>(section.steps.min),
                                      static_cast<int>(section.steps.max),
                                      section.brackets != BracketRule::kAll,
                                      section.brackets != BracketRule::kNone)) {
+  // Only the shapes that hold what every question must: the operators and
+  // brackets asked for. (Nothing else is drawn here: a section asking for
+  // more has no shape.)
+  std::erase_if(plans_, [&](const QuestionShape::Plan& plan) {
+    return !QuestionContents::OfSteps(plan.ops, plan.has_brackets())
+                .MeetsAll(section.require);
+  });
   if (section.form == QuestionForm::kUnknown) {
     // One candidate per place of the box.
     for (const QuestionShape::Plan& plan : plans_) {
@@ -161,7 +169,7 @@ const ReachableValues& WholeQuestionSource::ValuesOf(int index) {
   asked_[index] = true;
   if (!values_[index]) {
     values_[index] = std::make_unique<ReachableValues>(
-        ShapeOf(index), operands_, divisors_, rules_, boxes_[index], &cache_);
+        ShapeOf(index), catalogs_, rules_, boxes_[index], &cache_);
     const IntSet& answers = values_[index]->answers();
     const bool unknown = section_.form == QuestionForm::kUnknown;
     if (unknown) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compose/operand_catalog.h"
+#include "compose/place_catalogs.h"
 #include "compose/question_shape.h"
 #include "compose/question_source.h"
 #include "compose/reachable_values.h"
@@ -14,7 +15,9 @@
 #include "compose/step_rules.h"
 
 // The questions of a section whose every value is a whole number, in the
-// result or the unknown form: a shape (for unknowns, a shape and the place
+// result or the unknown form, of whole operands from 0 up (a range per place
+// where the section gives one), with the operators and brackets every
+// question must contain: a shape (for unknowns, a shape and the place
 // of the box) is drawn among those that can meet the rules (found exactly
 // from the values each part can reach), then an answer among the values the
 // shape reaches, then the operands top-down, so that every draw fits. The
@@ -66,8 +69,7 @@ class WholeQuestionSource : public QuestionSource {
                const std::vector<long>& values, ComposedQuestion* question);
 
   const RecipeSection section_;
-  OperandCatalog operands_;
-  OperandCatalog divisors_;
+  PlaceCatalogs catalogs_;
   StepRules rules_;
   // The candidates: shapes, for unknowns once per place of the box.
   std::vector<QuestionShape::Plan> plans_;
