@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "answers/exact_value.h"
-#include "compose/free_question_source.h"
+#include "compose/general_question_source.h"
 #include "compose/question_checker.h"
 #include "compose/question_composer.h"
 #include "compose/recipe_random.h"
@@ -182,7 +182,7 @@ TEST_P(AngleCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
 TEST_P(AngleCheckTest, TakesTheAnswersDrawsHandOverAndNoOther) {
   const Case& c = GetParam();
   const QuestionChecker checker("senior", c.section);
-  FreeQuestionSource source(c.section);
+  GeneralQuestionSource source("senior", c.section);
   RecipeRandom random(7);
   int exact = 0;
   for (int i = 0; i < 3000; ++i) {

@@ -434,6 +434,25 @@ INSTANTIATE_TEST_SUITE_P(
                           s->operands = {{100, 999}, {2, 9}};
                         }),
                    Refusal("result = [0, 100]")},
+        Infeasible{
+            "RootRequiredWithoutRoots", "junior",
+            With(Section({'+'}, {1, 20}, std::nullopt),
+                 [](RecipeSection* s) { s->require = {Requirement::kRoot}; }),
+            Refusal("require = [\"root\"]")},
+        Infeasible{
+            "NoDecimalInTheRange", "primary",
+            With(Section({'+'}, {1, 1}, IntRange{0, 100}),
+                 [](RecipeSection* s) { s->numbers = {NumberKind::kDecimal}; }),
+            Refusal("operand = [1, 1]")},
+        Infeasible{"RootsThatCannotSimplify", "junior",
+                   With(Section({'+'}, {1, 20}, std::nullopt),
+                        [](RecipeSection* s) {
+                          s->roots = RootRule::kAny;
+                          s->radicand = {2, 3};
+                          s->simplify = true;
+                          s->require = {Requirement::kRoot};
+                        }),
+                   Refusal("simplify = true")},
         Infeasible{"PlacesNeverDivideExactly", "primary",
                    With(Section({'/'}, {1, 1}, IntRange{0, 100}),
                         [](RecipeSection* s) {

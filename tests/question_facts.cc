@@ -73,6 +73,24 @@ Facts Of(const std::string& question) {
       if (node.left == pair) node.left = inside;
       if (node.right == pair) node.right = inside;
     }
+    // A minus sign that started the part is bracketed after an operator.
+    int first = inside;
+    while (IsStep(without.node(first))) first = without.node(first).left;
+    if (without.node(first).kind == NodeKind::kNegate) {
+      QuestionNode bracket;
+      bracket.kind = NodeKind::kBracket;
+      bracket.left = first;
+      without.nodes.push_back(bracket);
+      const int wrapped = static_cast<int>(without.nodes.size()) - 1;
+      if (without.left == first) without.left = wrapped;
+      for (int i = 0; i < wrapped; ++i) {
+        QuestionNode& node = without.nodes[i];
+        if (node.left == first && node.kind != NodeKind::kBracket) {
+          node.left = wrapped;
+        }
+        if (node.right == first) node.right = wrapped;
+      }
+    }
     const std::string other = ExactOf(QuestionReader::Write(without));
     if (!other.empty() && other == facts.answer) {
       facts.pairs_change_the_value = false;

@@ -190,7 +190,7 @@ class Checker {
   bool CheckPower(int core);
   bool CheckAngle(int core);
   bool CheckStep(int index);
-  bool InRange(int index) const;
+  bool InRange(int index);
   // Each pair of brackets changes the value.
   bool CheckPairsChangeTheValue();
   // What every question contains, decimal places, simplified roots.
@@ -388,10 +388,7 @@ bool Checker::CheckNotation() {
 
 std::string Checker::OrderOf(const QuestionTree& tree, int index) {
   const QuestionNode& n = tree.node(index);
-  if (n.kind == NodeKind::kBracket &&
-      tree.node(n.left).kind != NodeKind::kNegate) {
-    return OrderOf(tree, n.left);
-  }
+  if (n.kind == NodeKind::kBracket) return OrderOf(tree, n.left);
   if (!IsStep(n)) return QuestionReader::WriteNode(tree, index);
   return std::string("(") + SignOf(n.kind) + " " + OrderOf(tree, n.left) + " " +
          OrderOf(tree, n.right) + ")";
@@ -404,6 +401,23 @@ bool Checker::WithoutPair(int pair, QuestionTree* without) const {
   for (QuestionNode& n : copy.nodes) {
     if (n.left == pair) n.left = child;
     if (n.right == pair) n.right = child;
+  }
+  // A negative number that started the part now follows an operator, and
+  // is written in brackets there.
+  int first = child;
+  while (IsStep(copy.node(first))) first = copy.node(first).left;
+  if (copy.node(first).kind == NodeKind::kNegate) {
+    QuestionNode bracket;
+    bracket.kind = NodeKind::kBracket;
+    bracket.left = first;
+    copy.nodes.push_back(bracket);
+    const int wrapped = static_cast<int>(copy.nodes.size()) - 1;
+    if (copy.left == first) copy.left = wrapped;
+    for (int i = 0; i < wrapped; ++i) {
+      QuestionNode& n = copy.nodes[i];
+      if (n.left == first && n.kind != NodeKind::kBracket) n.left = wrapped;
+      if (n.right == first) n.right = wrapped;
+    }
   }
   return QuestionReader::Read(QuestionReader::Write(copy), without);
 }
@@ -629,10 +643,12 @@ bool Checker::CheckPower(int core) {
   if (top < section_.exponent->min || top > section_.exponent->max) {
     return Fail("指数超出范围");
   }
-  // A base of a plain number of the section, within the bound of bases.
+  // A base of a plain number of the section, within the bound of bases (of
+  // a fractional exponent, a perfect power, as its value is rational).
   const mpq_class& b = values_->value(base).exact.rational();
-  if (abs(b.get_num()) > SectionPolicy::kMaxPowerBase ||
-      b.get_den() > SectionPolicy::kMaxPowerBase || b == 0 || b == 1) {
+  const long bound = whole_exponent ? SectionPolicy::kMaxPowerBase
+                                    : SectionPolicy::kMaxPerfectPower;
+  if (abs(b.get_num()) > bound || b.get_den() > bound || b == 0 || b == 1) {
     return Fail("底数超出范围");
   }
   return true;
@@ -658,13 +674,25 @@ bool Checker::CheckAngle(int core) {
   return true;
 }
 
-bool Checker::InRange(int index) const {
+bool Checker::InRange(int index) {
   const NodeValue& value = values_->value(index);
-  if (value.IsRational()) {
-    const mpq_class& q = value.exact.rational();
-    return q >= results_.min && q <= results_.max;
+  if (value.IsExact()) {
+    for (const long bound : {results_.min, results_.max}) {
+      ExactValue difference = value.exact.Clone();
+      difference.Subtract(ExactValue(mpq_class(bound)));
+      const int sign = difference.Sign();
+      if ((bound == results_.min && sign < 0) ||
+          (bound == results_.max && sign > 0)) {
+        return false;
+      }
+    }
+    return true;
   }
-  return true;
+  // Known only as a decimal: within the rule's nearness of a bound is in.
+  const std::optional<long double> decimal = DecimalOf(index);
+  return !decimal ||
+         ((*decimal >= results_.min || Near(*decimal, results_.min)) &&
+          (*decimal <= results_.max || Near(*decimal, results_.max)));
 }
 
 bool Checker::CheckStep(int index) {

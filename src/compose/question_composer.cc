@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "compose/free_question_source.h"
+#include "compose/general_question_source.h"
 #include "compose/listed_space.h"
 #include "compose/question_checker.h"
 #include "compose/question_source.h"
@@ -46,7 +46,7 @@ std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
       SectionPolicy::WholeSource(level, section)) {
     return std::make_unique<WholeQuestionSource>(section, results, questions);
   }
-  return std::make_unique<FreeQuestionSource>(section);
+  return std::make_unique<GeneralQuestionSource>(level, section);
 }
 
 // Sections kept with their sources: a paper has few, and a teacher's run of
@@ -114,6 +114,22 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
       {"carry", [](RecipeSection* s) { s->carry = CarryRule::kAny; }},
       {"trivial", [](RecipeSection* s) { s->trivial = true; }},
       {"divisor", [](RecipeSection* s) { s->divisor.reset(); }},
+      {"simplify", [](RecipeSection* s) { s->simplify = false; }},
+      {"radicand",
+       [](RecipeSection* s) { s->radicand = RecipeSection().radicand; }},
+      {"denominator",
+       [](RecipeSection* s) {
+         s->denominator = IntRange{2, 100};
+       }},
+      {"places", [](RecipeSection* s) { s->places = 3; }},
+      {"angle",
+       [](RecipeSection* s) {
+         s->angle = IntRange{-1080, 1080};
+       }},
+      {"exponent",
+       [](RecipeSection* s) {
+         if (s->exponent) s->exponent = IntRange{-10, 10};
+       }},
       {"require", [](RecipeSection* s) { s->require.clear(); }},
       {"result",
        [](RecipeSection* s) {

@@ -38,6 +38,7 @@ QuestionShape::QuestionShape(std::vector<char> ops,
                              std::vector<Bracket> brackets)
     : ops_(std::move(ops)), brackets_(std::move(brackets)) {
   leaf_nodes_.assign(operand_count(), -1);
+  group_nodes_.assign(brackets_.size(), -1);
   BuildRange(0, operand_count() - 1, -1);
 }
 
@@ -61,6 +62,7 @@ int QuestionShape::BuildAtom(int* position, int last, int enclosing) {
   if (group >= 0) {
     const int node =
         BuildRange(brackets_[group].open, brackets_[group].close, group);
+    group_nodes_[group] = node;
     *position = brackets_[group].close + 1;
     return node;
   }

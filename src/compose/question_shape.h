@@ -63,6 +63,8 @@ class QuestionShape {
   std::string Signature(int node) const;
   // The same operators with pair `pair` of brackets left out.
   QuestionShape Without(int pair) const;
+  // The node of the part pair `pair` of brackets encloses.
+  int GroupNode(int pair) const { return group_nodes_[pair]; }
 
   // Appends the left side of the question to *text: the operands joined by
   // " op ", with "(" directly before the operand each pair opens at and ")"
@@ -112,6 +114,7 @@ class QuestionShape {
   std::vector<Bracket> brackets_;
   std::vector<Node> nodes_;
   std::vector<int> leaf_nodes_;
+  std::vector<int> group_nodes_;  // per pair
 };
 
 template <typename AppendOperand>

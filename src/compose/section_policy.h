@@ -26,6 +26,8 @@ class SectionPolicy {
   // The bases of powers other than squares lie within this of zero (their
   // numerators and denominators for fractions).
   static constexpr long kMaxPowerBase = 20;
+  // The bases of fractional exponents, perfect powers, reach this.
+  static constexpr long kMaxPerfectPower = 10000;
   // The most decimal places of a quotient of decimals.
   static constexpr int kMaxQuotientPlaces = 3;
 

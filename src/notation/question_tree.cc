@@ -450,6 +450,13 @@ bool QuestionReader::Read(std::string_view text, QuestionTree* tree) {
 
 std::string QuestionReader::Write(const QuestionTree& tree) {
   std::string text;
+  WriteInto(tree, &text);
+  return text;
+}
+
+void QuestionReader::WriteInto(const QuestionTree& tree, std::string* out) {
+  std::string& text = *out;
+  text.clear();
   WriteTo(tree, tree.left, &text);
   switch (tree.form) {
     case QuestionForm::kResult:
@@ -464,7 +471,6 @@ std::string QuestionReader::Write(const QuestionTree& tree) {
       WriteTo(tree, tree.right, &text);
       break;
   }
-  return text;
 }
 
 std::string QuestionReader::WriteNode(const QuestionTree& tree, int index) {
