@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "compose/question_builder.h"
 #include "compose/question_contents.h"
 #include "compose/section_policy.h"
 #include "compose/step_rules.h"
@@ -51,19 +52,6 @@ std::vector<Requirement> OfSteps(const std::vector<Requirement>& require) {
     if (NeedOf(r) == 0 && r != Requirement::kX) steps.push_back(r);
   }
   return steps;
-}
-
-NodeKind KindOf(char op) {
-  switch (op) {
-    case '+':
-      return NodeKind::kAdd;
-    case '-':
-      return NodeKind::kSubtract;
-    case '*':
-      return NodeKind::kMultiply;
-    default:
-      return NodeKind::kDivide;
-  }
 }
 
 long Power10(int places) {
@@ -380,26 +368,18 @@ void GeneralQuestionSource::Write(const Candidate& candidate,
       written = candidate.makers[n.leaf]->Write(
           leaves_[n.leaf], candidate.signed_start[n.leaf], &tree_);
     } else {
-      QuestionNode& step = tree_.nodes.emplace_back();
-      step.kind = KindOf(n.op);
-      step.left = tree_nodes_[n.left];
-      step.right = tree_nodes_[n.right];
-      written = static_cast<int>(tree_.nodes.size()) - 1;
+      written = QuestionBuilder::Step(&tree_, n.op, tree_nodes_[n.left],
+                                      tree_nodes_[n.right]);
     }
     for (int pair = 0; pair < static_cast<int>(shape.brackets().size());
          ++pair) {
-      if (shape.GroupNode(pair) != node) continue;
-      QuestionNode& bracket = tree_.nodes.emplace_back();
-      bracket.kind = NodeKind::kBracket;
-      bracket.left = written;
-      written = static_cast<int>(tree_.nodes.size()) - 1;
+      if (shape.GroupNode(pair) == node) {
+        written = QuestionBuilder::Node(&tree_, NodeKind::kBracket, written);
+      }
     }
     tree_nodes_[node] = written;
   }
-  tree_.form = QuestionForm::kResult;
-  tree_.asks = true;
-  tree_.left = tree_nodes_[shape.root()];
-  tree_.right = -1;
+  QuestionBuilder::AskFor(&tree_, tree_nodes_[shape.root()]);
   QuestionReader::WriteInto(tree_, &question->text);
   question->answer.clear();
   question->whole = false;

@@ -1,11 +1,11 @@
 #include "compose/leaf_maker.h"
 
 #include <algorithm>
-#include <charconv>
 #include <numeric>
 #include <utility>
 
 #include "answers/exact_value.h"
+#include "compose/question_builder.h"
 #include "compose/section_policy.h"
 
 namespace {
@@ -44,65 +44,6 @@ long Raise(long base, long e) {
     value *= base;
   }
   return value;
-}
-
-void SetDigits(std::string* digits, long n) {
-  char text[24];
-  const auto end = std::to_chars(text, text + sizeof text, n).ptr;
-  digits->assign(text, end);
-}
-
-int AddNode(QuestionTree* tree, NodeKind kind, int left = -1, int right = -1) {
-  QuestionNode& node = tree->nodes.emplace_back();
-  node.kind = kind;
-  node.left = left;
-  node.right = right;
-  return static_cast<int>(tree->nodes.size()) - 1;
-}
-
-int AddWhole(QuestionTree* tree, long n) {
-  const int node = AddNode(tree, NodeKind::kNumber);
-  SetDigits(&tree->nodes[node].digits[0], n);
-  return node;
-}
-
-// The decimal |value| of `places` places.
-int AddDecimal(QuestionTree* tree, const Rational& value, int places) {
-  const long scale = Power10(places);
-  long scaled = value.num * (scale / value.den);
-  if (scaled < 0) scaled = -scaled;
-  const int node = AddNode(tree, NodeKind::kNumber);
-  std::string& digits = tree->nodes[node].digits[0];
-  SetDigits(&digits, scaled / scale);
-  char fraction[24];
-  const auto end =
-      std::to_chars(fraction, fraction + sizeof fraction, scaled % scale).ptr;
-  digits += '.';
-  digits.append(places - (end - fraction), '0');
-  digits.append(fraction, end);
-  return node;
-}
-
-// The fraction |num| / den, or the mixed number of it.
-int AddFraction(QuestionTree* tree, long num, long den, bool mixed) {
-  if (num < 0) num = -num;
-  if (mixed && num > den) {
-    const int node = AddNode(tree, NodeKind::kMixed);
-    SetDigits(&tree->nodes[node].digits[0], num / den);
-    SetDigits(&tree->nodes[node].digits[1], num % den);
-    SetDigits(&tree->nodes[node].digits[2], den);
-    return node;
-  }
-  const int node = AddNode(tree, NodeKind::kFraction);
-  SetDigits(&tree->nodes[node].digits[0], num);
-  SetDigits(&tree->nodes[node].digits[1], den);
-  return node;
-}
-
-// A minus sign before `node`, in brackets unless `signed_start`.
-int Negated(QuestionTree* tree, int node, bool signed_start) {
-  const int negate = AddNode(tree, NodeKind::kNegate, node);
-  return signed_start ? negate : AddNode(tree, NodeKind::kBracket, negate);
 }
 
 }  // namespace
@@ -581,57 +522,57 @@ int LeafMaker::Write(const Leaf& leaf, bool signed_start,
     case Leaf::Kind::kPlain: {
       int node = 0;
       if (leaf.fraction) {
-        node = AddFraction(tree, n.num, n.den, primary_);
+        node = QuestionBuilder::Fraction(tree, n.num, n.den, primary_);
       } else if (leaf.places > 0) {
-        node = AddDecimal(tree, n, leaf.places);
+        node = QuestionBuilder::Decimal(tree, n, leaf.places);
       } else {
-        node = AddWhole(tree, n.num < 0 ? -n.num : n.num);
+        node = QuestionBuilder::Whole(tree, n.num < 0 ? -n.num : n.num);
       }
-      return n < Rational(0) ? Negated(tree, node, signed_start) : node;
+      return n < Rational(0)
+                 ? QuestionBuilder::Negated(tree, node, signed_start)
+                 : node;
     }
     case Leaf::Kind::kSquare:
-      return AddNode(tree, NodeKind::kPower, AddWhole(tree, n.num),
-                     AddWhole(tree, 2));
+      return QuestionBuilder::Node(tree, NodeKind::kPower,
+                                   QuestionBuilder::Whole(tree, n.num),
+                                   QuestionBuilder::Whole(tree, 2));
     case Leaf::Kind::kPower: {
-      int base = n.IsWhole() ? AddWhole(tree, n.num < 0 ? -n.num : n.num)
-                             : AddFraction(tree, n.num, n.den, false);
-      if (n < Rational(0)) base = Negated(tree, base, false);
+      int base = n.IsWhole()
+                     ? QuestionBuilder::Whole(tree, n.num < 0 ? -n.num : n.num)
+                     : QuestionBuilder::Fraction(tree, n.num, n.den, false);
+      if (n < Rational(0)) base = QuestionBuilder::Negated(tree, base, false);
       const Rational& e = leaf.exponent;
-      int exponent = e.IsWhole() ? AddWhole(tree, e.num < 0 ? -e.num : e.num)
-                                 : AddFraction(tree, e.num, e.den, false);
-      if (e < Rational(0)) exponent = Negated(tree, exponent, false);
-      const int power = AddNode(tree, NodeKind::kPower, base, exponent);
-      return leaf.negated ? Negated(tree, power, signed_start) : power;
+      int exponent =
+          e.IsWhole() ? QuestionBuilder::Whole(tree, e.num < 0 ? -e.num : e.num)
+                      : QuestionBuilder::Fraction(tree, e.num, e.den, false);
+      if (e < Rational(0))
+        exponent = QuestionBuilder::Negated(tree, exponent, false);
+      const int power =
+          QuestionBuilder::Node(tree, NodeKind::kPower, base, exponent);
+      return leaf.negated ? QuestionBuilder::Negated(tree, power, signed_start)
+                          : power;
     }
     case Leaf::Kind::kRoot:
-      return AddNode(tree, NodeKind::kSqrt, AddWhole(tree, n.num));
-    case Leaf::Kind::kTrig: {
-      const int angle = AddNode(tree, NodeKind::kAngle);
-      QuestionNode& node = tree->nodes[angle];
-      node.negative = leaf.degrees < 0;
-      const long magnitude = leaf.degrees < 0 ? -leaf.degrees : leaf.degrees;
-      node.radians = section_.unit == AngleUnit::kRadian;
-      if (node.radians) {
-        const Rational turns = Rational::Of(magnitude, 180);
-        if (turns.num != 1) SetDigits(&node.digits[0], turns.num);
-        if (turns.den != 1) SetDigits(&node.digits[1], turns.den);
-      } else {
-        SetDigits(&node.digits[0], magnitude);
-      }
-      const NodeKind kind = leaf.trig == OperandKind::kSin   ? NodeKind::kSin
-                            : leaf.trig == OperandKind::kCos ? NodeKind::kCos
-                                                             : NodeKind::kTan;
-      return AddNode(tree, kind, angle);
-    }
+      return QuestionBuilder::Node(tree, NodeKind::kSqrt,
+                                   QuestionBuilder::Whole(tree, n.num));
+    case Leaf::Kind::kTrig:
+      return QuestionBuilder::Trig(tree, leaf.trig, leaf.degrees,
+                                   section_.unit == AngleUnit::kRadian);
     case Leaf::Kind::kLog: {
-      const int argument = n.IsWhole() ? AddWhole(tree, n.num)
-                                       : AddFraction(tree, n.num, n.den, false);
-      if (leaf.base == 10) return AddNode(tree, NodeKind::kLg, argument);
-      return AddNode(tree, NodeKind::kLog, AddWhole(tree, leaf.base), argument);
+      const int argument =
+          n.IsWhole() ? QuestionBuilder::Whole(tree, n.num)
+                      : QuestionBuilder::Fraction(tree, n.num, n.den, false);
+      if (leaf.base == 10)
+        return QuestionBuilder::Node(tree, NodeKind::kLg, argument);
+      return QuestionBuilder::Node(tree, NodeKind::kLog,
+                                   QuestionBuilder::Whole(tree, leaf.base),
+                                   argument);
     }
     case Leaf::Kind::kAbs:
-      return AddNode(tree, NodeKind::kAbs,
-                     Negated(tree, AddWhole(tree, -n.num), true));
+      return QuestionBuilder::Node(
+          tree, NodeKind::kAbs,
+          QuestionBuilder::Negated(tree, QuestionBuilder::Whole(tree, -n.num),
+                                   true));
   }
   return -1;
 }

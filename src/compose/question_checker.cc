@@ -12,6 +12,7 @@
 #include "answers/exact_value.h"
 #include "answers/tree_evaluator.h"
 #include "compose/question_contents.h"
+#include "compose/question_kinds.h"
 #include "compose/recipe_keys.h"
 #include "compose/section_policy.h"
 #include "compose/step_rules.h"
@@ -199,6 +200,10 @@ class Checker {
   bool CheckSimplify();
 
   bool CheckResultAnswer(std::string_view question, const Meant& answer);
+  // A question of a named kind: read in the kind's form, every value
+  // defined, no trivial step, the answer in the result range, the kind's
+  // own structure and the answer.
+  bool RunKind(std::string_view question, const Meant& answer);
   bool CheckUnknownAnswer(std::string_view question, const Meant& answer);
 
   bool IsZero(int index);
@@ -230,6 +235,7 @@ bool Checker::Run(std::string_view question, const Meant& answer) {
   const std::string_view left = question.substr(0, equals);
   right_side_ = question.substr(equals + 3);
   if (!Balanced(left)) return Fail("括号不配对");
+  if (!section_.kind.empty()) return RunKind(question, answer);
   if (section_.form == QuestionForm::kRemainder) {
     return CheckRemainder(left, right_side_, answer);
   }
@@ -871,6 +877,44 @@ bool Checker::CheckSimplify() {
     }
   }
   return true;
+}
+
+bool Checker::RunKind(std::string_view question, const Meant& answer) {
+  const QuestionKind* kind = QuestionKinds::Find(section_.kind);
+  if (!QuestionReader::Read(question, &tree_) || tree_.form != kind->form) {
+    return Fail("读不懂题目");
+  }
+  roles_.assign(tree_.nodes.size(), Role());
+  Classify(tree_.left, false);
+  values_.emplace(tree_);
+  if (values_->AnyUndefined()) return Fail("无意义的值");
+  for (int i = 0; i < static_cast<int>(tree_.nodes.size()); ++i) {
+    const QuestionNode& n = node(i);
+    if (!IsStep(n) || section_.trivial) continue;
+    const char op = SignOf(n.kind);
+    const auto special = [&](int side) {
+      return roles_[side].atom && !roles_[side].plain;
+    };
+    if (TrivialSteps::IsTrivial(
+            op, {IsZero(n.left), IsOne(n.left), special(n.left)},
+            {IsZero(n.right), IsOne(n.right), special(n.right)},
+            TrivialSteps::Of(op).same_sides && Same(n.left, n.right))) {
+      return Fail("有平凡的一步");
+    }
+  }
+  if (kind->form == QuestionForm::kResult && section_.result &&
+      !InRange(tree_.left)) {
+    return Fail("答案超出结果范围");
+  }
+  const std::string structure = kind->check(tree_, section_);
+  if (!structure.empty()) return Fail(structure);
+  if (kind->form == QuestionForm::kResult) {
+    return CheckResultAnswer(question, answer);
+  }
+  const std::string solved = AnswerEvaluator::AnswerText(question);
+  const std::string meant = TextOf(answer);
+  if (solved == meant) return true;
+  return Fail("答案是 " + solved + " 而不是 " + meant);
 }
 
 bool Checker::CheckResultAnswer(std::string_view question,

@@ -12,6 +12,7 @@
 #include "compose/general_question_source.h"
 #include "compose/listed_space.h"
 #include "compose/question_checker.h"
+#include "compose/question_kinds.h"
 #include "compose/question_source.h"
 #include "compose/recipe_keys.h"
 #include "compose/remainder_source.h"
@@ -38,6 +39,9 @@ std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
                                           const RecipeSection& section,
                                           int questions) {
   const IntRange results = SectionPolicy::Results(section);
+  if (!section.kind.empty()) {
+    return QuestionKinds::Find(section.kind)->make(level, section);
+  }
   if (section.form == QuestionForm::kRemainder) {
     return std::make_unique<RemainderSource>(section, results);
   }

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "accounts/difficulty_level.h"
+#include "compose/question_kinds.h"
 #include "compose/recipe_reader.h"
 #include "compose/section_policy.h"
 #include "store/paper_format.h"
@@ -142,6 +143,17 @@ constexpr std::array kRequirementChoices = {
     Leveled("log", Requirement::kLog, "对数", "req_log", kSeniorOnly, kNoLogs),
     Leveled("x", Requirement::kX, "未知数 x", "req_x", kJuniorAndSenior, kNoX),
 };
+
+// The kinds of question, spelt by their names, each of its levels.
+constexpr auto kKindChoices = [] {
+  std::array<RecipeChoice, QuestionKinds::All().size()> choices{};
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    const QuestionKind& kind = QuestionKinds::All()[i];
+    choices[i] = {kind.name, static_cast<int>(i), kind.label,
+                  {},        kind.levels,         kind.level_refusal};
+  }
+  return choices;
+}();
 
 // The forms of sections that use a key.
 constexpr unsigned kResultOnly = FormBit(QuestionForm::kResult);
@@ -392,6 +404,13 @@ constexpr RecipeKey kKeys[] = {
      .choices = kFormChoices,
      .label = "题型",
      .slot = kChoiceField<&RecipeSection::form, kFormChoices>},
+    {.name = "kind",
+     .scope = Scope::kSection,
+     .kind = Kind::kChoice,
+     .choices = kKindChoices,
+     .label = "命名题型（不选为无）",
+     .forms = kResultOnly,
+     .slot = kChoiceField<&RecipeSection::kind, kKindChoices>},
     {.name = "operators",
      .scope = Scope::kSection,
      .kind = Kind::kList,

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "compose/question_kinds.h"
 #include "compose/recipe_keys.h"
 #include "text/unicode_text.h"
 
@@ -55,6 +56,10 @@ constexpr std::string_view kRangesNotStepsAfter = "]";
 constexpr std::string_view kRangesAndOperand =
     "已按位置给出各运算数的范围，不能再给出 operand";
 constexpr std::string_view kFormPrefix = "form = \"";
+constexpr std::string_view kKindPrefix = "kind = \"";
+// The keys of every section, of a named kind too.
+constexpr std::string_view kKindKeys[] = {"heading", "count", "points", "space",
+                                          "kind"};
 constexpr std::string_view kFormUnused = "\" 的题不用此键";
 constexpr std::string_view kRangeBackwards = "范围为空或颠倒：最小 ";
 constexpr std::string_view kRangeBackwardsAfter = " 大于最大 ";
@@ -193,6 +198,9 @@ class RecipeParse {
                  const RecipeSection& section);
   // Refuses operand ranges per position that do not fit the steps.
   bool CheckOperands(const toml::table& table, const RecipeSection& section);
+  // Refuses a key a section's kind does not take (given a value other than
+  // its default; the form at all), and gives the section the kind's form.
+  bool CheckKind(const Keys& keys, RecipeSection* section);
 
   // The value of `node` as `key`'s kind and bounds allow; `table` is the
   // section the key stands in (null at the top level).
@@ -407,6 +415,29 @@ bool RecipeParse::CheckForm(const RecipeKey& key, const toml::node& node,
                   std::string(kFormUnused));
 }
 
+bool RecipeParse::CheckKind(const Keys& keys, RecipeSection* section) {
+  if (section->kind.empty()) return true;
+  const QuestionKind* kind = QuestionKinds::Find(section->kind);
+  for (const auto& [name, node] : keys) {
+    bool taken = std::find(std::begin(kKindKeys), std::end(kKindKeys), name) !=
+                 std::end(kKindKeys);
+    for (const std::string_view key : kind->keys) taken |= key == name;
+    // As a form, a kind has no use for a key but at its default.
+    const RecipeKey* key = RecipeKeys::Find(RecipeKeyScope::kSection, name);
+    if (!taken && key->slot.get != nullptr &&
+        AtDefault(*key, nullptr, section)) {
+      taken = name != "form";
+    }
+    if (!taken) {
+      return Fail(
+          LineOf(*node), name,
+          std::string(kKindPrefix) + section->kind + std::string(kFormUnused));
+    }
+  }
+  section->form = kind->form;
+  return true;
+}
+
 bool RecipeParse::CheckOperands(const toml::table& table,
                                 const RecipeSection& section) {
   const toml::node* operands = table.get("operands");
@@ -457,8 +488,10 @@ bool RecipeParse::ReadSections(const toml::table& top, Recipe* recipe) {
 bool RecipeParse::ReadSection(const toml::table& table,
                               const std::string& level,
                               RecipeSection* section) {
-  if (!ReadKeys(RecipeKeyScope::kSection, KeysInFileOrder(table), table, level,
-                nullptr, section, nullptr)) {
+  const Keys keys = KeysInFileOrder(table);
+  if (!ReadKeys(RecipeKeyScope::kSection, keys, table, level, nullptr, section,
+                nullptr) ||
+      !CheckKind(keys, section)) {
     return false;
   }
   if (table.get("heading") == nullptr) {

@@ -142,7 +142,11 @@ bool WriteField(const RecipeKey& def, const HttpForm::Fields& fields,
         if (Get(fields, prefix + std::string(choice.box)).empty()) continue;
         list.list.push_back(choice.value);
       }
-      if (!list.list.empty()) {
+      // A list at its default, as a choice, is left to the default.
+      RecipeValue default_list;
+      const bool at_default = RecipeKeys::DefaultOf(def, &default_list) &&
+                              default_list.list == list.list;
+      if (!list.list.empty() && !at_default) {
         *toml += key + " = " + RecipeKeys::TomlOf(def, list) + "\n";
       }
       return true;
@@ -239,6 +243,14 @@ Data FieldData(const RecipeKey& def, const std::string& prefix,
     case RecipeKeyKind::kChoice: {
       field.set("select", true);
       Data options = Data::type::list;
+      // A key that may hold no choice offers that first.
+      if (DefaultChoice(def) == nullptr) {
+        Data none;
+        none.set("value", std::string());
+        none.set("label", std::string("无"));
+        none.set("selected", value.empty());
+        options.push_back(none);
+      }
       for (const RecipeChoice* option : OptionsOf(def)) {
         Data entry;
         entry.set("value", std::string(option->spelling));
