@@ -222,6 +222,8 @@ class Checker {
   QuestionTree tree_;
   std::vector<Role> roles_;
   std::vector<int> pairs_;  // the nodes of the pairs of brackets
+  // The question read again without each pair, by CheckShape.
+  std::vector<QuestionTree> withouts_;
   int positions_ = 0;
   int box_ = -1;  // the box's node
   std::optional<ExactValue> box_value_;
@@ -453,10 +455,10 @@ bool Checker::CheckShape() {
     return Fail("缺少括号");
   }
   const std::string order = OrderOf(tree_, tree_.left);
-  for (const int pair : pairs_) {
-    QuestionTree without;
-    if (!WithoutPair(pair, &without) ||
-        OrderOf(without, without.left) == order) {
+  withouts_.resize(pairs_.size());
+  for (std::size_t i = 0; i < pairs_.size(); ++i) {
+    if (!WithoutPair(pairs_[i], &withouts_[i]) ||
+        OrderOf(withouts_[i], withouts_[i].left) == order) {
       return Fail("括号不改变运算顺序");
     }
   }
@@ -764,9 +766,7 @@ bool Checker::CheckStep(int index) {
 
 bool Checker::CheckPairsChangeTheValue() {
   const int root = tree_.left;
-  for (const int pair : pairs_) {
-    QuestionTree without;
-    WithoutPair(pair, &without);  // it reads: CheckShape read it
+  for (const QuestionTree& without : withouts_) {
     TreeEvaluator other(without, box_value_ ? &*box_value_ : nullptr);
     const NodeValue& a = values_->value(root);
     const NodeValue& b = other.value(without.left);

@@ -1,5 +1,6 @@
 #include "notation/question_tree.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -402,6 +403,9 @@ bool QuestionTree::Holds(NodeKind kind) const {
 bool QuestionReader::Read(std::string_view text, QuestionTree* tree) {
   *tree = QuestionTree();
   if (text.size() > kMaxTextBytes) return false;
+  // Room for the nodes at once: a node takes at least two bytes of text but
+  // the first (an operator and its blanks, a bracket, a digit and more).
+  tree->nodes.reserve(std::min(text.size() / 2 + 2, kMaxNodes));
   std::string_view left = text;
   std::string_view right;
   if (text.ends_with(kRemainderAsks)) {
