@@ -1,6 +1,7 @@
 #include "compose/section_policy.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool SectionPolicy::WholeValues(const std::string& level,
                                 const RecipeSection& section) {
@@ -114,7 +115,9 @@ bool SectionPolicy::LevelAllows(const std::string& level, OperandKind kind) {
 
 bool SectionPolicy::IsPerfectSquare(long n, long* root) {
   if (n < 0) return false;
-  long r = 0;
+  // The floor of the square root, corrected for the rounding of doubles.
+  long r = static_cast<long>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && r * r > n) --r;
   while ((r + 1) * (r + 1) <= n) ++r;
   *root = r;
   return r * r == n;
