@@ -38,7 +38,26 @@ void CheckNumbers(const Recipe& recipe) {
     questions += section.count;
     if (section.operators.empty()) Fail("no operators");
     CheckRange(section.steps, 1, 4);
-    CheckRange(section.operand, 0, 10000);
+    const bool negative = section.Draws(NumberKind::kInteger);
+    if (section.operand.min > section.operand.max) {
+      Fail("an operand range in reverse order");
+    }
+    if (section.operand.min < Rational(negative ? -10000 : 0) ||
+        section.operand.max > Rational(10000)) {
+      Fail("an operand range out of its bounds");
+    }
+    if (!section.operand.IsWhole() && !section.Draws(NumberKind::kDecimal) &&
+        !section.Draws(NumberKind::kFraction)) {
+      Fail("bounds that are no whole numbers in a section of whole numbers");
+    }
+    if (!section.operands.empty() &&
+        (section.steps.min != section.steps.max ||
+         static_cast<long>(section.operands.size()) != section.steps.max + 1)) {
+      Fail("operand ranges per position that do not fit the steps");
+    }
+    if (recipe.level == "primary" && negative) {
+      Fail("negative numbers at primary level");
+    }
     if (section.divisor) CheckRange(*section.divisor, 1, 10000);
     if (recipe.level == "primary" && !section.result) {
       Fail("no result range at primary level");

@@ -67,7 +67,8 @@ TEST_F(CommandComposerTest, ComposesAndReturnsTheStampsOfEveryVersion) {
   CommandComposer composer(program_);
   std::vector<std::string> stamps;
   std::string message;
-  ASSERT_TRUE(composer.Compose("张三1", "10以内加减法", 2, &stamps, &message));
+  ASSERT_TRUE(
+      composer.Compose("张三1", "10以内加减法", 2, false, &stamps, &message));
   EXPECT_EQ(stamps,
             (std::vector<std::string>{"20261222_101010", "20261222_101011"}));
   EXPECT_EQ(ReadFile(calls_), "compose --versions 2 -- 张三1 10以内加减法\n");
@@ -78,7 +79,8 @@ TEST_F(CommandComposerTest, PassesTheUserNameAfterTheEndOfOptions) {
   CommandComposer composer(program_);
   std::vector<std::string> stamps;
   std::string message;
-  ASSERT_TRUE(composer.Compose("-bob", "10以内加减法", 1, &stamps, &message));
+  ASSERT_TRUE(
+      composer.Compose("-bob", "10以内加减法", 1, false, &stamps, &message));
   EXPECT_EQ(ReadFile(calls_), "compose --versions 1 -- -bob 10以内加减法\n");
 }
 
@@ -93,7 +95,7 @@ TEST_F(CommandComposerTest, ListsTheRecipesOnceUntilTheirFolderChanges) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(composer.Recipes("张三1").size(), 2u);
     EXPECT_TRUE(
-        composer.Compose("张三1", "10以内加减法", 1, &stamps, &message));
+        composer.Compose("张三1", "10以内加减法", 1, false, &stamps, &message));
   }
   EXPECT_EQ(ReadFile(listings_), "recipes\n");
   ASSERT_TRUE(WriteFile(folder + "/new.toml", "title = \"x\"\n"));
@@ -102,11 +104,23 @@ TEST_F(CommandComposerTest, ListsTheRecipesOnceUntilTheirFolderChanges) {
   EXPECT_EQ(ReadFile(listings_), "recipes\nrecipes\n");
 }
 
+// Allowing repeats of saved papers is the compose command's own option.
+TEST_F(CommandComposerTest, PassesAllowedRepeatsOnAsTheOption) {
+  CommandComposer composer(program_);
+  std::vector<std::string> stamps;
+  std::string message;
+  ASSERT_TRUE(
+      composer.Compose("张三1", "10以内加减法", 1, true, &stamps, &message));
+  EXPECT_EQ(ReadFile(calls_),
+            "compose --versions 1 --allow-repeats -- 张三1 10以内加减法\n");
+}
+
 TEST_F(CommandComposerTest, ShowsTheComposersOwnRefusal) {
   CommandComposer composer(program_);
   std::vector<std::string> stamps;
   std::string message;
-  EXPECT_FALSE(composer.Compose("张三1", "表内乘法", 1, &stamps, &message));
+  EXPECT_FALSE(
+      composer.Compose("张三1", "表内乘法", 1, false, &stamps, &message));
   EXPECT_EQ(message, "错误：可出的新题只剩 3 道");
 }
 
@@ -143,10 +157,13 @@ TEST_F(CommandComposerTest, NeverPassesOnANameItDidNotList) {
   for (const std::string& recipe :
        {std::string("/etc/passwd"), std::string("../x.toml"), std::string(""),
         std::string("10以内加减法 ")}) {
-    EXPECT_FALSE(composer.Compose("张三1", recipe, 1, &stamps, &message));
+    EXPECT_FALSE(
+        composer.Compose("张三1", recipe, 1, false, &stamps, &message));
   }
-  EXPECT_FALSE(composer.Compose("张三1", "10以内加减法", 5, &stamps, &message));
-  EXPECT_FALSE(composer.Compose("张三1", "10以内加减法", 0, &stamps, &message));
+  EXPECT_FALSE(
+      composer.Compose("张三1", "10以内加减法", 5, false, &stamps, &message));
+  EXPECT_FALSE(
+      composer.Compose("张三1", "10以内加减法", 0, false, &stamps, &message));
   EXPECT_EQ(ReadFile(calls_), "");
 }
 

@@ -79,21 +79,19 @@ std::string Parse(const std::string& question, Parsed* parsed) {
       parsed->tokens.push_back(w);
       continue;
     }
-    bool open = false;
-    bool close = false;
-    if (w.rfind("(", 0) == 0) open = true, w = w.substr(1);
+    int open = 0;
+    int close = 0;
+    while (w.rfind("(", 0) == 0) ++open, w = w.substr(1);
     Operand operand;
-    if (!ParseOperand(w, &operand)) {
-      if (w.size() > 1 && w.back() == ')') {
-        close = true;
-        w.pop_back();
-      }
-      if (!ParseOperand(w, &operand)) return "bad operand '" + all[i] + "'";
+    while (!ParseOperand(w, &operand) && w.size() > 1 && w.back() == ')') {
+      ++close;
+      w.pop_back();
     }
-    if (open) parsed->tokens.push_back("(");
+    if (!ParseOperand(w, &operand)) return "bad operand '" + all[i] + "'";
+    for (int k = 0; k < open; ++k) parsed->tokens.push_back("(");
     parsed->tokens.push_back("x" + std::to_string(parsed->operands.size()));
     parsed->operands.push_back(operand);
-    if (close) parsed->tokens.push_back(")");
+    for (int k = 0; k < close; ++k) parsed->tokens.push_back(")");
   }
   return "";
 }
@@ -202,23 +200,30 @@ class Oracle {
   std::string Run(const std::string& question);
 
  private:
-  std::string Leaf(const Operand& o, bool divisor);
+  // What is wrong with operand `o`, at place `place` from the left.
+  std::string Leaf(const Operand& o, int place, bool divisor);
   std::string Evaluate(const std::vector<Item>& postfix, long box, Val* out);
   std::string Remainder(const Parsed& p);
   std::string Unknown(const std::vector<Item>& postfix, const Parsed& p);
+  std::string PairsChangeTheValue(const Parsed& p, long box);
+  // The value of `postfix` alone, no rule checked; nothing when a divisor
+  // is zero or a value undefined.
+  std::optional<Val> ValueOnly(const std::vector<Item>& postfix, long box);
 
   const std::string& level_;
   const RecipeSection& s_;
   bool whole_;
   IntRange results_;
   std::vector<Operand> operands_;
+  long box_ = 0;  // the one solution of an unknown, once found
 };
 
-std::string Oracle::Leaf(const Operand& o, bool divisor) {
+std::string Oracle::Leaf(const Operand& o, int place, bool divisor) {
   const bool high = level_ != "primary";
   if (o.kind == "n" || o.kind == "box") {
     if (o.kind == "box") return "";
-    const IntRange r = divisor && s_.divisor ? *s_.divisor : s_.operand;
+    const IntRange r =
+        divisor && s_.divisor ? *s_.divisor : s_.OperandAt(place).Whole();
     if (o.n < r.min || o.n > r.max) return "number out of range";
     return "";
   }
@@ -263,10 +268,13 @@ std::string Oracle::Evaluate(const std::vector<Item>& postfix, long box,
     stack.pop_back();
     const char op = item.op;
     if (a.leaf >= 0) {
-      if (std::string e = Leaf(operands_[a.leaf], false); !e.empty()) return e;
+      if (std::string e = Leaf(operands_[a.leaf], a.leaf, false); !e.empty()) {
+        return e;
+      }
     }
     if (b.leaf >= 0) {
-      if (std::string e = Leaf(operands_[b.leaf], op == '/'); !e.empty()) {
+      if (std::string e = Leaf(operands_[b.leaf], b.leaf, op == '/');
+          !e.empty()) {
         return e;
       }
     }
@@ -347,8 +355,8 @@ std::string Oracle::Remainder(const Parsed& p) {
   }
   const long a = p.operands[0].n;
   const long b = p.operands[1].n;
-  if (std::string e = Leaf(p.operands[0], false); !e.empty()) return e;
-  if (std::string e = Leaf(p.operands[1], true); !e.empty()) return e;
+  if (std::string e = Leaf(p.operands[0], 0, false); !e.empty()) return e;
+  if (std::string e = Leaf(p.operands[1], 1, true); !e.empty()) return e;
   if (b == 0 || a % b == 0) return "no remainder";
   if (a / b < results_.min || a / b > results_.max)
     return "quotient out of range";
@@ -358,7 +366,12 @@ std::string Oracle::Remainder(const Parsed& p) {
 
 std::string Oracle::Unknown(const std::vector<Item>& postfix, const Parsed& p) {
   int boxes = 0;
-  for (const Operand& o : p.operands) boxes += o.kind == "box";
+  int place = 0;
+  for (std::size_t i = 0; i < p.operands.size(); ++i) {
+    if (p.operands[i].kind != "box") continue;
+    ++boxes;
+    place = static_cast<int>(i);
+  }
   if (boxes != 1) return "not exactly one box";
   static const std::regex kNumber("(0|[1-9][0-9]*)");
   if (!std::regex_match(p.right, kNumber)) return "right side not a number";
@@ -371,7 +384,8 @@ std::string Oracle::Unknown(const std::vector<Item>& postfix, const Parsed& p) {
       divisor = true;
     }
   }
-  const IntRange r = divisor && s_.divisor ? *s_.divisor : s_.operand;
+  const IntRange r =
+      divisor && s_.divisor ? *s_.divisor : s_.OperandAt(place).Whole();
   int solutions = 0;
   std::string last_problem = "no solution";
   for (long x = r.min; x <= r.max; ++x) {
@@ -381,7 +395,10 @@ std::string Oracle::Unknown(const std::vector<Item>& postfix, const Parsed& p) {
       last_problem = e;
       continue;
     }
-    if (v.rational && v.q == right) ++solutions;
+    if (v.rational && v.q == right) {
+      ++solutions;
+      box_ = x;
+    }
   }
   if (solutions == 0) return "box: " + last_problem;
   if (solutions > 1) return "box has several solutions";
@@ -405,21 +422,96 @@ std::string Oracle::Run(const std::string& question) {
     }
   }
   if (ops < s_.steps.min || ops > s_.steps.max) return "wrong number of steps";
-  if (brackets > 1) return "more than one pair of brackets";
+  if (brackets > 2) return "more than two pairs of brackets";
   if (s_.brackets == BracketRule::kNone && brackets) return "brackets";
   if (s_.brackets == BracketRule::kAll && !brackets) return "no brackets";
   const auto postfix = ToPostfix(p.tokens, true);
   if (!postfix) return "unbalanced brackets";
-  if (brackets && Same(*postfix, *ToPostfix(p.tokens, false))) {
-    return "brackets that change nothing";
+  if (s_.form == QuestionForm::kUnknown) {
+    const std::string problem = Unknown(*postfix, p);
+    if (!problem.empty()) return problem;
+    return PairsChangeTheValue(p, box_);
   }
-  if (s_.form == QuestionForm::kUnknown) return Unknown(*postfix, p);
   for (const Operand& o : p.operands) {
     if (o.kind == "box") return "box in a result question";
   }
   if (p.right != "?") return "right side not ?";
   Val v;
-  return Evaluate(*postfix, 0, &v);
+  const std::string problem = Evaluate(*postfix, 0, &v);
+  if (!problem.empty()) return problem;
+  return PairsChangeTheValue(p, 0);
+}
+
+// Each pair of brackets left out in turn: the value, or the order when it
+// is known only as a decimal, must differ.
+std::string Oracle::PairsChangeTheValue(const Parsed& p, long box) {
+  const std::optional<Val> value = ValueOnly(*ToPostfix(p.tokens, true), box);
+  for (std::size_t open = 0; open < p.tokens.size(); ++open) {
+    if (p.tokens[open] != "(") continue;
+    // Its ")" is the one that brings the depth back.
+    int depth = 0;
+    std::size_t close = open;
+    for (std::size_t i = open; i < p.tokens.size(); ++i) {
+      depth += p.tokens[i] == "(" ? 1 : p.tokens[i] == ")" ? -1 : 0;
+      if (depth == 0) {
+        close = i;
+        break;
+      }
+    }
+    std::vector<std::string> without;
+    for (std::size_t i = 0; i < p.tokens.size(); ++i) {
+      if (i != open && i != close) without.push_back(p.tokens[i]);
+    }
+    const std::optional<Val> other = ValueOnly(*ToPostfix(without, true), box);
+    if (value && other && Equal(*value, *other)) {
+      return "brackets that change nothing";
+    }
+    if (Same(*ToPostfix(without, true), *ToPostfix(p.tokens, true))) {
+      return "brackets that change nothing";
+    }
+  }
+  return "";
+}
+
+std::optional<Val> Oracle::ValueOnly(const std::vector<Item>& postfix,
+                                     long box) {
+  std::vector<Val> stack;
+  for (const Item& item : postfix) {
+    if (item.op == 0) {
+      const Operand& o = operands_[item.leaf];
+      if (o.kind == "tan" && o.n == 90) return std::nullopt;
+      stack.push_back(ValueOf(o, box));
+      continue;
+    }
+    Val b = stack.back();
+    stack.pop_back();
+    Val a = stack.back();
+    stack.pop_back();
+    Val r;
+    r.rational = a.rational && b.rational;
+    switch (item.op) {
+      case '+':
+        r.q = a.q + b.q;
+        r.d = a.d + b.d;
+        break;
+      case '-':
+        r.q = a.q - b.q;
+        r.d = a.d - b.d;
+        break;
+      case '*':
+        r.q = a.q * b.q;
+        r.d = a.d * b.d;
+        break;
+      case '/':
+        if (Zero(b)) return std::nullopt;
+        if (r.rational) r.q = a.q / b.q;
+        r.d = a.d / b.d;
+        break;
+    }
+    if (!r.rational) r.q = 0;
+    stack.push_back(r);
+  }
+  return stack.back();
 }
 
 }  // namespace

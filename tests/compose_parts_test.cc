@@ -785,7 +785,11 @@ TEST(QuestionCheckerTest, EachRuleHasItsVerdict) {
       {"primary", sums, "1 + 2 + 3 + 4 + 5 + x = ?", "15", "读不懂左边"},
       {"primary", sums, "1 + 2 + 3 + 4 + 5 + 6) = ?", "21", "括号不配对"},
       {"primary", BracketsSection(BracketRule::kSome), "(2 + 3) * (4 + 1) = ?",
-       "25", "括号多于一对"},
+       "25", ""},
+      {"primary", BracketsSection(BracketRule::kSome), "(9 - (2 + 3)) * 4 = ?",
+       "16", ""},
+      {"primary", BracketsSection(BracketRule::kSome),
+       "20 - (9 - (5 - (4 - 1))) = ?", "13", "括号多于两对"},
       {"primary", BracketsSection(BracketRule::kAll), "2 + 3 * 4 = ?", "14",
        "缺少括号"},
       {"primary", remainder, "17 / 5 = ?……?", "3……2", ""},
@@ -837,34 +841,57 @@ TEST(QuestionCheckerTest, EachRuleHasItsVerdict) {
 struct BracketPlace {
   std::string question;
   std::string answer;
-  bool changes_order;
+  std::string why;  // empty: accepted
 };
 
 // Brackets are kept only where the order without them differs: around a
 // single operand, the first factors of a product or the first terms of the
-// sum they change nothing.
-TEST(QuestionCheckerTest, BracketsMustChangeTheOrder) {
+// sum they change nothing. Nor where the value stays the same without
+// them, in general (a + (b + c), a * (b / c)) or for these values (with
+// trivial steps allowed, (5 - 4) * 1 is 5 - 4 * 1).
+TEST(QuestionCheckerTest, BracketsMustChangeTheOrderAndTheValue) {
   const RecipeSection s = BracketsSection(BracketRule::kSome);
+  const std::string order = "括号不改变运算顺序";
+  const std::string value = "括号不改变结果";
   const BracketPlace cases[] = {
-      {"(2 + 3) * 4 = ?", "20", true},      {"2 * (3 * 4) = ?", "24", true},
-      {"9 - (3 + 4) = ?", "2", true},       {"2 + 3 * (4 - 1) = ?", "11", true},
-      {"(2 + 3) * 4 - 5 = ?", "15", true},  {"2 * (3 + 4) * 5 = ?", "70", true},
-      {"(2 * 3 + 4) * 5 = ?", "50", true},  {"20 / (2 * 5) = ?", "2", true},
-      {"2 * (3 + 4 * 5) = ?", "46", true},  {"(2 * 3) + 4 = ?", "10", false},
-      {"2 + (3 * 4) = ?", "14", false},     {"(2 * 3) * 4 = ?", "24", false},
-      {"(2 + 3) - 4 = ?", "1", false},      {"(9) - 3 = ?", "6", false},
-      {"9 - (3) = ?", "6", false},          {"(2 + 3 * 4) = ?", "14", false},
-      {"2 + (3 * 4) - 5 = ?", "9", false},  {"(2 + 3 * 4) - 5 = ?", "9", false},
-      {"2 * 3 + (4 * 5) = ?", "26", false}, {"(20 / 2) * 5 = ?", "50", false},
+      {"(2 + 3) * 4 = ?", "20", ""},
+      {"9 - (3 + 4) = ?", "2", ""},
+      {"2 + 3 * (4 - 1) = ?", "11", ""},
+      {"(2 + 3) * 4 - 5 = ?", "15", ""},
+      {"2 * (3 + 4) * 5 = ?", "70", ""},
+      {"(2 * 3 + 4) * 5 = ?", "50", ""},
+      {"20 / (2 * 5) = ?", "2", ""},
+      {"2 * (3 + 4 * 5) = ?", "46", ""},
+      {"18 / (6 / 2) = ?", "6", ""},
+      {"9 - (7 - 3) = ?", "5", ""},
+      {"(2 * 3) + 4 = ?", "10", order},
+      {"2 + (3 * 4) = ?", "14", order},
+      {"(2 * 3) * 4 = ?", "24", order},
+      {"(2 + 3) - 4 = ?", "1", order},
+      {"(9) - 3 = ?", "6", order},
+      {"9 - (3) = ?", "6", order},
+      {"(2 + 3 * 4) = ?", "14", order},
+      {"2 + (3 * 4) - 5 = ?", "9", order},
+      {"(2 + 3 * 4) - 5 = ?", "9", order},
+      {"2 * 3 + (4 * 5) = ?", "26", order},
+      {"(20 / 2) * 5 = ?", "50", order},
+      {"2 * (3 * 4) = ?", "24", value},
+      {"12 + (16 + 13) = ?", "41", value},
+      {"4 * (10 * 3) + 9 = ?", "129", value},
+      {"9 + (7 - 3) = ?", "13", value},
+      {"8 * (6 / 2) = ?", "24", value},
+      {"(5 - 4) * 1 = ?", "1", value},
+      {"(2 + 3) * 1 = ?", "5", value},
+      {"(1 + (2 + 3)) * 4 = ?", "24", value},
   };
   for (const BracketPlace& c : cases) {
     std::string error;
     EXPECT_EQ(
         QuestionChecker::Check("primary", s, c.question, c.answer, &error),
-        c.changes_order)
+        c.why.empty())
         << c.question << " " << error;
-    if (!c.changes_order) {
-      EXPECT_EQ(error, "「" + c.question + "」: 括号不改变运算顺序");
+    if (!c.why.empty()) {
+      EXPECT_EQ(error, "「" + c.question + "」: " + c.why);
     }
   }
 }

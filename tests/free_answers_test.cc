@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "answers/exact_value.h"
-#include "compose/free_question_source.h"
+#include "compose/general_question_source.h"
 #include "compose/question_checker.h"
 #include "compose/recipe.h"
 #include "compose/recipe_random.h"
@@ -85,7 +85,7 @@ class FreeAnswersTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FreeAnswersTest, DrawsHandOverTheExactValueAndTheCheckTakesNoOther) {
   const Case& c = GetParam();
-  FreeQuestionSource source(c.section);
+  GeneralQuestionSource source(c.level, c.section);
   const QuestionChecker checker(c.level, c.section);
   RecipeRandom random(20261223);
   int exact = 0;

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "compose/free_question_source.h"
+#include "compose/general_question_source.h"
 #include "compose/recipe.h"
 #include "compose/recipe_random.h"
 #include "counting_new.h"
@@ -37,6 +37,7 @@ void GmpFree(void* block, std::size_t) { std::free(block); }
 
 struct SectionCase {
   const char* name;
+  const char* level;
   RecipeSection section;
 };
 
@@ -47,7 +48,7 @@ SectionCase Roots() {
   s.operators = {'+', '-', '*', '/'};
   s.operand = {2, 100};
   s.roots = RootRule::kAny;
-  return {"Roots", s};
+  return {"Roots", "junior", s};
 }
 
 SectionCase Angles() {
@@ -56,7 +57,7 @@ SectionCase Angles() {
   s.operand = {1, 10};
   s.steps = {1, 2};
   s.angles = AngleRule::kSpecial;
-  return {"Angles", s};
+  return {"Angles", "senior", s};
 }
 
 SectionCase SquaresInBrackets() {
@@ -67,7 +68,7 @@ SectionCase SquaresInBrackets() {
   s.squares = true;
   s.roots = RootRule::kAny;
   s.brackets = BracketRule::kSome;
-  return {"SquaresInBrackets", s};
+  return {"SquaresInBrackets", "junior", s};
 }
 
 class FreeSourceAllocationTest : public ::testing::TestWithParam<SectionCase> {
@@ -81,7 +82,7 @@ class FreeSourceAllocationTest : public ::testing::TestWithParam<SectionCase> {
 // more (fractions, roots, sums of roots, with and without brackets) make
 // their values, texts and answers without one allocation.
 TEST_P(FreeSourceAllocationTest, DrawsIntoAQuestionAllocateNothing) {
-  FreeQuestionSource source(GetParam().section);
+  GeneralQuestionSource source(GetParam().level, GetParam().section);
   ASSERT_TRUE(source.Feasible());
   RecipeRandom random(20261222);
   ComposedQuestion question;

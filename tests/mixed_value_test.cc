@@ -63,7 +63,9 @@ std::string Text(const Expr& e) {
 }
 
 // The value of `e` with ExactValue alone: nullopt when it is inexact (or a
-// divisor is zero, then *zero_divisor is set).
+// divisor is zero, then *zero_divisor is set); as the answers part has it,
+// an exactly zero factor or dividend makes an exact zero whatever stands
+// beside it.
 std::optional<ExactValue> ExactOf(const Expr& e, bool* zero_divisor) {
   if (e.op == 0) {
     const ComposedOperand& o = e.operand;
@@ -80,6 +82,12 @@ std::optional<ExactValue> ExactOf(const Expr& e, bool* zero_divisor) {
   }
   std::optional<ExactValue> a = ExactOf(*e.left, zero_divisor);
   std::optional<ExactValue> b = ExactOf(*e.right, zero_divisor);
+  if (e.op == '*' && ((a && a->IsZero()) || (b && b->IsZero()))) {
+    return ExactValue();
+  }
+  if (e.op == '/' && a && a->IsZero() && !(b && b->IsZero())) {
+    return ExactValue();
+  }
   if (!a || !b) return std::nullopt;
   switch (e.op) {
     case '+':

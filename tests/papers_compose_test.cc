@@ -323,6 +323,35 @@ TEST_F(ComposeTest, NoQuestionRepeatsASavedOneUntilTheRecipeIsUsedUp) {
   EXPECT_EQ(within.size(), 30u);
 }
 
+// A recipe that allows repeats composes as --allow-repeats does: the
+// questions of saved papers may come again, never within one paper.
+TEST_F(ComposeTest, ARecipeMayAllowRepeatsOfSavedPapers) {
+  ASSERT_TRUE(WriteFile("drill.toml",
+                        "repeats = \"allowed\"\n[[section]]\ncount = 20\n"
+                        "operators = [\"+\"]\noperand = [1, 5]\n"
+                        "result = [0, 10]\n"));
+  // 1 + 1 to 5 + 5 with a sum and its swap the same: 15 questions.
+  for (int paper = 0; paper < 2; ++paper) {
+    ASSERT_EQ(Run({"compose", "张三1", "drill.toml"}).exit_code, 1);
+  }
+  ASSERT_TRUE(WriteFile("drill.toml",
+                        "repeats = \"allowed\"\n[[section]]\ncount = 10\n"
+                        "operators = [\"+\"]\noperand = [1, 5]\n"
+                        "result = [0, 10]\n"));
+  for (int paper = 0; paper < 3; ++paper) {
+    ASSERT_EQ(Run({"compose", "张三1", "drill.toml"}).exit_code, 0) << paper;
+  }
+  for (const std::string& paper : Papers()) {
+    std::set<std::string> within;
+    for (const std::string& question :
+         QuestionsOf(OutlineOf(kTeacherDir + "/" + paper))) {
+      EXPECT_TRUE(within.insert(SameKey(question)).second) << question;
+    }
+    EXPECT_EQ(within.size(), 10u);
+  }
+  EXPECT_EQ(Papers().size(), 3u);
+}
+
 TEST_F(ComposeTest, VersionsThatWouldRepeatAreRefusedEvenWithRepeatsAllowed) {
   const ProcessResult refused =
       Run({"compose", "张三1", "10以内加减法", "--versions", "3",

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "answers/exact_value.h"
-#include "compose/free_question_source.h"
+#include "compose/general_question_source.h"
 #include "compose/question_checker.h"
 #include "compose/question_composer.h"
 #include "compose/recipe_random.h"
@@ -106,8 +106,9 @@ std::string RandomQuestion(const RecipeSection& section, RecipeRandom* random) {
     } else if (pick == 11) {
       text += "sqrt(" + std::to_string(random->Uniform(1, 9)) + ")";
     } else {
-      text += std::to_string(random->Uniform(
-          std::max(0L, section.operand.min - 1), section.operand.max + 1));
+      text += std::to_string(
+          random->Uniform(std::max(0L, section.operand.Whole().min - 1),
+                          section.operand.Whole().max + 1));
     }
     if (i == close) text += ')';
   }
@@ -181,7 +182,7 @@ TEST_P(AngleCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
 TEST_P(AngleCheckTest, TakesTheAnswersDrawsHandOverAndNoOther) {
   const Case& c = GetParam();
   const QuestionChecker checker("senior", c.section);
-  FreeQuestionSource source(c.section);
+  GeneralQuestionSource source("senior", c.section);
   RecipeRandom random(7);
   int exact = 0;
   for (int i = 0; i < 3000; ++i) {

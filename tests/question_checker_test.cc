@@ -160,8 +160,9 @@ std::string RandomQuestion(const RecipeSection& section, RecipeRandom* random) {
     } else if (pick < 4) {
       text += std::to_string(random->Uniform(0, 120));
     } else {
-      text += std::to_string(random->Uniform(
-          std::max(0L, section.operand.min - 1), section.operand.max + 1));
+      text += std::to_string(
+          random->Uniform(std::max(0L, section.operand.Whole().min - 1),
+                          section.operand.Whole().max + 1));
     }
     if (i == close) text += ')';
   }
@@ -283,11 +284,14 @@ TEST(WholeQuestionCheckTest, RefusesBracketsOutOfPlace) {
       {"(3) * 4 + 5 = ?", 17},       {"3 * (4 + 5 = ?", 27},
       {"3 * 4 + 5) = ?", 17},        {"((3 + 4)) * 5 = ?", 35},
       {"(3 + 4) * (5 + 1) = ?", 42}, {"(3 + 4 * 5 = ?", 23},
-      {"(3 + 4) * 5 = ?", 35},
+      {"(3 + 4) * 5 = ?", 35},       {"((3 + 4) * 5 + 1) * 2 = ?", 72},
   };
+  // Two pairs, side by side or nested, where each changes the value.
   for (const Row& row : rows) {
     EXPECT_EQ(Accepts(check, row.question, row.answer),
-              row.question == "(3 + 4) * 5 = ?")
+              row.question == "(3 + 4) * 5 = ?" ||
+                  row.question == "(3 + 4) * (5 + 1) = ?" ||
+                  row.question == "((3 + 4) * 5 + 1) * 2 = ?")
         << row.question;
   }
 }

@@ -318,7 +318,7 @@ TEST(ComposedQuestionsTest, RandomSectionsNeverBreakARule) {
                  std::to_string(static_cast<int>(s.form)) + " ops " +
                  std::string(s.operators.begin(), s.operators.end()) +
                  " steps " + RangeText(s.steps) + " operand " +
-                 RangeText(s.operand) + " divisor " +
+                 RangeText(s.operand.Whole()) + " divisor " +
                  (s.divisor ? RangeText(*s.divisor) : "-") + " result " +
                  (s.result ? RangeText(*s.result) : "-") + " carry " +
                  std::to_string(static_cast<int>(s.carry)) + " brackets " +
@@ -421,7 +421,44 @@ INSTANTIATE_TEST_SUITE_P(
             Refusal("result = [0, 100]")},
         Infeasible{"FreeOnlyZeros", "junior",
                    Section({'+'}, {0, 0}, std::nullopt),
-                   Refusal("trivial = false")}),
+                   Refusal("trivial = false")},
+        Infeasible{"RequiredOperatorNotAllowed", "primary",
+                   With(Section({'+', '-'}, {1, 20}, IntRange{0, 100}),
+                        [](RecipeSection* s) {
+                          s->require = {Requirement::kMultiply};
+                        }),
+                   Refusal("require = [\"*\"]")},
+        Infeasible{"PlacesAboveResults", "primary",
+                   With(Section({'*'}, {1, 1}, IntRange{0, 100}),
+                        [](RecipeSection* s) {
+                          s->operands = {{100, 999}, {2, 9}};
+                        }),
+                   Refusal("result = [0, 100]")},
+        Infeasible{
+            "RootRequiredWithoutRoots", "junior",
+            With(Section({'+'}, {1, 20}, std::nullopt),
+                 [](RecipeSection* s) { s->require = {Requirement::kRoot}; }),
+            Refusal("require = [\"root\"]")},
+        Infeasible{
+            "NoDecimalInTheRange", "primary",
+            With(Section({'+'}, {1, 1}, IntRange{0, 100}),
+                 [](RecipeSection* s) { s->numbers = {NumberKind::kDecimal}; }),
+            Refusal("operand = [1, 1]")},
+        Infeasible{"RootsThatCannotSimplify", "junior",
+                   With(Section({'+'}, {1, 20}, std::nullopt),
+                        [](RecipeSection* s) {
+                          s->roots = RootRule::kAny;
+                          s->radicand = {2, 3};
+                          s->simplify = true;
+                          s->require = {Requirement::kRoot};
+                        }),
+                   Refusal("simplify = true")},
+        Infeasible{"PlacesNeverDivideExactly", "primary",
+                   With(Section({'/'}, {1, 1}, IntRange{0, 100}),
+                        [](RecipeSection* s) {
+                          s->operands = {{7, 7}, {2, 3}};
+                        }),
+                   Refusal("operands = [[7, 7], [2, 3]]")}),
     [](const auto& info) { return info.param.name; });
 
 // 10以内加减法: a + b and a - b on 0..10 with the answer in 0..10, no
@@ -761,7 +798,7 @@ TEST(DeterminismTest, PinnedQuestionsOfOneSeed) {
               s->steps = {2, 2};
               s->brackets = BracketRule::kSome;
             }),
-       {"20 + (19 - 7) = ?", "(20 - 4) / 2 = ?", "18 / 2 / 3 = ?",
+       {"20 - (17 - 13) = ?", "(20 - 4) / 2 = ?", "18 / 2 / 3 = ?",
         "16 / (6 - 4) = ?", "6 / 2 * 13 = ?"}},
       {"listed",
        Section({'*'}, {2, 9}, IntRange{4, 81}),

@@ -78,6 +78,116 @@ TEST(RecipeFormTest, FieldsBecomeTheRecipeTheyDescribe) {
   EXPECT_EQ(again, recipe);
 }
 
+// The curriculum's keys go through the form and back: kinds of number and
+// requirements as check boxes, ranges of decimals, fractions and negative
+// numbers as text, a range per operand, the angle's unit and the rule of
+// swapped questions as choices.
+TEST(RecipeFormTest, CurriculumKeysRoundTripThroughTheForm) {
+  const HttpForm::Fields fields = {
+      {"level", "senior"},
+      {"repeats", "allowed"},
+      {"s1_count", "20"},
+      {"s1_num_integer", "1"},
+      {"s1_num_fraction", "1"},
+      {"s1_operand_min", "-7/2"},
+      {"s1_operand_max", "20"},
+      {"s1_denominator_min", "2"},
+      {"s1_denominator_max", "12"},
+      {"s1_req_negative", "1"},
+      {"s1_req_fraction", "1"},
+      {"s1_swapped", "different"},
+      {"s2_count", "10"},
+      {"s2_num_decimal", "1"},
+      {"s2_places", "2"},
+      {"s2_mul", "1"},
+      {"s2_operands_1_min", "0.1"},
+      {"s2_operands_1_max", "9.99"},
+      {"s2_operands_2_min", "2"},
+      {"s2_operands_2_max", "9"},
+      {"s3_count", "5"},
+      {"s3_roots", "any"},
+      {"s3_radicand_min", "2"},
+      {"s3_radicand_max", "200"},
+      {"s3_simplify", "1"},
+      {"s3_exponent_min", "-3"},
+      {"s3_exponent_max", "3"},
+      {"s3_fractional_exponents", "1"},
+      {"s3_angles", "special15"},
+      {"s3_angle_min", "-360"},
+      {"s3_angle_max", "720"},
+      {"s3_unit", "radian"},
+  };
+  std::string toml;
+  RecipeForm::Errors errors;
+  ASSERT_TRUE(RecipeForm::ToToml(fields, &toml, &errors));
+  EXPECT_THAT(toml, HasSubstr("operand = [\"-7/2\", 20]\n"));
+  EXPECT_THAT(toml, HasSubstr("operands = [[0.1, 9.99], [2, 9]]\n"));
+  EXPECT_THAT(toml, HasSubstr("numbers = [\"integer\", \"fraction\"]\n"));
+  EXPECT_THAT(toml, HasSubstr("require = [\"fraction\", \"negative\"]\n"));
+  Recipe recipe;
+  std::string error;
+  ASSERT_TRUE(
+      RecipeReader::Parse(toml, "form", "form", &recipe, nullptr, &error))
+      << error << "\n"
+      << toml;
+  EXPECT_EQ(recipe.repeats, RepeatRule::kAllowed);
+  ASSERT_EQ(recipe.sections.size(), 3u);
+  const RecipeSection& first = recipe.sections[0];
+  EXPECT_EQ(first.numbers, (std::vector<NumberKind>{NumberKind::kInteger,
+                                                    NumberKind::kFraction}));
+  EXPECT_EQ(first.operand, (RationalRange{Rational::Of(-7, 2), 20}));
+  EXPECT_EQ(first.denominator, (IntRange{2, 12}));
+  EXPECT_EQ(first.require, (std::vector<Requirement>{Requirement::kFraction,
+                                                     Requirement::kNegative}));
+  EXPECT_EQ(first.swapped, SwapRule::kDifferent);
+  const RecipeSection& second = recipe.sections[1];
+  EXPECT_EQ(second.places, 2);
+  EXPECT_EQ(second.operands,
+            (std::vector<RationalRange>{
+                {Rational::Of(1, 10), Rational::Of(999, 100)}, {2, 9}}));
+  const RecipeSection& third = recipe.sections[2];
+  EXPECT_EQ(third.radicand, (IntRange{2, 200}));
+  EXPECT_TRUE(third.simplify);
+  EXPECT_EQ(third.exponent, (IntRange{-3, 3}));
+  EXPECT_TRUE(third.fractional_exponents);
+  EXPECT_EQ(third.angles, AngleRule::kSpecial15);
+  EXPECT_EQ(third.angle, (IntRange{-360, 720}));
+  EXPECT_EQ(third.unit, AngleUnit::kRadian);
+
+  Recipe again;
+  ASSERT_TRUE(ReadBack(RecipeForm::FromRecipe(recipe), &again, &error))
+      << error;
+  EXPECT_EQ(again, recipe);
+}
+
+// A bound that is no number, or half a range of a list, is the field's
+// fault before the reader sees it.
+TEST(RecipeFormTest, RationalFieldsThatAreNoNumbersAreNamed) {
+  struct Case {
+    HttpForm::Fields fields;
+    std::string field;
+  };
+  const std::vector<Case> cases = {
+      {{{"s1_count", "5"}, {"s1_operand_min", "1/"}, {"s1_operand_max", "2"}},
+       "s1_operand"},
+      {{{"s1_count", "5"},
+        {"s1_operand_min", "0.5.1"},
+        {"s1_operand_max", "2"}},
+       "s1_operand"},
+      {{{"s1_count", "5"}, {"s1_operands_2_min", "3"}}, "s1_operands_2"},
+      {{{"s1_count", "5"},
+        {"s1_operands_1_min", "x"},
+        {"s1_operands_1_max", "2"}},
+       "s1_operands_1"},
+  };
+  for (const Case& c : cases) {
+    std::string toml;
+    RecipeForm::Errors errors;
+    EXPECT_FALSE(RecipeForm::ToToml(c.fields, &toml, &errors)) << c.field;
+    EXPECT_EQ(errors.count(c.field), 1u) << c.field;
+  }
+}
+
 TEST(RecipeFormTest, TextCannotAddKeys) {
   const HttpForm::Fields fields = {{"title", "x\"\nlevel = \"senior\"\n#"},
                                    {"level", "primary"},
@@ -172,7 +282,7 @@ TEST(RecipeFormTest, EveryChoiceRoundTripsThroughTheForm) {
   int tried = 0;
   for (const RecipeKey& key : RecipeKeys::All()) {
     if (key.kind != RecipeKeyKind::kChoice &&
-        key.kind != RecipeKeyKind::kOperators) {
+        key.kind != RecipeKeyKind::kList) {
       continue;
     }
     ASSERT_FALSE(key.label.empty()) << key.name << " is not on the form";
@@ -201,9 +311,7 @@ TEST(RecipeFormTest, EveryChoiceRoundTripsThroughTheForm) {
       if (key.kind == RecipeKeyKind::kChoice) {
         EXPECT_EQ(read.choice, &choice) << toml;
       } else {
-        EXPECT_EQ(read.operators,
-                  std::vector<char>{static_cast<char>(choice.value)})
-            << toml;
+        EXPECT_EQ(read.list, std::vector<int>{choice.value}) << toml;
       }
 
       const HttpForm::Fields fields = RecipeForm::FromRecipe(recipe);
@@ -221,9 +329,10 @@ TEST(RecipeFormTest, EveryChoiceRoundTripsThroughTheForm) {
       ++tried;
     }
   }
-  // level 3, layout 2, paper 2, form 3, operators 4, carry 3, brackets 3,
-  // roots 3, angles 3.
-  EXPECT_EQ(tried, 26);
+  // level 3, layout 2, paper 2, repeats 2, form 3, kind 3, operators 4,
+  // numbers 4, carry 3, brackets 3, require 17, roots 3, angles 4, unit 2,
+  // swapped 2.
+  EXPECT_EQ(tried, 57);
 }
 
 // The form offers a choice's default first, as a new form shows it, and

@@ -200,8 +200,8 @@ TEST(RecipeReaderTest, RefusesEveryMistakeNamingFileLineAndKey) {
        at + "4 行，第 1 节的 roots：应为 \"none\"、\"perfect\" 或 "
             "\"any\"，此处为 \"all\""},
       {"level = \"senior\"\n" + sec + "angles = \"all\"\n",
-       at + "4 行，第 1 节的 angles：应为 \"none\"、\"special\" 或 "
-            "\"any\"，此处为 \"all\""},
+       at + "4 行，第 1 节的 angles：应为 \"none\"、\"special\"、"
+            "\"special15\" 或 \"any\"，此处为 \"all\""},
       // Numbers out of range.
       {"[[section]]\ncount = 0\n",
        at + "2 行，第 1 节的 count：应为 1 到 200 之间的整数，此处为 0"},
@@ -306,6 +306,286 @@ TEST(RecipeReaderTest, RefusesEveryMistakeNamingFileLineAndKey) {
       EXPECT_EQ(error, c.message) << c.toml;
     }
   }
+}
+
+// The keys of the curriculum: kinds of number, ranges of rationals and per
+// position, what every question contains, roots, powers, angles, swapped
+// questions and repeats, each as the model keeps it.
+TEST(RecipeReaderTest, ReadsTheCurriculumKeys) {
+  const std::string toml =
+      "level = \"senior\"\n"
+      "repeats = \"allowed\"\n"
+      "[[section]]\n"
+      "count = 10\n"
+      "numbers = [\"fraction\", \"integer\", \"decimal\"]\n"
+      "operand = [-20, \"7/2\"]\n"
+      "places = 2\n"
+      "denominator = [2, 12]\n"
+      "require = [\"x\", \"root\", \"*/\", \"+\"]\n"
+      "roots = \"any\"\n"
+      "radicand = [2, 100]\n"
+      "simplify = true\n"
+      "exponent = [-3, 3]\n"
+      "fractional_exponents = true\n"
+      "angles = \"special15\"\n"
+      "angle = [-360, 720]\n"
+      "unit = \"radian\"\n"
+      "swapped = \"different\"\n"
+      "[[section]]\n"
+      "count = 10\n"
+      "numbers = \"decimal\"\n"
+      "operators = [\"*\"]\n"
+      "operands = [[0.1, 9.9], [2, 9]]\n"
+      "[[section]]\n"
+      "count = 10\n"
+      "numbers = \"fraction\"\n"
+      "operand = [\"1/12\", \"11/12\"]\n";
+  Recipe recipe;
+  std::string error;
+  ASSERT_TRUE(Parse(toml, &recipe, &error)) << error;
+  EXPECT_EQ(recipe.repeats, RepeatRule::kAllowed);
+  ASSERT_EQ(recipe.sections.size(), 3u);
+  RecipeSection first = SectionOf("计算", 10);
+  first.numbers = {NumberKind::kInteger, NumberKind::kDecimal,
+                   NumberKind::kFraction};
+  first.operand = {Rational(-20), Rational::Of(7, 2)};
+  first.places = 2;
+  first.denominator = {2, 12};
+  first.require = {Requirement::kAdd, Requirement::kMultiplyOrDivide,
+                   Requirement::kRoot, Requirement::kX};
+  first.roots = RootRule::kAny;
+  first.radicand = {2, 100};
+  first.simplify = true;
+  first.exponent = IntRange{-3, 3};
+  first.fractional_exponents = true;
+  first.angles = AngleRule::kSpecial15;
+  first.angle = {-360, 720};
+  first.unit = AngleUnit::kRadian;
+  first.swapped = SwapRule::kDifferent;
+  EXPECT_EQ(recipe.sections[0], first);
+  RecipeSection second = SectionOf("计算", 10);
+  second.numbers = {NumberKind::kDecimal};
+  second.operators = {'*'};
+  second.operands = {{Rational::Of(1, 10), Rational::Of(99, 10)}, {2, 9}};
+  EXPECT_EQ(recipe.sections[1], second);
+  RecipeSection third = SectionOf("计算", 10);
+  third.numbers = {NumberKind::kFraction};
+  third.operand = {Rational::Of(1, 12), Rational::Of(11, 12)};
+  EXPECT_EQ(recipe.sections[2], third);
+}
+
+// Bounds of operands as a teacher writes them: whole numbers, decimals as
+// TOML numbers, fractions as strings, and negative numbers where the
+// section draws them.
+TEST(RecipeReaderTest, ReadsOperandBoundsOfEveryKindOfNumber) {
+  struct Case {
+    std::string keys;
+    RationalRange operand;
+  };
+  const Case cases[] = {
+      {"operand = [3, 30]\n", {3, 30}},
+      {"numbers = \"integer\"\noperand = [-20, 20]\n", {-20, 20}},
+      {"numbers = [\"integer\"]\noperand = [-10000, -1]\n", {-10000, -1}},
+      {"numbers = \"decimal\"\noperand = [0.1, 9.9]\n",
+       {Rational::Of(1, 10), Rational::Of(99, 10)}},
+      {"numbers = \"decimal\"\noperand = [0, 99.99]\n",
+       {0, Rational::Of(9999, 100)}},
+      {"numbers = \"decimal\"\noperand = [1, 1.0]\n", {1, 1}},
+      {"numbers = \"fraction\"\noperand = [\"1/12\", 1]\n",
+       {Rational::Of(1, 12), 1}},
+      {"numbers = \"fraction\"\noperand = [\"2/4\", \"9/6\"]\n",
+       {Rational::Of(1, 2), Rational::Of(3, 2)}},
+      {"numbers = [\"integer\", \"fraction\"]\noperand = [\"-7/2\", 0.5]\n",
+       {Rational::Of(-7, 2), Rational::Of(1, 2)}},
+  };
+  for (const Case& c : cases) {
+    Recipe recipe;
+    std::string error;
+    ASSERT_TRUE(Parse("level = \"junior\"\n[[section]]\ncount = 1\n" + c.keys,
+                      &recipe, &error))
+        << c.keys << error;
+    EXPECT_EQ(recipe.sections[0].operand, c.operand) << c.keys;
+  }
+}
+
+// Every refusal of a curriculum key: its line, its key, what is wrong and,
+// for a level or a form, which may use it.
+TEST(RecipeReaderTest, RefusesMistakesOfTheCurriculumKeys) {
+  struct Case {
+    std::string toml;
+    std::string message;
+  };
+  const std::string at = "方案文件 r.toml 第 ";
+  const std::string sec = "[[section]]\ncount = 1\n";
+  const std::string junior = "level = \"junior\"\n" + sec;
+  const std::string senior = "level = \"senior\"\n" + sec;
+  const std::string remainder = sec + "form = \"remainder\"\n";
+  const std::string unknown = sec + "form = \"unknown\"\n";
+  const Case cases[] = {
+      // Kinds of number.
+      {sec + "numbers = \"real\"\n",
+       at + "3 行，第 1 节的 numbers：应为数的种类的列表，如 [\"whole\", "
+            "\"integer\"]，可用 \"whole\"、\"integer\"、\"decimal\"、"
+            "\"fraction\""},
+      {sec + "numbers = []\n",
+       at + "3 行，第 1 节的 numbers：至少需要一个数的种类"},
+      {sec + "numbers = [\"whole\", \"whole\"]\n",
+       at + "3 行，第 1 节的 numbers：数的种类重复：\"whole\""},
+      {sec + "numbers = \"integer\"\n",
+       at + "3 行，第 1 节的 numbers：小学方案不能有负数，\"integer\" 和 "
+            "\"negative\" 只用于初中（junior）和高中（senior）"},
+      // Operand bounds as the kinds of number allow them.
+      {junior + "operand = [-5, 5]\n",
+       at + "4 行，第 1 节的 operand：应为 0 到 10000 之间的整数，此处为 -5"},
+      {junior + "operand = [0.5, 2]\n",
+       at + "4 行，第 1 节的 operand：应为两个整数组成的范围 [最小, 最大]"},
+      {junior + "numbers = \"integer\"\noperand = [-10001, 5]\n",
+       at + "5 行，第 1 节的 operand：应为 -10000 到 10000 之间的整数，此处为 "
+            "-10001"},
+      {sec + "numbers = \"decimal\"\noperand = [0.5, \"x\"]\n",
+       at + "4 行，第 1 节的 operand：应为两个数组成的范围 [最小, "
+            "最大]，小数写作 "
+            "0.5，分数写作 \"1/12\""},
+      {sec + "numbers = \"decimal\"\noperand = [0.5, \"2\"]\n",
+       at + "4 行，第 1 节的 operand：应为两个数组成的范围 [最小, "
+            "最大]，小数写作 "
+            "0.5，分数写作 \"1/12\""},
+      {sec + "numbers = \"fraction\"\noperand = [\"1/0\", 1]\n",
+       at + "4 行，第 1 节的 operand：应为两个数组成的范围 [最小, "
+            "最大]，小数写作 "
+            "0.5，分数写作 \"1/12\""},
+      {sec + "numbers = \"fraction\"\noperand = [\"1/2\", 20000]\n",
+       at + "4 行，第 1 节的 operand：应为 0 到 10000 之间的数，此处为 20000"},
+      {sec + "numbers = \"decimal\"\noperand = [-0.5, 2]\n",
+       at + "4 行，第 1 节的 operand：应为 0 到 10000 之间的数，此处为 -0.5"},
+      {sec + "numbers = \"fraction\"\noperand = [\"3/4\", \"1/2\"]\n",
+       at + "4 行，第 1 节的 operand：范围为空或颠倒：最小 3/4 大于最大 1/2"},
+      // Ranges per position.
+      {sec + "operands = [[10, 99], [2, 9], [1, 5]]\n",
+       at +
+           "3 行，第 1 节的 operands：给出了 3 个运算数的范围，每题就须有这么多"
+           "个运算数：steps = [2, 2]"},
+      {sec + "operands = []\n",
+       at + "3 行，第 1 节的 operands：至少需要一个范围"},
+      {sec + "operands = [1, 2]\n",
+       at +
+           "3 行，第 1 节的 operands：应为范围的列表，每个运算数一个，如 [[10, "
+           "99], [2, 9]]"},
+      {sec + "operands = [[1, 2], [1, 2], [1, 2], [1, 2], [1, 2], [1, 2]]\n",
+       at + "3 行，第 1 节的 operands：至多 5 个范围，此处有 6 个"},
+      {sec + "operands = [[1, 2], [3, 1]]\n",
+       at + "3 行，第 1 节的 operands：范围为空或颠倒：最小 3 大于最大 1"},
+      {sec + "operand = [1, 9]\noperands = [[10, 99], [2, 9]]\n",
+       at + "4 行，第 1 节的 operands：已按位置给出各运算数的范围，不能再给出 "
+            "operand"},
+      // Numbers and ranges of the other keys.
+      {sec + "places = 4\n",
+       at + "3 行，第 1 节的 places：应为 1 到 3 之间的整数，此处为 4"},
+      {sec + "denominator = [1, 5]\n",
+       at + "3 行，第 1 节的 denominator：应为 2 到 100 之间的整数，此处为 1"},
+      {senior + "exponent = [-11, 3]\n",
+       at + "4 行，第 1 节的 exponent：应为 -10 到 10 之间的整数，此处为 -11"},
+      {senior + "angle = [0, 1081]\n",
+       at +
+           "4 行，第 1 节的 angle：应为 -1080 到 1080 之间的整数，此处为 1081"},
+      // Requirements and choices.
+      {sec + "require = [\"cube\"]\n",
+       at + "3 行，第 1 节的 require：应为要求的列表，如 [\"+\", \"-\"]，可用 "
+            "\"+\"、\"-\"、\"*\"、\"/\"、\"+-\"、\"*/"
+            "\"、\"mixed\"、\"bracket\"、"
+            "\"root\"、\"square\"、\"power\"、\"trig\"、\"fraction\"、"
+            "\"decimal\"、\"negative\"、\"log\"、\"x\""},
+      {sec + "require = \"+\"\n",
+       at + "3 行，第 1 节的 require：应为要求的列表，如 [\"+\", \"-\"]，可用 "
+            "\"+\"、\"-\"、\"*\"、\"/\"、\"+-\"、\"*/"
+            "\"、\"mixed\"、\"bracket\"、"
+            "\"root\"、\"square\"、\"power\"、\"trig\"、\"fraction\"、"
+            "\"decimal\"、\"negative\"、\"log\"、\"x\""},
+      {sec + "require = [\"*\", \"*\"]\n",
+       at + "3 行，第 1 节的 require：要求重复：\"*\""},
+      {senior + "unit = \"grad\"\n",
+       at + "4 行，第 1 节的 unit：应为 \"degree\" 或 \"radian\"，此处为 "
+            "\"grad\""},
+      {sec + "swapped = \"maybe\"\n",
+       at + "3 行，第 1 节的 swapped：应为 \"same\" 或 \"different\"，此处为 "
+            "\"maybe\""},
+      {"repeats = \"never\"\n" + sec,
+       at + "1 行，repeats：应为 \"fresh\" 或 \"allowed\"，此处为 \"never\""},
+      // What a level allows.
+      {sec + "require = [\"+\", \"root\"]\n",
+       at + "3 行，第 1 节的 require：小学方案不能有根号，\"root\" "
+            "只用于初中（junior）和高中（senior）"},
+      {sec + "require = [\"square\"]\n",
+       at + "3 行，第 1 节的 require：小学方案不能有平方，\"square\" "
+            "只用于初中（junior）和高中（senior）"},
+      {sec + "require = [\"power\"]\n",
+       at + "3 行，第 1 节的 require：小学方案不能有乘方，\"power\" "
+            "只用于初中（junior）和高中（senior）"},
+      {sec + "require = [\"negative\"]\n",
+       at + "3 行，第 1 节的 require：小学方案不能有负数，\"integer\" 和 "
+            "\"negative\" 只用于初中（junior）和高中（senior）"},
+      {sec + "require = [\"x\"]\n",
+       at + "3 行，第 1 节的 require：小学方案的方程由 kind 出题，\"x\" "
+            "只用于初中（junior）和高中（senior）"},
+      {junior + "require = [\"trig\"]\n",
+       at + "4 行，第 1 节的 require：只有高中（senior）方案能有三角函数"},
+      {junior + "require = [\"log\"]\n",
+       at + "4 行，第 1 节的 require：只有高中（senior）方案能有对数"},
+      {sec + "radicand = [2, 100]\n",
+       at + "3 行，第 1 节的 radicand：小学方案不能有平方根，radicand "
+            "只用于初中（junior）和高中（senior）"},
+      {sec + "simplify = true\n",
+       at + "3 行，第 1 节的 simplify：小学方案不能有平方根，simplify "
+            "只用于初中（junior）和高中（senior）"},
+      {sec + "exponent = [-3, 3]\n",
+       at + "3 行，第 1 节的 exponent：小学方案不能有乘方，exponent "
+            "只用于初中（junior）和高中（senior）"},
+      {junior + "fractional_exponents = true\n",
+       at + "4 行，第 1 节的 "
+            "fractional_exponents：只有高中（senior）方案能有分数"
+            "指数"},
+      {junior + "angles = \"special15\"\n",
+       at + "4 行，第 1 节的 angles：只有高中（senior）方案能有三角函数"},
+      {junior + "angle = [0, 360]\n",
+       at + "4 行，第 1 节的 angle：只有高中（senior）方案能有三角函数"},
+      {junior + "unit = \"radian\"\n",
+       at + "4 行，第 1 节的 unit：只有高中（senior）方案能有三角函数"},
+      // What a form uses.
+      {remainder + "operators = [\"/\"]\n",
+       at + "4 行，第 1 节的 operators：form = \"remainder\" 的题不用此键"},
+      {remainder + "steps = [1, 2]\n",
+       at + "4 行，第 1 节的 steps：form = \"remainder\" 的题不用此键"},
+      {remainder + "brackets = \"some\"\n",
+       at + "4 行，第 1 节的 brackets：form = \"remainder\" 的题不用此键"},
+      {remainder + "carry = \"none\"\n",
+       at + "4 行，第 1 节的 carry：form = \"remainder\" 的题不用此键"},
+      {"level = \"junior\"\n" + remainder + "roots = \"any\"\n",
+       at + "5 行，第 1 节的 roots：form = \"remainder\" 的题不用此键"},
+      {"level = \"junior\"\n" + remainder + "squares = true\n",
+       at + "5 行，第 1 节的 squares：form = \"remainder\" 的题不用此键"},
+      {remainder + "swapped = \"different\"\n",
+       at + "4 行，第 1 节的 swapped：form = \"remainder\" 的题不用此键"},
+      {remainder + "numbers = \"decimal\"\n",
+       at + "4 行，第 1 节的 numbers：form = \"remainder\" 的题不用此键"},
+      {unknown + "numbers = \"decimal\"\n",
+       at + "4 行，第 1 节的 numbers：form = \"unknown\" 的题不用此键"},
+      {unknown + "places = 2\n",
+       at + "4 行，第 1 节的 places：form = \"unknown\" 的题不用此键"},
+      {"level = \"senior\"\n" + unknown + "unit = \"radian\"\n",
+       at + "5 行，第 1 节的 unit：form = \"unknown\" 的题不用此键"},
+  };
+  for (const Case& c : cases) {
+    Recipe recipe;
+    std::string error;
+    EXPECT_FALSE(Parse(c.toml, &recipe, &error)) << c.toml;
+    EXPECT_EQ(error, c.message) << c.toml;
+  }
+  // A form's keys at their defaults are no fault.
+  Recipe recipe;
+  std::string error;
+  EXPECT_TRUE(Parse(remainder + "steps = [1, 1]\nswapped = \"same\"\n", &recipe,
+                    &error))
+      << error;
 }
 
 // The fault is told as its place and what is wrong there, beside the

@@ -765,6 +765,27 @@ TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
               HasSubstr("组卷 用户 张三1 地址 127.0.0.1 方案 有余数的除法"));
 }
 
+// The check box lets a drill repeat the teacher's saved questions: 10以内
+// 加减法 has 70 questions, so a third paper of 30 is refused without it and
+// composed with it.
+TEST_F(WebTest, ComposeMayAllowRepeatsOfSavedPapers) {
+  Browser browser = LoggedIn();
+  EXPECT_THAT(browser.Get("/compose").body,
+              HasSubstr("name=\"repeats\" value=\"1\"> 允许与已出过的题重复"));
+  const auto compose = [&](bool repeats) {
+    std::vector<std::pair<std::string, std::string>> form = {
+        {"recipe", "10以内加减法"},
+        {"versions", "1"},
+        {"csrf", browser.csrf()}};
+    if (repeats) form.emplace_back("repeats", "1");
+    return browser.Post("/compose", form).status;
+  };
+  EXPECT_EQ(compose(false), 303);
+  EXPECT_EQ(compose(false), 303);
+  EXPECT_EQ(compose(false), 422);
+  EXPECT_EQ(compose(true), 303);
+}
+
 TEST_F(WebTest, ComposeRefusalsSaveNothing) {
   Browser browser = LoggedIn();
   browser.Get("/compose");

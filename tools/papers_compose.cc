@@ -294,12 +294,17 @@ bool ComposeVersion(const Recipe& recipe, int version, bool allow_repeats,
     // The composer promised fresh questions: one given twice is its bug,
     // and is never saved.
     for (const std::string& question : section.questions) {
-      if (!keys.insert(QuestionComposer::SameQuestionKey(question)).second) {
+      if (keys.count(QuestionComposer::QuestionKey(rules, question)) != 0) {
         *failure = Refuse(kComposeNotWritten, std::string(kComposerBug) +
                                                   std::string(kSameTwice) +
                                                   question + "\n");
         return false;
       }
+      // Under either rule of swapped questions, for the sections after.
+      QuestionComposer::TakenKeys both;
+      QuestionComposer::TakeSaved(question, &both);
+      keys.insert(both.begin(), both.end());
+      QuestionComposer::TakeSaved(question, &composition->taken);
     }
     sections->push_back(std::move(section));
   }
@@ -399,16 +404,19 @@ ComposeOutcome ComposePapers(const ComposeSetting& setting,
   const std::uint64_t seed = request.has_seed ? request.seed : FreshSeed();
   Composition composition(seed);
   FileManager manager(setting.env);
-  if (!request.allow_repeats) {
+  // A drill recipe may allow repeats as the option does.
+  const bool allow_repeats =
+      request.allow_repeats || recipe.repeats == RepeatRule::kAllowed;
+  if (!allow_repeats) {
     for (const std::string& saved :
          manager.LoadExistingQuestions(request.username)) {
-      composition.taken.Insert(QuestionComposer::SameQuestionKey(saved));
+      QuestionComposer::TakeSaved(saved, &composition.taken);
     }
   }
   std::vector<std::vector<PaperSection>> versions(request.versions);
   for (int v = 0; v < request.versions; ++v) {
-    if (!ComposeVersion(recipe, v, request.allow_repeats, &composition,
-                        &versions[v], &failure)) {
+    if (!ComposeVersion(recipe, v, allow_repeats, &composition, &versions[v],
+                        &failure)) {
       return failure;
     }
   }

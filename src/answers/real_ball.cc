@@ -218,6 +218,8 @@ void RealBall::Exp() {
   SetInterval(low.value, high.value);
 }
 
+long double RealBall::Midpoint() const { return mpfr_get_ld(mid_, MPFR_RNDN); }
+
 bool RealBall::IsValid() const {
   if (!mpfr_number_p(mid_) || !mpfr_number_p(rad_)) return false;
   const auto within = [](const mpfr_t x) {

@@ -68,6 +68,9 @@ class RealBall {
   // when the ball holds it. Used past a separation bound.
   int SideOf(const mpz_class& twice_half) const;
 
+  // The midpoint as a long double, rounded to nearest.
+  long double Midpoint() const;
+
   // False once a midpoint or radius left the range values may have (beyond
   // 2^kMaxMagnitude, or not finite): the ball then holds nothing useful.
   bool IsValid() const;

@@ -745,6 +745,14 @@ std::optional<int> TreeEvaluator::SignOf(int index, const mpq_class& offset) {
   return std::nullopt;
 }
 
+bool TreeEvaluator::Decimal(int index, long double* value) {
+  constexpr mpfr_prec_t kDecimalPrecision = 128;
+  RealBall ball(kDecimalPrecision);
+  if (!Ball(index, kDecimalPrecision, &ball)) return false;
+  *value = ball.Midpoint();
+  return true;
+}
+
 bool TreeEvaluator::Hundredths(int index, mpz_class* hundredths) {
   mpz_class twice_half;
   std::optional<long> bits;

@@ -47,6 +47,12 @@ class TreeEvaluator {
   // REQUIRES: the node is kApproximate or kLog.
   bool Hundredths(int index, mpz_class* hundredths);
 
+  // Stores the value of node `index` in *value as a long double, within a
+  // few units of its last place: for the comparisons of values known only
+  // as decimals that a rule errs on the safe side with. False when the node
+  // has no value (undefined, too large, variable).
+  bool Decimal(int index, long double* value);
+
   // The arithmetic of exact values of nodes, as the evaluator does it, for
   // the solvers of the box and of x: kApproximate marks a result known
   // only as a decimal, never worked out here.

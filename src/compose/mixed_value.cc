@@ -90,6 +90,39 @@ void MixedValue::SetTangent(long angle) {
   approx_ = std::tan(angle * kPi / 180);
 }
 
+void MixedValue::SetTrig(OperandKind kind, long degrees) {
+  // Into a turn, then into the first quarter with the sign the quarter
+  // gives.
+  long a = degrees % 360;
+  if (a < 0) a += 360;
+  if (kind == OperandKind::kCos) {
+    a = (a + 90) % 360;  // cos x = sin(x + 90°)
+    kind = OperandKind::kSin;
+  }
+  bool negative = false;
+  if (kind == OperandKind::kTan) {
+    a %= 180;
+    if (a > 90) {
+      a = 180 - a;
+      negative = true;
+    }
+    SetTangent(a);
+  } else {
+    if (a >= 180) {
+      a -= 180;
+      negative = true;
+    }
+    if (a > 90) a = 180 - a;
+    SetSine(a);
+  }
+  if (negative) {
+    MixedValue zero;
+    zero.SetRational(0, 1);
+    MixedValue positive = std::move(*this);
+    SetJoin('-', zero, positive);
+  }
+}
+
 MixedValue MixedValue::Whole(long n) {
   MixedValue v;
   v.SetRational(n, 1);
@@ -167,6 +200,16 @@ bool MixedValue::JoinWords(char op, const MixedValue& a, const MixedValue& b) {
 }
 
 void MixedValue::JoinApart(char op, const MixedValue& a, const MixedValue& b) {
+  // An exactly zero factor, or dividend, makes the value exactly zero
+  // whatever stands beside it, as the answers part has it.
+  const auto exact_zero = [](const MixedValue& v) {
+    return v.exact_ && (v.wide_ ? v.wide_->IsZero() : v.word_.IsZero());
+  };
+  if ((op == '*' && (exact_zero(a) || exact_zero(b))) ||
+      (op == '/' && exact_zero(a))) {
+    SetWhole(0);
+    return;
+  }
   exact_ = a.exact_ && b.exact_;
   wide_.reset();
   const long double x = a.Approx();
@@ -225,6 +268,40 @@ std::optional<long> MixedValue::Whole() const {
   const mpz_class& n = wide_->rational().get_num();
   if (!n.fits_slong_p()) return std::nullopt;
   return n.get_si();
+}
+
+bool MixedValue::RationalIn(long* numerator, long* denominator) const {
+  if (!exact_) return false;
+  if (!wide_) {
+    if (word_.root_count() != 0) return false;
+    *numerator = word_.rational().numerator;
+    *denominator = word_.rational().denominator;
+    return true;
+  }
+  if (!wide_->IsRational()) return false;
+  const mpq_class& q = wide_->rational();
+  if (!q.get_num().fits_slong_p() || !q.get_den().fits_slong_p()) return false;
+  *numerator = q.get_num().get_si();
+  *denominator = q.get_den().get_si();
+  return true;
+}
+
+int MixedValue::CompareTo(long bound) const {
+  long num = 0;
+  long den = 1;
+  if (RationalIn(&num, &den)) {
+    const __int128 left = num;
+    const __int128 right = static_cast<__int128>(bound) * den;
+    return left < right ? -1 : left > right ? 1 : 0;
+  }
+  if (exact_) {
+    ExactValue difference = Exact();
+    difference.Subtract(ExactValue(mpq_class(bound)));
+    return difference.Sign();
+  }
+  const long double x = approx_ - bound;
+  if (std::fabs(x) <= kNear * std::max(1.0L, std::fabs(approx_))) return 0;
+  return x < 0 ? -1 : 1;
 }
 
 bool MixedValue::WholeIn(const IntRange& range) const {

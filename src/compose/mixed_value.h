@@ -12,7 +12,8 @@
 #include "compose/word_root_sum.h"
 
 // The value of a part of a composed question: exact unless it involves the
-// sine, cosine or tangent of an angle other than 0°, 30°, 45°, 60° and 90°,
+// sine, cosine or tangent of an angle other than 0°, 30°, 45°, 60° and 90°
+// (an exactly zero factor or dividend gives an exact zero all the same),
 // and always as a long double approximation beside. Tests of an inexact
 // value against 0, 1 or another value count it as equal when within
 // TrivialSteps::kNear, so that a rule that forbids the value errs on the
@@ -56,8 +57,21 @@ class MixedValue {
     JoinApart(op, a, b);
   }
   static bool NearlyEqual(const MixedValue& a, const MixedValue& b);
+  // *this = numerator / denominator. REQUIRES: denominator > 0.
+  void SetRational(long numerator, long denominator);
+  // *this = (numerator / denominator) * sqrt(radicand). REQUIRES:
+  // radicand >= 0, denominator > 0.
+  void SetRoot(long radicand, long numerator, long denominator);
+  // *this = the sine, cosine or tangent (`kind`) of `degrees`, any whole
+  // number of them: exact for the multiples of 15°. REQUIRES: not a
+  // tangent of an odd multiple of 90°.
+  void SetTrig(OperandKind kind, long degrees);
 
   bool exact() const { return exact_; }
+  // True when the value is exactly a rational number.
+  bool IsRational() const {
+    return exact_ && (wide_ ? wide_->IsRational() : word_.root_count() == 0);
+  }
   bool NearlyZero() const {
     if (exact_ && !wide_) return word_.IsZero();
     return NearlyZeroApart();
@@ -71,6 +85,13 @@ class MixedValue {
   }
   // The value as a whole number, when it is one exactly.
   std::optional<long> Whole() const;
+  // The value as numerator / denominator in lowest terms (denominator > 0),
+  // when it is a rational of machine words exactly.
+  bool RationalIn(long* numerator, long* denominator) const;
+  // -1, 0 or 1 as the value is below, at or above `bound`; decided on the
+  // approximation (within the trivial-step rule's nearness counts as at)
+  // where the value is not exact.
+  int CompareTo(long bound) const;
   bool WholeIn(const IntRange& range) const;
   // ExactValue::ExactForm() when exact, else empty.
   std::string ExactText() const;
@@ -81,11 +102,8 @@ class MixedValue {
   MixedValue(const MixedValue&) = delete;
   MixedValue& operator=(const MixedValue&) = delete;
 
-  // *this = numerator / denominator, (numerator / denominator) *
-  // sqrt(radicand), (sqrt(first) op sqrt(second)) / denominator, sin
-  // `angle`°, tan `angle`° (exact for the multiples of 15° up to 90°).
-  void SetRational(long numerator, long denominator);
-  void SetRoot(long radicand, long numerator, long denominator);
+  // *this = (sqrt(first) op sqrt(second)) / denominator, sin `angle`°,
+  // tan `angle`° (exact for the multiples of 15° up to 90°).
   void SetRootPair(long first, char op, long second, long denominator);
   void SetSine(long angle);
   void SetTangent(long angle);

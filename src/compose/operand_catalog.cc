@@ -44,8 +44,15 @@ bool ComposedOperand::WholeValue(long* value) const {
 }
 
 OperandCatalog::OperandCatalog(const RecipeSection& section, bool divisor)
-    : plain_(divisor && section.divisor ? *section.divisor : section.operand) {
-  if (divisor && section.divisor) value_range_ = section.divisor;
+    : OperandCatalog(section,
+                     divisor && section.divisor ? *section.divisor
+                                                : section.operand.Whole(),
+                     divisor && section.divisor.has_value()) {}
+
+OperandCatalog::OperandCatalog(const RecipeSection& section, IntRange plain,
+                               bool divisor_range)
+    : plain_(plain) {
+  if (divisor_range) value_range_ = plain;
   // No root, square or angle of whole value is worth more than the largest
   // square.
   constexpr long kLargest =
@@ -68,12 +75,15 @@ void OperandCatalog::AddSpecial(const RecipeSection& section) {
       Add({OperandKind::kSquare, n});
     }
   }
-  for (long n = 1; n <= SectionPolicy::kMaxRadicand; ++n) {
+  for (long n = std::max(section.radicand.min, 1L);
+       section.roots != RootRule::kNone && n <= section.radicand.max; ++n) {
     if (SectionPolicy::AllowsSpecial(section, OperandKind::kRoot, n)) {
       Add({OperandKind::kRoot, n});
     }
   }
-  for (long angle = 0; angle <= SectionPolicy::kMaxAngle; ++angle) {
+  for (long angle = std::max(section.angle.min, 0L);
+       angle <= std::min(section.angle.max, SectionPolicy::kMaxAngle);
+       ++angle) {
     for (OperandKind kind :
          {OperandKind::kSin, OperandKind::kCos, OperandKind::kTan}) {
       if (SectionPolicy::AllowsSpecial(section, kind, angle)) {

@@ -32,6 +32,11 @@ struct ComposedOperand {
 class OperandCatalog {
  public:
   OperandCatalog(const RecipeSection& section, bool divisor);
+  // The catalog of plain numbers in `plain` and the section's squares,
+  // roots and angles; with `divisor_range`, every operand's value lies in
+  // `plain` (the divisor range).
+  OperandCatalog(const RecipeSection& section, IntRange plain,
+                 bool divisor_range);
 
   // Which operands of a value a place may take: any, only a plain number,
   // only a root, square or angle.

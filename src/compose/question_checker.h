@@ -8,20 +8,28 @@
 #include "compose/recipe.h"
 
 // The last look at a composed question before it is handed on. It reads the
-// text back with a reader of its own and evaluates it on its own, step by
-// step in the order of evaluation: in machine words where every value must
-// be whole, else in the answers part's exact values (ExactValue) from its
-// own table of the special angles, with long double only for angles known
-// only as decimals. It shares none of the composer's writing, drawing or
-// arithmetic; what the rules mean it shares
-// on purpose, each in one place: the trivial-step rule (TrivialSteps), what
-// a section's level and rules mean for its values and operands
-// (SectionPolicy), which brackets change the order of evaluation
-// (QuestionShape::BracketsMatter) and which steps carry or borrow
-// (StepRules::Carries, Borrows). Each question is checked against every
-// rule of its section and against the answer the composer meant; the first
-// rule broken is named. Immutable after construction; safe to call from any
-// thread.
+// text with the notation's one reader (QuestionReader), takes the value of
+// every node from the answers part's TreeEvaluator and the answer from its
+// AnswerEvaluator, and holds the tree to every rule of its section: the
+// notation the section writes; its operators and steps; each operand's
+// kind (whole, negative, decimal, fraction, power, root, angle, logarithm)
+// and range, per place; decimal places and denominators; radicands and
+// simplified roots; exponents; angles and their unit; what every question
+// must contain; brackets (none, some or all, at most two pairs, each
+// changing the order and the value: the question read again without that
+// pair has another tree and another value); carry rules; trivial steps;
+// divisors; the whole values and the range of every step where the section
+// asks for them; no undefined value; a named kind's own structure; and the
+// answer the composer meant.
+//
+// It shares no drawing and no writing with the composer. What the rules
+// mean it shares on purpose, each defined in one place: the trivial-step
+// rule (TrivialSteps), what a section's level and rules allow of its values
+// and operands (SectionPolicy), which steps carry or borrow
+// (StepRules::Carries, Borrows), and each kind's check of its structure
+// (QuestionKinds). Each question is checked against every rule of its
+// section; the first rule broken is named. Immutable after construction;
+// safe to call from any thread.
 class QuestionChecker {
  public:
   // A check for the questions of `section` at `level` (a difficulty code);
@@ -31,8 +39,9 @@ class QuestionChecker {
   // True when `question` obeys every rule of the section and its answer is
   // `answer`: the exact value for the result form ("58", "7/2",
   // "1 + √3/2"; empty when the value is known only as a decimal), the
-  // number in the box for the unknown form, "q……r" for the remainder form.
-  // Otherwise false, with *error saying what is wrong.
+  // number in the box for the unknown form, "q……r" for the remainder form,
+  // "x = 5" for an equation. Otherwise false, with *error saying what is
+  // wrong.
   bool Check(std::string_view question, std::string_view answer,
              std::string* error) const {
     return Check(question, Meant{answer}, error);

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "compose/free_question_source.h"
+#include "compose/general_question_source.h"
 #include "compose/listed_space.h"
 #include "compose/question_checker.h"
+#include "compose/question_kinds.h"
 #include "compose/question_source.h"
 #include "compose/recipe_keys.h"
 #include "compose/remainder_source.h"
@@ -20,6 +21,10 @@
 #include "compose/whole_question_source.h"
 
 namespace {
+
+// What the key of a question in a section of swapped questions counted as
+// different starts with: no question text does.
+constexpr std::string_view kOwnTextMark = "=";
 
 // Draws in a row that may meet only taken questions before the section's
 // questions are listed to count the fresh ones.
@@ -34,13 +39,18 @@ std::unique_ptr<QuestionSource> SourceFor(const std::string& level,
                                           const RecipeSection& section,
                                           int questions) {
   const IntRange results = SectionPolicy::Results(section);
+  if (!section.kind.empty()) {
+    return QuestionKinds::Find(section.kind)->make(level, section);
+  }
   if (section.form == QuestionForm::kRemainder) {
     return std::make_unique<RemainderSource>(section, results);
   }
-  if (SectionPolicy::WholeValues(level, section)) {
+  // The unknown form is the whole source's alone.
+  if (section.form == QuestionForm::kUnknown ||
+      SectionPolicy::WholeSource(level, section)) {
     return std::make_unique<WholeQuestionSource>(section, results, questions);
   }
-  return std::make_unique<FreeQuestionSource>(section);
+  return std::make_unique<GeneralQuestionSource>(level, section);
 }
 
 // Sections kept with their sources: a paper has few, and a teacher's run of
@@ -93,7 +103,7 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 }
 
 // The rule to blame when `section` cannot be met: the first whose lifting
-// alone lets questions be composed, else the operand range with the rest.
+// alone lets questions be composed, else the operand ranges with the rest.
 // Each is named by its line in the recipe, as the section holds it.
 std::string BlamedRule(const std::string& level, const RecipeSection& section) {
   struct Lift {
@@ -108,6 +118,23 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
       {"carry", [](RecipeSection* s) { s->carry = CarryRule::kAny; }},
       {"trivial", [](RecipeSection* s) { s->trivial = true; }},
       {"divisor", [](RecipeSection* s) { s->divisor.reset(); }},
+      {"simplify", [](RecipeSection* s) { s->simplify = false; }},
+      {"radicand",
+       [](RecipeSection* s) { s->radicand = RecipeSection().radicand; }},
+      {"denominator",
+       [](RecipeSection* s) {
+         s->denominator = IntRange{2, 100};
+       }},
+      {"places", [](RecipeSection* s) { s->places = 3; }},
+      {"angle",
+       [](RecipeSection* s) {
+         s->angle = IntRange{-1080, 1080};
+       }},
+      {"exponent",
+       [](RecipeSection* s) {
+         if (s->exponent) s->exponent = IntRange{-10, 10};
+       }},
+      {"require", [](RecipeSection* s) { s->require.clear(); }},
       {"result",
        [](RecipeSection* s) {
          if (s->result) {
@@ -124,7 +151,8 @@ std::string BlamedRule(const std::string& level, const RecipeSection& section) {
       return RecipeKeys::SectionLine(lift.key, section);
     }
   }
-  return RecipeKeys::SectionLine("operand", section);
+  return RecipeKeys::SectionLine(
+      section.operands.empty() ? "operand" : "operands", section);
 }
 
 std::string SectionName(const RecipeSection& section, int section_number) {
@@ -143,6 +171,22 @@ std::string InfeasibleMessage(const std::string& level,
 }
 
 }  // namespace
+
+std::string QuestionComposer::QuestionKey(const RecipeSection& section,
+                                          std::string_view question) {
+  if (section.swapped == SwapRule::kSame) return SameQuestionKey(question);
+  // Marked, so that no text as it is stands for a swapped question.
+  std::string key(kOwnTextMark);
+  key += question;
+  return key;
+}
+
+void QuestionComposer::TakeSaved(std::string_view question, TakenKeys* taken) {
+  RecipeSection different;
+  different.swapped = SwapRule::kDifferent;
+  taken->Insert(SameQuestionKey(question));
+  taken->Insert(QuestionKey(different, question));
+}
 
 std::string QuestionComposer::SameQuestionKey(std::string_view question) {
   // Only "a op b = ..." with op "+" or "*" and a after b is written anew.
@@ -191,7 +235,7 @@ ListedSpace* ListingOf(const RecipeSection& section, SharedSource* shared) {
         shared->source->ListAll(kSmallSpace, &all)) {
       std::vector<std::string> keys;
       for (const ComposedQuestion& question : all) {
-        keys.push_back(QuestionComposer::SameQuestionKey(question.text));
+        keys.push_back(QuestionComposer::QuestionKey(section, question.text));
       }
       shared->listed =
           std::make_unique<ListedSpace>(std::move(all), std::move(keys));
@@ -224,6 +268,10 @@ class SectionDraw {
   }
 
   QuestionSource& source() { return held_.source(); }
+  // The key of `question` in the section.
+  std::string KeyOf(std::string_view question) const {
+    return QuestionComposer::QuestionKey(section_, question);
+  }
   ListedSpace* listing() { return ListingOf(section_, held_.shared()); }
   // How many questions this draw has added.
   int drawn() const {
@@ -262,7 +310,8 @@ class SectionDraw {
     if (!source().ListAll(kListBudget, &all)) return false;
     QuestionKeys seen;
     for (ComposedQuestion& question : all) {
-      const std::string key = QuestionComposer::SameQuestionKey(question.text);
+      const std::string key =
+          QuestionComposer::QuestionKey(section_, question.text);
       if (!Fresh(key)) continue;
       if (seen.Insert(key)) {
         fresh->push_back(std::move(question));
@@ -317,7 +366,7 @@ bool DrawFromSource(int count, RecipeRandom* random, SectionDraw* draw,
     } else if (!draw->source().Draw(random, &question, error)) {
       return false;
     }
-    const std::string key = QuestionComposer::SameQuestionKey(question.text);
+    const std::string key = draw->KeyOf(question.text);
     const SectionDraw::Take take = draw->TakeFresh(
         question.text, QuestionChecker::MeantOf(question), key, error);
     if (take == SectionDraw::Take::kBroken) return false;

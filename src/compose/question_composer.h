@@ -32,6 +32,14 @@ class QuestionComposer {
   // The key under which two questions count as the same: equal text, or
   // equal after swapping the two numbers of a one-step "+" or "*".
   static std::string SameQuestionKey(std::string_view question);
+  // The key of `question` in `section`: SameQuestionKey, or one of the text
+  // alone where the section counts 9 + 4 and 4 + 9 as different questions.
+  static std::string QuestionKey(const RecipeSection& section,
+                                 std::string_view question);
+  // Adds to *taken the keys of `question` under either rule of swapped
+  // questions, so that sections of both find it taken: for a question of a
+  // saved paper, or one an earlier section of the paper has.
+  static void TakeSaved(std::string_view question, TakenKeys* taken);
 
   // False, with a message in *error naming section `section_number` (from
   // 1) with its heading and the rule that cannot be met, when no question of
@@ -42,7 +50,7 @@ class QuestionComposer {
                             std::string* error);
 
   // Appends `count` questions of `section` to *questions, drawn from *random,
-  // none of whose SameQuestionKey is in *taken; each key used is added to
+  // none of whose QuestionKey is in *taken; each key used is added to
   // *taken. kExhausted when fewer than `count` fresh questions exist, with
   // *fresh_left the number that could still be given (nothing appended).
   // The same *random state, section and *taken give the same questions.

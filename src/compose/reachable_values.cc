@@ -31,11 +31,28 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
                                  const OperandCatalog& operands,
                                  const OperandCatalog& divisors,
                                  const StepRules& rules, int box, Cache* cache)
-    : shape_(shape),
-      operands_(operands),
-      divisors_(divisors),
-      rules_(rules),
-      box_(box) {
+    : shape_(shape), rules_(rules), box_(box) {
+  plain_.assign(shape.operand_count(), &operands);
+  divisors_.assign(shape.operand_count(), &divisors);
+  ids_.assign(shape.operand_count(), 0);
+  Init(cache);
+}
+
+ReachableValues::ReachableValues(const QuestionShape& shape,
+                                 const PlaceCatalogs& catalogs,
+                                 const StepRules& rules, int box, Cache* cache)
+    : shape_(shape), rules_(rules), box_(box) {
+  for (int place = 0; place < shape.operand_count(); ++place) {
+    plain_.push_back(&catalogs.Of(place, false));
+    divisors_.push_back(&catalogs.Of(place, true));
+    ids_.push_back(catalogs.IdOf(place));
+  }
+  Init(cache);
+}
+
+void ReachableValues::Init(Cache* cache) {
+  const QuestionShape& shape = shape_;
+  const int box = box_;
   holds_box_.assign(shape.nodes().size(), false);
   for (int node = 0; node <= shape.root(); ++node) {
     const QuestionShape::Node& n = shape.nodes()[node];
@@ -52,8 +69,11 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
     if (!shared) shared = std::make_shared<Entries>();
     entries_[node] = shared;
   }
-  plain_only_ =
-      operands.special_values().empty() && divisors.special_values().empty();
+  plain_only_ = true;
+  for (int place = 0; place < shape.operand_count(); ++place) {
+    plain_only_ = plain_only_ && plain_[place]->special_values().empty() &&
+                  divisors_[place]->special_values().empty();
+  }
   // The side that fixes the other in a random try: the left of a sum or a
   // difference, the divisor of a quotient. Products list their pairs.
   for (const QuestionShape::Node& n : shape.nodes()) {
@@ -83,13 +103,18 @@ ReachableValues::ReachableValues(const QuestionShape& shape,
 }
 
 const OperandCatalog& ReachableValues::CatalogOf(int node) const {
-  return shape_.nodes()[node].divisor ? divisors_ : operands_;
+  const QuestionShape::Node& n = shape_.nodes()[node];
+  return n.divisor ? *divisors_[n.leaf] : *plain_[n.leaf];
 }
 
 std::string ReachableValues::Key(int node) const {
   const QuestionShape::Node& n = shape_.nodes()[node];
   std::string mark = n.divisor ? "d" : "";
-  if (n.op == 0) return mark + (n.leaf == box_ ? "b" : "x");
+  if (n.op == 0) {
+    // A place of its own catalog is told apart by its number.
+    return mark + (n.leaf == box_ ? "b" : "x") +
+           (ids_[n.leaf] != 0 ? std::to_string(ids_[n.leaf]) : "");
+  }
   return mark + "(" + Key(n.left) + n.op + Key(n.right) + ")";
 }
 

@@ -10,6 +10,7 @@
 
 #include "compose/int_set.h"
 #include "compose/operand_catalog.h"
+#include "compose/place_catalogs.h"
 #include "compose/question_shape.h"
 #include "compose/recipe_random.h"
 #include "compose/step_rules.h"
@@ -38,6 +39,9 @@ class ReachableValues {
   ReachableValues(const QuestionShape& shape, const OperandCatalog& operands,
                   const OperandCatalog& divisors, const StepRules& rules,
                   int box, Cache* cache);
+  // The same with the catalogs of each place: a section's range per place.
+  ReachableValues(const QuestionShape& shape, const PlaceCatalogs& catalogs,
+                  const StepRules& rules, int box, Cache* cache);
 
   // The values of the whole question; empty when no question of the shape
   // obeys the rules.
@@ -67,6 +71,8 @@ class ReachableValues {
     long right;
     int kinds;
   };
+  // Works out the values of every part once the catalogs are known.
+  void Init(Cache* cache);
   const IntSet& Build(int node, Cache* cache);
   // The cache key of the subtree at `node`: its shape, divisors and box.
   std::string Key(int node) const;
@@ -163,8 +169,11 @@ class ReachableValues {
   const OperandCatalog& CatalogOf(int node) const;
 
   const QuestionShape& shape_;
-  const OperandCatalog& operands_;
-  const OperandCatalog& divisors_;
+  // Per place: its catalog as a plain place and as a divisor, and the
+  // number that names them in cache keys.
+  std::vector<const OperandCatalog*> plain_;
+  std::vector<const OperandCatalog*> divisors_;
+  std::vector<int> ids_;
   const StepRules& rules_;
   const int box_;
   std::vector<bool> holds_box_;  // per node: the box lies in its subtree

@@ -6,7 +6,9 @@
 #include <type_traits>
 
 #include "accounts/difficulty_level.h"
+#include "compose/question_kinds.h"
 #include "compose/recipe_reader.h"
+#include "compose/section_policy.h"
 #include "store/paper_format.h"
 #include "store/paper_outline.h"
 
@@ -60,8 +62,18 @@ constexpr std::array kRootChoices = {
     Spelt("any", RootRule::kAny, "任意")};
 constexpr std::array kAngleChoices = {
     Spelt("none", AngleRule::kNone, "无"),
-    Spelt("special", AngleRule::kSpecial, "特殊角"),
+    Spelt("special", AngleRule::kSpecial, "特殊角（30°、45° 的倍数）"),
+    Spelt("special15", AngleRule::kSpecial15, "15° 的倍数"),
     Spelt("any", AngleRule::kAny, "任意角")};
+constexpr std::array kUnitChoices = {
+    Spelt("degree", AngleUnit::kDegree, "角度"),
+    Spelt("radian", AngleUnit::kRadian, "弧度")};
+constexpr std::array kSwapChoices = {
+    Spelt("same", SwapRule::kSame, "9 + 4 与 4 + 9 算同一题"),
+    Spelt("different", SwapRule::kDifferent, "9 + 4 与 4 + 9 算两题")};
+constexpr std::array kRepeatChoices = {
+    Spelt("fresh", RepeatRule::kFresh, "不与已出过的题重复"),
+    Spelt("allowed", RepeatRule::kAllowed, "允许与已出过的题重复")};
 // The model keeps an operator as its sign, in this order.
 constexpr std::array kOperatorChoices = {
     RecipeChoice{"+", '+', "+", "add"}, RecipeChoice{"-", '-', "−", "sub"},
@@ -70,6 +82,83 @@ constexpr std::array kOperatorChoices = {
 constexpr std::string_view kJuniorAndSenior[] = {kJuniorLevel.code,
                                                  kSeniorLevel.code};
 constexpr std::string_view kSeniorOnly[] = {kSeniorLevel.code};
+
+// What a primary recipe that uses a kind of number or a requirement of the
+// upper levels is told.
+constexpr std::string_view kNoNegatives =
+    "小学方案不能有负数，\"integer\" 和 \"negative\" 只用于初中（junior）和高中"
+    "（senior）";
+constexpr std::string_view kNoRoots =
+    "小学方案不能有根号，\"root\" 只用于初中（junior）和高中（senior）";
+constexpr std::string_view kNoSquares =
+    "小学方案不能有平方，\"square\" 只用于初中（junior）和高中（senior）";
+constexpr std::string_view kNoPowers =
+    "小学方案不能有乘方，\"power\" 只用于初中（junior）和高中（senior）";
+constexpr std::string_view kNoX =
+    "小学方案的方程由 kind 出题，\"x\" 只用于初中（junior）和高中（senior）";
+constexpr std::string_view kNoTrig = "只有高中（senior）方案能有三角函数";
+constexpr std::string_view kNoLogs = "只有高中（senior）方案能有对数";
+
+template <typename E>
+constexpr RecipeChoice Leveled(std::string_view spelling, E value,
+                               std::string_view label, std::string_view box,
+                               std::span<const std::string_view> levels,
+                               std::string_view refusal) {
+  return {spelling, static_cast<int>(value), label, box, levels, refusal};
+}
+template <typename E>
+constexpr RecipeChoice Boxed(std::string_view spelling, E value,
+                             std::string_view label, std::string_view box) {
+  return {spelling, static_cast<int>(value), label, box, {}, {}};
+}
+
+constexpr std::array kNumberChoices = {
+    Boxed("whole", NumberKind::kWhole, "整数（0 及以上）", "num_whole"),
+    Leveled("integer", NumberKind::kInteger, "含负整数（初中、高中）",
+            "num_integer", kJuniorAndSenior, kNoNegatives),
+    Boxed("decimal", NumberKind::kDecimal, "小数", "num_decimal"),
+    Boxed("fraction", NumberKind::kFraction, "分数", "num_fraction")};
+
+constexpr std::array kRequirementChoices = {
+    Boxed("+", Requirement::kAdd, "+", "req_add"),
+    Boxed("-", Requirement::kSubtract, "−", "req_sub"),
+    Boxed("*", Requirement::kMultiply, "×", "req_mul"),
+    Boxed("/", Requirement::kDivide, "÷", "req_div"),
+    Boxed("+-", Requirement::kAddOrSubtract, "+ 或 −", "req_add_sub"),
+    Boxed("*/", Requirement::kMultiplyOrDivide, "× 或 ÷", "req_mul_div"),
+    Boxed("mixed", Requirement::kMixed, "两种运算", "req_mixed"),
+    Boxed("bracket", Requirement::kBracket, "括号", "req_bracket"),
+    Leveled("root", Requirement::kRoot, "根号", "req_root", kJuniorAndSenior,
+            kNoRoots),
+    Leveled("square", Requirement::kSquare, "平方", "req_square",
+            kJuniorAndSenior, kNoSquares),
+    Leveled("power", Requirement::kPower, "乘方", "req_power", kJuniorAndSenior,
+            kNoPowers),
+    Leveled("trig", Requirement::kTrig, "三角函数", "req_trig", kSeniorOnly,
+            kNoTrig),
+    Boxed("fraction", Requirement::kFraction, "分数", "req_fraction"),
+    Boxed("decimal", Requirement::kDecimal, "小数", "req_decimal"),
+    Leveled("negative", Requirement::kNegative, "负数", "req_negative",
+            kJuniorAndSenior, kNoNegatives),
+    Leveled("log", Requirement::kLog, "对数", "req_log", kSeniorOnly, kNoLogs),
+    Leveled("x", Requirement::kX, "未知数 x", "req_x", kJuniorAndSenior, kNoX),
+};
+
+// The kinds of question, spelt by their names, each of its levels.
+constexpr auto kKindChoices = [] {
+  std::array<RecipeChoice, QuestionKinds::All().size()> choices{};
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    const QuestionKind& kind = QuestionKinds::All()[i];
+    choices[i] = {kind.name, static_cast<int>(i), kind.label,
+                  {},        kind.levels,         kind.level_refusal};
+  }
+  return choices;
+}();
+
+// The forms of sections that use a key.
+constexpr unsigned kResultOnly = FormBit(QuestionForm::kResult);
+constexpr unsigned kResultOrUnknown =
+    FormBit(QuestionForm::kResult) | FormBit(QuestionForm::kUnknown);
 
 // ---- Where the model keeps each value. ----
 
@@ -120,8 +209,20 @@ bool Load(const IntRange& field, RecipeValue* value) {
 bool Load(const std::optional<IntRange>& field, RecipeValue* value) {
   return field.has_value() && Load(*field, value);
 }
-bool Load(const std::vector<char>& field, RecipeValue* value) {
-  value->operators = field;
+// A list of signs or of an enum's values, as ints.
+template <typename T>
+bool Load(const std::vector<T>& field, RecipeValue* value) {
+  value->list.clear();
+  for (const T element : field)
+    value->list.push_back(static_cast<int>(element));
+  return true;
+}
+bool Load(const RationalRange& field, RecipeValue* value) {
+  value->rational_range = field;
+  return true;
+}
+bool Load(const std::vector<RationalRange>& field, RecipeValue* value) {
+  value->ranges = field;
   return true;
 }
 
@@ -139,8 +240,17 @@ void Store(const RecipeValue& value, IntRange* field) { *field = value.range; }
 void Store(const RecipeValue& value, std::optional<IntRange>* field) {
   *field = value.range;
 }
-void Store(const RecipeValue& value, std::vector<char>* field) {
-  *field = value.operators;
+template <typename T>
+void Store(const RecipeValue& value, std::vector<T>* field) {
+  field->clear();
+  for (const int element : value.list)
+    field->push_back(static_cast<T>(element));
+}
+void Store(const RecipeValue& value, RationalRange* field) {
+  *field = value.rational_range;
+}
+void Store(const RecipeValue& value, std::vector<RationalRange>* field) {
+  *field = value.ranges;
 }
 
 // The slot of a field kept as it is read.
@@ -259,6 +369,12 @@ constexpr RecipeKey kKeys[] = {
      .min = 1,
      .max = 600,
      .slot = kField<&Recipe::minutes>},
+    {.name = "repeats",
+     .scope = Scope::kTop,
+     .kind = Kind::kChoice,
+     .choices = kRepeatChoices,
+     .label = "与已出过的题",
+     .slot = kChoiceField<&Recipe::repeats, kRepeatChoices>},
     // Section keys.
     {.name = "heading",
      .scope = Scope::kSection,
@@ -288,11 +404,21 @@ constexpr RecipeKey kKeys[] = {
      .choices = kFormChoices,
      .label = "题型",
      .slot = kChoiceField<&RecipeSection::form, kFormChoices>},
+    {.name = "kind",
+     .scope = Scope::kSection,
+     .kind = Kind::kChoice,
+     .choices = kKindChoices,
+     .label = "命名题型（不选为无）",
+     .forms = kResultOnly,
+     .slot = kChoiceField<&RecipeSection::kind, kKindChoices>},
     {.name = "operators",
      .scope = Scope::kSection,
-     .kind = Kind::kOperators,
+     .kind = Kind::kList,
+     .min = 1,
      .choices = kOperatorChoices,
+     .noun = "运算符",
      .label = "运算（不选为四则）",
+     .forms = kResultOrUnknown,
      .slot = kField<&RecipeSection::operators>},
     {.name = "steps",
      .scope = Scope::kSection,
@@ -300,14 +426,50 @@ constexpr RecipeKey kKeys[] = {
      .min = 1,
      .max = 4,
      .label = "运算步数",
+     .forms = kResultOrUnknown,
      .slot = kField<&RecipeSection::steps>},
+    {.name = "numbers",
+     .scope = Scope::kSection,
+     .kind = Kind::kList,
+     .min = 1,
+     .choices = kNumberChoices,
+     .one_or_list = true,
+     .noun = "数的种类",
+     .label = "数的种类（不选为整数）",
+     .forms = kResultOnly,
+     .slot = kField<&RecipeSection::numbers>},
     {.name = "operand",
      .scope = Scope::kSection,
-     .kind = Kind::kRange,
-     .min = 0,
+     .kind = Kind::kRationalRange,
+     .min = -10000,
      .max = 10000,
      .label = "运算数范围",
      .slot = kField<&RecipeSection::operand>},
+    {.name = "operands",
+     .scope = Scope::kSection,
+     .kind = Kind::kRangeList,
+     .min = -10000,
+     .max = 10000,
+     .items = SectionPolicy::kMaxSteps + 1,
+     .label = "各运算数的范围（从左到右）",
+     .forms = kResultOrUnknown,
+     .slot = kField<&RecipeSection::operands>},
+    {.name = "places",
+     .scope = Scope::kSection,
+     .kind = Kind::kInteger,
+     .min = 1,
+     .max = 3,
+     .label = "小数位数（至多）",
+     .forms = kResultOnly,
+     .slot = kField<&RecipeSection::places>},
+    {.name = "denominator",
+     .scope = Scope::kSection,
+     .kind = Kind::kRange,
+     .min = 2,
+     .max = 100,
+     .label = "分母范围",
+     .forms = kResultOnly,
+     .slot = kField<&RecipeSection::denominator>},
     {.name = "divisor",
      .scope = Scope::kSection,
      .kind = Kind::kRange,
@@ -329,18 +491,28 @@ constexpr RecipeKey kKeys[] = {
      .kind = Kind::kChoice,
      .choices = kCarryChoices,
      .label = "进位、退位",
+     .forms = kResultOrUnknown,
      .slot = kChoiceField<&RecipeSection::carry, kCarryChoices>},
     {.name = "brackets",
      .scope = Scope::kSection,
      .kind = Kind::kChoice,
      .choices = kBracketChoices,
-     .label = "括号",
+     .label = "括号（改变结果的）",
+     .forms = kResultOrUnknown,
      .slot = kChoiceField<&RecipeSection::brackets, kBracketChoices>},
     {.name = "trivial",
      .scope = Scope::kSection,
      .kind = Kind::kBoolean,
      .label = "允许 +0、×1、a−a 等",
      .slot = kField<&RecipeSection::trivial>},
+    {.name = "require",
+     .scope = Scope::kSection,
+     .kind = Kind::kList,
+     .choices = kRequirementChoices,
+     .noun = "要求",
+     .label = "每题都含",
+     .forms = kResultOrUnknown,
+     .slot = kField<&RecipeSection::require>},
     {.name = "roots",
      .scope = Scope::kSection,
      .kind = Kind::kChoice,
@@ -349,7 +521,28 @@ constexpr RecipeKey kKeys[] = {
      .level_refusal = "小学方案不能有平方根，roots "
                       "只用于初中（junior）和高中（senior）",
      .label = "平方根（初中、高中）",
+     .forms = kResultOrUnknown,
      .slot = kChoiceField<&RecipeSection::roots, kRootChoices>},
+    {.name = "radicand",
+     .scope = Scope::kSection,
+     .kind = Kind::kRange,
+     .min = 0,
+     .max = 10000,
+     .levels = kJuniorAndSenior,
+     .level_refusal = "小学方案不能有平方根，radicand "
+                      "只用于初中（junior）和高中（senior）",
+     .label = "被开方数范围",
+     .forms = kResultOrUnknown,
+     .slot = kField<&RecipeSection::radicand>},
+    {.name = "simplify",
+     .scope = Scope::kSection,
+     .kind = Kind::kBoolean,
+     .levels = kJuniorAndSenior,
+     .level_refusal = "小学方案不能有平方根，simplify "
+                      "只用于初中（junior）和高中（senior）",
+     .label = "根式都要化简或合并",
+     .forms = kResultOnly,
+     .slot = kField<&RecipeSection::simplify>},
     {.name = "squares",
      .scope = Scope::kSection,
      .kind = Kind::kBoolean,
@@ -357,15 +550,62 @@ constexpr RecipeKey kKeys[] = {
      .level_refusal = "小学方案不能有平方，squares "
                       "只用于初中（junior）和高中（senior）",
      .label = "平方（初中、高中）",
+     .forms = kResultOrUnknown,
      .slot = kField<&RecipeSection::squares>},
+    {.name = "exponent",
+     .scope = Scope::kSection,
+     .kind = Kind::kRange,
+     .min = -10,
+     .max = 10,
+     .levels = kJuniorAndSenior,
+     .level_refusal = "小学方案不能有乘方，exponent "
+                      "只用于初中（junior）和高中（senior）",
+     .label = "乘方的指数范围（初中、高中）",
+     .forms = kResultOnly,
+     .slot = kField<&RecipeSection::exponent>},
+    {.name = "fractional_exponents",
+     .scope = Scope::kSection,
+     .kind = Kind::kBoolean,
+     .levels = kSeniorOnly,
+     .level_refusal = "只有高中（senior）方案能有分数指数",
+     .label = "分数指数（高中）",
+     .forms = kResultOnly,
+     .slot = kField<&RecipeSection::fractional_exponents>},
     {.name = "angles",
      .scope = Scope::kSection,
      .kind = Kind::kChoice,
      .choices = kAngleChoices,
      .levels = kSeniorOnly,
-     .level_refusal = "只有高中（senior）方案能有三角函数",
+     .level_refusal = kNoTrig,
      .label = "三角函数（高中）",
+     .forms = kResultOrUnknown,
      .slot = kChoiceField<&RecipeSection::angles, kAngleChoices>},
+    {.name = "angle",
+     .scope = Scope::kSection,
+     .kind = Kind::kRange,
+     .min = -1080,
+     .max = 1080,
+     .levels = kSeniorOnly,
+     .level_refusal = kNoTrig,
+     .label = "角的范围（度）",
+     .forms = kResultOrUnknown,
+     .slot = kField<&RecipeSection::angle>},
+    {.name = "unit",
+     .scope = Scope::kSection,
+     .kind = Kind::kChoice,
+     .choices = kUnitChoices,
+     .levels = kSeniorOnly,
+     .level_refusal = kNoTrig,
+     .label = "角的单位",
+     .forms = kResultOnly,
+     .slot = kChoiceField<&RecipeSection::unit, kUnitChoices>},
+    {.name = "swapped",
+     .scope = Scope::kSection,
+     .kind = Kind::kChoice,
+     .choices = kSwapChoices,
+     .label = "交换两数",
+     .forms = kResultOrUnknown,
+     .slot = kChoiceField<&RecipeSection::swapped, kSwapChoices>},
     {.name = "space",
      .scope = Scope::kSection,
      .kind = Kind::kInteger,
@@ -426,7 +666,82 @@ std::string RecipeKeys::TomlString(std::string_view text) {
   return quoted + "\"";
 }
 
+std::string RecipeKeys::TextOfRational(const Rational& value) {
+  if (value.IsWhole()) return std::to_string(value.num);
+  const int places = value.DecimalPlaces();
+  if (places < 0) {
+    return std::to_string(value.num) + "/" + std::to_string(value.den);
+  }
+  long scale = 1;
+  for (int i = 0; i < places; ++i) scale *= 10;
+  const long scaled = value.num * (scale / value.den);
+  const long magnitude = scaled < 0 ? -scaled : scaled;
+  std::string fraction = std::to_string(magnitude % scale);
+  fraction.insert(0, places - fraction.size(), '0');
+  return std::string(scaled < 0 ? "-" : "") +
+         std::to_string(magnitude / scale) + "." + fraction;
+}
+
+std::string RecipeKeys::FractionTextOf(const Rational& value) {
+  if (value.IsWhole()) return std::to_string(value.num);
+  return std::to_string(value.num) + "/" + std::to_string(value.den);
+}
+
+std::string RecipeKeys::TomlOfRational(const Rational& value) {
+  const std::string text = TextOfRational(value);
+  return value.DecimalPlaces() < 0 ? TomlString(text) : text;
+}
+
+bool RecipeKeys::ReadRational(std::string_view text, Rational* value) {
+  constexpr long kLimit = 1000000000;
+  const bool negative = text.starts_with('-');
+  if (negative) text.remove_prefix(1);
+  // Digits without a leading zero (but "0" itself), as a number.
+  const auto take_whole = [&](long* number) {
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+      ++digits;
+    }
+    if (digits == 0 || digits > 9 || (digits > 1 && text[0] == '0')) {
+      return false;
+    }
+    *number = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+      *number = *number * 10 + (text[i] - '0');
+    }
+    text.remove_prefix(digits);
+    return true;
+  };
+  long whole = 0;
+  if (!take_whole(&whole)) return false;
+  long numerator = whole;
+  long denominator = 1;
+  if (text.starts_with('/')) {
+    text.remove_prefix(1);
+    if (!take_whole(&denominator) || denominator == 0) return false;
+  } else if (text.starts_with('.')) {
+    text.remove_prefix(1);
+    std::size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+      ++digits;
+    }
+    if (digits == 0 || digits > 6) return false;
+    for (std::size_t i = 0; i < digits; ++i) {
+      numerator = numerator * 10 + (text[i] - '0');
+      denominator *= 10;
+    }
+    text.remove_prefix(digits);
+  }
+  if (!text.empty() || numerator > kLimit * 1000000) return false;
+  *value = Rational::Of(negative ? -numerator : numerator, denominator);
+  return value->num <= kLimit && value->num >= -kLimit && value->den <= kLimit;
+}
+
 std::string RecipeKeys::TomlOf(const RecipeKey& key, const RecipeValue& value) {
+  const auto range_of = [](const RationalRange& range) {
+    return "[" + TomlOfRational(range.min) + ", " + TomlOfRational(range.max) +
+           "]";
+  };
   switch (key.kind) {
     case RecipeKeyKind::kText:
       return TomlString(value.text);
@@ -440,13 +755,23 @@ std::string RecipeKeys::TomlOf(const RecipeKey& key, const RecipeValue& value) {
     case RecipeKeyKind::kChoice:
       return value.choice != nullptr ? TomlString(value.choice->spelling)
                                      : std::string();
-    case RecipeKeyKind::kOperators: {
+    case RecipeKeyKind::kList: {
       std::string list;
-      for (const char sign : value.operators) {
-        const RecipeChoice* choice = ChoiceOfValue(key, sign);
+      for (const int element : value.list) {
+        const RecipeChoice* choice = ChoiceOfValue(key, element);
         if (choice == nullptr) continue;
         if (!list.empty()) list += ", ";
         list += TomlString(choice->spelling);
+      }
+      return "[" + list + "]";
+    }
+    case RecipeKeyKind::kRationalRange:
+      return range_of(value.rational_range);
+    case RecipeKeyKind::kRangeList: {
+      std::string list;
+      for (const RationalRange& range : value.ranges) {
+        if (!list.empty()) list += ", ";
+        list += range_of(range);
       }
       return "[" + list + "]";
     }

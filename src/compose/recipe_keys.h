@@ -14,13 +14,26 @@ enum class RecipeKeyScope { kTop, kSection };
 
 // What a key's value is in TOML.
 enum class RecipeKeyKind {
-  kText,       // a one-line string of at most `max` characters
-  kInteger,    // a whole number from `min` to `max`
-  kBoolean,    // true or false
-  kRange,      // [least, greatest], each from `min` to `max`, in order
-  kChoice,     // the spelling of one of the key's choices
-  kOperators,  // a list of spellings of the key's choices, none twice
+  kText,     // a one-line string of at most `max` characters
+  kInteger,  // a whole number from `min` to `max`
+  kBoolean,  // true or false
+  kRange,    // [least, greatest], each from `min` to `max`, in order
+  kChoice,   // the spelling of one of the key's choices
+  kList,     // a list of spellings of the key's choices, none twice
+  // [least, greatest] of rationals within `min` to `max`: whole numbers,
+  // decimals (0.5) and fractions ("1/12"), in order
+  kRationalRange,
+  // A list of 1 to `max` rational ranges: [[10, 99], [2, 9]]
+  kRangeList,
 };
+
+// The forms a key serves, as bits: FormBit(QuestionForm::kRemainder).
+constexpr unsigned FormBit(QuestionForm form) {
+  return 1u << static_cast<unsigned>(form);
+}
+inline constexpr unsigned kEveryForm =
+    FormBit(QuestionForm::kResult) | FormBit(QuestionForm::kUnknown) |
+    FormBit(QuestionForm::kRemainder) | FormBit(QuestionForm::kEquation);
 
 // One value a choice key may take, or one element a list key may hold.
 struct RecipeChoice {
@@ -29,7 +42,12 @@ struct RecipeChoice {
   // key the model keeps as the spelling itself (the level) has 0.
   int value = 0;
   std::string_view label;  // on the web form: "都不进位、不退位"
-  std::string_view box;    // an operator's own check box on the form: "add"
+  // An element of a list's own check box on the form: "add".
+  std::string_view box;
+  // The difficulty codes of the levels whose recipes may choose it, and
+  // what another level is told; empty: every level.
+  std::span<const std::string_view> levels{};
+  std::string_view level_refusal{};
 };
 
 // A key's value on its way between the TOML, the model and the web form, in
@@ -41,7 +59,10 @@ struct RecipeValue {
   bool flag = false;                     // kBoolean
   IntRange range;                        // kRange
   const RecipeChoice* choice = nullptr;  // kChoice: one of the key's choices
-  std::vector<char> operators;           // kOperators: in the choices' order
+  // kList: the model values of the choices listed, in the choices' order.
+  std::vector<int> list;
+  RationalRange rational_range;       // kRationalRange
+  std::vector<RationalRange> ranges;  // kRangeList
   friend bool operator==(const RecipeValue&, const RecipeValue&) = default;
 };
 
@@ -66,10 +87,21 @@ struct RecipeKey {
   std::string_view name{};
   RecipeKeyScope scope{};
   RecipeKeyKind kind{};
-  long min = 0;  // kInteger, kRange: the least number
-  long max = 0;  // kInteger, kRange: the greatest number; kText: characters
-  // kChoice, kOperators: in the order messages list them and lists are kept.
+  // kInteger, kRange, kRationalRange, kRangeList: the least number; kList:
+  // the fewest elements.
+  long min = 0;
+  // kInteger, kRange, kRationalRange, kRangeList: the greatest number; kText:
+  // characters.
+  long max = 0;
+  // kRangeList: the most ranges.
+  long items = 0;
+  // kChoice, kList: in the order messages list them and lists are kept.
   std::span<const RecipeChoice> choices{};
+  // kList: a single spelling is taken as a list of one ("whole").
+  bool one_or_list = false;
+  // kList: what one element is, in messages ("运算符"); its least number of
+  // elements is `min`.
+  std::string_view noun{};
   // The difficulty codes of the levels whose recipes may give the key a
   // value other than its default, and what another level is told; empty:
   // every level.
@@ -85,6 +117,10 @@ struct RecipeKey {
   // nothing is. Null: nothing more is checked.
   std::string (*check)(const RecipeValue& value) = nullptr;
   std::string_view label{};  // on the web form; empty: not on the form
+  // The forms of the sections that may give the key a value other than its
+  // default (FormBit); another form's section that does is refused.
+  // Top-level keys: every form.
+  unsigned forms = kEveryForm;
   RecipeSlot slot{};
 };
 
@@ -110,8 +146,20 @@ class RecipeKeys {
   // (the level default aside); false when it holds nothing, or does not
   // keep `key`.
   static bool DefaultOf(const RecipeKey& key, RecipeValue* value);
-  // `value` of `key` as TOML: "\"none\"", "[1, 20]", "false", "[\"+\"]".
+  // `value` of `key` as TOML: "\"none\"", "[1, 20]", "false", "[\"+\"]",
+  // "[0.5, \"7/2\"]".
   static std::string TomlOf(const RecipeKey& key, const RecipeValue& value);
+  // A rational as TOML: 7, -20, 0.25 (a finite decimal), "1/12".
+  static std::string TomlOfRational(const Rational& value);
+  // A rational as text: 7, -20, 0.25, 1/12; what TomlOfRational writes
+  // without quotes, and what ReadRational reads.
+  static std::string TextOfRational(const Rational& value);
+  // A rational as a fraction: 7, -20, 1/4, -7/2.
+  static std::string FractionTextOf(const Rational& value);
+  // Reads `text` as a rational: "7", "-20", "0.25", "1/12", "-1/12";
+  // false, leaving *value unchanged, for anything else or a number beyond
+  // 10^9 in magnitude (numerator or denominator).
+  static bool ReadRational(std::string_view text, Rational* value);
   // `text` as a TOML basic string, every quote, backslash and control
   // character escaped, so that it cannot end the string.
   static std::string TomlString(std::string_view text);

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "compose/question_kinds.h"
 #include "compose/recipe_keys.h"
 #include "text/unicode_text.h"
 
@@ -38,13 +40,37 @@ constexpr std::string_view kChoiceOr = " 或 ";
 constexpr std::string_view kChoiceAnd = "、";
 constexpr std::string_view kChoiceAfter = "，此处为 ";
 constexpr std::string_view kNotRange = "应为两个整数组成的范围 [最小, 最大]";
+constexpr std::string_view kNotRationalRange =
+    "应为两个数组成的范围 [最小, 最大]，小数写作 0.5，分数写作 \"1/12\"";
+constexpr std::string_view kNumberFrom = "应为 ";
+constexpr std::string_view kNumberAfter = " 之间的数，此处为 ";
+constexpr std::string_view kNotRangeList =
+    "应为范围的列表，每个运算数一个，如 [[10, 99], [2, 9]]";
+constexpr std::string_view kNoRanges = "至少需要一个范围";
+constexpr std::string_view kTooManyRanges = "至多 ";
+constexpr std::string_view kTooManyRangesAfter = " 个范围，此处有 ";
+constexpr std::string_view kRangesNotSteps = "给出了 ";
+constexpr std::string_view kRangesNotStepsMiddle =
+    " 个运算数的范围，每题就须有这么多个运算数：steps = [";
+constexpr std::string_view kRangesNotStepsAfter = "]";
+constexpr std::string_view kRangesAndOperand =
+    "已按位置给出各运算数的范围，不能再给出 operand";
+constexpr std::string_view kFormPrefix = "form = \"";
+constexpr std::string_view kKindPrefix = "kind = \"";
+// The keys of every section, of a named kind too.
+constexpr std::string_view kKindKeys[] = {"heading", "count", "points", "space",
+                                          "kind"};
+constexpr std::string_view kFormUnused = "\" 的题不用此键";
 constexpr std::string_view kRangeBackwards = "范围为空或颠倒：最小 ";
 constexpr std::string_view kRangeBackwardsAfter = " 大于最大 ";
-constexpr std::string_view kNotOperators = "应为运算符的列表，如 [";
-constexpr std::string_view kNotOperatorsExampleAnd = ", ";
-constexpr std::string_view kNotOperatorsList = "]，可用 ";
-constexpr std::string_view kNoOperators = "至少需要一个运算符";
-constexpr std::string_view kOperatorTwice = "运算符重复：";
+// Of a list, with the noun of its elements: "应为运算符的列表，如 [",
+// "至少需要一个运算符", "运算符重复：".
+constexpr std::string_view kNotList = "应为";
+constexpr std::string_view kNotListAfter = "的列表，如 [";
+constexpr std::string_view kNotListExampleAnd = ", ";
+constexpr std::string_view kNotListChoices = "]，可用 ";
+constexpr std::string_view kNoElements = "至少需要一个";
+constexpr std::string_view kElementTwice = "重复：";
 constexpr std::string_view kEmptyText = "不能为空";
 constexpr std::string_view kTextTooLong = "至多 ";
 constexpr std::string_view kTextTooLongAfter = " 个字符，此处有 ";
@@ -155,8 +181,8 @@ class RecipeParse {
                 Recipe* recipe, RecipeSection* section,
                 std::string* description);
   bool ReadKey(RecipeKeyScope scope, std::string_view name,
-               const toml::node& node, Recipe* recipe, RecipeSection* section,
-               std::string* description);
+               const toml::node& node, const toml::table& table, Recipe* recipe,
+               RecipeSection* section, std::string* description);
   // Refuses a key given a value other than its default at a level it does
   // not serve.
   bool CheckLevel(const RecipeKey& key, const toml::node& node,
@@ -166,9 +192,20 @@ class RecipeParse {
   bool ReadSection(const toml::table& table, const std::string& level,
                    RecipeSection* section);
 
-  // The value of `node` as `key`'s kind and bounds allow.
+  // Refuses a key given a value other than its default in a section of a
+  // form that does not use it.
+  bool CheckForm(const RecipeKey& key, const toml::node& node,
+                 const RecipeSection& section);
+  // Refuses operand ranges per position that do not fit the steps.
+  bool CheckOperands(const toml::table& table, const RecipeSection& section);
+  // Refuses a key a section's kind does not take (given a value other than
+  // its default; the form at all), and gives the section the kind's form.
+  bool CheckKind(const Keys& keys, RecipeSection* section);
+
+  // The value of `node` as `key`'s kind and bounds allow; `table` is the
+  // section the key stands in (null at the top level).
   bool ReadValue(const RecipeKey& key, const toml::node& node,
-                 RecipeValue* value);
+                 const toml::table* table, RecipeValue* value);
   bool ReadText(std::string_view key, const toml::node& node, std::size_t limit,
                 std::string* text);
   bool ReadInteger(std::string_view key, const toml::node& node, long min,
@@ -176,8 +213,15 @@ class RecipeParse {
   bool ReadBoolean(std::string_view key, const toml::node& node, bool* value);
   bool ReadRange(std::string_view key, const toml::node& node, long min,
                  long max, IntRange* range);
-  bool ReadOperators(const RecipeKey& key, const toml::node& node,
-                     std::vector<char>* operators);
+  bool ReadList(const RecipeKey& key, const toml::node& node,
+                std::vector<int>* list);
+  // A rational range of `key` in a section that draws `numbers`.
+  bool ReadRationalRange(const RecipeKey& key, const toml::node& node,
+                         const std::vector<NumberKind>& numbers,
+                         RationalRange* range);
+  bool ReadRangeList(const RecipeKey& key, const toml::node& node,
+                     const std::vector<NumberKind>& numbers,
+                     std::vector<RationalRange>* ranges);
   bool ReadChoice(const RecipeKey& key, const toml::node& node,
                   const RecipeChoice** choice);
 
@@ -258,15 +302,19 @@ bool RecipeParse::ReadKeys(RecipeKeyScope scope, const Keys& keys,
                            Recipe* recipe, RecipeSection* section,
                            std::string* description) {
   for (const auto& [name, node] : keys) {
-    if (!ReadKey(scope, name, *node, recipe, section, description)) {
+    if (!ReadKey(scope, name, *node, table, recipe, section, description)) {
       return false;
     }
   }
   if (scope == RecipeKeyScope::kSection) {
     for (const auto& [name, node] : keys) {
       const RecipeKey* key = RecipeKeys::Find(scope, name);
-      if (!CheckLevel(*key, *node, level, recipe, section)) return false;
+      if (!CheckLevel(*key, *node, level, recipe, section) ||
+          !CheckForm(*key, *node, *section)) {
+        return false;
+      }
     }
+    if (!CheckOperands(table, *section)) return false;
   }
   for (const RecipeKey& key : RecipeKeys::All()) {
     if (key.scope == scope && !key.missing.empty() &&
@@ -278,12 +326,17 @@ bool RecipeParse::ReadKeys(RecipeKeyScope scope, const Keys& keys,
 }
 
 bool RecipeParse::ReadKey(RecipeKeyScope scope, std::string_view name,
-                          const toml::node& node, Recipe* recipe,
-                          RecipeSection* section, std::string* description) {
+                          const toml::node& node, const toml::table& table,
+                          Recipe* recipe, RecipeSection* section,
+                          std::string* description) {
   const RecipeKey* key = RecipeKeys::Find(scope, name);
   if (key == nullptr) return Fail(LineOf(node), name, kUnknownKey);
   RecipeValue value;
-  if (!ReadValue(*key, node, &value)) return false;
+  if (!ReadValue(*key, node,
+                 scope == RecipeKeyScope::kSection ? &table : nullptr,
+                 &value)) {
+    return false;
+  }
   if (key->check != nullptr) {
     const std::string problem = key->check(value);
     if (!problem.empty()) return Fail(LineOf(node), name, problem);
@@ -296,19 +349,111 @@ bool RecipeParse::ReadKey(RecipeKeyScope scope, std::string_view name,
   return true;
 }
 
-bool RecipeParse::CheckLevel(const RecipeKey& key, const toml::node& node,
-                             const std::string& level, const Recipe* recipe,
-                             const RecipeSection* section) {
-  if (key.levels.empty() || std::find(key.levels.begin(), key.levels.end(),
-                                      level) != key.levels.end()) {
-    return true;
+// The first choice of `value` (of a choice or list key) whose levels leave
+// out `level`; null when there is none.
+const RecipeChoice* ChoiceBeyond(const RecipeKey& key, const RecipeValue& value,
+                                 const std::string& level) {
+  std::vector<const RecipeChoice*> chosen;
+  if (key.kind == RecipeKeyKind::kChoice && value.choice != nullptr) {
+    chosen.push_back(value.choice);
   }
+  if (key.kind == RecipeKeyKind::kList) {
+    for (const int element : value.list) {
+      chosen.push_back(RecipeKeys::ChoiceOfValue(key, element));
+    }
+  }
+  for (const RecipeChoice* choice : chosen) {
+    if (choice != nullptr && !choice->levels.empty() &&
+        std::find(choice->levels.begin(), choice->levels.end(), level) ==
+            choice->levels.end()) {
+      return choice;
+    }
+  }
+  return nullptr;
+}
+
+// True when the model holds `key` at its default.
+bool AtDefault(const RecipeKey& key, const Recipe* recipe,
+               const RecipeSection* section) {
   RecipeValue value;
   RecipeValue default_value;
   const bool given = key.slot.get(recipe, section, &value);
   const bool has_default = RecipeKeys::DefaultOf(key, &default_value);
-  if (given == has_default && (!given || value == default_value)) return true;
+  return given == has_default && (!given || value == default_value);
+}
+
+bool RecipeParse::CheckLevel(const RecipeKey& key, const toml::node& node,
+                             const std::string& level, const Recipe* recipe,
+                             const RecipeSection* section) {
+  if (key.slot.get == nullptr) return true;
+  RecipeValue value;
+  if (key.slot.get(recipe, section, &value)) {
+    if (const RecipeChoice* beyond = ChoiceBeyond(key, value, level)) {
+      return Fail(LineOf(node), key.name, beyond->level_refusal);
+    }
+  }
+  if (key.levels.empty() || std::find(key.levels.begin(), key.levels.end(),
+                                      level) != key.levels.end()) {
+    return true;
+  }
+  if (AtDefault(key, recipe, section)) return true;
   return Fail(LineOf(node), key.name, key.level_refusal);
+}
+
+bool RecipeParse::CheckForm(const RecipeKey& key, const toml::node& node,
+                            const RecipeSection& section) {
+  if ((key.forms & FormBit(section.form)) != 0 || key.slot.get == nullptr ||
+      AtDefault(key, nullptr, &section)) {
+    return true;
+  }
+  const RecipeKey* form = RecipeKeys::Find(RecipeKeyScope::kSection, "form");
+  const RecipeChoice* spelling =
+      RecipeKeys::ChoiceOfValue(*form, static_cast<int>(section.form));
+  return Fail(LineOf(node), key.name,
+              std::string(kFormPrefix) +
+                  std::string(spelling != nullptr ? spelling->spelling : "") +
+                  std::string(kFormUnused));
+}
+
+bool RecipeParse::CheckKind(const Keys& keys, RecipeSection* section) {
+  if (section->kind.empty()) return true;
+  const QuestionKind* kind = QuestionKinds::Find(section->kind);
+  for (const auto& [name, node] : keys) {
+    bool taken = std::find(std::begin(kKindKeys), std::end(kKindKeys), name) !=
+                 std::end(kKindKeys);
+    for (const std::string_view key : kind->keys) taken |= key == name;
+    // As a form, a kind has no use for a key but at its default.
+    const RecipeKey* key = RecipeKeys::Find(RecipeKeyScope::kSection, name);
+    if (!taken && key->slot.get != nullptr &&
+        AtDefault(*key, nullptr, section)) {
+      taken = name != "form";
+    }
+    if (!taken) {
+      return Fail(
+          LineOf(*node), name,
+          std::string(kKindPrefix) + section->kind + std::string(kFormUnused));
+    }
+  }
+  section->form = kind->form;
+  return true;
+}
+
+bool RecipeParse::CheckOperands(const toml::table& table,
+                                const RecipeSection& section) {
+  const toml::node* operands = table.get("operands");
+  if (operands == nullptr || section.operands.empty()) return true;
+  if (table.get("operand") != nullptr) {
+    return Fail(LineOf(*operands), "operands", kRangesAndOperand);
+  }
+  const long places = static_cast<long>(section.operands.size());
+  if (section.steps.min == places - 1 && section.steps.max == places - 1) {
+    return true;
+  }
+  const std::string steps = std::to_string(places - 1);
+  return Fail(LineOf(*operands), "operands",
+              std::string(kRangesNotSteps) + std::to_string(places) +
+                  std::string(kRangesNotStepsMiddle) + steps + ", " + steps +
+                  std::string(kRangesNotStepsAfter));
 }
 
 bool RecipeParse::ReadSections(const toml::table& top, Recipe* recipe) {
@@ -343,8 +488,10 @@ bool RecipeParse::ReadSections(const toml::table& top, Recipe* recipe) {
 bool RecipeParse::ReadSection(const toml::table& table,
                               const std::string& level,
                               RecipeSection* section) {
-  if (!ReadKeys(RecipeKeyScope::kSection, KeysInFileOrder(table), table, level,
-                nullptr, section, nullptr)) {
+  const Keys keys = KeysInFileOrder(table);
+  if (!ReadKeys(RecipeKeyScope::kSection, keys, table, level, nullptr, section,
+                nullptr) ||
+      !CheckKind(keys, section)) {
     return false;
   }
   if (table.get("heading") == nullptr) {
@@ -361,8 +508,32 @@ bool RecipeParse::ReadSection(const toml::table& table,
   return true;
 }
 
+// The kinds of number the section `table` draws as its "numbers" key
+// spells them, read leniently (a fault of the key is told where it is
+// read): what the bounds of its operand ranges may be.
+std::vector<NumberKind> NumbersOf(const toml::table* table) {
+  std::vector<NumberKind> numbers = RecipeSection().numbers;
+  const toml::node* node = table != nullptr ? table->get("numbers") : nullptr;
+  const RecipeKey* key = RecipeKeys::Find(RecipeKeyScope::kSection, "numbers");
+  if (node == nullptr || key == nullptr) return numbers;
+  const auto add = [&](const toml::node& element) {
+    const toml::value<std::string>* text = element.as_string();
+    const RecipeChoice* choice =
+        text == nullptr ? nullptr
+                        : RecipeKeys::ChoiceOfSpelling(*key, text->get());
+    if (choice != nullptr) numbers.push_back(NumberKind(choice->value));
+  };
+  numbers.clear();
+  if (const toml::array* array = node->as_array()) {
+    for (const toml::node& element : *array) add(element);
+  } else {
+    add(*node);
+  }
+  return numbers;
+}
+
 bool RecipeParse::ReadValue(const RecipeKey& key, const toml::node& node,
-                            RecipeValue* value) {
+                            const toml::table* table, RecipeValue* value) {
   switch (key.kind) {
     case RecipeKeyKind::kText:
       return ReadText(key.name, node, static_cast<std::size_t>(key.max),
@@ -375,8 +546,13 @@ bool RecipeParse::ReadValue(const RecipeKey& key, const toml::node& node,
       return ReadRange(key.name, node, key.min, key.max, &value->range);
     case RecipeKeyKind::kChoice:
       return ReadChoice(key, node, &value->choice);
-    case RecipeKeyKind::kOperators:
-      return ReadOperators(key, node, &value->operators);
+    case RecipeKeyKind::kList:
+      return ReadList(key, node, &value->list);
+    case RecipeKeyKind::kRationalRange:
+      return ReadRationalRange(key, node, NumbersOf(table),
+                               &value->rational_range);
+    case RecipeKeyKind::kRangeList:
+      return ReadRangeList(key, node, NumbersOf(table), &value->ranges);
   }
   return Fail(LineOf(node), key.name, kUnknownKey);
 }
@@ -436,13 +612,14 @@ bool RecipeParse::ReadRange(std::string_view key, const toml::node& node,
 
 // "应为运算符的列表，如 ["+", "-"]，可用 "+"、"-"、"*"、"/"": the list of
 // `key`'s choices, with its first two as the example.
-std::string NotOperators(const RecipeKey& key) {
-  std::string what(kNotOperators);
+std::string NotList(const RecipeKey& key) {
+  std::string what = std::string(kNotList) + std::string(key.noun) +
+                     std::string(kNotListAfter);
   for (std::size_t i = 0; i < 2 && i < key.choices.size(); ++i) {
-    if (i > 0) what += kNotOperatorsExampleAnd;
+    if (i > 0) what += kNotListExampleAnd;
     what.append("\"").append(key.choices[i].spelling).append("\"");
   }
-  what += kNotOperatorsList;
+  what += kNotListChoices;
   for (std::size_t i = 0; i < key.choices.size(); ++i) {
     if (i > 0) what += kChoiceAnd;
     what.append("\"").append(key.choices[i].spelling).append("\"");
@@ -450,31 +627,141 @@ std::string NotOperators(const RecipeKey& key) {
   return what;
 }
 
-bool RecipeParse::ReadOperators(const RecipeKey& key, const toml::node& node,
-                                std::vector<char>* operators) {
-  const toml::array* array = node.as_array();
-  if (array == nullptr) return Fail(LineOf(node), key.name, NotOperators(key));
-  if (array->empty()) return Fail(LineOf(node), key.name, kNoOperators);
+bool RecipeParse::ReadList(const RecipeKey& key, const toml::node& node,
+                           std::vector<int>* list) {
+  std::vector<const toml::node*> elements;
+  if (const toml::array* array = node.as_array()) {
+    for (const toml::node& element : *array) elements.push_back(&element);
+  } else if (key.one_or_list && node.is_string()) {
+    elements.push_back(&node);
+  } else {
+    return Fail(LineOf(node), key.name, NotList(key));
+  }
+  if (static_cast<long>(elements.size()) < key.min) {
+    return Fail(LineOf(node), key.name,
+                std::string(kNoElements) + std::string(key.noun));
+  }
   std::vector<const RecipeChoice*> given;
-  for (const toml::node& element : *array) {
-    const toml::value<std::string>* text = element.as_string();
+  for (const toml::node* element : elements) {
+    const toml::value<std::string>* text = element->as_string();
     const RecipeChoice* choice =
         text == nullptr ? nullptr
                         : RecipeKeys::ChoiceOfSpelling(key, text->get());
     if (choice == nullptr) {
-      return Fail(LineOf(element), key.name, NotOperators(key));
+      return Fail(LineOf(*element), key.name, NotList(key));
     }
     if (std::find(given.begin(), given.end(), choice) != given.end()) {
-      return Fail(LineOf(element), key.name,
-                  std::string(kOperatorTwice) + "\"" + text->get() + "\"");
+      return Fail(LineOf(*element), key.name,
+                  std::string(key.noun) + std::string(kElementTwice) + "\"" +
+                      text->get() + "\"");
     }
     given.push_back(choice);
   }
-  operators->clear();
+  list->clear();
   for (const RecipeChoice& choice : key.choices) {
     if (std::find(given.begin(), given.end(), &choice) != given.end()) {
-      operators->push_back(static_cast<char>(choice.value));
+      list->push_back(choice.value);
     }
+  }
+  return true;
+}
+
+// The rational `node` holds: a TOML integer, a float (taken as the decimal
+// it shows to six places) or a string such as "1/12"; false for anything
+// else. Stores in *written the number as the file writes it.
+bool RationalOf(const toml::node& node, Rational* value, std::string* written) {
+  if (const toml::value<std::int64_t>* integer = node.as_integer()) {
+    const std::int64_t n = integer->get();
+    if (n > 1000000000 || n < -1000000000) return false;
+    *value = Rational(static_cast<long>(n));
+    *written = std::to_string(n);
+    return true;
+  }
+  if (const toml::value<double>* real = node.as_floating_point()) {
+    const double d = real->get();
+    if (!(d > -1e9 && d < 1e9)) return false;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6f", d);
+    std::string decimal = text;
+    while (decimal.back() == '0') decimal.pop_back();
+    if (decimal.back() == '.') decimal.pop_back();
+    if (decimal == "-0") decimal = "0";
+    *written = decimal;
+    return RecipeKeys::ReadRational(decimal, value);
+  }
+  if (const toml::value<std::string>* text = node.as_string()) {
+    // Only a fraction is written as a string.
+    *written = text->get();
+    return text->get().find('/') != std::string::npos &&
+           RecipeKeys::ReadRational(text->get(), value);
+  }
+  return false;
+}
+
+bool RecipeParse::ReadRationalRange(const RecipeKey& key,
+                                    const toml::node& node,
+                                    const std::vector<NumberKind>& numbers,
+                                    RationalRange* range) {
+  const auto draws = [&](NumberKind kind) {
+    return std::find(numbers.begin(), numbers.end(), kind) != numbers.end();
+  };
+  // Below zero only with negative numbers; other than whole only with
+  // decimals or fractions, whose sections are told of numbers, not
+  // integers.
+  const long least = draws(NumberKind::kInteger) ? key.min : 0;
+  const bool rational =
+      draws(NumberKind::kDecimal) || draws(NumberKind::kFraction);
+  if (!rational) {
+    IntRange whole;
+    if (!ReadRange(key.name, node, least, key.max, &whole)) return false;
+    *range = RationalRange(whole);
+    return true;
+  }
+  const toml::array* array = node.as_array();
+  Rational bounds[2];
+  std::string written[2];
+  if (array == nullptr || array->size() != 2 ||
+      !RationalOf((*array)[0], &bounds[0], &written[0]) ||
+      !RationalOf((*array)[1], &bounds[1], &written[1])) {
+    return Fail(LineOf(node), key.name, kNotRationalRange);
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (bounds[i] < Rational(least) || bounds[i] > Rational(key.max)) {
+      return Fail(LineOf(node), key.name,
+                  std::string(kNumberFrom) + std::to_string(least) +
+                      std::string(kIntegerTo) + std::to_string(key.max) +
+                      std::string(kNumberAfter) + written[i]);
+    }
+  }
+  if (bounds[0] > bounds[1]) {
+    return Fail(LineOf(node), key.name,
+                std::string(kRangeBackwards) + written[0] +
+                    std::string(kRangeBackwardsAfter) + written[1]);
+  }
+  *range = RationalRange(bounds[0], bounds[1]);
+  return true;
+}
+
+bool RecipeParse::ReadRangeList(const RecipeKey& key, const toml::node& node,
+                                const std::vector<NumberKind>& numbers,
+                                std::vector<RationalRange>* ranges) {
+  const toml::array* array = node.as_array();
+  if (array == nullptr) return Fail(LineOf(node), key.name, kNotRangeList);
+  if (array->empty()) return Fail(LineOf(node), key.name, kNoRanges);
+  if (static_cast<long>(array->size()) > key.items) {
+    return Fail(LineOf(node), key.name,
+                std::string(kTooManyRanges) + std::to_string(key.items) +
+                    std::string(kTooManyRangesAfter) +
+                    std::to_string(array->size()) + std::string(kCharacters));
+  }
+  ranges->clear();
+  for (const toml::node& element : *array) {
+    if (!element.is_array()) {
+      return Fail(LineOf(element), key.name, kNotRangeList);
+    }
+    RationalRange range;
+    if (!ReadRationalRange(key, element, numbers, &range)) return false;
+    ranges->push_back(range);
   }
   return true;
 }

@@ -14,8 +14,8 @@ constexpr int kDividendTries = 32;
 
 RemainderSource::RemainderSource(const RecipeSection& section,
                                  IntRange results) {
-  const IntRange dividends = section.operand;
-  const IntRange divisors = section.divisor.value_or(section.operand);
+  const IntRange dividends = section.operand.Whole();
+  const IntRange divisors = section.divisor.value_or(dividends);
   const long min_quotient =
       std::max(results.min,
                section.trivial ? 0L : TrivialSteps::kLeastRemainderQuotient);

@@ -1,12 +1,51 @@
 #include "compose/section_policy.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool SectionPolicy::WholeValues(const std::string& level,
                                 const RecipeSection& section) {
+  if (section.Draws(NumberKind::kDecimal) ||
+      section.Draws(NumberKind::kFraction)) {
+    return section.form != QuestionForm::kResult;
+  }
   return level == "primary" || section.result.has_value() ||
          section.form != QuestionForm::kResult ||
          section.carry != CarryRule::kAny;
+}
+
+bool SectionPolicy::WholeSource(const std::string& level,
+                                const RecipeSection& section) {
+  if (!WholeValues(level, section) || !section.kind.empty() ||
+      section.exponent || section.fractional_exponents || section.simplify ||
+      section.unit != AngleUnit::kDegree ||
+      (section.angles != AngleRule::kNone &&
+       (section.angle.min < 0 || section.angle.max > kMaxAngle))) {
+    return false;
+  }
+  for (const Requirement requirement : section.require) {
+    switch (requirement) {
+      case Requirement::kAdd:
+      case Requirement::kSubtract:
+      case Requirement::kMultiply:
+      case Requirement::kDivide:
+      case Requirement::kAddOrSubtract:
+      case Requirement::kMultiplyOrDivide:
+      case Requirement::kMixed:
+      case Requirement::kBracket:
+        break;
+      default:
+        return false;
+    }
+  }
+  const auto whole_from_zero = [](const RationalRange& range) {
+    return range.IsWhole() && range.min >= Rational(0);
+  };
+  if (!whole_from_zero(section.operand)) return false;
+  for (const RationalRange& range : section.operands) {
+    if (!whole_from_zero(range)) return false;
+  }
+  return true;
 }
 
 IntRange SectionPolicy::Results(const RecipeSection& section) {
@@ -23,18 +62,36 @@ bool SectionPolicy::AllowsSpecial(const RecipeSection& section,
     case OperandKind::kSquare:
       return section.squares && n >= 1 && n <= kMaxSquareBase;
     case OperandKind::kRoot:
-      return section.roots != RootRule::kNone && n >= 1 && n <= kMaxRadicand &&
+      return section.roots != RootRule::kNone && n >= section.radicand.min &&
+             n <= section.radicand.max && n >= 0 &&
              (section.roots == RootRule::kAny || IsPerfectSquare(n, &root));
     case OperandKind::kSin:
     case OperandKind::kCos:
     case OperandKind::kTan:
-      return section.angles != AngleRule::kNone && n >= 0 && n <= kMaxAngle &&
-             !(kind == OperandKind::kTan && n == 90) &&
-             (section.angles == AngleRule::kAny || IsSpecialAngle(n));
+      return AllowsAngle(section, kind, n);
     case OperandKind::kNumber:
     case OperandKind::kBox:
     case OperandKind::kBracket:
       return false;
+  }
+  return false;
+}
+
+bool SectionPolicy::AllowsAngle(const RecipeSection& section, OperandKind kind,
+                                long degrees) {
+  if (degrees < section.angle.min || degrees > section.angle.max) return false;
+  if (kind == OperandKind::kTan && degrees % 180 != 0 && degrees % 90 == 0) {
+    return false;
+  }
+  switch (section.angles) {
+    case AngleRule::kNone:
+      return false;
+    case AngleRule::kSpecial:
+      return degrees % 30 == 0 || degrees % 45 == 0;
+    case AngleRule::kSpecial15:
+      return degrees % 15 == 0;
+    case AngleRule::kAny:
+      return true;
   }
   return false;
 }
@@ -58,7 +115,9 @@ bool SectionPolicy::LevelAllows(const std::string& level, OperandKind kind) {
 
 bool SectionPolicy::IsPerfectSquare(long n, long* root) {
   if (n < 0) return false;
-  long r = 0;
+  // The floor of the square root, corrected for the rounding of doubles.
+  long r = static_cast<long>(std::sqrt(static_cast<double>(n)));
+  while (r > 0 && r * r > n) --r;
   while ((r + 1) * (r + 1) <= n) ++r;
   *root = r;
   return r * r == n;

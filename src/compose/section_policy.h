@@ -7,8 +7,8 @@
 
 // What a section's level and rules mean for the values and operands of its
 // questions, decided in one place for the composer and its check: whether
-// every value is a whole number, in which range, and which squares, roots
-// and angles a question may hold. Holds no state.
+// every value is a whole number, in which range, and which squares, powers,
+// roots and angles a question may hold. Holds no state.
 class SectionPolicy {
  public:
   // Results at least this far from zero are never composed, so that the
@@ -17,18 +17,33 @@ class SectionPolicy {
   // The most steps a question has, whatever its section says (the recipe
   // reader allows 1 to 4).
   static constexpr long kMaxSteps = 4;
-  // Squares of 1 to kMaxSquareBase, roots of 1 to kMaxRadicand and the
-  // sine, cosine and tangent of 0° to kMaxAngle° are what a section may
-  // allow.
+  // Squares of 1 to kMaxSquareBase, and the sine, cosine and tangent of 0°
+  // to kMaxAngle° in a section of whole values, are what a section may
+  // allow; roots range over its radicand range.
   static constexpr long kMaxSquareBase = 20;
   static constexpr long kMaxRadicand = 400;
   static constexpr long kMaxAngle = 90;
+  // The bases of powers other than squares lie within this of zero (their
+  // numerators and denominators for fractions).
+  static constexpr long kMaxPowerBase = 20;
+  // The bases of fractional exponents, perfect powers, reach this.
+  static constexpr long kMaxPerfectPower = 10000;
+  // The most decimal places of a quotient of decimals.
+  static constexpr int kMaxQuotientPlaces = 3;
 
   // True when every intermediate result and the answer are whole numbers:
-  // at primary level, whenever the section gives a result range, for the
-  // unknown and remainder forms, whose answers are written as numbers, and
-  // under a carry rule, which is decided on the digits of whole numbers.
+  // in a section of whole numbers (no decimals, no fractions) at primary
+  // level, whenever the section gives a result range, for the unknown and
+  // remainder forms, whose answers are written as numbers, and under a
+  // carry rule, which is decided on the digits of whole numbers.
   static bool WholeValues(const std::string& level,
+                          const RecipeSection& section);
+  // True when the questions of a section of the result form come from the
+  // whole-number source: every value whole (WholeValues), plain operands
+  // whole numbers from 0 up, nothing asked of every question but operators
+  // and brackets, and no power, simplified root or angle beyond what the
+  // source's operands hold (squares, roots, and degrees from 0° to 90°).
+  static bool WholeSource(const std::string& level,
                           const RecipeSection& section);
   // The range every intermediate result and the answer lie in when
   // WholeValues: the section's own, else 0..10000 (the numbers a question
@@ -36,12 +51,19 @@ class SectionPolicy {
   static IntRange Results(const RecipeSection& section);
 
   // True when the rules of `section` allow the operand of `kind` (a square,
-  // root, sine, cosine or tangent) and number `n`: squares where it asks for
-  // them; roots where it asks for them, of perfect squares only under
-  // "perfect"; angles where it asks for them, the special ones only under
-  // "special", never tan 90°. False for any other kind.
+  // root, sine, cosine or tangent) and number `n` (base, radicand, angle in
+  // degrees): squares where it asks for them; roots where it asks for them,
+  // within the radicand range, of perfect squares only under "perfect";
+  // angles where it asks for them, as AllowsAngle says. False for any other
+  // kind.
   static bool AllowsSpecial(const RecipeSection& section, OperandKind kind,
                             long n);
+  // True when the section's angle rule and range allow `degrees` for sin,
+  // cos or tan (`kind`): "special" the multiples of 30° and 45°, "special15"
+  // those of 15°, "any" every whole degree; never a tangent of an odd
+  // multiple of 90°.
+  static bool AllowsAngle(const RecipeSection& section, OperandKind kind,
+                          long degrees);
   // True when `level` (a difficulty code) may have operands of `kind`:
   // squares and roots from junior level on, angles at senior level, plain
   // numbers and the box at every level.

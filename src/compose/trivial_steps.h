@@ -8,7 +8,7 @@
 // of the two sides, computed ones included ("(5 - 4) * 7" is * 1), but a side
 // that is a single root, square or angle ("sqrt(1)", "cos(90°)") is never the
 // trivial part: knowing its value is the exercise. The whole-number steps,
-// the sets of values a part of a shape can reach, the free draws and the
+// the sets of values a part of a shape can reach, the general draws and the
 // last check all read this table. Holds no state.
 class TrivialSteps {
  public:

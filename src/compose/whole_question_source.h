@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "compose/operand_catalog.h"
+#include "compose/place_catalogs.h"
 #include "compose/question_shape.h"
 #include "compose/question_source.h"
 #include "compose/reachable_values.h"
@@ -14,7 +15,9 @@
 #include "compose/step_rules.h"
 
 // The questions of a section whose every value is a whole number, in the
-// result or the unknown form: a shape (for unknowns, a shape and the place
+// result or the unknown form, of whole operands from 0 up (a range per place
+// where the section gives one), with the operators and brackets every
+// question must contain: a shape (for unknowns, a shape and the place
 // of the box) is drawn among those that can meet the rules (found exactly
 // from the values each part can reach), then an answer among the values the
 // shape reaches, then the operands top-down, so that every draw fits. The
@@ -53,6 +56,12 @@ class WholeQuestionSource : public QuestionSource {
   // Draws one shape that can meet the rules from *shapes, dropping those
   // found unable to; -1 when none is left.
   int DrawShape(Shapes* shapes, RecipeRandom* random);
+  // Every question, listed the first time draws find none (empty when they
+  // are too many to list).
+  const std::vector<ComposedQuestion>& Pool();
+  // True when every pair of brackets of candidate `index` changes the value
+  // of the question of node values `node_values`.
+  bool PairsChangeTheValue(int index, const std::vector<long>& node_values);
   // Writes into *question the question of candidate `index` with
   // *operands and node values `values`, putting the box in its place for
   // the unknown form.
@@ -60,8 +69,7 @@ class WholeQuestionSource : public QuestionSource {
                const std::vector<long>& values, ComposedQuestion* question);
 
   const RecipeSection section_;
-  OperandCatalog operands_;
-  OperandCatalog divisors_;
+  PlaceCatalogs catalogs_;
   StepRules rules_;
   // The candidates: shapes, for unknowns once per place of the box.
   std::vector<QuestionShape::Plan> plans_;
@@ -78,6 +86,9 @@ class WholeQuestionSource : public QuestionSource {
   int worked_out_ = 0;  // shapes whose values DrawShape first asked for
   int shape_budget_;    // shapes DrawShape works out at most
   std::vector<std::unique_ptr<ReachableValues>> values_;
+  // Per candidate: its shape without each of its pairs, made on first use.
+  std::vector<std::vector<QuestionShape>> without_;
+  std::optional<std::vector<ComposedQuestion>> pool_;
   std::vector<std::vector<long>> answers_;
   ReachableValues::Cache cache_;
   // The operands and node values of the latest draw.

@@ -1,5 +1,6 @@
 #include "notation/question_tree.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -402,6 +403,9 @@ bool QuestionTree::Holds(NodeKind kind) const {
 bool QuestionReader::Read(std::string_view text, QuestionTree* tree) {
   *tree = QuestionTree();
   if (text.size() > kMaxTextBytes) return false;
+  // Room for the nodes at once: a node takes at least two bytes of text but
+  // the first (an operator and its blanks, a bracket, a digit and more).
+  tree->nodes.reserve(std::min(text.size() / 2 + 2, kMaxNodes));
   std::string_view left = text;
   std::string_view right;
   if (text.ends_with(kRemainderAsks)) {
@@ -450,6 +454,13 @@ bool QuestionReader::Read(std::string_view text, QuestionTree* tree) {
 
 std::string QuestionReader::Write(const QuestionTree& tree) {
   std::string text;
+  WriteInto(tree, &text);
+  return text;
+}
+
+void QuestionReader::WriteInto(const QuestionTree& tree, std::string* out) {
+  std::string& text = *out;
+  text.clear();
   WriteTo(tree, tree.left, &text);
   switch (tree.form) {
     case QuestionForm::kResult:
@@ -464,7 +475,6 @@ std::string QuestionReader::Write(const QuestionTree& tree) {
       WriteTo(tree, tree.right, &text);
       break;
   }
-  return text;
 }
 
 std::string QuestionReader::WriteNode(const QuestionTree& tree, int index) {

@@ -116,6 +116,8 @@ class QuestionReader {
   // The text of `tree`, as Read reads it back: Write(t) for a tree that
   // Read made from text t is t itself.
   static std::string Write(const QuestionTree& tree);
+  // The same text, stored in *text, whose room is used again.
+  static void WriteInto(const QuestionTree& tree, std::string* text);
   // The text of the subtree at `index` alone.
   static std::string WriteNode(const QuestionTree& tree, int index);
 

@@ -187,6 +187,7 @@ std::string CommandComposer::TeacherMessage(const std::string& err,
 
 bool CommandComposer::Compose(const std::string& username,
                               const std::string& recipe, int versions,
+                              bool allow_repeats,
                               std::vector<std::string>* stamps,
                               std::string* message) {
   const std::string argument = RecipeArgument(username, recipe);
@@ -194,10 +195,13 @@ bool CommandComposer::Compose(const std::string& username,
     *message = "没有这个组卷方案";
     return false;
   }
+  // Options first, then "--": a name that begins with "-" is no option.
+  std::vector<std::string> command = {papers_program_, "compose", "--versions",
+                                      std::to_string(versions)};
+  if (allow_repeats) command.emplace_back("--allow-repeats");
+  command.insert(command.end(), {"--", username, argument});
   const ChildProcess::Result result =
-      ChildProcess::Run({papers_program_, "compose", "--versions",
-                         std::to_string(versions), "--", username, argument},
-                        kComposeTime, kMostOutput);
+      ChildProcess::Run(command, kComposeTime, kMostOutput);
   if (!result.ran) {
     *message = kCannotRun;
     return false;

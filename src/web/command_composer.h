@@ -35,8 +35,8 @@ class CommandComposer : public PaperComposer {
   bool Available() const override;
   std::vector<RecipeChoice> Recipes(const std::string& username) override;
   bool Compose(const std::string& username, const std::string& recipe,
-               int versions, std::vector<std::string>* stamps,
-               std::string* message) override;
+               int versions, bool allow_repeats,
+               std::vector<std::string>* stamps, std::string* message) override;
 
   // The composer's `err` (its standard error) as a teacher is shown it:
   // `own_path`, the file of the recipe composed from, called 我的方案,

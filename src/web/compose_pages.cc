@@ -96,10 +96,12 @@ WebResponse ComposePages::Compose(const Teacher& teacher,
     refused.headers.emplace_back("Retry-After", std::to_string(retry_after));
     return refused;
   }
+  // The check box sends its field only when it is ticked.
+  const bool allow_repeats = form.find("repeats") != form.end();
   std::vector<std::string> stamps;
   std::string message;
-  if (!composer_->Compose(teacher.username, recipe->second, versions, &stamps,
-                          &message)) {
+  if (!composer_->Compose(teacher.username, recipe->second, versions,
+                          allow_repeats, &stamps, &message)) {
     return Form(teacher, message);
   }
   for (const std::string& stamp : stamps) {

@@ -27,11 +27,14 @@ class PaperComposer {
   // The recipes `username` may choose, built-in ones first.
   virtual std::vector<RecipeChoice> Recipes(const std::string& username) = 0;
   // Composes `versions` (1 to 4) papers of recipe `recipe` for `username`
-  // and stores their time stamps, version A first, in *stamps. False with
-  // the composer's own message (for the teacher) in *message when it
-  // refuses or fails; then nothing is saved.
+  // and stores their time stamps, version A first, in *stamps; with
+  // `allow_repeats`, questions of the teacher's saved papers may come again
+  // (never within the papers). False with the composer's own message (for
+  // the teacher) in *message when it refuses or fails; then nothing is
+  // saved.
   virtual bool Compose(const std::string& username, const std::string& recipe,
-                       int versions, std::vector<std::string>* stamps,
+                       int versions, bool allow_repeats,
+                       std::vector<std::string>* stamps,
                        std::string* message) = 0;
 };
 

@@ -50,6 +50,7 @@ std::vector<const RecipeChoice*> OptionsOf(const RecipeKey& key) {
 }
 
 constexpr char kNotWhole[] = "请填写整数";
+constexpr char kNotNumber[] = "请填写数，如 3、-2、0.5 或 1/12";
 constexpr char kHalfRange[] = "请同时填写最小值和最大值";
 constexpr char kNoSection[] = "至少要有一节：请填写第一节的题数";
 
@@ -58,12 +59,29 @@ std::string Get(const HttpForm::Fields& fields, const std::string& name) {
   return found == fields.end() ? std::string() : found->second;
 }
 
+// The field name of range `index` (from 1) of a list of ranges.
+std::string RangeName(const std::string& name, int index) {
+  return name + "_" + std::to_string(index);
+}
+
+// Checks the two fields of a range of rationals, `name`_min and `name`_max,
+// and appends its TOML to *range; false with the field's error. Both empty
+// is no range (*given false).
+bool RationalRangeField(const HttpForm::Fields& fields, const std::string& name,
+                        bool* given, std::string* range,
+                        RecipeForm::Errors* errors);
+
 bool IsWhole(const std::string& text) {
   if (text.empty() || text.size() > 9) return false;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+// A whole number with a minus sign or without: a bound of a range.
+bool IsSignedWhole(const std::string& text) {
+  return IsWhole(text.starts_with('-') ? text.substr(1) : text);
 }
 
 // Appends the line of one field to *toml; false with the field's error. A
@@ -98,7 +116,7 @@ bool WriteField(const RecipeKey& def, const HttpForm::Fields& fields,
         (*errors)[name] = kHalfRange;
         return false;
       }
-      if (!IsWhole(low) || !IsWhole(high)) {
+      if (!IsSignedWhole(low) || !IsSignedWhole(high)) {
         (*errors)[name] = kNotWhole;
         return false;
       }
@@ -118,18 +136,75 @@ bool WriteField(const RecipeKey& def, const HttpForm::Fields& fields,
     case RecipeKeyKind::kBoolean:
       if (!value.empty()) *toml += key + " = true\n";
       return true;
-    case RecipeKeyKind::kOperators: {
+    case RecipeKeyKind::kList: {
       RecipeValue list;
       for (const RecipeChoice& choice : def.choices) {
         if (Get(fields, prefix + std::string(choice.box)).empty()) continue;
-        list.operators.push_back(static_cast<char>(choice.value));
+        list.list.push_back(choice.value);
       }
-      if (!list.operators.empty()) {
+      // A list at its default, as a choice, is left to the default.
+      RecipeValue default_list;
+      const bool at_default = RecipeKeys::DefaultOf(def, &default_list) &&
+                              default_list.list == list.list;
+      if (!list.list.empty() && !at_default) {
         *toml += key + " = " + RecipeKeys::TomlOf(def, list) + "\n";
       }
       return true;
     }
+    case RecipeKeyKind::kRationalRange: {
+      bool given = false;
+      std::string range;
+      if (!RationalRangeField(fields, name, &given, &range, errors)) {
+        return false;
+      }
+      if (given) *toml += key + " = " + range + "\n";
+      return true;
+    }
+    case RecipeKeyKind::kRangeList: {
+      std::string list;
+      for (int i = 1; i <= def.items; ++i) {
+        bool given = false;
+        std::string range;
+        if (!RationalRangeField(fields, RangeName(name, i), &given, &range,
+                                errors)) {
+          return false;
+        }
+        if (!given) continue;
+        if (!list.empty()) list += ", ";
+        list += range;
+      }
+      if (!list.empty()) *toml += key + " = [" + list + "]\n";
+      return true;
+    }
   }
+  return true;
+}
+
+bool RationalRangeField(const HttpForm::Fields& fields, const std::string& name,
+                        bool* given, std::string* range,
+                        RecipeForm::Errors* errors) {
+  const std::string low = Get(fields, name + "_min");
+  const std::string high = Get(fields, name + "_max");
+  *given = !low.empty() || !high.empty();
+  if (!*given) return true;
+  if (low.empty() || high.empty()) {
+    (*errors)[name] = kHalfRange;
+    return false;
+  }
+  Rational bounds[2];
+  if (!RecipeKeys::ReadRational(low, &bounds[0]) ||
+      !RecipeKeys::ReadRational(high, &bounds[1])) {
+    (*errors)[name] = kNotNumber;
+    return false;
+  }
+  // A bound typed as a fraction stays one.
+  const auto toml_of = [](const std::string& typed, const Rational& bound) {
+    return typed.find('/') != std::string::npos && !bound.IsWhole()
+               ? RecipeKeys::TomlString(RecipeKeys::FractionTextOf(bound))
+               : RecipeKeys::TomlOfRational(bound);
+  };
+  *range =
+      "[" + toml_of(low, bounds[0]) + ", " + toml_of(high, bounds[1]) + "]";
   return true;
 }
 
@@ -144,8 +219,8 @@ Data FieldData(const RecipeKey& def, const std::string& prefix,
   Data field;
   field.set("name", name);
   field.set("label", std::string(def.label));
-  for (const char* flag :
-       {"text", "number", "range", "select", "check", "operators", "error"}) {
+  for (const char* flag : {"text", "number", "range", "rational", "ranges",
+                           "select", "check", "list", "error"}) {
     field.set(flag, false);
   }
   auto error = errors.find(name);
@@ -168,6 +243,14 @@ Data FieldData(const RecipeKey& def, const std::string& prefix,
     case RecipeKeyKind::kChoice: {
       field.set("select", true);
       Data options = Data::type::list;
+      // A key that may hold no choice offers that first.
+      if (DefaultChoice(def) == nullptr) {
+        Data none;
+        none.set("value", std::string());
+        none.set("label", std::string("无"));
+        none.set("selected", value.empty());
+        options.push_back(none);
+      }
       for (const RecipeChoice* option : OptionsOf(def)) {
         Data entry;
         entry.set("value", std::string(option->spelling));
@@ -182,8 +265,28 @@ Data FieldData(const RecipeKey& def, const std::string& prefix,
       field.set("check", true);
       field.set("checked", !value.empty());
       break;
-    case RecipeKeyKind::kOperators: {
-      field.set("operators", true);
+    case RecipeKeyKind::kRationalRange:
+      field.set("rational", true);
+      field.set("min", Get(values, name + "_min"));
+      field.set("max", Get(values, name + "_max"));
+      break;
+    case RecipeKeyKind::kRangeList: {
+      field.set("ranges", true);
+      Data ranges = Data::type::list;
+      for (int i = 1; i <= def.items; ++i) {
+        const std::string range_name = RangeName(name, i);
+        Data range;
+        range.set("name", range_name);
+        range.set("position", std::to_string(i));
+        range.set("min", Get(values, range_name + "_min"));
+        range.set("max", Get(values, range_name + "_max"));
+        ranges.push_back(range);
+      }
+      field.set("items", ranges);
+      break;
+    }
+    case RecipeKeyKind::kList: {
+      field.set("list", true);
       Data boxes = Data::type::list;
       for (const RecipeChoice& choice : def.choices) {
         const std::string box_name = prefix + std::string(choice.box);
@@ -200,10 +303,20 @@ Data FieldData(const RecipeKey& def, const std::string& prefix,
   return field;
 }
 
+// A bound of an operand range as its field shows it: as a fraction in a
+// section of fractions without decimals, else as a decimal where it is one.
+std::string BoundText(const RecipeSection* section, const Rational& bound) {
+  const bool fractions = section != nullptr &&
+                         section->Draws(NumberKind::kFraction) &&
+                         !section->Draws(NumberKind::kDecimal);
+  return fractions ? RecipeKeys::FractionTextOf(bound)
+                   : RecipeKeys::TextOfRational(bound);
+}
+
 // Sets the fields that show `key` as `recipe` (a top-level key) or
 // `section` (a section key, with `prefix`) holds it. Texts, numbers and
-// choices are always shown; a range or the operators at their default stay
-// empty, as a new form leaves them.
+// choices are always shown; a range at its default, or a list at a default
+// of every choice (the operators), stays empty, as a new form leaves it.
 void ShowKey(const RecipeKey& key, const Recipe& recipe,
              const RecipeSection* section, const std::string& prefix,
              HttpForm::Fields* fields) {
@@ -232,12 +345,27 @@ void ShowKey(const RecipeKey& key, const Recipe& recipe,
         (*fields)[name + "_max"] = std::to_string(value.range.max);
       }
       break;
-    case RecipeKeyKind::kOperators:
-      for (const char sign :
-           at_default ? std::vector<char>() : value.operators) {
-        const RecipeChoice* choice = RecipeKeys::ChoiceOfValue(key, sign);
+    case RecipeKeyKind::kList:
+      if (at_default && value.list.size() == key.choices.size()) break;
+      for (const int element : value.list) {
+        const RecipeChoice* choice = RecipeKeys::ChoiceOfValue(key, element);
         if (choice != nullptr)
           (*fields)[prefix + std::string(choice->box)] = "1";
+      }
+      break;
+    case RecipeKeyKind::kRationalRange:
+      if (!at_default) {
+        (*fields)[name + "_min"] = BoundText(section, value.rational_range.min);
+        (*fields)[name + "_max"] = BoundText(section, value.rational_range.max);
+      }
+      break;
+    case RecipeKeyKind::kRangeList:
+      for (std::size_t i = 0; i < value.ranges.size(); ++i) {
+        const std::string range_name = RangeName(name, static_cast<int>(i) + 1);
+        (*fields)[range_name + "_min"] =
+            BoundText(section, value.ranges[i].min);
+        (*fields)[range_name + "_max"] =
+            BoundText(section, value.ranges[i].max);
       }
       break;
   }
@@ -300,8 +428,11 @@ std::size_t RecipeForm::MostFields() {
   const auto fields_of = [](const RecipeKey* key) -> std::size_t {
     switch (key->kind) {
       case RecipeKeyKind::kRange:
+      case RecipeKeyKind::kRationalRange:
         return 2;
-      case RecipeKeyKind::kOperators:
+      case RecipeKeyKind::kRangeList:
+        return 2 * static_cast<std::size_t>(key->items);
+      case RecipeKeyKind::kList:
         return key->choices.size();
       default:
         return 1;

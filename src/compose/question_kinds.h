@@ -1,0 +1,81 @@
+#ifndef COMPOSE_QUESTION_KINDS_H_
+#define COMPOSE_QUESTION_KINDS_H_
+
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "compose/kinds/compound_angles.h"
+#include "compose/kinds/same_denominator.h"
+#include "compose/kinds/simple_equation.h"
+#include "compose/question_source.h"
+#include "compose/recipe.h"
+#include "notation/question_tree.h"
+
+// A named type of question (kind = "same_denominator"): a structure no rule
+// of the recipe keys can say, with the source that draws it and the check
+// of that structure on a question's tree.
+struct QuestionKind {
+  std::string_view name;   // in TOML: "same_denominator"
+  std::string_view label;  // on the web form: "同分母分数加减"
+  // The difficulty codes of the levels whose recipes may use it, and what
+  // another level is told; empty: every level.
+  std::span<const std::string_view> levels;
+  std::string_view level_refusal;
+  // The form of its questions, which its section takes.
+  QuestionForm form;
+  // The section keys it takes besides heading, count, points, space and
+  // kind; a recipe that gives any other is refused.
+  std::span<const std::string_view> keys;
+  // The source of its questions at `level` under `section`'s keys.
+  std::unique_ptr<QuestionSource> (*make)(const std::string& level,
+                                          const RecipeSection& section);
+  // What is wrong with the structure of `tree` as a question of the kind
+  // in `section`; empty when nothing is.
+  std::string (*check)(const QuestionTree& tree, const RecipeSection& section);
+};
+
+// The table of kinds, read by the recipe keys (the choices of "kind"), the
+// web form (their labels), the composer (their sources) and the last check
+// (their structure). Adding a kind is a file of its own in compose/kinds/
+// with its source and check, and a row here. Fixed data; safe from any
+// thread.
+class QuestionKinds {
+ public:
+  static constexpr std::span<const QuestionKind> All() { return kKinds; }
+  // The kind named `name`, or null.
+  static const QuestionKind* Find(std::string_view name);
+
+ private:
+  QuestionKinds() = delete;
+  QuestionKinds(const QuestionKinds&) = delete;
+  QuestionKinds& operator=(const QuestionKinds&) = delete;
+
+  static constexpr std::string_view kSeniorOnly[] = {"senior"};
+
+  static constexpr QuestionKind kKinds[] = {
+      {"same_denominator",
+       "同分母分数加减",
+       {},
+       {},
+       QuestionForm::kResult,
+       SameDenominatorSource::kKeys,
+       &SameDenominatorSource::Make,
+       &SameDenominatorSource::Check},
+      {"simple_equation",
+       "解简易方程",
+       {},
+       {},
+       QuestionForm::kEquation,
+       SimpleEquationSource::kKeys,
+       &SimpleEquationSource::Make,
+       &SimpleEquationSource::Check},
+      {"compound_angles", "两角和差与二倍角", kSeniorOnly,
+       "只有高中（senior）方案能有两角和差与二倍角", QuestionForm::kResult,
+       CompoundAnglesSource::kKeys, &CompoundAnglesSource::Make,
+       &CompoundAnglesSource::Check},
+  };
+};
+
+#endif  // COMPOSE_QUESTION_KINDS_H_
