@@ -82,6 +82,11 @@ std::optional<ExactValue> ExactOf(const Expr& e, bool* zero_divisor) {
   }
   std::optional<ExactValue> a = ExactOf(*e.left, zero_divisor);
   std::optional<ExactValue> b = ExactOf(*e.right, zero_divisor);
+  // A divisor of exactly zero leaves no value, whatever the dividend.
+  if (e.op == '/' && b && b->IsZero()) {
+    *zero_divisor = true;
+    return std::nullopt;
+  }
   if (e.op == '*' && ((a && a->IsZero()) || (b && b->IsZero()))) {
     return ExactValue();
   }

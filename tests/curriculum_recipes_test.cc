@@ -1,0 +1,155 @@
+// The built-in recipes of the school units, each held against what its unit
+// asks of every question: many papers composed in process, every question
+// and its answer read by the tests' own oracle (its own reader and exact
+// arithmetic) against the unit's row; and one paper of each recipe composed,
+// printed as the pupils' paper, the key and the teacher's edition, and as a
+// Word file, by the programs a teacher runs.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "answers/answer_evaluator.h"
+#include "compose/question_composer.h"
+#include "compose/recipe_random.h"
+#include "compose/recipe_reader.h"
+#include "curriculum_oracle.h"
+#include "os/env.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::FixtureHash;
+using testing_support::ListDirectory;
+using testing_support::ProcessResult;
+using testing_support::RunProcess;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+// Papers composed of each recipe, each a fresh start (as with repeats
+// allowed); fewer under AddressSanitizer.
+constexpr int kPapersPerRecipe = testing_support::kAddressSanitizer ? 8 : 40;
+
+std::string RecipePath(const std::string& name) {
+  return std::string(VARNETH_RECIPES_SOURCE_DIR) + "/" + name + ".toml";
+}
+
+// The rows of the oracle that have a built-in recipe already.
+std::vector<std::string> RecipesOfRows() {
+  std::vector<std::string> names;
+  for (const std::string& name : curriculum_oracle::RowNames()) {
+    if (std::filesystem::exists(RecipePath(name))) names.push_back(name);
+  }
+  return names;
+}
+
+class CurriculumRecipeTest : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(RecipeReader::ReadFile(Env::Default(), RecipePath(GetParam()),
+                                       &recipe_, &description_, &error))
+        << error;
+  }
+
+  Recipe recipe_;
+  std::string description_;
+};
+
+// Every question of many papers fits the unit's row, its
+// answer is exact and right, and no paper asks a question twice.
+TEST_P(CurriculumRecipeTest, EveryQuestionFitsItsUnit) {
+  long checked = 0;
+  for (int paper = 0; paper < kPapersPerRecipe; ++paper) {
+    RecipeRandom random(9100 + paper);
+    QuestionComposer::TakenKeys taken;
+    {
+      std::set<std::string> texts;
+      for (std::size_t s = 0; s < recipe_.sections.size(); ++s) {
+        const RecipeSection& section = recipe_.sections[s];
+        std::vector<std::string> questions;
+        long fresh_left = -1;
+        std::string error;
+        ASSERT_EQ(
+            QuestionComposer::ComposeSection(
+                recipe_.level, section, static_cast<int>(s + 1), section.count,
+                &random, &taken, &questions, &fresh_left, &error),
+            QuestionComposer::Outcome::kComposed)
+            << "paper " << paper << ": " << error << " (fresh left "
+            << fresh_left << ")";
+        for (const std::string& question : questions) {
+          EXPECT_TRUE(texts.insert(question).second)
+              << "asked twice in one paper: " << question;
+          const std::string answer = AnswerEvaluator::AnswerText(question);
+          EXPECT_EQ(
+              curriculum_oracle::ReasonAgainstRow(GetParam(), question, answer),
+              "")
+              << question << " → " << answer;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// The sentence `recipes` shows names the grade the unit is taught in.
+TEST_P(CurriculumRecipeTest, DescriptionNamesTheGrade) {
+  static const char* const kGrades[] = {"一年级", "二年级", "三年级", "四年级",
+                                        "五年级", "六年级", "七年级", "八年级",
+                                        "九年级", "高一"};
+  const bool named = std::any_of(
+      std::begin(kGrades), std::end(kGrades),
+      [&](const char* g) { return description_.find(g) != std::string::npos; });
+  EXPECT_TRUE(named) << description_;
+}
+
+// One paper of the recipe composed and printed as a teacher would: the
+// pupils' paper, the key and the teacher's edition as PDF, and the Word
+// file, each a file of its kind.
+TEST_P(CurriculumRecipeTest, ComposesAndPrintsEveryEdition) {
+  ScopedTempDir scratch;
+  ASSERT_TRUE(WriteFile(scratch.path() + "/accounts.conf",
+                        "张三1 primary " + FixtureHash("fixture-zs1") +
+                            "\n李四1 junior " + FixtureHash("fixture-ls1") +
+                            "\n王五1 senior " + FixtureHash("fixture-ww1") +
+                            "\n"));
+  const std::string user = recipe_.level == "senior"   ? "王五1"
+                           : recipe_.level == "junior" ? "李四1"
+                                                       : "张三1";
+  const ProcessResult composed =
+      RunProcess({VARNETH_PAPERS_BINARY, "compose", user, GetParam(), "--seed",
+                  "5", "--allow-repeats"},
+                 "", scratch.path());
+  ASSERT_EQ(composed.exit_code, 0) << composed.err;
+  const std::vector<std::string> editions[] = {
+      {}, {"--key"}, {"--teacher"}, {"--docx"}, {"--teacher", "--docx"}};
+  for (const std::vector<std::string>& edition : editions) {
+    std::vector<std::string> args = {VARNETH_PAPERS_BINARY, "print", user, "-o",
+                                     "-"};
+    args.insert(args.end(), edition.begin(), edition.end());
+    const ProcessResult printed = RunProcess(args, "", scratch.path());
+    const std::string shown = edition.empty() ? "pupils" : edition[0];
+    ASSERT_EQ(printed.exit_code, 0) << shown << ": " << printed.err;
+    const bool word =
+        std::find(edition.begin(), edition.end(), "--docx") != edition.end();
+    EXPECT_TRUE(printed.out.starts_with(word ? "PK\x03\x04" : "%PDF-"))
+        << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuiltinUnits, CurriculumRecipeTest, testing::ValuesIn(RecipesOfRows()),
+    [](const testing::TestParamInfo<std::string>& info) {
+      // The unit's place in the curriculum, from 1.
+      const std::vector<std::string>& rows = curriculum_oracle::RowNames();
+      const auto at = std::find(rows.begin(), rows.end(), info.param);
+      return "Unit" + std::to_string(at - rows.begin() + 1);
+    });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CurriculumRecipeTest);
+
+}  // namespace
