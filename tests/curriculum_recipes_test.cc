@@ -38,12 +38,50 @@ std::string RecipePath(const std::string& name) {
   return std::string(VARNETH_RECIPES_SOURCE_DIR) + "/" + name + ".toml";
 }
 
-// The rows of the oracle that have a built-in recipe already.
+// Built-in recipes of names older than the units', kept for the teachers
+// who know them, each with the units whose rows every question of it must
+// fit (one of them per question).
+struct OlderRecipe {
+  std::string name;
+  std::vector<std::string> rows;
+};
+const std::vector<OlderRecipe>& OlderRecipes() {
+  static const std::vector<OlderRecipe> kOlder = {};
+  return kOlder;
+}
+
+// The units a question of recipe `name` may fit: its own row, or the rows
+// an older recipe answers to.
+std::vector<std::string> RowsOf(const std::string& name) {
+  for (const OlderRecipe& older : OlderRecipes()) {
+    if (older.name == name) return older.rows;
+  }
+  return {name};
+}
+
+// Empty when `question` with `answer` fits one of the rows of recipe
+// `name`; otherwise the reason of each row, joined.
+std::string ReasonAgainstRecipe(const std::string& name,
+                                const std::string& question,
+                                const std::string& answer) {
+  std::string reasons;
+  for (const std::string& row : RowsOf(name)) {
+    const std::string reason =
+        curriculum_oracle::ReasonAgainstRow(row, question, answer);
+    if (reason.empty()) return "";
+    reasons += (reasons.empty() ? "" : "; ") + row + ": " + reason;
+  }
+  return reasons;
+}
+
+// The built-in recipes of the units (those written already) and of the
+// older names.
 std::vector<std::string> RecipesOfRows() {
   std::vector<std::string> names;
   for (const std::string& name : curriculum_oracle::RowNames()) {
     if (std::filesystem::exists(RecipePath(name))) names.push_back(name);
   }
+  for (const OlderRecipe& older : OlderRecipes()) names.push_back(older.name);
   return names;
 }
 
@@ -85,9 +123,7 @@ TEST_P(CurriculumRecipeTest, EveryQuestionFitsItsUnit) {
           EXPECT_TRUE(texts.insert(question).second)
               << "asked twice in one paper: " << question;
           const std::string answer = AnswerEvaluator::AnswerText(question);
-          EXPECT_EQ(
-              curriculum_oracle::ReasonAgainstRow(GetParam(), question, answer),
-              "")
+          EXPECT_EQ(ReasonAgainstRecipe(GetParam(), question, answer), "")
               << question << " → " << answer;
           ++checked;
         }
