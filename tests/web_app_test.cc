@@ -61,7 +61,8 @@ constexpr char kHtml[] = "text/html; charset=utf-8";
 // that is markup.
 std::string Paper() {
   return std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + kStamp +
-         "\n题目数量: 3\n方案: 口算<练习>\n学段: 小学\n版本: B\n种子: 42\n"
+         "\n题目数量: 3\n方案: 口算<练习>\n学段: 小学\n版本: B\n版本数: "
+         "2\n种子: 42\n"
          "版式: 试卷\n纸张: A4\n==============================\n\n"
          "一、口算（每题2分，共4分）\n\n第1题: 3 + 5 = ?\n\n"
          "第2题: 12 / 4 = ?\n\n二、有余数的除法\n\n第3题: 17 / 5 = ?……?\n\n";
@@ -330,7 +331,7 @@ TEST_F(WebAppTest, PaperListShowsTheSavedPaperWithItsDownloads) {
 
 <ul class="papers">
 <li class="paper">
-<a class="paper-title" href="/papers/20261221_090000">口算&lt;练习&gt;（B 卷）</a>
+<a class="paper-title" href="/papers/20261221_090000">口算&lt;练习&gt; B卷</a>
 <span class="meta"><time>2026-12-21 09:00:00</time> · 3 题</span>
 <span class="downloads">)") + kDownloadLinks +
                                               R"(</span>
@@ -344,7 +345,7 @@ TEST_F(WebAppTest, PaperPageShowsSectionsInSchoolNotation) {
   ExpectAnswer(Handle(Get(std::string("/papers/") + kStamp, session_)),
                {200, kNoStore,
                 Framed("口算&lt;练习&gt;", kZhangBar,
-                       std::string(R"(<h1>口算&lt;练习&gt;（B 卷）</h1>
+                       std::string(R"(<h1>口算&lt;练习&gt; B卷</h1>
 <p class="meta">小学 · 3 题 · <time>2026-12-21 09:00:00</time></p>
 <p class="actions">
 
@@ -362,10 +363,66 @@ TEST_F(WebAppTest, PaperPageShowsSectionsInSchoolNotation) {
 <section class="section">
 <h2>二、有余数的除法</h2>
 <ol class="questions">
-<li class="question"><span class="number">3.</span> <span class="math">17 ÷ 5 = ?……?</span></li>
+<li class="question"><span class="number">3.</span> <span class="math">17 ÷ 5 = （　　）……（　　）</span></li>
 </ol>
 </section>
 )")});
+}
+
+// Every download is an attachment named by the paper's title, its version
+// and its edition: filename* in UTF-8, an ASCII filename beside it.
+TEST_F(WebAppTest, DownloadsAreNamedByTitleVersionAndEdition) {
+  LogIn();
+  const struct {
+    std::string suffix;
+    std::string disposition;
+  } cases[] = {
+      {".pdf",
+       "attachment; filename=\"paper_20261221_090000_B.pdf\"; "
+       "filename*=UTF-8''%E5%8F%A3%E7%AE%97%3C%E7%BB%83%E4%B9%A0%3E%20B%E5%8D%"
+       "B7.pdf"},
+      {"-key.pdf",
+       "attachment; filename=\"paper_20261221_090000_B-key.pdf\"; "
+       "filename*=UTF-8''%E5%8F%A3%E7%AE%97%3C%E7%BB%83%E4%B9%A0%3E%20B%E5%8D%"
+       "B7%20%E5%8F%82%E8%80%83%E7%AD%94%E6%A1%88.pdf"},
+      {"-teacher.pdf",
+       "attachment; filename=\"paper_20261221_090000_B-teacher.pdf\"; "
+       "filename*=UTF-8''%E5%8F%A3%E7%AE%97%3C%E7%BB%83%E4%B9%A0%3E%20B%E5%8D%"
+       "B7%20%E6%95%99%E5%B8%88%E7%89%88.pdf"},
+      {".docx",
+       "attachment; filename=\"paper_20261221_090000_B.docx\"; "
+       "filename*=UTF-8''%E5%8F%A3%E7%AE%97%3C%E7%BB%83%E4%B9%A0%3E%20B%E5%8D%"
+       "B7.docx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    const WebResponse response =
+        Handle(Get(std::string("/papers/") + kStamp + c.suffix, session_));
+    ASSERT_EQ(response.status, 200) << response.body;
+    std::string disposition;
+    for (const auto& [name, value] : response.headers) {
+      if (name == "Content-Disposition") disposition = value;
+    }
+    EXPECT_EQ(disposition, c.disposition);
+  }
+}
+
+// The ASCII name keeps the title's ASCII words; a paper of one version is
+// named without one.
+TEST(DownloadNameTest, AsciiWordsOfTheTitleAndNoVersionOfASinglePaper) {
+  PaperSheet sheet;
+  sheet.title = "Grade 2 口算 (A+B)";
+  EXPECT_EQ(DownloadPages::Disposition(sheet, "20261221_090000",
+                                       PaperDownloads::Kind::kKey),
+            "attachment; filename=\"Grade_2_A_B_20261221_090000-key.pdf\"; "
+            "filename*=UTF-8''Grade%202%20%E5%8F%A3%E7%AE%97%20%28A+B%29%20%"
+            "E5%8F%82%E8%80%83%E7%AD%94%E6%A1%88.pdf");
+  sheet.title = "";
+  sheet.level_name = "初中";
+  EXPECT_EQ(DownloadPages::Disposition(sheet, "20261221_090000",
+                                       PaperDownloads::Kind::kPaper),
+            "attachment; filename=\"paper_20261221_090000.pdf\"; "
+            "filename*=UTF-8''%E5%88%9D%E4%B8%AD%E8%AF%95%E5%8D%B7.pdf");
 }
 
 // ---- What no route takes. ----
