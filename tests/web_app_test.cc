@@ -425,6 +425,196 @@ TEST(DownloadNameTest, AsciiWordsOfTheTitleAndNoVersionOfASinglePaper) {
             "filename*=UTF-8''%E5%88%9D%E4%B8%AD%E8%AF%95%E5%8D%B7.pdf");
 }
 
+// ---- Composing. ----
+
+// A composer of fixed recipes: one of each level, two primary ones, and the
+// teacher's own; it refuses "口算" for too few fresh questions and composes
+// anything else, noting what it was asked.
+class FixedComposer : public PaperComposer {
+ public:
+  bool Available() const override { return true; }
+  std::vector<RecipeChoice> Recipes(const std::string&) override {
+    return {{"平方根", "初中", "20", "完全平方数的平方根", "八年级", false},
+            {"口算", "小学", "30", "20 以内的加减", "一年级", false},
+            {"三角", "高中", "12", "特殊角的三角函数", "", false},
+            {"表内乘法", "小学", "30", "九九表", "二年级", false},
+            {"mine-1", "我的方案", "", "我的<口算>", "", true}};
+  }
+  bool Compose(const std::string&, const std::string& recipe, int versions,
+               bool allow_repeats, const std::string& seed,
+               std::vector<std::string>* stamps,
+               std::string* message) override {
+    asked = recipe + " " + std::to_string(versions) +
+            (allow_repeats ? " repeats" : "") + " seed=" + seed;
+    if (recipe == "口算") {
+      *message =
+          "错误：第 1 节“口算”的新题不够：版本 A 需要 30 道，只剩 10 道与"
+          "已保存的试卷和本次的题目都不重复；未保存任何试卷。可勾选“" +
+          std::string(kAllowRepeats) + "”后再组卷。";
+      return false;
+    }
+    *stamps = {"20261222_101010"};
+    return true;
+  }
+  std::string asked;
+};
+
+// The compose form's pages, whole, with the fixed composer.
+class ComposePageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(renderer_.Load(&error)) << error;
+  }
+  ~ComposePageTest() override { std::fclose(log_file_); }
+
+  // The compose page of 张三1 with `message` at its top and the options
+  // selected: `recipe` (empty: none), `versions`, repeats ticked, `seed`.
+  static std::string Page(const std::string& message, const std::string& recipe,
+                          int versions, bool repeats, const std::string& seed) {
+    const auto option = [&](const std::string& name, const std::string& label) {
+      return "<option value=\"" + name + "\"" +
+             (name == recipe ? " selected" : "") + ">" + label + "</option>\n";
+    };
+    std::string versions_options;
+    for (int n = 1; n <= 4; ++n) {
+      versions_options += "<option value=\"" + std::to_string(n) + "\"" +
+                          (n == versions ? " selected" : "") + ">" +
+                          std::to_string(n) + "（" +
+                          std::string("ABCD").substr(0, n) + "）</option>\n";
+    }
+    return Framed(
+        "组卷", kZhangBar,
+        "<h1>组卷</h1>\n" + message +
+            "\n<form class=\"card\" method=\"post\" action=\"/compose\">\n"
+            "<input type=\"hidden\" name=\"csrf\" value=\"<session-csrf>\">\n"
+            "<label for=\"recipe\">组卷方案</label>\n"
+            "<select id=\"recipe\" name=\"recipe\" required>\n"
+            "<optgroup label=\"小学\">\n" +
+            option("口算", "口算（一年级，30 题）：20 以内的加减") +
+            option("表内乘法", "表内乘法（二年级，30 题）：九九表") +
+            "</optgroup>\n<optgroup label=\"我的方案\">\n" +
+            option("mine-1", "我的&lt;口算&gt;") +
+            "</optgroup>\n<optgroup label=\"初中\">\n" +
+            option("平方根", "平方根（八年级，20 题）：完全平方数的平方根") +
+            "</optgroup>\n<optgroup label=\"高中\">\n" +
+            option("三角", "三角（12 题）：特殊角的三角函数") +
+            "</optgroup>\n</select>\n"
+            "<label for=\"versions\">版本数（各版本题目互不相同）</label>\n"
+            "<select id=\"versions\" name=\"versions\">\n" +
+            versions_options +
+            "</select>\n<label class=\"check\"><input type=\"checkbox\" "
+            "id=\"repeats\" name=\"repeats\" value=\"1\"" +
+            (repeats ? " checked" : "") +
+            "> 允许与已出过的题重复</label>\n<details" +
+            (seed.empty() ? "" : " open") +
+            ">\n<summary>更多选项</summary>\n<label "
+            "for=\"seed\">种子（同一方案、同一种子出同样的题；不填则随机）"
+            "</label>\n<input id=\"seed\" name=\"seed\" value=\"" +
+            seed +
+            "\" inputmode=\"numeric\" autocomplete=\"off\">\n</details>\n"
+            "<button type=\"submit\">组卷</button>\n</form>\n\n");
+  }
+
+  static std::string Error(const std::string& text, const std::string& field) {
+    return "<p class=\"error\" role=\"alert\" id=\"page-error\">" + text +
+           " <a href=\"#" + field + "\">去修改</a></p>";
+  }
+
+  WebResponse Post(const HttpForm::Fields& form) {
+    return Masked(pages_.Compose(teacher_, form, "127.0.0.1"));
+  }
+
+  // `response` with the teacher's token written as kCsrfMask.
+  WebResponse Masked(WebResponse response) const {
+    for (std::size_t at = response.body.find(teacher_.csrf_token);
+         at != std::string::npos;
+         at = response.body.find(teacher_.csrf_token, at)) {
+      response.body.replace(at, teacher_.csrf_token.size(), kCsrfMask);
+    }
+    return response;
+  }
+
+  ScopedTempDir dir_;
+  std::FILE* log_file_ = std::fopen("web.log", "w");
+  WebLog log_{log_file_};
+  PageRenderer renderer_{VARNETH_WEB_DATA_DIR};
+  FixedComposer composer_;
+  PaperAllowance allowance_{PaperAllowance::Limits{3, 100}};
+  ComposePages pages_{&renderer_, &composer_, &allowance_, &log_};
+  const Teacher teacher_{"张三1", "primary", "", std::string(64, 'c')};
+};
+
+TEST_F(ComposePageTest, ListsTheTeachersLevelFirstThenTheirOwnThenTheRest) {
+  const WebResponse page = Masked(pages_.Form(teacher_, ""));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, Page("", "", 0, false, ""));
+}
+
+// Each refusal shows the form again with the choices sent, its message at
+// the top linking to the field to change.
+TEST_F(ComposePageTest, ARefusalKeepsTheChoicesAndLinksToItsField) {
+  const struct {
+    HttpForm::Fields form;
+    std::string message;
+    std::string field;
+    std::string recipe;
+    int versions;
+    bool repeats;
+    std::string seed;
+  } cases[] = {
+      {{{"recipe", "口算"}, {"versions", "2"}, {"seed", "17"}},
+       "错误：第 1 节“口算”的新题不够：版本 A 需要 30 道，只剩 10 道与"
+       "已保存的试卷和本次的题目都不重复；未保存任何试卷。可勾选“"
+       "允许与已出过的题重复”后再组卷。",
+       "repeats",
+       "口算",
+       2,
+       false,
+       "17"},
+      {{{"recipe", "表内乘法"},
+        {"versions", "3"},
+        {"repeats", "1"},
+        {"seed", "1e3"}},
+       "种子应为 0 到 18446744073709551615 之间的整数",
+       "seed",
+       "表内乘法",
+       3,
+       true,
+       "1e3"},
+      {{{"recipe", "表内乘法"}, {"versions", "5"}},
+       "请选择版本数（1 到 4 个）",
+       "versions",
+       "表内乘法",
+       0,
+       false,
+       ""},
+      {{{"versions", "1"}}, "请选择组卷方案", "recipe", "", 1, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    composer_.asked.clear();
+    const WebResponse page = Post(c.form);
+    EXPECT_EQ(page.status, 422);
+    EXPECT_EQ(page.body, Page(Error(c.message, c.field), c.recipe, c.versions,
+                              c.repeats, c.seed));
+  }
+  // Only the first took papers of the hour (two of three): a refusal of
+  // the form takes none.
+  EXPECT_EQ(Post({{"recipe", "表内乘法"}, {"versions", "1"}}).status, 303);
+  EXPECT_EQ(Post({{"recipe", "表内乘法"}, {"versions", "1"}}).status, 429);
+}
+
+TEST_F(ComposePageTest, PassesTheChoicesOnAndOpensTheFirstVersion) {
+  const WebResponse done = Post({{"recipe", "表内乘法"},
+                                 {"versions", "2"},
+                                 {"repeats", "1"},
+                                 {"seed", "42"}});
+  EXPECT_EQ(done.status, 303);
+  EXPECT_EQ(done.headers, (Headers{{"Location", "/papers/20261222_101010"}}));
+  EXPECT_EQ(composer_.asked, "表内乘法 2 repeats seed=42");
+}
+
 // ---- What no route takes. ----
 
 TEST_F(WebAppTest, UnknownPathIsNotFoundForATeacherAndLoginForAStranger) {
