@@ -7,6 +7,7 @@
 
 #include "web/web_app.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "test_support.h"
 #include "web/command_composer.h"
 #include "web/compose_pages.h"
+#include "web/delete_pages.h"
 #include "web/download_pages.h"
 #include "web/http_server.h"
 #include "web/login_limiter.h"
@@ -158,8 +160,10 @@ struct Site {
         paper_pages(&renderer, &library, &download_pages, &composer),
         compose_pages(&renderer, &composer, &allowance, &log),
         recipe_pages(&renderer, &composer, &own_recipes, &log),
+        delete_pages(&renderer, &library, &own_recipes, &log),
         app({}, &accounts, &renderer,
-            {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
+            {&paper_pages, &download_pages, &compose_pages, &recipe_pages,
+             &delete_pages},
             &sessions, &limiter, &log) {}
 
   WebLog log;
@@ -174,6 +178,7 @@ struct Site {
   PaperViewPages paper_pages;
   ComposePages compose_pages;
   RecipePages recipe_pages;
+  DeletePages delete_pages;
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp app;
@@ -353,6 +358,7 @@ TEST_F(WebAppTest, PaperPageShowsSectionsInSchoolNotation) {
 )") + kDownloadLinks +
                            R"(
 </p>
+<form class="inline" method="post" action="/papers/delete"><input type="hidden" name="csrf" value="<session-csrf>"><input type="hidden" name="stamp" value="20261221_090000"><button type="submit" class="danger">删除这份试卷</button></form>
 <section class="section">
 <h2>一、口算（每题2分，共4分）</h2>
 <ol class="questions">
@@ -675,14 +681,145 @@ TEST_F(WebAppTest, TeacherPostsWithoutTheSessionTokenAreForbiddenAndDoNothing) {
                              "old=" + std::string(kPassword) +
                                  "&new=anderes-9&new2=anderes-9&recipe=%E6%9C%"
                                  "89%E4%BD%99%E6%95%B0%E7%9A%84%E9%99%A4%E6%B3%"
-                                 "95&versions=1&s1_count=5",
+                                 "95&versions=1&s1_count=5&stamp=" +
+                                 kStamp + "&id=1&confirm=1",
                              session_)),
                  {403, kNoStore,
                   MessagePage("请求无效", "表单已失效，请返回页面后重试。")});
   }
-  EXPECT_GE(posts, 4);  // logout, password, compose, recipes at least
+  // logout, password, compose, recipes, deleting papers and recipes at
+  // least
+  EXPECT_GE(posts, 6);
   EXPECT_EQ(Handle(Get("/", session_)).status, 200);
   EXPECT_EQ(ReadFile("accounts.conf"), accounts);
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            (std::vector<std::string>{std::string(kStamp) + ".txt"}));
+}
+
+// ---- Deleting. ----
+
+// The page that asks before deleting.
+std::string ConfirmPage(const std::string& what, const std::string& action,
+                        const std::string& field, const std::string& value,
+                        const std::string& back) {
+  return Framed("确认删除", kZhangBar,
+                "<h1>确认删除</h1>\n<p class=\"message\">删除" + what +
+                    "后无法恢复。确定要删除吗？</p>\n<form class=\"card\" "
+                    "method=\"post\" action=\"" +
+                    action +
+                    "\">\n<input type=\"hidden\" name=\"csrf\" "
+                    "value=\"<session-csrf>\">\n<input type=\"hidden\" "
+                    "name=\"" +
+                    field + "\" value=\"" + value +
+                    "\">\n<input type=\"hidden\" name=\"confirm\" "
+                    "value=\"1\">\n<button type=\"submit\" "
+                    "class=\"danger\">确认删除</button>\n<a class=\"button\" "
+                    "href=\"" +
+                    back + "\">取消</a>\n</form>\n");
+}
+
+// A paper is deleted only when confirmed, and then with the files printed
+// from it beside it: it is gone from the list, its page, and what
+// varneth-papers check and index find.
+TEST_F(WebAppTest, APaperIsDeletedOnlyOnceConfirmedAndWithItsPrintedFiles) {
+  LogIn();
+  const std::string dir = "exams/zhangsan1/";
+  for (const char* printed : {".pdf", "-key.pdf", "-teacher.docx"}) {
+    ASSERT_TRUE(WriteFile(dir + kStamp + printed, "printed"));
+  }
+  ASSERT_TRUE(WriteFile(dir + "20261221_090001.txt",
+                        PaperFormatPaper("20261221_090001")));
+  const std::string form = std::string("stamp=") + kStamp + "&csrf=";
+  ExpectAnswer(
+      Handle(Post("/papers/delete", form + csrf_, session_)),
+      {200, kNoStore,
+       ConfirmPage("试卷“口算&lt;练习&gt; B卷”", "/papers/delete", "stamp",
+                   kStamp, std::string("/papers/") + kStamp)});
+  EXPECT_EQ(ListDirectory("exams/zhangsan1").size(), 5u);
+  const auto check = [] {
+    return testing_support::RunProcess(
+               {VARNETH_PAPERS_BINARY, "check", "张三1", "17 / 5 = ?……?"}, "",
+               ".")
+        .out;
+  };
+  EXPECT_EQ(check(), "已存在\n");
+  const WebResponse deleted =
+      Handle(Post("/papers/delete", form + csrf_ + "&confirm=1", session_));
+  EXPECT_EQ(deleted.status, 303);
+  EXPECT_EQ(deleted.headers, (Headers{{"Location", "/"}}));
+  // The other paper stays, and what was printed from it would too.
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            std::vector<std::string>{"20261221_090001.txt"});
+  EXPECT_EQ(Handle(Get(std::string("/papers/") + kStamp, session_)).status,
+            404);
+  EXPECT_THAT(Handle(Get("/", session_)).body,
+              testing::Not(testing::HasSubstr(kStamp)));
+  EXPECT_EQ(ReadFile("web.log"),
+            "登录成功 用户 张三1 地址 127.0.0.1\n删除试卷 用户 张三1 试卷 " +
+                std::string(kStamp) + "\n");
+  EXPECT_EQ(check(), "不存在\n");
+  const testing_support::ProcessResult index = testing_support::RunProcess(
+      {VARNETH_PAPERS_BINARY, "index", "张三1"}, "", ".");
+  EXPECT_EQ(index.exit_code, 0) << index.err;
+  EXPECT_THAT(index.out, testing::Not(testing::HasSubstr(kStamp)));
+  EXPECT_THAT(index.out, testing::HasSubstr("20261221_090001"));
+}
+
+// Only the teacher's own: another's paper or recipe, one that does not
+// exist, or a name that is no stamp or number is the 404 of a missing one,
+// confirmed or not, and nothing is removed.
+TEST_F(WebAppTest, OnlyTheTeachersOwnPapersAndRecipesAreDeleted) {
+  LogIn();
+  std::filesystem::create_directories("exams/lisi1");
+  ASSERT_TRUE(WriteFile("exams/lisi1/20261221_090002.txt",
+                        PaperFormatPaper("20261221_090002")));
+  ASSERT_TRUE(WriteFile("exams/lisi1/recipe-1.toml",
+                        "title = \"李老师的\"\n[[section]]\ncount = 5\n"));
+  const std::string cases[] = {
+      "/papers/delete?stamp=20261221_090002",
+      "/papers/delete?stamp=20261221_090003",
+      "/papers/delete?stamp=../lisi1/20261221_090002",
+      "/papers/delete?stamp=",
+      "/recipes/delete?id=1",
+      "/recipes/delete?id=01",
+      "/recipes/delete?id=../../lisi1/recipe-1",
+  };
+  for (const std::string& c : cases) {
+    const std::size_t query = c.find('?');
+    for (const std::string confirm : {"", "&confirm=1"}) {
+      SCOPED_TRACE(c + confirm);
+      ExpectAnswer(
+          Handle(Post(c.substr(0, query),
+                      c.substr(query + 1) + "&csrf=" + csrf_ + confirm,
+                      session_)),
+          {404, kNoStore,
+           MessagePage("找不到页面", "没有这份试卷，或这个地址不存在。")});
+    }
+  }
+  EXPECT_EQ(ListDirectory("exams/lisi1"),
+            (std::vector<std::string>{"20261221_090002.txt", "recipe-1.toml"}));
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            (std::vector<std::string>{std::string(kStamp) + ".txt"}));
+}
+
+TEST_F(WebAppTest, AnOwnRecipeIsDeletedOnlyOnceConfirmed) {
+  LogIn();
+  int id = 0;
+  std::string error;
+  ASSERT_TRUE(site_->own_recipes.Save(
+      "张三1", "title = \"我的<口算>\"\n[[section]]\ncount = 5\n", &id, &error))
+      << error;
+  ASSERT_EQ(id, 1);
+  ExpectAnswer(Handle(Post("/recipes/delete", "id=1&csrf=" + csrf_, session_)),
+               {200, kNoStore,
+                ConfirmPage("组卷方案“我的&lt;口算&gt;”", "/recipes/delete",
+                            "id", "1", "/recipes?id=1")});
+  EXPECT_EQ(Handle(Get("/recipes?id=1", session_)).status, 200);
+  const WebResponse deleted =
+      Handle(Post("/recipes/delete", "id=1&confirm=1&csrf=" + csrf_, session_));
+  EXPECT_EQ(deleted.status, 303);
+  EXPECT_EQ(deleted.headers, (Headers{{"Location", "/recipes"}}));
+  EXPECT_EQ(Handle(Get("/recipes?id=1", session_)).status, 404);
   EXPECT_EQ(ListDirectory("exams/zhangsan1"),
             (std::vector<std::string>{std::string(kStamp) + ".txt"}));
 }

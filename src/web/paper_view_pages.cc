@@ -207,6 +207,7 @@ WebResponse PaperViewPages::Paper(const Teacher& teacher,
   data.set("sections", sections);
   data.set("answers", with_answers);
   data.set("stamp", stamp_text);
+  data.set("csrf", teacher.csrf_token);
   data.set("downloads", downloads_->Links(stamp_text));
   return PageLayout::Page(*renderer_, 200, "paper", data, &teacher, title);
 }

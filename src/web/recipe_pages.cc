@@ -54,6 +54,7 @@ WebResponse RecipePages::RecipesPage(const Teacher& teacher, int id,
     own.push_back(item);
   }
   data.set("own", own);
+  data.set("csrf", teacher.csrf_token);
   data.set("editing", id != 0);
   Data form = RecipeForm::FormData(values, errors);
   form.set("csrf", teacher.csrf_token);

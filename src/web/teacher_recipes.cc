@@ -87,3 +87,21 @@ bool TeacherRecipes::Save(const std::string& username, const std::string& toml,
   *error = kTooMany;
   return false;
 }
+
+bool TeacherRecipes::Remove(const std::string& username, int id,
+                            std::string* error) const {
+  error->clear();
+  if (id <= 0) return false;
+  const std::string path = PathOf(username, id);
+  Env::FileInfo info;
+  Env::Error failure;
+  if (!env_->Stat(path, /*follow_links=*/false, &info, &failure) ||
+      info.type == Env::EntryType::kDirectory) {
+    return false;
+  }
+  if (!env_->RemoveFile(path, &failure)) {
+    *error = failure.message;
+    return false;
+  }
+  return true;
+}

@@ -39,6 +39,11 @@ class TeacherRecipes {
   bool Save(const std::string& username, const std::string& toml, int* id,
             std::string* error) const;
 
+  // Removes recipe `id` of `username`. False when they have no such recipe
+  // file (nothing removed), or with the reason in *error when it could not
+  // be removed.
+  bool Remove(const std::string& username, int id, std::string* error) const;
+
   // The number of a recipe from its text in a form or a query ("3"); 0
   // for anything else.
   static int IdOf(const std::string& text);
