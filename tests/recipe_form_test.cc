@@ -269,10 +269,17 @@ TEST(RecipeFormTest, ReaderMessagesLandBesideTheirField) {
   EXPECT_FALSE(RecipeReader::Parse("[[section]]\ncount = \n", "form", "form",
                                    &recipe, nullptr, &fault));
   EXPECT_EQ(RecipeForm::FieldOfError(fault), "");
+  EXPECT_FALSE(RecipeReader::Parse("colour = 1\n[[section]]\ncount = 1\n",
+                                   "form", "form", &recipe, nullptr, &fault));
+  EXPECT_EQ(fault.key, "colour");
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "");
+  // The school, grade, time and description are on the form too.
   EXPECT_FALSE(RecipeReader::Parse("school = 1\n[[section]]\ncount = 1\n",
                                    "form", "form", &recipe, nullptr, &fault));
-  EXPECT_EQ(fault.key, "school");
-  EXPECT_EQ(RecipeForm::FieldOfError(fault), "");
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "school");
+  EXPECT_FALSE(RecipeReader::Parse("minutes = 0\n[[section]]\ncount = 1\n",
+                                   "form", "form", &recipe, nullptr, &fault));
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "minutes");
 }
 
 // Every value of every choice the form offers, and every operator alone,

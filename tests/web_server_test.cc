@@ -756,7 +756,8 @@ TEST_F(WebTest, ComposeFormListsTheBuiltInRecipes) {
   EXPECT_THAT(form.body, HasSubstr("name=\"versions\""));
   const HttpReply recipes = browser.Get("/recipes");
   EXPECT_THAT(recipes.body,
-              HasSubstr("<td>表内乘法</td><td>小学</td><td>30</td>"));
+              HasSubstr("<span class=\"recipe-name\">表内乘法</span> <span "
+                        "class=\"meta\">小学 · 二年级 · 30 题</span>"));
 }
 
 TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
@@ -842,10 +843,16 @@ TEST_F(WebTest, OwnRecipeIsCheckedSavedShownAndComposed) {
   const HttpReply refused = browser.Post("/recipes", form);
   EXPECT_EQ(refused.status, 422);
   // The reader's message stands beside the operand range it concerns.
+  // It names the range by the form's label, and stands at the top of the
+  // page too, linking to the field.
+  const std::size_t top =
+      refused.body.find("<li><a href=\"#s1_operand\">第 1 节 运算数范围</a>：");
   const std::size_t field = refused.body.find("id=\"s1_operand\"");
-  const std::size_t message = refused.body.find("第 1 节的 operand：");
+  const std::size_t message = refused.body.find("第 1 节的运算数范围：");
+  ASSERT_NE(top, std::string::npos) << refused.body;
   ASSERT_NE(field, std::string::npos);
   ASSERT_NE(message, std::string::npos);
+  EXPECT_LT(top, refused.body.find("<form class=\"recipe\""));
   EXPECT_LT(field, message);
   EXPECT_LT(message, refused.body.find("class=\"field\"", field));
   EXPECT_THAT(refused.body, HasSubstr("value=\"我的口算\""));  // kept
@@ -923,8 +930,9 @@ TEST_F(WebTest, ComposeRefusalsShowNoCommandLineWordsOrPaths) {
   }
 }
 
-// The form of a recipe with every field of its three sections filled (the
-// largest a browser sends) is read; one field more is not.
+// The form of a recipe with every field of its most sections filled and
+// the button pressed (the largest a browser sends) is read; one field more
+// is not.
 TEST_F(WebTest, TheLargestRecipeFormIsTakenOneFieldMoreIsNot) {
   Browser browser = LoggedIn();
   browser.Get("/recipes");
@@ -936,7 +944,8 @@ TEST_F(WebTest, TheLargestRecipeFormIsTakenOneFieldMoreIsNot) {
                                    {"csrf", browser.csrf()}})
                 .status,
             303);
-  // The form of recipe 1, every field of it.
+  // The form of recipe 1, every field of it, its one section's fields
+  // given for every section the form may hold, and the save button.
   const std::string page = browser.Get("/recipes?id=1").body;
   const std::size_t form = page.find("<form class=\"recipe\"");
   ASSERT_NE(form, std::string::npos);
@@ -947,19 +956,27 @@ TEST_F(WebTest, TheLargestRecipeFormIsTakenOneFieldMoreIsNot) {
        at = body.find(" name=\"", at + 1)) {
     const std::size_t start = at + 7;
     const std::string name = body.substr(start, body.find('"', start) - start);
-    if (name != "csrf" && names.insert(name).second) {
-      fields.emplace_back(name, "1");
+    if (name == "csrf" || name == "add_section" || name == "remove_section" ||
+        !names.insert(name).second) {
+      continue;
+    }
+    fields.emplace_back(name, name == "sections" ? "20" : "1");
+    if (!name.starts_with("s1_")) continue;
+    for (int section = 2; section <= 20; ++section) {
+      fields.emplace_back("s" + std::to_string(section) + name.substr(2), "1");
     }
   }
   EXPECT_GE(names.size(), 65u);
   EXPECT_EQ(names.count("id"), 1u);
+  EXPECT_EQ(names.count("save"), 1u);
+  EXPECT_EQ(names.count("sections"), 1u);
   fields.emplace_back("csrf", browser.csrf());
   // Read, and checked by the recipe reader: its messages beside the
   // fields, every value kept.
   const HttpReply whole = browser.Post("/recipes", fields);
   EXPECT_EQ(whole.status, 422) << whole.body;
   EXPECT_THAT(whole.body, Not(HasSubstr("表单字段过多")));
-  EXPECT_THAT(whole.body, HasSubstr("name=\"s3_heading\" value=\"1\""));
+  EXPECT_THAT(whole.body, HasSubstr("name=\"s20_heading\" value=\"1\""));
   fields.emplace_back("one_more", "1");
   const HttpReply more = browser.Post("/recipes", fields);
   EXPECT_EQ(more.status, 400);

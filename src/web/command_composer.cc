@@ -1,9 +1,12 @@
 #include "web/command_composer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <utility>
 
+#include "compose/builtin_recipes.h"
+#include "compose/recipe_reader.h"
 #include "web/child_process.h"
 #include "web/paper_library.h"
 #include "web/recipe_words.h"
@@ -138,6 +141,22 @@ std::vector<PaperComposer::RecipeChoice> CommandComposer::Recipes(
     recipes.push_back(std::move(choice));
   }
   return recipes;
+}
+
+bool CommandComposer::ReadBuiltIn(const std::string& name, Recipe* recipe,
+                                  std::string* description) {
+  if (recipes_directory_.empty() || !BuiltinRecipes::IsName(name)) {
+    return false;
+  }
+  const auto listed = BuiltIn();
+  if (std::none_of(listed->begin(), listed->end(),
+                   [&name](const RecipeChoice& c) { return c.name == name; })) {
+    return false;
+  }
+  const BuiltinRecipes builtins(Env::Default(), recipes_directory_);
+  std::string error;
+  return RecipeReader::ReadFile(Env::Default(), builtins.PathOf(name), recipe,
+                                description, &error);
 }
 
 std::string CommandComposer::RecipeArgument(const std::string& username,

@@ -34,6 +34,10 @@ class CommandComposer : public PaperComposer {
 
   bool Available() const override;
   std::vector<RecipeChoice> Recipes(const std::string& username) override;
+  // Reads only a recipe of the listing, from the folder of the built-in
+  // recipes (none when it was not given).
+  bool ReadBuiltIn(const std::string& name, Recipe* recipe,
+                   std::string* description) override;
   bool Compose(const std::string& username, const std::string& recipe,
                int versions, bool allow_repeats, const std::string& seed,
                std::vector<std::string>* stamps, std::string* message) override;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "compose/recipe.h"
+
 // What the web front end asks of the recipe side of Varneth: the recipes a
 // teacher may compose from, and composing papers from one as
 // `varneth-papers compose` composes them. The server calls only this
@@ -51,6 +53,13 @@ class PaperComposer {
   virtual bool Available() const = 0;
   // The recipes `username` may choose, built-in ones first.
   virtual std::vector<RecipeChoice> Recipes(const std::string& username) = 0;
+  // Reads the built-in recipe `name` (one Recipes lists) into *recipe and
+  // its description into *description, for a teacher's copy of it. False
+  // when there is no such built-in recipe or it cannot be read.
+  virtual bool ReadBuiltIn(const std::string& /*name*/, Recipe* /*recipe*/,
+                           std::string* /*description*/) {
+    return false;
+  }
   // Composes `versions` (1 to 4) papers of recipe `recipe` for `username`
   // and stores their time stamps, version A first, in *stamps; with
   // `allow_repeats`, questions of the teacher's saved papers may come again

@@ -33,9 +33,14 @@ std::string TeacherRecipes::PathOf(const std::string& username, int id) const {
 
 bool TeacherRecipes::Read(const std::string& username, int id,
                           Recipe* recipe) const {
+  return Read(username, id, recipe, nullptr);
+}
+
+bool TeacherRecipes::Read(const std::string& username, int id, Recipe* recipe,
+                          std::string* description) const {
   if (id < 1 || id > kMaxRecipes) return false;
   std::string error;
-  return RecipeReader::ReadFile(env_, PathOf(username, id), recipe, nullptr,
+  return RecipeReader::ReadFile(env_, PathOf(username, id), recipe, description,
                                 &error);
 }
 

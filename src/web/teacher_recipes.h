@@ -33,6 +33,9 @@ class TeacherRecipes {
   // Reads recipe `id` of `username` into *recipe; false when there is none
   // or it no longer reads.
   bool Read(const std::string& username, int id, Recipe* recipe) const;
+  // The same, with its description in *description.
+  bool Read(const std::string& username, int id, Recipe* recipe,
+            std::string* description) const;
   // Writes `toml` as recipe *id of `username` (*id 0: a new one, whose
   // number is stored in *id). False with a message for the teacher in
   // *error when it cannot be written or the teacher has kMaxRecipes.
