@@ -155,7 +155,8 @@ struct Site {
         accounts("accounts.conf"),
         renderer(VARNETH_WEB_DATA_DIR),
         downloads(VARNETH_PAPERS_BINARY),
-        composer(VARNETH_PAPERS_BINARY, &own_recipes),
+        composer(VARNETH_PAPERS_BINARY, &own_recipes,
+                 VARNETH_RECIPES_SOURCE_DIR),
         download_pages(&renderer, &library, &downloads, &log),
         paper_pages(&renderer, &library, &download_pages, &composer),
         compose_pages(&renderer, &composer, &allowance, &log),
@@ -694,6 +695,123 @@ TEST_F(WebAppTest, TeacherPostsWithoutTheSessionTokenAreForbiddenAndDoNothing) {
   EXPECT_EQ(ReadFile("accounts.conf"), accounts);
   EXPECT_EQ(ListDirectory("exams/zhangsan1"),
             (std::vector<std::string>{std::string(kStamp) + ".txt"}));
+}
+
+// ---- A teacher's own recipes. ----
+
+// What the page holds between `from` and the next `to` after it; empty
+// when `from` is not there.
+std::string Between(const std::string& page, const std::string& from,
+                    const std::string& to) {
+  const std::size_t start = page.find(from);
+  if (start == std::string::npos) return {};
+  return page.substr(start, page.find(to, start) - start);
+}
+
+// A new recipe may start as a copy of a built-in one: every key of it in
+// the form, no number of the teacher's. Only a listed one is copied.
+TEST_F(WebAppTest, ANewRecipeMayStartAsACopyOfABuiltInOne) {
+  LogIn();
+  const WebResponse copy = Handle(
+      Get("/recipes?copy=%E8%A1%A8%E5%86%85%E4%B9%98%E6%B3%95", session_));
+  ASSERT_EQ(copy.status, 200);
+  EXPECT_THAT(copy.body,
+              testing::HasSubstr("<h2 id=\"recipe-form\">新建方案（复制自“"
+                                 "表内乘法”）</h2>"));
+  for (const std::string field :
+       {"name=\"title\" value=\"二年级 表内乘法\"",
+        "name=\"grade\" value=\"二年级\"",
+        "name=\"description\" value=\"九九乘法表以内的一步乘法，因数从 2 到 "
+        "9。\"",
+        "<option value=\"drill\" selected>", "name=\"sections\" value=\"1\"",
+        "name=\"s1_count\" value=\"30\"",
+        "name=\"s1_mul\" type=\"checkbox\" value=\"1\" checked",
+        "name=\"s1_result_min\" value=\"4\""}) {
+    EXPECT_THAT(copy.body, testing::HasSubstr(field));
+  }
+  EXPECT_THAT(Between(copy.body, "<form class=\"recipe\"", "</form>"),
+              testing::Not(testing::HasSubstr("name=\"id\"")));
+  for (const std::string copied :
+       {"x", "", "..%2F..%2Fetc%2Fpasswd", "%2Fetc%2Fpasswd",
+        "%E8%A1%A8%E5%86%85%E4%B9%98%E6%B3%95.toml"}) {
+    EXPECT_EQ(Handle(Get("/recipes?copy=" + copied, session_)).status, 404)
+        << copied;
+  }
+}
+
+// The buttons that add and remove a section post the form back with its
+// values, one section more or one fewer, and save nothing.
+TEST_F(WebAppTest, SectionButtonsReturnTheFormWithOneSectionMoreOrFewer) {
+  LogIn();
+  const std::string form = "csrf=" + csrf_ +
+                           "&title=T&level=primary&sections=2&s1_count=5"
+                           "&s1_heading=A&s2_count=6&s2_heading=B";
+  const WebResponse added =
+      Handle(Post("/recipes", form + "&add_section=1", session_));
+  ASSERT_EQ(added.status, 200);
+  EXPECT_THAT(added.body,
+              testing::HasSubstr("<input type=\"hidden\" name=\"sections\" "
+                                 "value=\"3\">"));
+  EXPECT_THAT(added.body, testing::HasSubstr("<fieldset id=\"section-3\">"));
+  EXPECT_THAT(added.body,
+              testing::HasSubstr("name=\"s2_heading\" value=\"B\""));
+  EXPECT_THAT(added.body, testing::HasSubstr("name=\"s3_heading\" value=\"\""));
+  const WebResponse removed =
+      Handle(Post("/recipes", form + "&remove_section=1", session_));
+  ASSERT_EQ(removed.status, 200);
+  EXPECT_THAT(removed.body,
+              testing::HasSubstr("<input type=\"hidden\" name=\"sections\" "
+                                 "value=\"1\">"));
+  EXPECT_THAT(removed.body,
+              testing::HasSubstr("name=\"s1_heading\" value=\"B\""));
+  EXPECT_THAT(removed.body,
+              testing::Not(testing::HasSubstr("<fieldset id=\"section-2\">")));
+  // A lone section has no button to remove it.
+  EXPECT_THAT(removed.body,
+              testing::Not(testing::HasSubstr("name=\"remove_section\"")));
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            (std::vector<std::string>{std::string(kStamp) + ".txt"}));
+}
+
+// A refused recipe: every message at the top of the page, before the
+// form, each linking to its field in the form's words; the field carries
+// it too.
+TEST_F(WebAppTest, ARefusedRecipeListsItsMessagesAtTheTop) {
+  LogIn();
+  const WebResponse refused =
+      Handle(Post("/recipes",
+                  "csrf=" + csrf_ +
+                      "&title=T&level=primary&minutes=x&s1_count=5&s1_add=1"
+                      "&s1_operand_min=1&s1_operand_max=9&s1_result_min=50"
+                      "&s1_result_max=60",
+                  session_));
+  ASSERT_EQ(refused.status, 422);
+  EXPECT_EQ(Between(refused.body, "<div class=\"error problems\"", "</div>"),
+            "<div class=\"error problems\" role=\"alert\" id=\"page-error\">\n"
+            "<p>方案未保存，请修改下面的内容：</p>\n<ul>\n"
+            "<li><a href=\"#minutes\">考试时间（分钟）</a>：请填写整数</li>\n"
+            "</ul>\n");
+  EXPECT_LT(refused.body.find("id=\"page-error\""),
+            refused.body.find("<form class=\"recipe\""));
+  const WebResponse infeasible = Handle(
+      Post("/recipes",
+           "csrf=" + csrf_ +
+               "&title=T&level=primary&s1_heading=%E5%8A%A0&s1_count=5&s1_add=1"
+               "&s1_operand_min=1&s1_operand_max=9&s1_result_min=50"
+               "&s1_result_max=60",
+           session_));
+  ASSERT_EQ(infeasible.status, 422);
+  const std::string why =
+      "第 1 节“加”无法出题：没有一道题能在满足其余规则的同时满足“结果范围："
+      "50 至 60”";
+  EXPECT_EQ(Between(infeasible.body, "<div class=\"error problems\"", "</div>"),
+            "<div class=\"error problems\" role=\"alert\" id=\"page-error\">\n"
+            "<p>方案未保存，请修改下面的内容：</p>\n<ul>\n"
+            "<li><a href=\"#s1_result\">第 1 节 结果范围</a>：" +
+                why + "</li>\n</ul>\n");
+  EXPECT_THAT(Between(infeasible.body, "id=\"s1_result\"", "</div>"),
+              testing::HasSubstr("<span class=\"field-error\" role=\"alert\">" +
+                                 why + "</span>"));
 }
 
 // ---- Deleting. ----

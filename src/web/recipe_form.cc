@@ -557,7 +557,12 @@ Data RecipeForm::Problems(const Errors& errors) {
       }
     }
     Data problem;
-    PageRenderer::SetText(&problem, "field", field);
+    // Set either way: the page's own "field" is not looked up.
+    if (field.empty()) {
+      problem.set("field", false);
+    } else {
+      problem.set("field", field);
+    }
     problem.set("where", where);
     problem.set("label", label);
     problem.set("text", text);
