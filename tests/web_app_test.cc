@@ -773,6 +773,39 @@ TEST_F(WebAppTest, SectionButtonsReturnTheFormWithOneSectionMoreOrFewer) {
             (std::vector<std::string>{std::string(kStamp) + ".txt"}));
 }
 
+// A section shows its main rules; the others fold under 更多规则, open
+// only where one of them is given (a choice other than its default).
+TEST_F(WebAppTest, RulesBeyondTheMainOnesFoldAwayUnlessGiven) {
+  LogIn();
+  const WebResponse page = Handle(
+      Post("/recipes",
+           "csrf=" + csrf_ +
+               "&sections=3&s1_count=5&s1_space=12&s2_count=5&s2_angles=none"
+               "&s2_brackets=some&s3_count=5&s3_angle_min=0&s3_angle_max=90"
+               "&s4_angles=none&s4_unit=degree&s4_swapped=same&add_section=1",
+           session_));
+  ASSERT_EQ(page.status, 200);
+  const struct {
+    int section;
+    bool open;
+  } cases[] = {{1, true}, {2, true}, {3, true}, {4, false}};
+  for (const auto& c : cases) {
+    const std::string fieldset =
+        Between(page.body,
+                "<fieldset id=\"section-" + std::to_string(c.section) + "\">",
+                "</fieldset>");
+    ASSERT_FALSE(fieldset.empty()) << c.section;
+    EXPECT_THAT(fieldset,
+                testing::HasSubstr(c.open ? "<details open>" : "<details>\n"))
+        << c.section;
+    // The main rules come before it, the others within it.
+    EXPECT_LT(fieldset.find("id=\"s" + std::to_string(c.section) + "_result\""),
+              fieldset.find("<details"));
+    EXPECT_GT(fieldset.find("id=\"s" + std::to_string(c.section) + "_space\""),
+              fieldset.find("<details"));
+  }
+}
+
 // A refused recipe: every message at the top of the page, before the
 // form, each linking to its field in the form's words; the field carries
 // it too.

@@ -212,6 +212,44 @@ bool RationalRangeField(const HttpForm::Fields& fields, const std::string& name,
 
 std::string Prefix(int section) { return "s" + std::to_string(section) + "_"; }
 
+// The section keys a section shows first; the others fold under "更多规则".
+constexpr std::string_view kMainSectionKeys[] = {
+    "heading", "count",   "points",  "form",   "kind", "operators",
+    "steps",   "numbers", "operand", "result", "carry"};
+
+bool IsMainSectionKey(std::string_view name) {
+  return std::find(std::begin(kMainSectionKeys), std::end(kMainSectionKeys),
+                   name) != std::end(kMainSectionKeys);
+}
+
+// True when `values` give key `def` of the section of `prefix` anything
+// (any of its fields) or `errors` has a message for it.
+bool Holds(const HttpForm::Fields& values, const RecipeForm::Errors& errors,
+           const std::string& prefix, const RecipeKey& def) {
+  const std::string name = prefix + std::string(def.name);
+  if (errors.count(name) != 0) return true;
+  // A browser sends every choice: its default is no rule given.
+  if (def.kind == RecipeKeyKind::kChoice) {
+    const RecipeChoice* default_choice = DefaultChoice(def);
+    const std::string value = Get(values, name);
+    return !value.empty() &&
+           (default_choice == nullptr || value != default_choice->spelling);
+  }
+  // The key's own field, or its parts ("s1_angle_min", never "s1_angles").
+  for (auto at = values.lower_bound(name);
+       at != values.end() && at->first.starts_with(name); ++at) {
+    const bool own =
+        at->first.size() == name.size() || at->first[name.size()] == '_';
+    if (own && !at->second.empty()) return true;
+  }
+  for (const RecipeChoice& choice : def.choices) {
+    if (!choice.box.empty() && values.count(prefix + std::string(choice.box))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 constexpr char kSectionsField[] = "sections";
 
 // The section a field of the form belongs to ("s12_count" gives 12), or 0.
@@ -482,12 +520,24 @@ Data RecipeForm::FormData(const HttpForm::Fields& values,
   const int shown = SectionsOf(values);
   for (int s = 1; s <= shown; ++s) {
     Data fields = Data::type::list;
+    Data more = Data::type::list;
+    // The rules beyond the main ones fold away, unless one is given or
+    // refused.
+    bool more_open = false;
     for (const RecipeKey* def : SectionKeys()) {
-      fields.push_back(FieldData(*def, Prefix(s), values, errors));
+      Data field = FieldData(*def, Prefix(s), values, errors);
+      if (IsMainSectionKey(def->name)) {
+        fields.push_back(field);
+        continue;
+      }
+      more_open = more_open || Holds(values, errors, Prefix(s), *def);
+      more.push_back(field);
     }
     Data section;
     section.set("section_number", std::to_string(s));
     section.set("fields", fields);
+    section.set("more", more);
+    section.set("more_open", more_open);
     section.set("removable", shown > 1);
     sections.push_back(section);
   }
