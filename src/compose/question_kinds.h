@@ -8,6 +8,7 @@
 
 #include "compose/kinds/compound_angles.h"
 #include "compose/kinds/easy_by_law.h"
+#include "compose/kinds/fraction_mixed.h"
 #include "compose/kinds/fraction_times_divide.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
@@ -56,6 +57,7 @@ class QuestionKinds {
   QuestionKinds& operator=(const QuestionKinds&) = delete;
 
   static constexpr std::string_view kSeniorOnly[] = {"senior"};
+  static constexpr std::string_view kPrimaryOnly[] = {"primary"};
 
   static constexpr QuestionKind kKinds[] = {
       {"same_denominator",
@@ -86,6 +88,10 @@ class QuestionKinds {
        EasyByLawSource::kKeys,
        &EasyByLawSource::Make,
        &EasyByLawSource::Check},
+      {"fraction_mixed", "分数四则混合运算", kPrimaryOnly,
+       "只有小学（primary）方案能有分数四则混合运算", QuestionForm::kResult,
+       FractionMixedSource::kKeys, &FractionMixedSource::Make,
+       &FractionMixedSource::Check},
       {"fraction_times_divide",
        "分数乘除",
        {},
