@@ -58,17 +58,17 @@ bool IsProduct(const QuestionNode& node) {
   return node.kind == NodeKind::kMultiply && !node.juxtaposed;
 }
 
-// 25 * 37 * 4: (a * b) * c with two of the factors making 100 or 1000.
+// 25 * 37 * 4: (a * b) * c with two of the factors making 100 or 1000,
+// not the first two.
 bool PairProductLaw(const QuestionTree& tree, const QuestionNode& root) {
   if (!IsProduct(root) || !IsProduct(tree.node(root.left))) return false;
   const auto a = WholeAt(tree, tree.node(root.left).left);
   const auto b = WholeAt(tree, tree.node(root.left).right);
   const auto c = WholeAt(tree, root.right);
   if (!a || !b || !c) return false;
-  for (const long p : {*a * *b, *a * *c, *b * *c}) {
-    if (p == 100 || p == 1000) return true;
-  }
-  return false;
+  const auto round = [](long p) { return p == 100 || p == 1000; };
+  // The pair standing first needs no law.
+  return !round(*a * *b) && (round(*a * *c) || round(*b * *c));
 }
 
 // 38 * 45 + 38 * 55: a common factor, the others' sum or difference a

@@ -22,7 +22,9 @@
 //     560 - 87 - 13, 467 + 238 - 67.
 // Each law comes in every order a textbook writes it. Within one run of
 // draws (from Restart on) the laws take turns in an order drawn at its
-// start, so that any five questions in a row show every law. Every value on
+// start, so that any five draws in a row show every law, and a paper each
+// law about equally often (a draw the composer sets aside as taken costs
+// its law that question). Every value on
 // the way is a whole number at least 0, and the answer lies in the
 // section's result range. Not thread-safe.
 class EasyByLawSource : public QuestionSource {

@@ -133,7 +133,9 @@ std::string FractionMixedSource::Check(const QuestionTree& tree,
   if (!QuestionChecker::Check(kLevel, Plain(section), text,
                               AnswerEvaluator::Evaluate(text).exact_form,
                               &error)) {
-    return error;
+    // The plain check names the question; the caller names it again.
+    const std::string named = "「" + text + "」: ";
+    return error.starts_with(named) ? error.substr(named.size()) : error;
   }
   if (!Friendly(tree, tree.left)) {
     return "有一步小于 0，或分母大于 " + std::to_string(kMostDenominator);
