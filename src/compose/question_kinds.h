@@ -57,7 +57,6 @@ class QuestionKinds {
   QuestionKinds& operator=(const QuestionKinds&) = delete;
 
   static constexpr std::string_view kSeniorOnly[] = {"senior"};
-  static constexpr std::string_view kPrimaryOnly[] = {"primary"};
 
   static constexpr QuestionKind kKinds[] = {
       {"same_denominator",
@@ -88,9 +87,13 @@ class QuestionKinds {
        EasyByLawSource::kKeys,
        &EasyByLawSource::Make,
        &EasyByLawSource::Check},
-      {"fraction_mixed", "分数四则混合运算", kPrimaryOnly,
-       "只有小学（primary）方案能有分数四则混合运算", QuestionForm::kResult,
-       FractionMixedSource::kKeys, &FractionMixedSource::Make,
+      {"fraction_mixed",
+       "分数四则混合运算",
+       {},
+       {},
+       QuestionForm::kResult,
+       FractionMixedSource::kKeys,
+       &FractionMixedSource::Make,
        &FractionMixedSource::Check},
       {"fraction_times_divide",
        "分数乘除",

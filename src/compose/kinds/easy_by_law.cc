@@ -195,7 +195,7 @@ void EasyByLawSource::Restart(int questions) {
   draws_ = 0;
 }
 
-void EasyByLawSource::PairProduct(RecipeRandom* random, long* value) {
+bool EasyByLawSource::PairProduct(RecipeRandom* random, long* value) {
   const FactorPair& pair =
       kRoundPairs[random->Uniform(0, std::size(kRoundPairs) - 1)];
   const long other = Unround(random, 11, 99);
@@ -209,6 +209,9 @@ void EasyByLawSource::PairProduct(RecipeRandom* random, long* value) {
     factors[0] = other;
     factors[1] = p;
   }
+  // The other factor may make a round pair of its own, and stand first.
+  const long first_pair = factors[0] * factors[1];
+  if (first_pair == 100 || first_pair == 1000) return false;
   QuestionTree* tree = &tree_;
   QuestionBuilder::AskFor(
       tree, QuestionBuilder::Step(
@@ -218,6 +221,7 @@ void EasyByLawSource::PairProduct(RecipeRandom* random, long* value) {
                                       QuestionBuilder::Whole(tree, factors[1])),
                 QuestionBuilder::Whole(tree, factors[2])));
   *value = p * q * other;
+  return true;
 }
 
 void EasyByLawSource::CommonFactor(RecipeRandom* random, long* value) {
@@ -358,8 +362,7 @@ bool EasyByLawSource::TryLaw(Law law, RecipeRandom* random, long* value) {
   tree_.nodes.clear();
   switch (law) {
     case Law::kPairProduct:
-      PairProduct(random, value);
-      return true;
+      return PairProduct(random, value);
     case Law::kCommonFactor:
       CommonFactor(random, value);
       return true;

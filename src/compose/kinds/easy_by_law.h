@@ -64,7 +64,7 @@ class EasyByLawSource : public QuestionSource {
   // One try at a question of `law` into tree_; its value in *value. False
   // when the numbers drawn do not fit.
   bool TryLaw(Law law, RecipeRandom* random, long* value);
-  void PairProduct(RecipeRandom* random, long* value);
+  bool PairProduct(RecipeRandom* random, long* value);
   void CommonFactor(RecipeRandom* random, long* value);
   void NinetyNine(RecipeRandom* random, long* value);
   void HundredPlusK(RecipeRandom* random, long* value);

@@ -11,8 +11,10 @@ namespace {
 
 // Draws of the plain source per question at most.
 constexpr int kDrawTries = 400;
-// The level the kind is of.
-constexpr char kLevel[] = "primary";
+// The level the plain check runs at. Its questions hold whole numbers,
+// fractions and the four operators only, which every level judges alike;
+// the upper level lets none of them be refused for the level alone.
+constexpr char kCheckLevel[] = "senior";
 
 // The section as a plain one, without the kind.
 RecipeSection Plain(const RecipeSection& section) {
@@ -130,7 +132,7 @@ std::string FractionMixedSource::Check(const QuestionTree& tree,
                                        const RecipeSection& section) {
   const std::string text = QuestionReader::Write(tree);
   std::string error;
-  if (!QuestionChecker::Check(kLevel, Plain(section), text,
+  if (!QuestionChecker::Check(kCheckLevel, Plain(section), text,
                               AnswerEvaluator::Evaluate(text).exact_form,
                               &error)) {
     // The plain check names the question; the caller names it again.

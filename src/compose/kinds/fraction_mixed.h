@@ -17,7 +17,7 @@
 // 六年级 can work it by hand: every value on the way and the answer at
 // least 0, each a whole number or a fraction of denominator at most
 // kMostDenominator, so that 1/8 / (6/7 + 5/9) = 63/712 never comes.
-// Primary level only. Not thread-safe.
+// Not thread-safe.
 class FractionMixedSource : public QuestionSource {
  public:
   static constexpr std::string_view kKeys[] = {
