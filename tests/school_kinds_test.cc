@@ -20,6 +20,7 @@
 #include "compose/question_kinds.h"
 #include "compose/recipe_keys.h"
 #include "compose/recipe_random.h"
+#include "compose/recipe_reader.h"
 #include "question_facts.h"
 
 namespace {
@@ -399,6 +400,48 @@ TEST(SchoolKindsTest, TheCheckRefusesWhatIsNotTheKind) {
       EXPECT_EQ(error, "「" + c.question + "」: " + c.why);
     }
   }
+}
+
+// Each kind takes its own keys and refuses the others, naming the line.
+TEST(SchoolKindsTest, TheReaderHoldsEachKindToItsKeys) {
+  const std::string at = "方案文件 r.toml 第 4 行，第 1 节的 ";
+  const std::pair<std::string, std::string> refused[] = {
+      {"easy_by_law", "operators = [\"+\"]"},
+      {"unlike_denominators", "numbers = \"fraction\""},
+      {"fraction_times_divide", "steps = [1, 2]"},
+      {"fraction_mixed", "carry = \"none\""},
+  };
+  for (const auto& [kind, line] : refused) {
+    const std::string toml =
+        "[[section]]\ncount = 5\nkind = \"" + kind + "\"\n" + line + "\n";
+    Recipe recipe;
+    std::string error;
+    EXPECT_FALSE(
+        RecipeReader::Parse(toml, "r.toml", "r", &recipe, nullptr, &error))
+        << toml;
+    EXPECT_EQ(error, at + line.substr(0, line.find(' ')) + "：kind = \"" +
+                         kind + "\" 的题不用此键")
+        << toml;
+  }
+  Recipe recipe;
+  std::string error;
+  ASSERT_TRUE(RecipeReader::Parse(
+      "[[section]]\ncount = 5\nkind = \"easy_by_law\"\n"
+      "result = [0, 100000]\n"
+      "[[section]]\ncount = 5\nkind = \"unlike_denominators\"\n"
+      "operators = [\"+\", \"-\"]\nsteps = [1, 2]\ndenominator = [2, 12]\n"
+      "[[section]]\ncount = 5\nkind = \"fraction_times_divide\"\n"
+      "operators = [\"*\"]\noperand = [2, 30]\n"
+      "[[section]]\ncount = 5\nkind = \"fraction_mixed\"\n"
+      "steps = [2, 2]\nnumbers = \"fraction\"\nbrackets = \"some\"\n"
+      "require = [\"+-\", \"*/\"]\n",
+      "r.toml", "r", &recipe, nullptr, &error))
+      << error;
+  ASSERT_EQ(recipe.sections.size(), 4u);
+  for (const RecipeSection& section : recipe.sections) {
+    EXPECT_EQ(section.form, QuestionForm::kResult) << section.kind;
+  }
+  EXPECT_EQ(recipe.sections[3].brackets, BracketRule::kSome);
 }
 
 }  // namespace

@@ -87,7 +87,10 @@ std::optional<Rational> Friendly(const QuestionTree& tree, int index) {
     default:
       break;
   }
-  if (!value || *value < Rational(0) ||
+  // Far beyond any pupil's sum, and beyond what the products above may
+  // hold without overflow.
+  constexpr long kMostNumerator = 1000000000;
+  if (!value || *value < Rational(0) || value->num > kMostNumerator ||
       value->den > FractionMixedSource::kMostDenominator) {
     return std::nullopt;
   }
