@@ -264,7 +264,8 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
   const std::pair<std::string, std::string> refused[] = {
       {"[[section]]\ncount = 1\nkind = \"fractions\"\n",
        at + "3 行，第 1 节的 kind：应为 \"same_denominator\"、"
-            "\"simple_equation\"、\"compound_angles\"、\"easy_by_law\"、"
+            "\"simple_equation\"、\"compound_angles\"、"
+            "\"decimal_times_whole\"、\"easy_by_law\"、"
             "\"fraction_mixed\"、\"fraction_times_divide\" 或 "
             "\"unlike_denominators\"，此处为 \"fractions\""},
       {"[[section]]\ncount = 1\nkind = \"same_denominator\"\nsteps = [1, 2]\n",

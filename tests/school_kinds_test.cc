@@ -1,10 +1,10 @@
-// The kinds of the upper primary units: 简便运算 (easy_by_law), 异分母分数加减
-// (unlike_denominators), 分数乘除 (fraction_times_divide) and 分数四则混合运算
-// (fraction_mixed). Their questions over many seeds, composed through the
-// last check and read back as texts: the variety a teacher expects (every
-// law in every paper, both orders, every shape), the promises of each kind
-// held by arithmetic of the test's own; and the last check refusing what is
-// not of the kind.
+// The kinds of the upper primary units: 简便运算 (easy_by_law), 小数乘整数
+// (decimal_times_whole), 异分母分数加减 (unlike_denominators), 分数乘除
+// (fraction_times_divide) and 分数四则混合运算 (fraction_mixed). Their
+// questions over many seeds, composed through the last check and read back as
+// texts: the variety a teacher expects (every law in every paper, both orders,
+// every shape), the promises of each kind held by arithmetic of the test's own;
+// and the last check refusing what is not of the kind.
 
 #include <gtest/gtest.h>
 
@@ -311,6 +311,46 @@ TEST(FractionTimesDivideTest, EveryShapeAndSomethingToCancel) {
   }
 }
 
+// A decimal of the first range with 1 or 2 places times a whole number of
+// the second, either first; the answer its exact product.
+TEST(DecimalTimesWholeTest, DecimalsOfTheFirstRangeTimesWholesOfTheSecond) {
+  RecipeSection s = KindSection("decimal_times_whole");
+  s.numbers = {NumberKind::kWhole, NumberKind::kDecimal};
+  s.places = 2;
+  s.operands = {{Rational::Of(1, 100), Rational::Of(299, 10)}, {2, 50}};
+  std::set<std::string> shapes;
+  for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+    for (const std::string& question : Compose(s, 20, seed)) {
+      std::smatch m;
+      ASSERT_TRUE(
+          std::regex_match(question, m,
+                           std::regex(R"((\d+)\.(\d+) \* (\d+) = \?)")) ||
+          std::regex_match(question, m,
+                           std::regex(R"((\d+) \* (\d+)\.(\d+) = \?)")))
+          << question;
+      const bool decimal_first = question.find('.') < question.find('*');
+      shapes.insert(decimal_first ? "d * n" : "n * d");
+      const std::string ones = decimal_first ? m[1] : m[2];
+      const std::string tenths = decimal_first ? m[2] : m[3];
+      const long whole = std::stol(decimal_first ? m[3] : m[1]);
+      EXPECT_LE(tenths.size(), 2u) << question;
+      EXPECT_NE(tenths.back(), '0') << question;
+      EXPECT_GE(whole, 2) << question;
+      EXPECT_LE(whole, 50) << question;
+      const long scale = tenths.size() == 1 ? 10 : 100;
+      const long scaled = std::stol(ones) * scale + std::stol(tenths);
+      EXPECT_GE(scaled * 100, scale) << question;
+      EXPECT_LE(scaled * 10, 299 * scale) << question;
+      Rational answer;
+      ASSERT_TRUE(
+          RecipeKeys::ReadRational(question_facts::ExactOf(question), &answer))
+          << question;
+      EXPECT_EQ(answer, Rational::Of(scaled * whole, scale)) << question;
+    }
+  }
+  EXPECT_EQ(shapes, (std::set<std::string>{"d * n", "n * d"}));
+}
+
 struct Judged {
   RecipeSection section;
   std::string question;
@@ -338,6 +378,10 @@ TEST(SchoolKindsTest, TheCheckRefusesWhatIsNotTheKind) {
   mixed.brackets = BracketRule::kSome;
   mixed.require = {Requirement::kAddOrSubtract, Requirement::kMultiplyOrDivide};
   mixed.result = IntRange{0, 10};
+  RecipeSection decimals = KindSection("decimal_times_whole");
+  decimals.numbers = {NumberKind::kWhole, NumberKind::kDecimal};
+  decimals.places = 2;
+  decimals.operands = {{Rational::Of(1, 100), Rational::Of(299, 10)}, {2, 50}};
   const std::string no_law = "没有能使计算简便的运算定律";
   const Judged cases[] = {
       {laws, "25 * 37 * 4 = ?", "3700", ""},
@@ -360,6 +404,14 @@ TEST(SchoolKindsTest, TheCheckRefusesWhatIsNotTheKind) {
       {laws, "367 + 245 + 134 = ?", "746", no_law},
       {laws, "45 - 145 + 155 = ?", "55", "有一步不是非负整数"},
       {laws, "25 * 37 * 4 = ?", "3701", "答案是 3700 而不是 3701"},
+      {decimals, "3.6 * 25 = ?", "90", ""},
+      {decimals, "25 * 0.72 = ?", "18", ""},
+      {decimals, "2.5 * 0.4 = ?", "1", "不是小数乘整数"},
+      {decimals, "12 * 8 = ?", "96", "不是小数乘整数"},
+      {decimals, "2.5 + 4 = ?", "13/2", "不是小数乘整数"},
+      {decimals, "2.5 * 60 = ?", "150", "整数不在范围内"},
+      {decimals, "2.555 * 4 = ?", "511/50", "小数不在范围内"},
+      {decimals, "32.5 * 4 = ?", "130", "小数不在范围内"},
       {unlike, "frac(1,2) + frac(1,3) = ?", "5/6", ""},
       {unlike, "frac(3,4) - frac(1,6) + frac(1,3) = ?", "11/12", ""},
       {unlike, "frac(1,5) + frac(2,5) = ?", "3/5", "分母都相同"},

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "compose/kinds/compound_angles.h"
+#include "compose/kinds/decimal_times_whole.h"
 #include "compose/kinds/easy_by_law.h"
 #include "compose/kinds/fraction_mixed.h"
 #include "compose/kinds/fraction_times_divide.h"
@@ -79,6 +80,14 @@ class QuestionKinds {
        "只有高中（senior）方案能有两角和差与二倍角", QuestionForm::kResult,
        CompoundAnglesSource::kKeys, &CompoundAnglesSource::Make,
        &CompoundAnglesSource::Check},
+      {"decimal_times_whole",
+       "小数乘整数",
+       {},
+       {},
+       QuestionForm::kResult,
+       DecimalTimesWholeSource::kKeys,
+       &DecimalTimesWholeSource::Make,
+       &DecimalTimesWholeSource::Check},
       {"easy_by_law",
        "简便运算",
        {},
