@@ -12,17 +12,17 @@ namespace {
 // Tries of one draw.
 constexpr int kDrawTries = 2000;
 // Whole parts of mixed numbers, at most.
-constexpr long kMostWholePart = 3;
+constexpr long kMostWholeOfMixed = 3;
 
 // An operand as the question writes it: num / den, a whole number when den
 // is 1, a mixed number when `mixed`.
-struct Part {
+struct Factor {
   long num = 0;
   long den = 1;
   bool mixed = false;
 };
 
-// Shapes of a question: which parts stand left and right.
+// Shapes of a question: which factors stand left and right.
 enum class Shape {
   kFractionWhole,
   kWholeFraction,
@@ -39,18 +39,18 @@ long ReadLong(const std::string& digits) {
   return n;
 }
 
-// Reads `node` as a part: a whole number, a proper fraction in lowest
+// Reads `node` as a factor: a whole number, a proper fraction in lowest
 // terms, or a proper mixed number; false for anything else.
-bool ReadPart(const QuestionNode& node, Part* part) {
+bool ReadFactor(const QuestionNode& node, Factor* factor) {
   switch (node.kind) {
     case NodeKind::kNumber:
       if (node.digits[0].find('.') != std::string::npos) return false;
-      *part = {ReadLong(node.digits[0]), 1, false};
-      return part->num >= 0;
+      *factor = {ReadLong(node.digits[0]), 1, false};
+      return factor->num >= 0;
     case NodeKind::kFraction:
-      *part = {ReadLong(node.digits[0]), ReadLong(node.digits[1]), false};
-      return part->num >= 1 && part->den > part->num &&
-             std::gcd(part->num, part->den) == 1;
+      *factor = {ReadLong(node.digits[0]), ReadLong(node.digits[1]), false};
+      return factor->num >= 1 && factor->den > factor->num &&
+             std::gcd(factor->num, factor->den) == 1;
     case NodeKind::kMixed: {
       const long whole = ReadLong(node.digits[0]);
       const long num = ReadLong(node.digits[1]);
@@ -58,7 +58,7 @@ bool ReadPart(const QuestionNode& node, Part* part) {
       if (whole < 1 || num < 1 || den <= num || std::gcd(num, den) != 1) {
         return false;
       }
-      *part = {whole * den + num, den, true};
+      *factor = {whole * den + num, den, true};
       return true;
     }
     default:
@@ -67,11 +67,11 @@ bool ReadPart(const QuestionNode& node, Part* part) {
 }
 
 // What is wrong with a op b: empty when nothing is. Stores the value.
-std::string Fault(const Part& a, char op, const Part& b,
+std::string Fault(const Factor& a, char op, const Factor& b,
                   const RecipeSection& section, Rational* value) {
   if (a.den == 1 && b.den == 1) return "没有分数";
   const IntRange wholes = section.operand.Whole();
-  for (const Part* p : {&a, &b}) {
+  for (const Factor* p : {&a, &b}) {
     if (p->den == 1) {
       if (p->num < std::max(wholes.min, 2L) || p->num > wholes.max) {
         return "整数 " + std::to_string(p->num) + " 超出范围";
@@ -79,7 +79,7 @@ std::string Fault(const Part& a, char op, const Part& b,
     } else if (p->den < section.denominator.min ||
                p->den > section.denominator.max) {
       return "分母 " + std::to_string(p->den) + " 超出范围";
-    } else if (p->mixed && p->num / p->den > kMostWholePart) {
+    } else if (p->mixed && p->num / p->den > kMostWholeOfMixed) {
       return "带分数太大";
     }
   }
@@ -126,21 +126,21 @@ bool FractionTimesDivideSource::Draw(RecipeRandom* random,
     return false;
   }
   const auto fraction = [&](bool mixed) {
-    Part part;
-    part.den = random->Uniform(lo, hi);
+    Factor factor;
+    factor.den = random->Uniform(lo, hi);
     do {
-      part.num = random->Uniform(1, part.den - 1);
-    } while (std::gcd(part.num, part.den) != 1);
+      factor.num = random->Uniform(1, factor.den - 1);
+    } while (std::gcd(factor.num, factor.den) != 1);
     if (mixed) {
-      part.num += part.den * random->Uniform(1, kMostWholePart);
-      part.mixed = true;
+      factor.num += factor.den * random->Uniform(1, kMostWholeOfMixed);
+      factor.mixed = true;
     }
-    return part;
+    return factor;
   };
   for (int attempt = 0; attempt < kDrawTries; ++attempt) {
     const char op = signs_[random->Uniform(0, signs_.size() - 1)];
-    Part a;
-    Part b;
+    Factor a;
+    Factor b;
     switch (static_cast<Shape>(random->Uniform(0, kShapes - 1))) {
       case Shape::kFractionWhole:
         a = fraction(false);
@@ -166,7 +166,7 @@ bool FractionTimesDivideSource::Draw(RecipeRandom* random,
     Rational value;
     if (!Fault(a, op, b, section_, &value).empty()) continue;
     tree_.nodes.clear();
-    const auto node = [&](const Part& p) {
+    const auto node = [&](const Factor& p) {
       return p.den == 1
                  ? QuestionBuilder::Whole(&tree_, p.num)
                  : QuestionBuilder::Fraction(&tree_, p.num, p.den, p.mixed);
@@ -200,10 +200,10 @@ std::string FractionTimesDivideSource::Check(const QuestionTree& tree,
   if (root.kind != NodeKind::kMultiply && root.kind != NodeKind::kDivide) {
     return "不是分数的乘除";
   }
-  Part a;
-  Part b;
-  if (root.juxtaposed || !ReadPart(tree.node(root.left), &a) ||
-      !ReadPart(tree.node(root.right), &b)) {
+  Factor a;
+  Factor b;
+  if (root.juxtaposed || !ReadFactor(tree.node(root.left), &a) ||
+      !ReadFactor(tree.node(root.right), &b)) {
     return "不是分数、带分数或整数的乘除";
   }
   Rational value;
