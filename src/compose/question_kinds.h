@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "compose/kinds/compound_angles.h"
+#include "compose/kinds/linear_equation.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
 #include "compose/question_source.h"
@@ -53,6 +54,7 @@ class QuestionKinds {
   QuestionKinds& operator=(const QuestionKinds&) = delete;
 
   static constexpr std::string_view kSeniorOnly[] = {"senior"};
+  static constexpr std::string_view kJuniorUp[] = {"junior", "senior"};
 
   static constexpr QuestionKind kKinds[] = {
       {"same_denominator",
@@ -71,6 +73,10 @@ class QuestionKinds {
        SimpleEquationSource::kKeys,
        &SimpleEquationSource::Make,
        &SimpleEquationSource::Check},
+      {"linear_equation", "解一元一次方程", kJuniorUp,
+       "只有初中（junior）和高中（senior）方案能有一元一次方程",
+       QuestionForm::kEquation, LinearEquationSource::kKeys,
+       &LinearEquationSource::Make, &LinearEquationSource::Check},
       {"compound_angles", "两角和差与二倍角", kSeniorOnly,
        "只有高中（senior）方案能有两角和差与二倍角", QuestionForm::kResult,
        CompoundAnglesSource::kKeys, &CompoundAnglesSource::Make,
