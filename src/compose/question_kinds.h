@@ -8,6 +8,7 @@
 
 #include "compose/kinds/compound_angles.h"
 #include "compose/kinds/linear_equation.h"
+#include "compose/kinds/perfect_roots.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
 #include "compose/question_source.h"
@@ -77,6 +78,10 @@ class QuestionKinds {
        "只有初中（junior）和高中（senior）方案能有一元一次方程",
        QuestionForm::kEquation, LinearEquationSource::kKeys,
        &LinearEquationSource::Make, &LinearEquationSource::Check},
+      {"perfect_roots", "平方根与立方根", kJuniorUp,
+       "只有初中（junior）和高中（senior）方案能有平方根与立方根",
+       QuestionForm::kResult, PerfectRootsSource::kKeys,
+       &PerfectRootsSource::Make, &PerfectRootsSource::Check},
       {"compound_angles", "两角和差与二倍角", kSeniorOnly,
        "只有高中（senior）方案能有两角和差与二倍角", QuestionForm::kResult,
        CompoundAnglesSource::kKeys, &CompoundAnglesSource::Make,
