@@ -258,8 +258,10 @@ std::string LinearEquationSource::Check(const QuestionTree& tree,
         bracketed_x = bracketed_x || tree.Holds(node.left, NodeKind::kX);
         break;
       case NodeKind::kNumber:
-        if (node.digits[0].find('.') != std::string::npos ||
-            node.digits[0].size() > 6 || std::stol(node.digits[0]) > most) {
+        if (node.digits[0].find('.') != std::string::npos) {
+          return "方程里有不许用的小数";
+        }
+        if (node.digits[0].size() > 6 || std::stol(node.digits[0]) > most) {
           return "方程里的数超出范围";
         }
         break;

@@ -20,7 +20,8 @@
 // number written is a whole number of the operand range's magnitudes or a
 // coefficient (of x or of a bracket, 2 to 9, or a proper fraction of a
 // denominator from 2 to 6); the one solution is a non-zero whole number
-// from -12 to 12, or now and then a fraction (x = 5/3). The answer is the
+// from -12 to 12, or, but for 去分母, now and then a fraction (x = 5/3),
+// its denominator dividing the coefficient of x after 移项. The answer is the
 // answers part's ("x = 5/3"). Not thread-safe.
 class LinearEquationSource : public QuestionSource {
  public:
