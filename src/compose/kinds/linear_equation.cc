@@ -52,7 +52,7 @@ LinearEquationSource::LinearEquationSource(const RecipeSection& section)
     : section_(section), fractions_(section.Draws(NumberKind::kFraction)) {
   // Constants are written as their magnitudes, a sign before them.
   const IntRange range = section.operand.Whole();
-  constants_.min = std::max(1L, range.min);
+  constants_.min = range.min > 0 ? range.min : range.max < 0 ? -range.max : 1;
   constants_.max = std::max(range.max, -range.min);
 }
 

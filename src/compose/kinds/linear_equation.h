@@ -51,9 +51,11 @@ class LinearEquationSource : public QuestionSource {
  private:
   // A term of one side: c·x, a constant, or k(a·x ± b).
   struct Part {
-    char type = 'X';     // 'X', 'C' or 'B'; lower case: its constant is solved
+    // The letter of the shape: 'X' or 'F' (a fraction c), 'C', 'B' or 'G'
+    // (a fraction k); 'c' and 'b': its constant is worked out.
+    char type = 'X';
     bool minus = false;  // joined to the part before it by " - "
-    Rational k;          // coefficient of x (X) or of the bracket (B)
+    Rational k;          // coefficient of x (X, F) or of the bracket (B, G)
     long a = 1;          // coefficient of x inside the bracket
     long b = 0;          // the constant (C) or the bracket's, signed
   };
