@@ -72,33 +72,33 @@ long LinearEquationSource::DrawConstant(RecipeRandom* random) const {
   return random->Uniform(0, 1) == 0 ? magnitude : -magnitude;
 }
 
-int LinearEquationSource::PartNode(const Part& part) {
+int LinearEquationSource::TermNode(const Term& term) {
   QuestionTree* tree = &tree_;
   const auto number = [&](const Rational& n) {
     return n.IsWhole() ? QuestionBuilder::Whole(tree, n.num)
                        : QuestionBuilder::Fraction(tree, n.num, n.den, false);
   };
-  switch (part.type) {
+  switch (term.type) {
     case 'X':
     case 'F':
-      return part.k == Rational(1)
+      return term.k == Rational(1)
                  ? QuestionBuilder::X(tree)
-                 : QuestionBuilder::TimesX(tree, number(part.k));
+                 : QuestionBuilder::TimesX(tree, number(term.k));
     case 'C':
     case 'c':
-      return QuestionBuilder::Whole(tree, part.b < 0 ? -part.b : part.b);
+      return QuestionBuilder::Whole(tree, term.b < 0 ? -term.b : term.b);
     default: {
-      const int inner_x = part.a == 1
+      const int inner_x = term.a == 1
                               ? QuestionBuilder::X(tree)
                               : QuestionBuilder::TimesX(
-                                    tree, QuestionBuilder::Whole(tree, part.a));
+                                    tree, QuestionBuilder::Whole(tree, term.a));
       const int inner = QuestionBuilder::Step(
-          tree, part.b < 0 ? '-' : '+', inner_x,
-          QuestionBuilder::Whole(tree, part.b < 0 ? -part.b : part.b));
+          tree, term.b < 0 ? '-' : '+', inner_x,
+          QuestionBuilder::Whole(tree, term.b < 0 ? -term.b : term.b));
       const int bracket =
           QuestionBuilder::Node(tree, NodeKind::kBracket, inner);
-      if (part.k == Rational(1)) return bracket;
-      return QuestionBuilder::Step(tree, '*', number(part.k), bracket);
+      if (term.k == Rational(1)) return bracket;
+      return QuestionBuilder::Step(tree, '*', number(term.k), bracket);
     }
   }
 }
@@ -108,7 +108,7 @@ bool LinearEquationSource::TryShape(std::string_view shape,
                                     ComposedQuestion* question) {
   // Draws every term but the solved constant, summing left minus right
   // as a·x + b + s·v, v the solved constant.
-  parts_.clear();
+  terms_.clear();
   Rational a;
   Rational b;
   Rational s;
@@ -121,45 +121,45 @@ bool LinearEquationSource::TryShape(std::string_view shape,
       first = true;
       continue;
     }
-    Part& part = parts_.emplace_back();
-    part.type = letter;
-    part.minus = !first && random->Uniform(0, 1) == 0;
-    const long sign = (part.minus ? -1 : 1) * (right ? -1 : 1);
+    Term& term = terms_.emplace_back();
+    term.type = letter;
+    term.minus = !first && random->Uniform(0, 1) == 0;
+    const long sign = (term.minus ? -1 : 1) * (right ? -1 : 1);
     switch (letter) {
       case 'X':
       case 'F':
-        part.k = letter == 'F' ? DrawCoefficient(true, random)
+        term.k = letter == 'F' ? DrawCoefficient(true, random)
                                : Rational(random->Uniform(1, kMostCoefficient));
-        a = Add(a, Times(part.k, Rational(sign)));
+        a = Add(a, Times(term.k, Rational(sign)));
         break;
       case 'C':
-        part.b = random->Uniform(constants_.min, constants_.max);
-        b = Add(b, Rational(sign * part.b));
+        term.b = random->Uniform(constants_.min, constants_.max);
+        b = Add(b, Rational(sign * term.b));
         break;
       case 'c':
         // Its sign follows from its value.
-        part.minus = false;
-        solved = static_cast<int>(parts_.size()) - 1;
+        term.minus = false;
+        solved = static_cast<int>(terms_.size()) - 1;
         s = Rational(right ? -1 : 1);
         break;
       default: {  // 'B', 'b', 'G'
-        part.k = letter == 'G' ? DrawCoefficient(true, random)
+        term.k = letter == 'G' ? DrawCoefficient(true, random)
                  : first       ? DrawCoefficient(false, random)
                                : Rational(random->Uniform(1, kMostCoefficient));
         // A bracket written alone changes nothing unless "-" stands
         // before it.
-        if (part.k == Rational(1) && !part.minus) part.k = Rational(2);
-        part.a = letter != 'G' && random->Uniform(0, 9) < 3
+        if (term.k == Rational(1) && !term.minus) term.k = Rational(2);
+        term.a = letter != 'G' && random->Uniform(0, 9) < 3
                      ? random->Uniform(kLeastCoefficient, 5)
                      : 1;
-        const Rational k = Times(part.k, Rational(sign));
-        a = Add(a, Times(k, Rational(part.a)));
+        const Rational k = Times(term.k, Rational(sign));
+        a = Add(a, Times(k, Rational(term.a)));
         if (letter == 'b') {
-          solved = static_cast<int>(parts_.size()) - 1;
+          solved = static_cast<int>(terms_.size()) - 1;
           s = k;
         } else {
-          part.b = DrawConstant(random);
-          b = Add(b, Times(k, Rational(part.b)));
+          term.b = DrawConstant(random);
+          b = Add(b, Times(k, Rational(term.b)));
         }
         break;
       }
@@ -185,8 +185,7 @@ bool LinearEquationSource::TryShape(std::string_view shape,
       magnitude > constants_.max) {
     return false;
   }
-  Part& part = parts_[solved];
-  part.b = v.num;
+  terms_[solved].b = v.num;
   // Writes the equation, each side its terms joined by their signs; a
   // solved constant after another term takes its sign as the operator, one
   // first on its side is written negative.
@@ -199,9 +198,9 @@ bool LinearEquationSource::TryShape(std::string_view shape,
       side = 1;
       continue;
     }
-    const Part& term = parts_[index++];
+    const Term& term = terms_[index++];
     const bool signed_constant = (term.type == 'c') && term.b < 0;
-    int node = PartNode(term);
+    int node = TermNode(term);
     if (sides[side] < 0) {
       if (signed_constant) node = QuestionBuilder::Negated(&tree_, node, true);
       sides[side] = node;

@@ -22,7 +22,7 @@
 // denominator from 2 to 6); the one solution is a non-zero whole number
 // from -12 to 12, or, but for 去分母, now and then a fraction (x = 5/3),
 // its denominator dividing the coefficient of x after 移项. The answer is the
-// answers part's ("x = 5/3"). Not thread-safe.
+// answers term's ("x = 5/3"). Not thread-safe.
 class LinearEquationSource : public QuestionSource {
  public:
   static constexpr std::string_view kKeys[] = {"operand", "numbers"};
@@ -50,11 +50,11 @@ class LinearEquationSource : public QuestionSource {
 
  private:
   // A term of one side: c·x, a constant, or k(a·x ± b).
-  struct Part {
+  struct Term {
     // The letter of the shape: 'X' or 'F' (a fraction c), 'C', 'B' or 'G'
     // (a fraction k); 'c' and 'b': its constant is worked out.
     char type = 'X';
-    bool minus = false;  // joined to the part before it by " - "
+    bool minus = false;  // joined to the term before it by " - "
     Rational k;          // coefficient of x (X, F) or of the bracket (B, G)
     long a = 1;          // coefficient of x inside the bracket
     long b = 0;          // the constant (C) or the bracket's, signed
@@ -68,14 +68,14 @@ class LinearEquationSource : public QuestionSource {
   Rational DrawCoefficient(bool fraction, RecipeRandom* random) const;
   // A constant of the operand range, signed at random.
   long DrawConstant(RecipeRandom* random) const;
-  // Appends the node of `part` (without its sign) to tree_.
-  int PartNode(const Part& part);
+  // Appends the node of `term` (without its sign) to tree_.
+  int TermNode(const Term& term);
 
   const RecipeSection section_;
   const bool fractions_;
   IntRange constants_;
   QuestionTree tree_;
-  std::vector<Part> parts_;
+  std::vector<Term> terms_;
 };
 
 #endif  // COMPOSE_KINDS_LINEAR_EQUATION_H_
