@@ -46,7 +46,11 @@ struct OlderRecipe {
   std::vector<std::string> rows;
 };
 const std::vector<OlderRecipe>& OlderRecipes() {
-  static const std::vector<OlderRecipe> kOlder = {};
+  static const std::vector<OlderRecipe> kOlder = {
+      {"多位数乘除一位数", {"多位数乘一位数", "除数是一位数的除法"}},
+      {"万以内加减法", {"两位数加减两位数", "三位数加减三位数"}},
+      {"求未知数", {"解简易方程"}},
+  };
   return kOlder;
 }
 
@@ -181,10 +185,18 @@ TEST_P(CurriculumRecipeTest, ComposesAndPrintsEveryEdition) {
 INSTANTIATE_TEST_SUITE_P(
     BuiltinUnits, CurriculumRecipeTest, testing::ValuesIn(RecipesOfRows()),
     [](const testing::TestParamInfo<std::string>& info) {
-      // The unit's place in the curriculum, from 1.
+      // The unit's place in the curriculum, from 1; an older recipe's
+      // place in its table, from 1.
       const std::vector<std::string>& rows = curriculum_oracle::RowNames();
       const auto at = std::find(rows.begin(), rows.end(), info.param);
-      return "Unit" + std::to_string(at - rows.begin() + 1);
+      if (at != rows.end()) {
+        return "Unit" + std::to_string(at - rows.begin() + 1);
+      }
+      const std::vector<OlderRecipe>& older = OlderRecipes();
+      const auto old = std::find_if(
+          older.begin(), older.end(),
+          [&](const OlderRecipe& o) { return o.name == info.param; });
+      return "Older" + std::to_string(old - older.begin() + 1);
     });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CurriculumRecipeTest);
 
