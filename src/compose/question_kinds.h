@@ -9,6 +9,8 @@
 #include "compose/kinds/compound_angles.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
+#include "compose/kinds/table_mixed.h"
+#include "compose/kinds/whole_tens.h"
 #include "compose/question_source.h"
 #include "compose/recipe.h"
 #include "notation/question_tree.h"
@@ -75,6 +77,22 @@ class QuestionKinds {
        "只有高中（senior）方案能有两角和差与二倍角", QuestionForm::kResult,
        CompoundAnglesSource::kKeys, &CompoundAnglesSource::Make,
        &CompoundAnglesSource::Check},
+      {"whole_tens",
+       "整十数加减",
+       {},
+       {},
+       QuestionForm::kResult,
+       WholeTensSource::kKeys,
+       &WholeTensSource::Make,
+       &WholeTensSource::Check},
+      {"table_mixed",
+       "表内混合运算",
+       {},
+       {},
+       QuestionForm::kResult,
+       TableMixedSource::kKeys,
+       &TableMixedSource::Make,
+       &TableMixedSource::Check},
   };
 };
 
