@@ -1,7 +1,8 @@
 // Tests of the built-in recipes: how their directory is listed and a name
 // told from a file, and a property test: each recipe is read by the recipe
 // reader, and thousands of questions composed from its sections are read
-// by the composer-independent oracle against every rule of their section.
+// by the composer-independent oracle against every rule of their section
+// (every section of whole numbers without a named kind).
 
 #include "compose/builtin_recipes.h"
 
@@ -87,6 +88,13 @@ TEST(BuiltinRecipesTest, EveryQuestionObeysEveryRuleOfItsSection) {
             QuestionComposer::Outcome::kComposed)
             << error;
         ASSERT_EQ(questions.size(), static_cast<std::size_t>(section.count));
+        // The oracle reads whole-number sections of the rules alone; a
+        // section of a named kind or of decimals or fractions is held to
+        // its school unit by the units' property test.
+        if (!section.kind.empty() ||
+            section.numbers != std::vector<NumberKind>{NumberKind::kWhole}) {
+          continue;
+        }
         for (const std::string& question : questions) {
           EXPECT_EQ(compose_oracle::Problems(recipe.level, section, question),
                     "")

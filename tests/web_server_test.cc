@@ -737,7 +737,7 @@ TEST_F(WebTest, ComposeFormListsTheBuiltInRecipes) {
   EXPECT_THAT(form.body, HasSubstr("name=\"versions\""));
   const HttpReply recipes = browser.Get("/recipes");
   EXPECT_THAT(recipes.body,
-              HasSubstr("<td>表内乘法</td><td>小学</td><td>30</td>"));
+              HasSubstr("<td>表内乘法</td><td>小学</td><td>50</td>"));
 }
 
 TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
@@ -766,7 +766,7 @@ TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
 }
 
 // The check box lets a drill repeat the teacher's saved questions: 10以内
-// 加减法 has 70 questions, so a third paper of 30 is refused without it and
+// 加减法 has 90 questions, so a third paper of 40 is refused without it and
 // composed with it.
 TEST_F(WebTest, ComposeMayAllowRepeatsOfSavedPapers) {
   Browser browser = LoggedIn();
