@@ -304,7 +304,7 @@ TEST(TableMixedTest, EveryShapeOfTheUnitWithAStepOfTheTable) {
         for (const char sign : facts.operators) signs.insert(sign);
         for (const question_facts::Operand& o : facts.operands) {
           const long n = std::stol(o.value);
-          EXPECT_TRUE(n >= 1 && n <= 100) << question;
+          EXPECT_TRUE(n >= 2 && n <= 100) << question;
         }
         const long answer = std::stol(facts.answer);
         EXPECT_TRUE(answer >= 0 && answer <= 100) << question;

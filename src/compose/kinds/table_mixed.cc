@@ -219,15 +219,16 @@ bool TableMixedSource::TryShape(Shape shape, RecipeRandom* random,
       if (!InRange(left) || !InRange(y) || !InRange(x * y)) return false;
       const char op = DrawOf(sum_ops_, random);
       const bool first = shape == Shape::kTableFirst;
-      // c from 1 up; no difference of 0, which would be a - a.
+      // c from 2 up, as the parts of a bracket; no difference of 0, which
+      // would be a - a.
       long c = 0;
       if (op == '+') {
-        if (results_.max - t < 1) return false;
-        c = random->Uniform(1, results_.max - t);
+        if (results_.max - t < 2) return false;
+        c = random->Uniform(2, results_.max - t);
         answer = t + c;
       } else if (first) {
-        if (t < 2) return false;
-        c = random->Uniform(1, t - 1);
+        if (t < 3) return false;
+        c = random->Uniform(2, t - 1);
         answer = t - c;
       } else {
         if (results_.max <= t) return false;

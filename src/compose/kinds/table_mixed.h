@@ -16,12 +16,12 @@
 // 2 to 9) and one + or -, in the shapes "6 × 7 + 25", "52 - 36 ÷ 4",
 // "(3 + 4) × 5", "8 × (15 - 9)", "(36 + 20) ÷ 8" and "56 ÷ (13 - 5)": the
 // bracket holds the sum or difference that is the factor, dividend or
-// divisor, so that it always changes the value. Every number, every value
-// on the way and the answer are whole and within the result range (0 to
-// 100 without one), and no step is trivial. The section's operators say
-// which of × ÷ and + - appear; its brackets rule which shapes: "none" the
-// two without brackets, "all" the four with them, "some" all six. Drawn by
-// construction, shape first; never listed. Not thread-safe.
+// divisor, so that it always changes the value. Every number is from 2 up;
+// every number, every value on the way and the answer are whole and within
+// the result range (0 to 100 without one), and no step is trivial. The
+// section's operators say which of × ÷ and + - appear; its brackets rule which
+// shapes: "none" the two without brackets, "all" the four with them, "some" all
+// six. Drawn by construction, shape first; never listed. Not thread-safe.
 class TableMixedSource : public QuestionSource {
  public:
   // The section keys the kind takes.
