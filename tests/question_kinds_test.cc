@@ -20,6 +20,7 @@
 #include "compose/recipe_random.h"
 #include "compose/recipe_reader.h"
 #include "question_facts.h"
+#include "test_support.h"
 
 namespace {
 
@@ -250,13 +251,13 @@ TEST(WholeTensTest, TheWholeSpaceOfTensAndNotOneMore) {
 bool TableStepOf(const std::string& question, long* left, char* op,
                  long* right) {
   std::string text = question.substr(0, question.find(" = "));
-  const std::regex bracket(R"(\((\d+ [+-] \d+)\))");
+  static const std::regex bracket(R"(\((\d+ [+-] \d+)\))");
   std::smatch m;
   while (std::regex_search(text, m, bracket)) {
     text = m.prefix().str() + question_facts::ExactOf(m[1].str()) +
            m.suffix().str();
   }
-  const std::regex step(R"((\d+) ([*/]) (\d+))");
+  static const std::regex step(R"((\d+) ([*/]) (\d+))");
   if (!std::regex_search(text, m, step)) return false;
   *left = std::stol(m[1]);
   *op = m[2].str()[0];
@@ -295,7 +296,10 @@ TEST(TableMixedTest, EveryShapeOfTheUnitWithAStepOfTheTable) {
     s.result = IntRange{0, 100};
     std::set<std::string> shapes;
     std::set<char> signs;
-    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+    // Fewer papers under AddressSanitizer, where regular expressions are
+    // slow.
+    const std::uint64_t papers = testing_support::kAddressSanitizer ? 6 : 30;
+    for (std::uint64_t seed = 1; seed <= papers; ++seed) {
       for (const std::string& question : Compose("primary", s, 20, seed)) {
         const question_facts::Facts facts = question_facts::Of(question);
         ASSERT_TRUE(facts.read) << question;
@@ -320,10 +324,11 @@ TEST(TableMixedTest, EveryShapeOfTheUnitWithAStepOfTheTable) {
           EXPECT_EQ(left % right, 0) << question;
           EXPECT_TRUE(left / right >= 2 && left / right <= 9) << question;
         }
-        std::string shape =
-            std::regex_replace(question.substr(0, question.find(" = ")),
-                               std::regex(R"(\d+)"), "n");
-        shape = std::regex_replace(shape, std::regex(R"( [+-] )"), " ± ");
+        static const std::regex number(R"(\d+)");
+        static const std::regex sum(R"( [+-] )");
+        std::string shape = std::regex_replace(
+            question.substr(0, question.find(" = ")), number, "n");
+        shape = std::regex_replace(shape, sum, " ± ");
         shapes.insert(shape);
       }
     }
