@@ -7,8 +7,14 @@
 #include <string_view>
 
 #include "compose/kinds/compound_angles.h"
+#include "compose/kinds/like_radicals.h"
+#include "compose/kinds/log_laws.h"
+#include "compose/kinds/radical_products.h"
+#include "compose/kinds/rational_powers.h"
+#include "compose/kinds/reduction.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
+#include "compose/kinds/simplify_radicals.h"
 #include "compose/question_source.h"
 #include "compose/recipe.h"
 #include "notation/question_tree.h"
@@ -53,6 +59,7 @@ class QuestionKinds {
   QuestionKinds& operator=(const QuestionKinds&) = delete;
 
   static constexpr std::string_view kSeniorOnly[] = {"senior"};
+  static constexpr std::string_view kJuniorAndSenior[] = {"junior", "senior"};
 
   static constexpr QuestionKind kKinds[] = {
       {"same_denominator",
@@ -75,6 +82,28 @@ class QuestionKinds {
        "只有高中（senior）方案能有两角和差与二倍角", QuestionForm::kResult,
        CompoundAnglesSource::kKeys, &CompoundAnglesSource::Make,
        &CompoundAnglesSource::Check},
+      {"simplify_radicals", "二次根式的化简", kJuniorAndSenior,
+       "小学方案不能有根号，二次根式只用于初中（junior）和高中（senior）",
+       QuestionForm::kResult, SimplifyRadicalsSource::kKeys,
+       &SimplifyRadicalsSource::Make, &SimplifyRadicalsSource::Check},
+      {"like_radicals", "二次根式的加减", kJuniorAndSenior,
+       "小学方案不能有根号，二次根式只用于初中（junior）和高中（senior）",
+       QuestionForm::kResult, LikeRadicalsSource::kKeys,
+       &LikeRadicalsSource::Make, &LikeRadicalsSource::Check},
+      {"radical_products", "二次根式的乘除", kJuniorAndSenior,
+       "小学方案不能有根号，二次根式只用于初中（junior）和高中（senior）",
+       QuestionForm::kResult, RadicalProductsSource::kKeys,
+       &RadicalProductsSource::Make, &RadicalProductsSource::Check},
+      {"reduction", "诱导公式求值", kSeniorOnly,
+       "只有高中（senior）方案能有诱导公式", QuestionForm::kResult,
+       ReductionSource::kKeys, &ReductionSource::Make, &ReductionSource::Check},
+      {"rational_powers", "分数指数幂", kSeniorOnly,
+       "只有高中（senior）方案能有分数指数", QuestionForm::kResult,
+       RationalPowersSource::kKeys, &RationalPowersSource::Make,
+       &RationalPowersSource::Check},
+      {"log_laws", "对数运算", kSeniorOnly, "只有高中（senior）方案能有对数",
+       QuestionForm::kResult, LogLawsSource::kKeys, &LogLawsSource::Make,
+       &LogLawsSource::Check},
   };
 };
 
