@@ -46,7 +46,11 @@ struct OlderRecipe {
   std::vector<std::string> rows;
 };
 const std::vector<OlderRecipe>& OlderRecipes() {
-  static const std::vector<OlderRecipe> kOlder = {};
+  static const std::vector<OlderRecipe> kOlder = {
+      {"初中二次根式化简",
+       {"二次根式的化简", "二次根式的加减", "二次根式的乘除"}},
+      {"高中特殊角三角函数", {"锐角三角函数（特殊角）", "诱导公式求值"}},
+  };
   return kOlder;
 }
 
@@ -181,10 +185,18 @@ TEST_P(CurriculumRecipeTest, ComposesAndPrintsEveryEdition) {
 INSTANTIATE_TEST_SUITE_P(
     BuiltinUnits, CurriculumRecipeTest, testing::ValuesIn(RecipesOfRows()),
     [](const testing::TestParamInfo<std::string>& info) {
-      // The unit's place in the curriculum, from 1.
+      // The unit's place in the curriculum, from 1; an older recipe's
+      // place in the table of older recipes, from 1.
       const std::vector<std::string>& rows = curriculum_oracle::RowNames();
       const auto at = std::find(rows.begin(), rows.end(), info.param);
-      return "Unit" + std::to_string(at - rows.begin() + 1);
+      if (at != rows.end()) {
+        return "Unit" + std::to_string(at - rows.begin() + 1);
+      }
+      const std::vector<OlderRecipe>& older = OlderRecipes();
+      const auto old = std::find_if(
+          older.begin(), older.end(),
+          [&](const OlderRecipe& o) { return o.name == info.param; });
+      return "Older" + std::to_string(old - older.begin() + 1);
     });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CurriculumRecipeTest);
 

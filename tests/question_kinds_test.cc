@@ -264,7 +264,9 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
   const std::pair<std::string, std::string> refused[] = {
       {"[[section]]\ncount = 1\nkind = \"fractions\"\n",
        at + "3 行，第 1 节的 kind：应为 \"same_denominator\"、"
-            "\"simple_equation\" 或 \"compound_angles\"，此处为 \"fractions\""},
+            "\"simple_equation\"、\"compound_angles\"、\"simplify_radicals\"、"
+            "\"like_radicals\"、\"radical_products\"、\"reduction\"、"
+            "\"rational_powers\" 或 \"log_laws\"，此处为 \"fractions\""},
       {"[[section]]\ncount = 1\nkind = \"same_denominator\"\nsteps = [1, 2]\n",
        at + "4 行，第 1 节的 steps：kind = \"same_denominator\" 的题不用此键"},
       {"[[section]]\ncount = 1\nkind = \"simple_equation\"\n"
@@ -276,6 +278,19 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
       {"level = \"junior\"\n[[section]]\ncount = 1\n"
        "kind = \"compound_angles\"\n",
        at + "4 行，第 1 节的 kind：只有高中（senior）方案能有两角和差与二倍角"},
+      {"[[section]]\ncount = 1\nkind = \"like_radicals\"\n",
+       at + "3 行，第 1 节的 "
+            "kind：小学方案不能有根号，二次根式只用于初中（junior）"
+            "和高中（senior）"},
+      {"level = \"junior\"\n[[section]]\ncount = 1\nkind = \"log_laws\"\n",
+       at + "4 行，第 1 节的 kind：只有高中（senior）方案能有对数"},
+      {"level = \"junior\"\n[[section]]\ncount = 1\nkind = \"reduction\"\n"
+       "angle = [0, 360]\n",
+       at + "4 行，第 1 节的 kind：只有高中（senior）方案能有诱导公式"},
+      {"level = \"senior\"\n[[section]]\ncount = 1\n"
+       "kind = \"rational_powers\"\nexponent = [-3, 3]\n",
+       at +
+           "5 行，第 1 节的 exponent：kind = \"rational_powers\" 的题不用此键"},
   };
   for (const auto& [toml, message] : refused) {
     Recipe recipe;
