@@ -162,6 +162,8 @@ std::string LogLawsSource::Check(const QuestionTree& tree,
                                  const RecipeSection& section) {
   static_cast<void>(section);
   int logs = 0;
+  // Children come before their parents: an argument other than a number
+  // or fraction is refused before its logarithm is reached.
   for (const QuestionNode& node : tree.nodes) {
     switch (node.kind) {
       case NodeKind::kNumber:
@@ -175,10 +177,6 @@ std::string LogLawsSource::Check(const QuestionTree& tree,
       case NodeKind::kLg: {
         const int argument =
             node.kind == NodeKind::kLg ? node.left : node.right;
-        const QuestionNode& arg = tree.node(argument);
-        if (arg.kind != NodeKind::kNumber && arg.kind != NodeKind::kFraction) {
-          return "真数不是数";
-        }
         if (QuestionReader::WriteNode(tree, argument) == "1") return "真数是 1";
         if (node.kind == NodeKind::kLog &&
             QuestionReader::WriteNode(tree, node.left) ==

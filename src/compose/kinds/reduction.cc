@@ -66,6 +66,9 @@ bool ReductionSource::TryDraw(RecipeRandom* random,
   MixedValue b;
   b.SetTrig(second.trig, second.degrees);
   if (op == '-' && MixedValue::NearlyEqual(a, b)) return false;
+  MixedValue joined;
+  joined.SetJoin(op, a, b);
+  if (joined.NearlyZero()) return false;
   if (first.trig == second.trig && first.degrees == second.degrees) {
     return false;
   }

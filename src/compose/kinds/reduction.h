@@ -16,7 +16,7 @@
 // 90°, so that a reduction formula is needed: alone ("sin(150°) = ?"), times
 // a number from 2 to 4 ("2 * cos(-60°)"), or two of them joined by the
 // section's +, - or * ("sin(210°) + cos(300°)"). Of two, neither is 0 and
-// their difference is not 0. The questions are many: drawn, never listed.
+// they do not come to 0. The questions are many: drawn, never listed.
 // Not thread-safe.
 class ReductionSource : public QuestionSource {
  public:
