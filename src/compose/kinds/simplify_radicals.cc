@@ -1,6 +1,7 @@
 #include "compose/kinds/simplify_radicals.h"
 
 #include "compose/kinds/kind_writing.h"
+#include "compose/question_builder.h"
 
 std::unique_ptr<QuestionSource> SimplifyRadicalsSource::Make(
     const std::string& level, const RecipeSection& section) {
@@ -25,8 +26,13 @@ bool SimplifyRadicalsSource::Fits(long radicand) {
 void SimplifyRadicalsSource::Write(long coefficient, long radicand,
                                    ComposedQuestion* question) {
   tree_.nodes.clear();
-  KindWriting::Finish(&tree_, KindWriting::Root(&tree_, coefficient, radicand),
-                      question);
+  QuestionBuilder::AskFor(&tree_,
+                          KindWriting::Root(&tree_, coefficient, radicand));
+  QuestionReader::WriteInto(tree_, &question->text);
+  // The value in words: a whole list costs no evaluation of its texts.
+  value_.SetRoot(radicand, coefficient, 1);
+  question->answer.clear();
+  value_.AppendExactText(&question->answer);
 }
 
 bool SimplifyRadicalsSource::Draw(RecipeRandom* random,

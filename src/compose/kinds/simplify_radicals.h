@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compose/mixed_value.h"
 #include "compose/question_source.h"
 #include "compose/recipe.h"
 #include "notation/question_tree.h"
@@ -45,6 +46,7 @@ class SimplifyRadicalsSource : public QuestionSource {
   std::vector<long> roots_;    // the radicands that simplify, ascending
   long with_coefficient_ = 0;  // how many of them take a coefficient
   QuestionTree tree_;
+  MixedValue value_;
 };
 
 #endif  // COMPOSE_KINDS_SIMPLIFY_RADICALS_H_
