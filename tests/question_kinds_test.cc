@@ -265,8 +265,9 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
       {"[[section]]\ncount = 1\nkind = \"fractions\"\n",
        at + "3 行，第 1 节的 kind：应为 \"same_denominator\"、"
             "\"simple_equation\"、\"compound_angles\"、\"simplify_radicals\"、"
-            "\"like_radicals\"、\"radical_products\"、\"reduction\"、"
-            "\"rational_powers\" 或 \"log_laws\"，此处为 \"fractions\""},
+            "\"like_radicals\"、\"radical_products\"、\"special_angles\"、"
+            "\"reduction\"、\"rational_powers\" 或 \"log_laws\"，此处为 "
+            "\"fractions\""},
       {"[[section]]\ncount = 1\nkind = \"same_denominator\"\nsteps = [1, 2]\n",
        at + "4 行，第 1 节的 steps：kind = \"same_denominator\" 的题不用此键"},
       {"[[section]]\ncount = 1\nkind = \"simple_equation\"\n"

@@ -49,6 +49,9 @@ std::vector<Variety> Varieties() {
   like.radicand = {2, 200};
   RecipeSection products = KindSection("radical_products", {'*', '/'}, {1, 2});
   products.radicand = {2, 200};
+  RecipeSection acute =
+      KindSection("special_angles", {'+', '-', '*', '/'}, {1, 2});
+  acute.angle = {30, 60};
   RecipeSection reduction = KindSection("reduction", {'+', '-', '*'});
   reduction.angle = {-360, 720};
   const RecipeSection powers =
@@ -74,6 +77,14 @@ std::vector<Variety> Varieties() {
         R"(^[1-3]?sqrt\(\d+\) / sqrt\(\d+\) = \?$)",
         R"(^\d+ / sqrt\(\d+\) = \?$)", R"(sqrt.*sqrt.*sqrt)"},
        R"( [-+] |)" + squares,
+       false},
+      {"senior",
+       acute,
+       {R"(sin\()", R"(cos\()", R"(tan\()", R"(^[23] \* )", R"(\) / )",
+        R"(\) \* [a-z]+\(\d+°\) [-+] )", R"([-+].*[-+])",
+        R"(\(30°\).*\(45°\).*\(60°\))"},
+       R"(pi|\((?!30°|45°|60°)-?\d+°\)|\b([a-z]+\(\d+°\)).*\b\1|)"
+       R"(^[a-z]+\(\d+°\) = \?$)",
        false},
       {"senior",
        reduction,
@@ -164,6 +175,9 @@ TEST(RootPowerLogKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
   like.radicand = {2, 200};
   RecipeSection products = KindSection("radical_products", {'*', '/'}, {1, 2});
   products.radicand = {2, 200};
+  RecipeSection acute =
+      KindSection("special_angles", {'+', '-', '*', '/'}, {1, 2});
+  acute.angle = {30, 60};
   RecipeSection reduction = KindSection("reduction", {'+', '-', '*'});
   reduction.angle = {-360, 720};
   const RecipeSection powers =
@@ -201,6 +215,11 @@ TEST(RootPowerLogKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
       {"junior", products, "sqrt(4) * sqrt(2) = ?", "2√2",
        "被开方数是完全平方数"},
       {"junior", products, "6 / 3 = ?", "2", "没有根式"},
+      {"senior", acute, "2 * sin(30°) + tan(45°) = ?", "2", ""},
+      {"senior", acute, "sin(30°) = ?", "1/2", "没有两个特殊角的三角函数"},
+      {"senior", acute, "sin(30°) + cos(90°) = ?", "1/2", "角超出范围"},
+      {"senior", acute, "sin(150°) + cos(60°) = ?", "1", "角超出范围"},
+      {"senior", acute, "sin(pi/6) + cos(pi/3) = ?", "1", "角不是用度表示的"},
       {"senior", reduction, "sin(150°) = ?", "1/2", ""},
       {"senior", reduction, "cos(-60°) * tan(225°) = ?", "1/2", ""},
       {"senior", reduction, "sin(30°) + cos(60°) = ?", "1",

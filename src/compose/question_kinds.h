@@ -15,6 +15,7 @@
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
 #include "compose/kinds/simplify_radicals.h"
+#include "compose/kinds/special_angles.h"
 #include "compose/question_source.h"
 #include "compose/recipe.h"
 #include "notation/question_tree.h"
@@ -94,6 +95,10 @@ class QuestionKinds {
        "小学方案不能有根号，二次根式只用于初中（junior）和高中（senior）",
        QuestionForm::kResult, RadicalProductsSource::kKeys,
        &RadicalProductsSource::Make, &RadicalProductsSource::Check},
+      {"special_angles", "特殊角的三角函数", kSeniorOnly,
+       "只有高中（senior）方案能有三角函数", QuestionForm::kResult,
+       SpecialAnglesSource::kKeys, &SpecialAnglesSource::Make,
+       &SpecialAnglesSource::Check},
       {"reduction", "诱导公式求值", kSeniorOnly,
        "只有高中（senior）方案能有诱导公式", QuestionForm::kResult,
        ReductionSource::kKeys, &ReductionSource::Make, &ReductionSource::Check},
