@@ -217,6 +217,8 @@ TEST(RootPowerLogKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
       {"junior", products, "6 / 3 = ?", "2", "没有根式"},
       {"senior", acute, "2 * sin(30°) + tan(45°) = ?", "2", ""},
       {"senior", acute, "sin(30°) = ?", "1/2", "没有两个特殊角的三角函数"},
+      {"senior", acute, "tan(30°) * tan(60°) * tan(45°) = ?", "1",
+       "有平凡的一步"},
       {"senior", acute, "sin(30°) + cos(90°) = ?", "1/2", "角超出范围"},
       {"senior", acute, "sin(150°) + cos(60°) = ?", "1", "角超出范围"},
       {"senior", acute, "sin(pi/6) + cos(pi/3) = ?", "1", "角不是用度表示的"},

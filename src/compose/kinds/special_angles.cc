@@ -101,6 +101,8 @@ bool SpecialAnglesSource::TryDraw(RecipeRandom* random,
     if (!Join(ops[0], values[0], values[1], &first)) return false;
     left = QuestionBuilder::Step(&tree_, ops[0], nodes[0], nodes[1]);
     if (count == 3) {
+      // tan(30°) * tan(60°) * tan(45°): a step that comes to 1 times more.
+      if (ops[1] == '*' && first.NearlyOne()) return false;
       if (!Join(ops[1], first, values[2], &value)) return false;
       left = QuestionBuilder::Step(&tree_, ops[1], left, nodes[2]);
     }

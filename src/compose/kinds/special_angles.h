@@ -16,7 +16,8 @@
 // section's operators, the first times 2 or 3 now and then ("2 * sin(30°)
 // + tan(45°)", "sin(60°) * cos(30°) - tan(45°)"). No function of an angle
 // is asked twice in one question, no value is taken away from or divided
-// by itself, and nothing comes to 0. The questions are many: drawn, never
+// by itself, nothing comes to 0, and no step that comes to 1 is multiplied
+// further. The questions are many: drawn, never
 // listed. Not thread-safe.
 class SpecialAnglesSource : public QuestionSource {
  public:
