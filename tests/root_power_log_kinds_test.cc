@@ -54,6 +54,9 @@ std::vector<Variety> Varieties() {
   acute.angle = {30, 60};
   RecipeSection reduction = KindSection("reduction", {'+', '-', '*'});
   reduction.angle = {-360, 720};
+  RecipeSection radians = reduction;
+  radians.angle = {-360, 360};
+  radians.unit = AngleUnit::kRadian;
   const RecipeSection powers =
       KindSection("rational_powers", {'+', '-', '*', '/'});
   const RecipeSection logs = KindSection("log_laws", {'+', '-', '*'});
@@ -91,6 +94,12 @@ std::vector<Variety> Varieties() {
        {R"(\(-\d+°\))", R"(\((3[7-9]\d|[4-7]\d\d)°\))", R"(sin\()", R"(cos\()",
         R"(tan\()", R"(^[2-4] \* )", R"(\) [-+] )"},
        R"(pi|tan\((-?270|-?90|450|630)°\))",
+       false},
+      {"senior",
+       radians,
+       {R"(\(-\d*pi/[346]\))", R"(\(\d*pi/4\))", R"(\(\d*pi/6\))",
+        R"(\(-?2?pi\))", R"(^[2-4] \* )", R"(\) [-+] )"},
+       R"(°|tan\(-?\d*pi/2\)|\(0\))",
        false},
       {"senior",
        powers,
@@ -180,6 +189,9 @@ TEST(RootPowerLogKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
   acute.angle = {30, 60};
   RecipeSection reduction = KindSection("reduction", {'+', '-', '*'});
   reduction.angle = {-360, 720};
+  RecipeSection radians = reduction;
+  radians.angle = {-360, 360};
+  radians.unit = AngleUnit::kRadian;
   const RecipeSection powers =
       KindSection("rational_powers", {'+', '-', '*', '/'});
   const RecipeSection logs = KindSection("log_laws", {'+', '-', '*'});
@@ -226,7 +238,12 @@ TEST(RootPowerLogKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
       {"senior", reduction, "cos(-60°) * tan(225°) = ?", "1/2", ""},
       {"senior", reduction, "sin(30°) + cos(60°) = ?", "1",
        "没有 0° 到 90° 以外的角"},
-      {"senior", reduction, "sin(5pi/6) = ?", "1/2", "角不是用度表示的"},
+      {"senior", reduction, "sin(5pi/6) = ?", "1/2", "角的单位不符"},
+      {"senior", radians, "sin(5pi/6) = ?", "1/2", ""},
+      {"senior", radians, "cos(-pi/3) * tan(5pi/4) = ?", "1/2", ""},
+      {"senior", radians, "sin(150°) = ?", "1/2", "角的单位不符"},
+      {"senior", radians, "sin(pi/6) + cos(pi/3) = ?", "1",
+       "没有 0° 到 90° 以外的角"},
       {"senior", reduction, "sin(750°) = ?", "1/2", "角超出范围"},
       {"senior", reduction, "sin(105°) = ?", "√2/4 + √6/4",
        "角不是 30° 或 45° 的倍数"},

@@ -24,13 +24,15 @@ std::unique_ptr<QuestionSource> ReductionSource::Make(
   return std::make_unique<ReductionSource>(section);
 }
 
-ReductionSource::ReductionSource(const RecipeSection& section) {
+ReductionSource::ReductionSource(const RecipeSection& section)
+    : radians_(section.unit == AngleUnit::kRadian) {
   for (const char op : section.operators) {
     if (op != '/') ops_.push_back(op);
   }
   MixedValue value;
   for (long d = section.angle.min; d <= section.angle.max; ++d) {
-    if (!IsSpecial(d)) continue;
+    // 0 in radians is written 0, no multiple of pi.
+    if (!IsSpecial(d) || (radians_ && d == 0)) continue;
     for (const OperandKind trig : kTrig) {
       // tan 90° and its kin have no value.
       if (trig == OperandKind::kTan && (d % 180 + 180) % 180 == 90) continue;
@@ -46,7 +48,7 @@ bool ReductionSource::TryDraw(RecipeRandom* random,
   tree_.nodes.clear();
   const Term first = outside_[random->Uniform(0, outside_.size() - 1)];
   const int shape = static_cast<int>(random->Uniform(0, ops_.empty() ? 0 : 3));
-  int left = QuestionBuilder::Trig(&tree_, first.trig, first.degrees, false);
+  int left = QuestionBuilder::Trig(&tree_, first.trig, first.degrees, radians_);
   if (shape == 0) return KindWriting::Finish(&tree_, left, question);
   MixedValue a;
   a.SetTrig(first.trig, first.degrees);
@@ -72,7 +74,8 @@ bool ReductionSource::TryDraw(RecipeRandom* random,
   if (first.trig == second.trig && first.degrees == second.degrees) {
     return false;
   }
-  int right = QuestionBuilder::Trig(&tree_, second.trig, second.degrees, false);
+  int right =
+      QuestionBuilder::Trig(&tree_, second.trig, second.degrees, radians_);
   if (random->Uniform(0, 1) == 1) std::swap(left, right);
   return KindWriting::Finish(
       &tree_, QuestionBuilder::Step(&tree_, op, left, right), question);
@@ -94,7 +97,9 @@ std::string ReductionSource::Check(const QuestionTree& tree,
   bool outside = false;
   for (const QuestionNode& node : tree.nodes) {
     if (node.kind != NodeKind::kAngle) continue;
-    if (node.radians) return "角不是用度表示的";
+    if (node.radians != (section.unit == AngleUnit::kRadian)) {
+      return "角的单位不符";
+    }
     const Angle angle = Angle::Of(node);
     const mpz_class times_m = angle.k * 180;
     if (times_m % angle.m != 0) return "角不是整度数";

@@ -12,15 +12,16 @@
 
 // The kind reduction (诱导公式求值): sines, cosines and tangents of
 // multiples of 30° and 45° within the section's angle range (never an
-// undefined tangent), at least one angle of every question outside 0° to
-// 90°, so that a reduction formula is needed: alone ("sin(150°) = ?"), times
+// undefined tangent), written in its unit (in radians kπ/6 and kπ/4, 0
+// left out), at least one angle of every question outside 0° to 90°, so
+// that a reduction formula is needed: alone ("sin(150°) = ?"), times
 // a number from 2 to 4 ("2 * cos(-60°)"), or two of them joined by the
 // section's +, - or * ("sin(210°) + cos(300°)"). Of two, neither is 0 and
 // they do not come to 0. The questions are many: drawn, never listed.
 // Not thread-safe.
 class ReductionSource : public QuestionSource {
  public:
-  static constexpr std::string_view kKeys[] = {"operators", "angle"};
+  static constexpr std::string_view kKeys[] = {"operators", "angle", "unit"};
 
   static std::unique_ptr<QuestionSource> Make(const std::string& level,
                                               const RecipeSection& section);
@@ -50,6 +51,7 @@ class ReductionSource : public QuestionSource {
   };
   bool TryDraw(RecipeRandom* random, ComposedQuestion* question);
 
+  bool radians_;               // angles written in radians
   std::vector<char> ops_;      // + - * of the section
   std::vector<Term> outside_;  // an angle outside 0°..90°
   std::vector<Term> nonzero_;  // of a value other than 0
