@@ -81,7 +81,7 @@ GeneralQuestionSource::GeneralQuestionSource(const std::string& level,
       whole_(SectionPolicy::WholeValues(level, section)),
       decimals_(section.Draws(NumberKind::kDecimal) &&
                 !section.Draws(NumberKind::kFraction)),
-      results_(SectionPolicy::Results(section)) {
+      results_(SectionPolicy::Bounds(level, section)) {
   const std::vector<Requirement> steps = OfSteps(section.require);
   for (const QuestionShape::Plan& plan : QuestionShape::AllPlans(
            section.operators, static_cast<int>(section.steps.min),
@@ -211,7 +211,7 @@ bool GeneralQuestionSource::StepObeys(char op, const MixedValue& a,
     return false;
   }
   if (whole_) return value.WholeIn(results_);
-  if (section_.result && !InResults(value)) return false;
+  if (!InResults(value)) return false;
   if (op == '/' && decimals_) {
     if (!value.RationalIn(&num, &den)) return false;
     const int places = Rational::Of(num, den).DecimalPlaces();

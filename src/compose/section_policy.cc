@@ -55,6 +55,12 @@ IntRange SectionPolicy::Results(const RecipeSection& section) {
   return results;
 }
 
+IntRange SectionPolicy::Bounds(const std::string& level,
+                                const RecipeSection& section) {
+  if (WholeValues(level, section) || section.result) return Results(section);
+  return IntRange{-kMaxMagnitude, kMaxMagnitude};
+}
+
 bool SectionPolicy::AllowsSpecial(const RecipeSection& section,
                                   OperandKind kind, long n) {
   long root = 0;
