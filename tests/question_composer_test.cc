@@ -633,6 +633,31 @@ TEST(UnknownFormTest, TheBoxStandsInEveryPlace) {
   }
 }
 
+// A space too large to list at the start is drawn from until draws keep
+// meeting taken questions, then listed: the last fresh questions are
+// composed all the same, and not one more.
+TEST(ExhaustionTest, ALargeSpaceCanBeComposedToItsLastQuestion) {
+  RecipeSection s = Section({'+', '-'}, {1, 20}, IntRange{0, 24});
+  s.steps = {2, 2};
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    QuestionComposer::TakenKeys taken;
+    std::vector<std::string> questions;
+    long space = -1;
+    ASSERT_EQ(Compose(s, 100000, seed, &taken, &questions, &space),
+              Outcome::kExhausted);
+    ASSERT_GT(space, 4096);
+    long fresh_left = -1;
+    ASSERT_EQ(Compose(s, static_cast<int>(space), seed, &taken, &questions,
+                      &fresh_left),
+              Outcome::kComposed)
+        << "seed " << seed << ": " << fresh_left << " of " << space;
+    EXPECT_EQ(taken.size(), static_cast<std::size_t>(space));
+    EXPECT_EQ(Compose(s, 1, seed, &taken, &questions, &fresh_left),
+              Outcome::kExhausted);
+    EXPECT_EQ(fresh_left, 0);
+  }
+}
+
 // Every square from 1² to 20² is drawn: the whole space of sums of 2 and
 // squares holds them all, the greatest too.
 TEST(ExhaustionTest, EverySquareOfTheRangeIsInTheSpace) {
