@@ -647,6 +647,39 @@ TEST(RecipeReaderTest, TellsTheFaultsLineSectionKeyAndWhat) {
   }
 }
 
+// Each text holds as many characters as its limit, counted as characters
+// (a Chinese one is three bytes), and is kept as written.
+TEST(RecipeReaderTest, TextsOfExactlyTheirLimitAreRead) {
+  struct Case {
+    std::string key;
+    bool in_section;
+    int limit;
+  };
+  const Case cases[] = {
+      {"title", false, 40},        {"school", false, 40}, {"grade", false, 20},
+      {"description", false, 100}, {"heading", true, 30},
+  };
+  for (const Case& c : cases) {
+    for (const std::string_view character : {"题", "a"}) {
+      const std::string text = Repeat(character, c.limit);
+      const std::string line = c.key + " = \"" + text + "\"\n";
+      const std::string toml = c.in_section ? "[[section]]\ncount = 1\n" + line
+                                            : line + "[[section]]\ncount = 1\n";
+      Recipe recipe;
+      std::string error;
+      std::string description;
+      ASSERT_TRUE(Parse(toml, &recipe, &error, &description)) << toml << error;
+      const std::string kept = c.key == "title"    ? recipe.title
+                               : c.key == "school" ? recipe.school
+                               : c.key == "grade"  ? recipe.grade
+                               : c.key == "description"
+                                   ? description
+                                   : recipe.sections[0].heading;
+      EXPECT_EQ(kept, text) << c.key;
+    }
+  }
+}
+
 // A teacher may write a level by its name, as the accounts tool takes it,
 // and the operators by the signs of the school; the model is the same.
 TEST(RecipeReaderTest, ReadsLevelNamesAndSchoolSigns) {
