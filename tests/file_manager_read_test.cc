@@ -403,6 +403,23 @@ TEST(ReaderTest, ReadErrorKeepsTheWholeLinesBeforeIt) {
     unread.clear();
     EXPECT_EQ(manager.LoadExistingQuestions(kTeacher, &unread), questions);
     EXPECT_TRUE(unread.empty());
+    // The outline of the one paper, as answers and print read it, keeps
+    // the same whole lines after the same failure.
+    FaultyEnv outline_env;
+    outline_env.LimitReads(kFirstRead);
+    outline_env.FailCall(FaultyEnv::Op::kRead, 2, EIO);
+    FileManager outline_manager(&outline_env);
+    PaperOutline outline;
+    PaperScanner::UnreadPaper outline_unread;
+    ASSERT_TRUE(outline_manager.LoadPaperOutline(kTeacher, "big.txt", &outline,
+                                                 &outline_unread));
+    EXPECT_EQ(outline_unread.step, Env::Step::kRead);
+    Questions outlined;
+    for (const PaperSection& section : outline.sections) {
+      outlined.insert(outlined.end(), section.questions.begin(),
+                      section.questions.end());
+    }
+    EXPECT_EQ(outlined, expected);
   }
 }
 
