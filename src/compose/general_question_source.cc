@@ -176,6 +176,9 @@ bool GeneralQuestionSource::DrawLeaves(const Candidate& candidate,
 }
 
 bool GeneralQuestionSource::InResults(const MixedValue& value) const {
+  // Clear of both ends: no exact comparison, which may allocate.
+  bool within = false;
+  if (value.ClearlyWithin(results_.min, results_.max, &within)) return within;
   return value.CompareTo(results_.min) >= 0 &&
          value.CompareTo(results_.max) <= 0;
 }
