@@ -31,8 +31,8 @@ bool IsSign(const QuestionTree& tree, int index) {
 // The value of the part at `index` as a decimal; NaN when the answer
 // evaluator gives it none.
 double DecimalOf(const QuestionTree& tree, int index) {
-  const Answer answer =
-      AnswerEvaluator::Evaluate(QuestionReader::WriteNode(tree, index) + " = ?");
+  const Answer answer = AnswerEvaluator::Evaluate(
+      QuestionReader::WriteNode(tree, index) + " = ?");
   const std::string& text = answer.kind == Answer::Kind::kInteger
                                 ? answer.exact_form
                                 : answer.decimal;

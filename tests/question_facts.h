@@ -30,7 +30,7 @@ struct Facts {
   // The value of every step, as the answer evaluator's decimal, left to
   // right with the operators; NaN where it gives none (beyond its bounds).
   std::vector<double> step_values;
-  int pairs = 0;          // pairs of brackets around a part
+  int pairs = 0;  // pairs of brackets around a part
   // True when leaving out any one pair gives another exact answer.
   bool pairs_change_the_value = true;
   std::string answer;  // the answer evaluator's exact form ("" if none)

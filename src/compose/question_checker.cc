@@ -532,8 +532,8 @@ bool Checker::CheckAtom(int index) {
   }
   if (n.kind == NodeKind::kBox) return true;  // checked with its value
   if (whole_ && !WholeOf(value)) return Fail("运算数不是整数");
-  if (!InRange(index, {-SectionPolicy::kMaxMagnitude,
-                       SectionPolicy::kMaxMagnitude})) {
+  if (!InRange(index,
+               {-SectionPolicy::kMaxMagnitude, SectionPolicy::kMaxMagnitude})) {
     return Fail("运算数超出数的界限");
   }
   if (role.plain) return CheckPlain(index, core);
@@ -705,9 +705,8 @@ bool Checker::InRange(int index, const IntRange& range) {
   }
   // Known only as a decimal: within the rule's nearness of a bound is in.
   const std::optional<long double> decimal = DecimalOf(index);
-  return !decimal ||
-         ((*decimal >= range.min || Near(*decimal, range.min)) &&
-          (*decimal <= range.max || Near(*decimal, range.max)));
+  return !decimal || ((*decimal >= range.min || Near(*decimal, range.min)) &&
+                      (*decimal <= range.max || Near(*decimal, range.max)));
 }
 
 bool Checker::CheckStep(int index) {

@@ -56,7 +56,7 @@ IntRange SectionPolicy::Results(const RecipeSection& section) {
 }
 
 IntRange SectionPolicy::Bounds(const std::string& level,
-                                const RecipeSection& section) {
+                               const RecipeSection& section) {
   if (WholeValues(level, section) || section.result) return Results(section);
   return IntRange{-kMaxMagnitude, kMaxMagnitude};
 }
