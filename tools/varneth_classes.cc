@@ -1,0 +1,301 @@
+// varneth-classes: a teacher's classes from the command line: imports a
+// class's roster from the school's CSV or XLSX file, lists the classes and
+// their pupils. Everything is kept in the class store (ClassStore): the
+// file varneth.sqlite3 beside the accounts setting, or what
+// $VARNETH_DATABASE names (another file, or a postgresql:// server). Its
+// commands, their dispatch and its usage text all come from one table,
+// kCommands.
+//
+// Exit status 0 on success; 1 when something is refused (a bad roster, no
+// such account or class); 2 on a usage error (one line saying what was
+// wrong, then how to see the usage text); 3 when the store cannot be
+// opened or written, or the output cannot be written; 141 when the reader
+// of standard output has gone (see ConsoleOutput).
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "accounts/accounts_file.h"
+#include "classes/class_store.h"
+#include "classes/roster_reader.h"
+#include "os/console_output.h"
+#include "os/env.h"
+#include "os/out_of_memory.h"
+#include "papers_teacher.h"
+#include "text/unicode_text.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitStoreFailed = 3;
+
+constexpr std::string_view kError = "错误：";
+constexpr std::string_view kUsageHint =
+    "用 varneth-classes --help 查看用法。\n";
+// The longest class name, in characters.
+constexpr std::size_t kMaxClassNameCharacters = 64;
+
+void Write(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+int UsageError(std::string_view message) {
+  Write(stderr, kError);
+  Write(stderr, message);
+  Write(stderr, "\n");
+  Write(stderr, kUsageHint);
+  return kExitUsage;
+}
+
+// Says `message` on standard error as an error, and gives `status`.
+int Fail(std::string_view message, int status) {
+  Write(stderr, kError);
+  Write(stderr, message);
+  Write(stderr, "\n");
+  return ConsoleOutput::Finish(status);
+}
+
+int Emit(std::string_view text, int status) {
+  Write(stdout, text);
+  return ConsoleOutput::Finish(status);
+}
+
+// The operands among `args`: all of them, without the first "--", which
+// ends the options so that an operand (a user name) may begin with "-".
+std::vector<std::string> Operands(std::vector<std::string> args) {
+  for (auto it = args.begin(); it != args.end(); ++it) {
+    if (*it == "--") {
+      args.erase(it);
+      break;
+    }
+  }
+  return args;
+}
+
+// A user name that no account can have is a usage error; one that the
+// accounts setting lacks is refused. Stores the exit status on failure.
+bool CheckTeacher(const std::string& username, int* status) {
+  std::string reason;
+  if (!AccountsFile::IsValidUsername(username, &reason)) {
+    *status = UsageError("无效的用户名: " + username);
+    return false;
+  }
+  std::string message;
+  if (!CheckAccountKnown(username, &message)) {
+    Write(stderr, message);
+    *status = ConsoleOutput::Finish(kExitRefused);
+    return false;
+  }
+  return true;
+}
+
+// A class name is shown text of at most kMaxClassNameCharacters.
+bool CheckClassName(const std::string& name, int* status) {
+  bool ok = !name.empty() && UnicodeText::IsWellFormed(name) &&
+            UnicodeText::CountCharacters(name) <= kMaxClassNameCharacters;
+  std::size_t pos = 0;
+  while (ok && pos < name.size()) {
+    char32_t c = 0;
+    ok = UnicodeText::NextCodePoint(name, &pos, &c) &&
+         UnicodeText::IsShown(c) && !UnicodeText::LooksBlank(c);
+  }
+  if (!ok) {
+    *status = UsageError("无效的班级名称（须是 1 到 " +
+                         std::to_string(kMaxClassNameCharacters) +
+                         " 个看得见的字）: " + name);
+  }
+  return ok;
+}
+
+std::unique_ptr<ClassStore> OpenStore(int* status) {
+  std::string error;
+  std::unique_ptr<ClassStore> store =
+      ClassStore::Open(ClassStore::DefaultLocation(), &error);
+  if (store == nullptr) *status = Fail(error, kExitStoreFailed);
+  return store;
+}
+
+struct Invocation {
+  std::vector<std::string> args;
+};
+
+int ImportCommand(const Invocation& invocation) {
+  const std::vector<std::string> operands = Operands(invocation.args);
+  if (operands.size() != 3) {
+    return UsageError("import 需要用户名、班级和名单文件");
+  }
+  int status;
+  if (!CheckTeacher(operands[0], &status) ||
+      !CheckClassName(operands[1], &status)) {
+    return status;
+  }
+  std::string content;
+  Env::Error read_error;
+  if (!Env::Default()->ReadFile(operands[2], RosterReader::kMaxBytes, &content,
+                                &read_error)) {
+    if (read_error.step == Env::Step::kTooLarge) {
+      return Fail(operands[2] + ": 名单文件过大（至多 1 MiB）", kExitRefused);
+    }
+    return Fail("无法读取名单 " + read_error.message, kExitRefused);
+  }
+  std::vector<ClassStore::Pupil> pupils;
+  std::string error;
+  if (!RosterReader::Read(content, &pupils, &error)) {
+    return Fail(operands[2] + ": " + error + "；名单未导入", kExitRefused);
+  }
+  std::unique_ptr<ClassStore> store = OpenStore(&status);
+  if (store == nullptr) return status;
+  int kept = 0, added = 0, removed = 0;
+  if (!store->ReplaceRoster(operands[0], operands[1], pupils, &kept, &added,
+                            &removed, &error)) {
+    return Fail(error, kExitStoreFailed);
+  }
+  return Emit("已导入 " + operands[1] + "：" + std::to_string(pupils.size()) +
+                  " 名学生（保留 " + std::to_string(kept) + "，新增 " +
+                  std::to_string(added) + "，移出 " + std::to_string(removed) +
+                  "）\n",
+              kExitOk);
+}
+
+int ListCommand(const Invocation& invocation) {
+  const std::vector<std::string> operands = Operands(invocation.args);
+  if (operands.size() != 1) return UsageError("list 需要一个用户名，不多不少");
+  int status;
+  if (!CheckTeacher(operands[0], &status)) return status;
+  std::unique_ptr<ClassStore> store = OpenStore(&status);
+  if (store == nullptr) return status;
+  std::vector<ClassStore::ClassSummary> classes;
+  std::string error;
+  if (!store->ListClasses(operands[0], &classes, &error)) {
+    return Fail(error, kExitStoreFailed);
+  }
+  std::string out;
+  for (const ClassStore::ClassSummary& summary : classes) {
+    out += summary.name + "\t" + std::to_string(summary.pupils) + "\n";
+  }
+  return Emit(out, kExitOk);
+}
+
+int PupilsCommand(const Invocation& invocation) {
+  const std::vector<std::string> operands = Operands(invocation.args);
+  if (operands.size() != 2) return UsageError("pupils 需要用户名和班级");
+  int status;
+  if (!CheckTeacher(operands[0], &status) ||
+      !CheckClassName(operands[1], &status)) {
+    return status;
+  }
+  std::unique_ptr<ClassStore> store = OpenStore(&status);
+  if (store == nullptr) return status;
+  std::vector<ClassStore::Pupil> pupils;
+  bool found = false;
+  std::string error;
+  if (!store->ListPupils(operands[0], operands[1], &pupils, &found, &error)) {
+    return Fail(error, kExitStoreFailed);
+  }
+  if (!found) return Fail("没有这个班级: " + operands[1], kExitRefused);
+  std::string out;
+  for (const ClassStore::Pupil& pupil : pupils) {
+    out += pupil.number + "\t" + pupil.name + "\n";
+  }
+  return Emit(out, kExitOk);
+}
+
+int HelpCommand(const Invocation&);
+
+int VersionCommand(const Invocation&) {
+  return Emit("varneth-classes " VARNETH_VERSION "\n", kExitOk);
+}
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;     // what follows the name in the usage text
+  std::string_view description;  // its line in the usage text
+  bool takes_arguments;
+  int (*run)(const Invocation& invocation);
+};
+
+// The commands, in the order the usage text shows them.
+constexpr Command kCommands[] = {
+    {"import", "用户名 班级 名单文件",
+     "从学校的名单（CSV 须为 UTF-8，或 XLSX 的第一张工作表；表头含“学号”和"
+     "“姓名”两列）导入班级；再次导入时学号不变的学生及其成绩保留。",
+     true, ImportCommand},
+    {"list", "用户名", "每个班级一行：班级、制表符、学生人数。", true,
+     ListCommand},
+    {"pupils", "用户名 班级", "按学号每名学生一行：学号、制表符、姓名。", true,
+     PupilsCommand},
+    {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
+    {"--version", "", "显示版本号。", false, VersionCommand},
+};
+constexpr std::string_view kShortHelp = "-h";
+
+std::string Usage() {
+  std::size_t name_width = 0;
+  for (const Command& command : kCommands) {
+    name_width = std::max(name_width, command.name.size());
+  }
+  std::string usage;
+  for (const Command& command : kCommands) {
+    usage += usage.empty() ? "用法: " : "      ";
+    usage += "varneth-classes ";
+    usage += command.name;
+    if (!command.synopsis.empty()) {
+      usage += ' ';
+      usage += command.synopsis;
+    }
+    usage += '\n';
+  }
+  usage += "管理教师的班级和学生名单。\n";
+  for (const Command& command : kCommands) {
+    usage += "  ";
+    usage += command.name;
+    usage.append(name_width + 2 - command.name.size(), ' ');
+    usage += command.description;
+    usage += '\n';
+  }
+  usage +=
+      "数据保存在账户设置文件旁的 varneth.sqlite3 中；环境变量 "
+      "VARNETH_DATABASE 可指定另一个文件或 postgresql:// 连接串。\n"
+      "以 - 开头的用户名写在 -- 之后。\n"
+      "名单有误、没有该账户或班级时退出状态为 1；用法错误时为 2；"
+      "无法打开或写入数据库、无法写入输出时为 3。\n";
+  return usage;
+}
+
+int HelpCommand(const Invocation&) { return Emit(Usage(), kExitOk); }
+
+int Dispatch(int argc, char** argv) {
+  int first = 1;
+  const bool no_options = argc > first && argv[first] == std::string_view("--");
+  if (no_options) ++first;
+  if (argc <= first) return UsageError("缺少命令");
+  const std::string_view given = argv[first];
+  const std::string_view name =
+      given == kShortHelp ? std::string_view("--help") : given;
+  for (const Command& command : kCommands) {
+    if (command.name != name || (no_options && name.starts_with('-'))) {
+      continue;
+    }
+    const Invocation invocation{
+        std::vector<std::string>(argv + first + 1, argv + argc)};
+    if (!command.takes_arguments && !invocation.args.empty()) {
+      return UsageError(std::string(given) + " 不带参数");
+    }
+    return command.run(invocation);
+  }
+  return UsageError("未知命令: " + std::string(given));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  OutOfMemory::Install();
+  if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitOk);
+  return Dispatch(argc, argv);
+}
