@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -14,6 +16,7 @@
 #include "accounts/accounts_file.h"
 #include "accounts/difficulty_level.h"
 #include "accounts/school_grade.h"
+#include "classes/class_store.h"
 #include "compose/builtin_recipes.h"
 #include "compose/question_composer.h"
 #include "compose/recipe.h"
@@ -22,6 +25,7 @@
 #include "os/console_output.h"
 #include "papers_usage.h"
 #include "store/file_manager.h"
+#include "store/paper_format.h"
 #include "store/paper_outline.h"
 
 namespace {
@@ -66,6 +70,18 @@ constexpr std::string_view kComposerBug =
 constexpr std::string_view kSameTwice = "同一道题出现了两次：";
 constexpr std::string_view kNotSaved = "错误：试卷未能全部保存，已保存的 ";
 constexpr std::string_view kNotSavedAfter = " 份已删除\n";
+constexpr std::string_view kClassWithVersions =
+    "错误：--class 不能与 --versions 同用：班级的每名学生各得一份试卷\n";
+constexpr std::string_view kNoSuchClass = "错误：没有这个班级: ";
+constexpr std::string_view kEmptyClass = "错误：班级中没有学生: ";
+constexpr std::string_view kSectionTooSmall = "”的题目不够一份试卷：需要 ";
+constexpr std::string_view kSectionTooSmallAfter = " 道，只有 ";
+constexpr std::string_view kNotDistinct =
+    "错误：方案的题目太少，无法为每名学生出不同的试卷；未保存任何试卷\n";
+constexpr std::string_view kSetLine = "套卷 ";
+// How often a pupil's paper is drawn again when it came out the same as an
+// earlier pupil's.
+constexpr int kDistinctAttempts = 50;
 
 // Where varneth-papers finds the built-in recipes, relative to its own
 // directory.
@@ -81,6 +97,8 @@ struct ComposeRequest {
   bool has_seed = false;
   std::uint64_t seed = 0;
   bool allow_repeats = false;
+  bool for_class = false;
+  std::string class_name;  // with for_class
 };
 
 ComposeOutcome Refuse(int status, std::string message) {
@@ -116,7 +134,7 @@ bool ReadOption(const std::vector<std::string>& args, std::size_t* i,
                 ComposeOutcome* failure) {
   const std::string& option = args[*i];
   if (option != "--versions" && option != "--seed" &&
-      option != "--allow-repeats") {
+      option != "--allow-repeats" && option != "--class") {
     *failure = UsageError(kUnknownOption, option);
     return false;
   }
@@ -135,6 +153,11 @@ bool ReadOption(const std::vector<std::string>& args, std::size_t* i,
   }
   const std::string& value = args[++*i];
   std::uint64_t number = 0;
+  if (option == "--class") {
+    request->for_class = true;
+    request->class_name = value;
+    return true;
+  }
   if (option == "--versions") {
     if (!ParseCount(value, kMaxVersions, &number) || number == 0) {
       *failure = UsageError(kBadVersions, value);
@@ -169,6 +192,11 @@ bool ParseRequest(const std::vector<std::string>& args, ComposeRequest* request,
   }
   if (positional.size() != 2) {
     *failure = UsageError(kComposeArgs, "");
+    return false;
+  }
+  if (request->for_class &&
+      std::find(seen.begin(), seen.end(), "--versions") != seen.end()) {
+    *failure = UsageError(kClassWithVersions, "");
     return false;
   }
   request->username = positional[0];
@@ -359,6 +387,204 @@ bool SaveVersions(FileManager& manager, const ComposeRequest& request,
   return true;
 }
 
+// ---- Class sets. ----
+
+// Draws `count` questions of section `number` of `rules` into *questions,
+// avoiding *avoid (the neighbour's questions) while that leaves enough and
+// taking the fewest of them otherwise; never a question of *own (this
+// paper's so far), to which every question drawn is added. Then shuffles
+// the section, so that the neighbour's questions are not all at its end.
+bool DrawPupilSection(const Recipe& recipe, const RecipeSection& rules,
+                      int number, RecipeRandom* random,
+                      const QuestionComposer::TakenKeys& avoid,
+                      QuestionComposer::TakenKeys* own,
+                      std::vector<std::string>* questions,
+                      ComposeOutcome* failure) {
+  QuestionComposer::TakenKeys taken = *own;
+  for (const std::string& key : avoid) taken.Insert(key);
+  long fresh_left = 0;
+  std::string error;
+  int wanted = rules.count;
+  for (int pass = 0; pass < 2 && wanted > 0; ++pass) {
+    if (pass == 1) taken = *own;  // the neighbour's questions now may come
+    const std::size_t before = questions->size();
+    QuestionComposer::Outcome outcome = QuestionComposer::ComposeSection(
+        recipe.level, rules, number, wanted, random, &taken, questions,
+        &fresh_left, &error);
+    if (outcome == QuestionComposer::Outcome::kExhausted && pass == 0 &&
+        fresh_left > 0) {
+      outcome = QuestionComposer::ComposeSection(
+          recipe.level, rules, number, static_cast<int>(fresh_left), random,
+          &taken, questions, &fresh_left, &error);
+    }
+    switch (outcome) {
+      case QuestionComposer::Outcome::kComposed:
+        break;
+      case QuestionComposer::Outcome::kExhausted:
+        if (pass == 0) continue;
+        *failure = Refuse(
+            kComposeRefused,
+            std::string(kSectionAt) + std::to_string(number) +
+                std::string(kSectionMiddle) + rules.heading +
+                std::string(kSectionTooSmall) + std::to_string(rules.count) +
+                std::string(kSectionTooSmallAfter) +
+                std::to_string(questions->size() + fresh_left) + "\n");
+        return false;
+      case QuestionComposer::Outcome::kInfeasible:
+        *failure =
+            Refuse(kComposeUsage, std::string(kErrorPrefix) + error + "\n");
+        return false;
+      case QuestionComposer::Outcome::kInternalBug:
+        *failure = Refuse(kComposeNotWritten,
+                          std::string(kComposerBug) + error + "\n");
+        return false;
+    }
+    for (std::size_t q = before; q < questions->size(); ++q) {
+      QuestionComposer::TakeSaved((*questions)[q], own);
+    }
+    wanted = rules.count - static_cast<int>(questions->size());
+  }
+  for (std::size_t q = questions->size(); q > 1; --q) {
+    const long other = random->Uniform(0, static_cast<long>(q - 1));
+    std::swap((*questions)[q - 1],
+              (*questions)[static_cast<std::size_t>(other)]);
+  }
+  return true;
+}
+
+// Composes one paper per pupil into *papers: each differs from every other
+// as a whole, and shares with the pupil before it as few questions as the
+// recipe allows.
+bool ComposeClassPapers(const Recipe& recipe, std::size_t pupils,
+                        RecipeRandom* random,
+                        std::vector<std::vector<PaperSection>>* papers,
+                        ComposeOutcome* failure) {
+  std::set<std::vector<std::string>> made;
+  QuestionComposer::TakenKeys previous;
+  for (std::size_t p = 0; p < pupils; ++p) {
+    bool distinct = false;
+    for (int attempt = 0; attempt < kDistinctAttempts && !distinct; ++attempt) {
+      std::vector<PaperSection> sections;
+      std::vector<std::string> all;
+      QuestionComposer::TakenKeys own;
+      for (std::size_t s = 0; s < recipe.sections.size(); ++s) {
+        const RecipeSection& rules = recipe.sections[s];
+        PaperSection section;
+        section.heading = rules.heading;
+        section.points = rules.points;
+        section.space_mm = rules.space_mm;
+        if (!DrawPupilSection(recipe, rules, static_cast<int>(s + 1), random,
+                              previous, &own, &section.questions, failure)) {
+          return false;
+        }
+        all.insert(all.end(), section.questions.begin(),
+                   section.questions.end());
+        sections.push_back(std::move(section));
+      }
+      if (!made.insert(all).second) continue;
+      distinct = true;
+      previous = own;
+      papers->push_back(std::move(sections));
+    }
+    if (!distinct) {
+      *failure = Refuse(kComposeRefused, std::string(kNotDistinct));
+      return false;
+    }
+  }
+  return true;
+}
+
+// A set id that the teacher has not used: "S" and the stamp of now, with
+// "-2", "-3", ... when it is taken.
+bool FreeSetId(const ComposeSetting& setting, const std::string& username,
+               ClassStore* store, std::string* id, std::string* error) {
+  std::string stamp;
+  if (!setting.env->LocalStamp(setting.env->NowSeconds(), &stamp)) {
+    stamp = "0";
+  }
+  for (int n = 1;; ++n) {
+    *id = "S" + stamp + (n == 1 ? "" : "-" + std::to_string(n));
+    ClassStore::ClassSet unused;
+    bool found = false;
+    if (!store->FindSet(username, *id, &unused, &found, error)) return false;
+    if (!found) return true;
+  }
+}
+
+ComposeOutcome ComposeClassSet(const ComposeSetting& setting,
+                               const ComposeRequest& request,
+                               const Recipe& recipe, std::uint64_t seed) {
+  std::string error;
+  std::unique_ptr<ClassStore> store =
+      ClassStore::Open(setting.class_store, &error);
+  if (store == nullptr) {
+    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+  }
+  std::vector<ClassStore::Pupil> pupils;
+  bool found = false;
+  if (!store->ListPupils(request.username, request.class_name, &pupils, &found,
+                         &error)) {
+    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+  }
+  if (!found || pupils.empty()) {
+    return Refuse(kComposeRefused,
+                  std::string(found ? kEmptyClass : kNoSuchClass) +
+                      request.class_name + "\n");
+  }
+  RecipeRandom random(seed);
+  std::vector<std::vector<PaperSection>> papers;
+  ComposeOutcome failure;
+  if (!ComposeClassPapers(recipe, pupils.size(), &random, &papers, &failure)) {
+    return failure;
+  }
+  ClassStore::ClassSet set;
+  if (!FreeSetId(setting, request.username, store.get(), &set.id, &error)) {
+    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+  }
+  set.class_name = request.class_name;
+  set.recipe = request.recipe;
+  ComposeOutcome outcome;
+  outcome.out.append(kSetLine).append(set.id).append("\n");
+  FileManager manager(setting.env);
+  auto take_back = [&](std::string message) {
+    for (const std::string& saved : outcome.saved) manager.RemovePaper(saved);
+    return Refuse(kComposeNotWritten, std::move(message));
+  };
+  for (std::size_t p = 0; p < pupils.size(); ++p) {
+    PaperDesign design = DesignOf(recipe, 0, 1, seed);
+    design.class_name = request.class_name;
+    design.pupil_number = pupils[p].number;
+    design.pupil_name = pupils[p].name;
+    design.set_id = set.id;
+    std::string path;
+    if (!manager.SaveDesignedPaper(request.username, design, papers[p],
+                                   &path)) {
+      const std::size_t removed = outcome.saved.size();
+      return take_back(removed == 0
+                           ? std::string()
+                           : std::string(kNotSaved) + std::to_string(removed) +
+                                 std::string(kNotSavedAfter));
+    }
+    outcome.saved.push_back(path);
+    const std::size_t slash = path.rfind('/');
+    std::string stamp = path.substr(slash == std::string::npos ? 0 : slash + 1);
+    stamp.resize(stamp.size() - PaperFormat::kPaperSuffix.size());
+    set.papers.push_back({stamp, pupils[p].number, pupils[p].name});
+    outcome.out.append(path)
+        .append("\t")
+        .append(pupils[p].number)
+        .append("\t")
+        .append(pupils[p].name)
+        .append("\n");
+  }
+  if (!store->AddSet(request.username, set, &error)) {
+    return take_back(
+        std::string(kErrorPrefix) + error + "\n" + std::string(kNotSaved) +
+        std::to_string(outcome.saved.size()) + std::string(kNotSavedAfter));
+  }
+  return outcome;
+}
+
 // The place of a grade in school order, for listing recipes from the
 // first year on; grades it does not know come last.
 int GradeRank(const std::string& grade) {
@@ -388,6 +614,7 @@ ComposeSetting SettingOfRunningProgram() {
   setting.accounts_path = AccountsFile::DefaultPath();
   setting.recipes_directory =
       BuiltinRecipes::ForRunningProgram(setting.env, VARNETH_RECIPES_DIR);
+  setting.class_store = ClassStore::DefaultLocation();
   return setting;
 }
 
@@ -402,6 +629,8 @@ ComposeOutcome ComposePapers(const ComposeSetting& setting,
     return failure;
   }
   const std::uint64_t seed = request.has_seed ? request.seed : FreshSeed();
+  // A class set's papers may repeat saved ones: a drill serves a class.
+  if (request.for_class) return ComposeClassSet(setting, request, recipe, seed);
   Composition composition(seed);
   FileManager manager(setting.env);
   // A drill recipe may allow repeats as the option does.

@@ -7,6 +7,12 @@
 //       composes the papers of a recipe (a built-in recipe's name or a path
 //       to a ".toml" file) for the teacher USER, versions A to D, and saves
 //       them in the teacher's directory; prints each saved paper's path
+//   compose USER RECIPE --class CLASS [--seed S]
+//       composes a class set: one paper per pupil of the teacher's class
+//       CLASS, no two alike, pupils next to each other by 学号 sharing as
+//       few questions as the recipe allows; records the set in the class
+//       store and prints "套卷 <id>", then "<path>\t<学号>\t<姓名>" per
+//       paper
 //   recipes
 //       one line per built-in recipe: name, level, number of questions and
 //       what it drills, separated by tabs
@@ -27,6 +33,7 @@ struct ComposeSetting {
   Env* env = Env::Default();
   std::string accounts_path;      // the accounts setting
   std::string recipes_directory;  // the built-in recipes
+  std::string class_store;        // where the classes are (ClassStore::Open)
 };
 
 // What a command did: its exit status, what it prints, and the papers it

@@ -327,10 +327,13 @@ constexpr Command kCommands[] = {
      "<时间戳>-key.pdf 或 <时间戳>-teacher.pdf（Word 文件为 .docx）"
      "并输出其路径，-o 文件 写到该文件，-o - 写到标准输出。",
      true, PrintCommand},
-    {"compose", "用户名 方案 [--versions N] [--seed S] [--allow-repeats]",
+    {"compose",
+     "用户名 方案 [--versions N | --class 班级] [--seed S] [--allow-repeats]",
      "按组卷方案（内置方案的名称或 .toml 文件）出题，存为该教师的新试卷并"
      "逐行输出其路径；--versions N 出 A 起的 N 个版本（至多 4 个），版本之间"
-     "没有相同的题；--seed S 用给定的种子重出同样的试卷；--allow-repeats "
+     "没有相同的题；--class 班级 为班级的每名学生各出一份不同的试卷，学号"
+     "相邻的学生尽量不同题，首行输出“套卷 编号”，其后每行为路径、学号、"
+     "姓名；--seed S 用给定的种子重出同样的试卷；--allow-repeats "
      "允许与已保存的试卷重复。",
      true, ComposeCommand},
     {"recipes", "",

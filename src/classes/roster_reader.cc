@@ -74,6 +74,12 @@ bool CheckCharacters(std::string_view text, std::string_view what,
       return false;
     }
   }
+  // A paper's header holds the 学号 and 姓名, where a run of "=" would
+  // end the header.
+  if (text.find('=') != std::string_view::npos) {
+    *reason = std::string(what) + "不能含有“=”";
+    return false;
+  }
   if (UnicodeText::CountCharacters(text) > RosterReader::kMaxFieldCharacters) {
     *reason = std::string(what) + "过长（至多 " +
               std::to_string(RosterReader::kMaxFieldCharacters) + " 个字）";

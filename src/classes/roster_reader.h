@@ -19,7 +19,8 @@
 // spreadsheet numbers it) and the reason: not a table (no such header, not
 // CSV nor XLSX, not UTF-8 — GBK is told to be saved as UTF-8), an empty
 // 学号 or 姓名, a 学号 twice, a character that cannot be seen or misleads
-// (controls, line breaks, direction controls, invisible characters), a
+// (controls, line breaks, direction controls, invisible characters) or
+// "=" (which a paper's header cannot hold), a
 // file larger than kMaxBytes or with more than kMaxPupils pupils.
 // Holds no state.
 class RosterReader {

@@ -1,0 +1,205 @@
+// Class sets composed by varneth-papers compose --class: one paper per
+// pupil, all different, neighbours by 学号 sharing as few questions as the
+// recipe allows, each paper's header naming its pupil and set, and the set
+// recorded in the class store. Composed in the process with the clock held
+// still, so that saving a paper per second takes no real time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "classes/class_store.h"
+#include "faulty_env.h"
+#include "papers_compose.h"
+#include "store/paper_format.h"
+#include "test_support.h"
+
+namespace {
+
+using testing_support::ConsoleCapture;
+using testing_support::FixtureHash;
+using testing_support::ReadFile;
+using testing_support::ScopedTempDir;
+using testing_support::WriteFile;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab - start));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+// A fact regardless of the order of its two factors: "3 * 7" and "7 * 3"
+// are one.
+std::string FactOf(const std::string& question) {
+  const std::size_t star = question.find(" * ");
+  const std::size_t end = question.find(" = ");
+  if (star == std::string::npos || end == std::string::npos) return question;
+  const int a = std::stoi(question.substr(0, star));
+  const int b = std::stoi(question.substr(star + 3, end - star - 3));
+  return std::to_string(std::min(a, b)) + "*" + std::to_string(std::max(a, b));
+}
+
+class ClassSetTest : public ::testing::Test {
+ protected:
+  ClassSetTest() {
+    EXPECT_TRUE(
+        WriteFile(scratch_.path() + "/accounts.conf",
+                  "张三1 primary " + FixtureHash("fixture-zs1") + "\n"));
+    env_.FixClock(std::time(nullptr));
+    setting_.env = &env_;
+    setting_.accounts_path = "accounts.conf";
+    setting_.recipes_directory = VARNETH_RECIPES_SOURCE_DIR;
+    setting_.class_store = scratch_.path() + "/store.sqlite3";
+  }
+
+  // Makes the class `name` of 张三1 with `count` pupils numbered from 1.
+  void MakeClass(const std::string& name, int count) {
+    std::string error;
+    auto store = ClassStore::Open(setting_.class_store, &error);
+    ASSERT_NE(store, nullptr) << error;
+    std::vector<ClassStore::Pupil> pupils;
+    for (int i = 1; i <= count; ++i) {
+      pupils.push_back({std::to_string(i), "学生" + std::to_string(i)});
+    }
+    ASSERT_TRUE(store->ReplaceRoster("张三1", name, pupils, nullptr, nullptr,
+                                     nullptr, &error))
+        << error;
+  }
+
+  ComposeOutcome Compose(const std::vector<std::string>& args) {
+    ConsoleCapture console;  // the paper store's own lines
+    return ComposePapers(setting_, args);
+  }
+
+  ScopedTempDir scratch_;
+  FaultyEnv env_;
+  ComposeSetting setting_;
+};
+
+TEST_F(ClassSetTest, FortyFivePupilsOnAThirtySixFactDrill) {
+  constexpr int kPupils = 45;
+  MakeClass("二年级3班", kPupils);
+  const ComposeOutcome outcome =
+      Compose({"张三1", "表内乘法", "--class", "二年级3班", "--seed", "11"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::vector<std::string> lines = Lines(outcome.out);
+  ASSERT_EQ(lines.size(), kPupils + 1u);
+  ASSERT_TRUE(lines[0].starts_with("套卷 S")) << lines[0];
+  const std::string set_id = lines[0].substr(std::string("套卷 ").size());
+
+  std::set<std::vector<std::string>> papers;
+  std::set<std::string> stamps;
+  std::vector<std::set<std::string>> facts;
+  for (int p = 1; p <= kPupils; ++p) {
+    const std::vector<std::string> fields = Split(lines[p]);
+    ASSERT_EQ(fields.size(), 3u) << lines[p];
+    EXPECT_EQ(fields[1], std::to_string(p));
+    EXPECT_EQ(fields[2], "学生" + std::to_string(p));
+    const PaperOutline outline = PaperFormat::ReadOutline(ReadFile(fields[0]));
+    ASSERT_TRUE(outline.design.has_value()) << fields[0];
+    EXPECT_EQ(outline.design->class_name, "二年级3班");
+    EXPECT_EQ(outline.design->pupil_number, std::to_string(p));
+    EXPECT_EQ(outline.design->pupil_name, "学生" + std::to_string(p));
+    EXPECT_EQ(outline.design->set_id, set_id);
+    stamps.insert(outline.stamp);
+    std::vector<std::string> questions;
+    std::set<std::string> own;
+    for (const PaperSection& section : outline.sections) {
+      for (const std::string& question : section.questions) {
+        questions.push_back(question);
+        own.insert(FactOf(question));
+      }
+    }
+    ASSERT_EQ(questions.size(), 30u);
+    EXPECT_EQ(own.size(), 30u) << "a fact twice in pupil " << p;
+    papers.insert(questions);
+    facts.push_back(own);
+  }
+  EXPECT_EQ(papers.size(), static_cast<std::size_t>(kPupils));
+  EXPECT_EQ(stamps.size(), static_cast<std::size_t>(kPupils));
+  // Two papers of 30 of the 36 facts share at least 24; neighbours share no
+  // more than that.
+  std::size_t worst = 0;
+  for (int p = 1; p < kPupils; ++p) {
+    std::size_t shared = 0;
+    for (const std::string& fact : facts[p]) shared += facts[p - 1].count(fact);
+    worst = std::max(worst, shared);
+  }
+  EXPECT_EQ(worst, 24u);
+
+  // The store knows the set, paper by paper.
+  std::string error;
+  auto store = ClassStore::Open(setting_.class_store, &error);
+  ASSERT_NE(store, nullptr) << error;
+  ClassStore::ClassSet set;
+  bool found = false;
+  ASSERT_TRUE(store->FindSet("张三1", set_id, &set, &found, &error)) << error;
+  ASSERT_TRUE(found);
+  ASSERT_EQ(set.papers.size(), static_cast<std::size_t>(kPupils));
+  for (int p = 1; p <= kPupils; ++p) {
+    EXPECT_EQ(Split(lines[p])[0],
+              "exams/zhangsan1/" + set.papers[p - 1].paper + ".txt");
+    EXPECT_EQ(set.papers[p - 1].number, std::to_string(p));
+  }
+}
+
+TEST_F(ClassSetTest, SameSeedSameSetAndRefusals) {
+  MakeClass("1班", 3);
+  MakeClass("空班", 0);
+  const ComposeOutcome first =
+      Compose({"张三1", "10以内加减法", "--class", "1班", "--seed", "4"});
+  const ComposeOutcome second =
+      Compose({"张三1", "10以内加减法", "--class", "1班", "--seed", "4"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(second.status, 0) << second.err;
+  ASSERT_EQ(first.saved.size(), 3u);
+  ASSERT_EQ(second.saved.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const PaperOutline a = PaperFormat::ReadOutline(ReadFile(first.saved[i]));
+    const PaperOutline b = PaperFormat::ReadOutline(ReadFile(second.saved[i]));
+    EXPECT_EQ(a.sections, b.sections) << "pupil " << i + 1;
+    EXPECT_NE(a.design->set_id, b.design->set_id);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"张三1", "表内乘法", "--class", "9班"}, 1, "错误：没有这个班级: 9班\n"},
+      {{"张三1", "表内乘法", "--class", "空班"},
+       1,
+       "错误：班级中没有学生: 空班\n"},
+      {{"张三1", "表内乘法", "--class", "1班", "--versions", "2"},
+       2,
+       "错误：--class 不能与 --versions 同用"},
+      {{"张三1", "表内乘法", "--class"},
+       2,
+       "错误：选项后面需要一个值: --class"},
+  };
+  for (const Case& c : cases) {
+    const ComposeOutcome outcome = Compose(c.args);
+    EXPECT_EQ(outcome.status, c.status) << c.args.back();
+    EXPECT_TRUE(outcome.err.starts_with(c.err)) << outcome.err;
+    EXPECT_TRUE(outcome.saved.empty());
+  }
+}
+
+}  // namespace
