@@ -19,8 +19,9 @@ using testing_support::WriteFile;
 
 class ClassesToolTest : public ::testing::Test {
  protected:
-  ProcessResult Run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {VARNETH_CLASSES_BINARY};
+  ProcessResult Run(const std::vector<std::string>& args,
+                    const char* program = VARNETH_CLASSES_BINARY) {
+    std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProcess(argv, "", dir_.path(),
                       {{"VARNETH_DATABASE", dir_.path() + "/store.sqlite3"},
@@ -124,6 +125,74 @@ TEST_F(ClassesToolTest, UnknownAccountAndBrokenStore) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.out.find("varneth-classes import 用户名 班级 名单文件"),
             std::string::npos);
+}
+
+// A class set composed by varneth-papers, then marked paper by paper.
+TEST_F(ClassesToolTest, MarksThePapersOfASet) {
+  ASSERT_TRUE(WriteFile(
+      dir_.path() + "/accounts.conf",
+      "wang primary " + testing_support::CachedFixtureHash("pw") + "\n"));
+  const std::string roster = File("r.csv", "学号,姓名\n1,张三\n2,李四\n");
+  ASSERT_EQ(Run({"import", "wang", "1班", roster}).exit_code, 0);
+  const ProcessResult composed =
+      Run({"compose", "wang", "表内乘法", "--class", "1班", "--seed", "3"},
+          VARNETH_PAPERS_BINARY);
+  ASSERT_EQ(composed.exit_code, 0) << composed.err;
+  const std::size_t first = composed.out.find('\n') + 1;
+  // "exams/wang/<stamp>.txt\t1\t张三"
+  const std::string path =
+      composed.out.substr(first, composed.out.find('\t', first) - first);
+  const std::string stamp = path.substr(path.rfind('/') + 1, 15);
+  const std::string pupil = stamp + "（1 张三）：";
+  struct Step {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;  // a part of standard error
+  };
+  const Step steps[] = {
+      {{"mark", "wang", stamp + ".txt", "--wrong", "2,5,9", "--blank", "7"},
+       0,
+       "已记录 " + pupil + "得分 26/30\n",
+       ""},
+      {{"mark", "wang", stamp, "--blank", "7", "--wrong", "9,2,5"},
+       0,
+       "与已记录的相同，未改动 " + pupil + "得分 26/30\n",
+       ""},
+      {{"mark", "wang", stamp, "--wrong", "1,31"},
+       1,
+       "",
+       "错误：试卷 " + stamp + " 没有第 31 题（共 30 题）；未记录\n"},
+      {{"mark", "wang", stamp, "--wrong", "2", "--blank", "2"},
+       2,
+       "",
+       "第 2 题给出了两次"},
+      {{"mark", "wang", stamp, "--absent", "--wrong", "1"},
+       2,
+       "",
+       "--absent 不能与 --wrong 或 --blank 同用"},
+      {{"mark", "wang", stamp, "--wrong", "2,,3"},
+       2,
+       "",
+       "--wrong 后面需要题号"},
+      {{"mark", "wang", "2027-01-04", "--absent"}, 2, "", "试卷应写作时间戳"},
+      {{"mark", "wang", "20000101_000000"},
+       1,
+       "",
+       "试卷 20000101_000000 不属于任何套卷"},
+      {{"mark", "wang", stamp, "--absent"},
+       0,
+       "已记录 " + pupil + "缺考\n",
+       ""},
+      {{"mark", "wang", stamp}, 0, "已记录 " + pupil + "得分 30/30\n", ""},
+  };
+  for (const Step& step : steps) {
+    const ProcessResult result = Run(step.args);
+    EXPECT_EQ(result.exit_code, step.status)
+        << testing::PrintToString(step.args) << result.err;
+    EXPECT_EQ(result.out, step.out) << testing::PrintToString(step.args);
+    EXPECT_NE(result.err.find(step.err), std::string::npos) << result.err;
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // varneth-classes: a teacher's classes from the command line: imports a
 // class's roster from the school's CSV or XLSX file, lists the classes and
-// their pupils. Everything is kept in the class store (ClassStore): the
-// file varneth.sqlite3 beside the accounts setting, or what
-// $VARNETH_DATABASE names (another file, or a postgresql:// server). Its
-// commands, their dispatch and its usage text all come from one table,
-// kCommands.
+// their pupils, and enters the marks of a class set's papers. Everything is
+// kept in the class store (ClassStore): the file varneth.sqlite3 beside the
+// accounts setting, or what $VARNETH_DATABASE names (another file, or a
+// postgresql:// server). Its commands, their dispatch and its usage text all
+// come from one table, kCommands.
 //
 // Exit status 0 on success; 1 when something is refused (a bad roster, no
 // such account or class); 2 on a usage error (one line saying what was
@@ -14,18 +14,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "accounts/accounts_file.h"
 #include "classes/class_store.h"
+#include "classes/paper_score.h"
 #include "classes/roster_reader.h"
 #include "os/console_output.h"
 #include "os/env.h"
 #include "os/out_of_memory.h"
 #include "papers_teacher.h"
+#include "store/file_manager.h"
+#include "store/paper_format.h"
 #include "text/unicode_text.h"
 
 namespace {
@@ -97,7 +102,9 @@ bool CheckTeacher(const std::string& username, int* status) {
 
 // A class name is shown text of at most kMaxClassNameCharacters.
 bool CheckClassName(const std::string& name, int* status) {
-  bool ok = !name.empty() && UnicodeText::IsWellFormed(name) &&
+  // A paper's header holds the class name, where "=" could end it.
+  bool ok = !name.empty() && name.find('=') == std::string::npos &&
+            UnicodeText::IsWellFormed(name) &&
             UnicodeText::CountCharacters(name) <= kMaxClassNameCharacters;
   std::size_t pos = 0;
   while (ok && pos < name.size()) {
@@ -108,7 +115,7 @@ bool CheckClassName(const std::string& name, int* status) {
   if (!ok) {
     *status = UsageError("无效的班级名称（须是 1 到 " +
                          std::to_string(kMaxClassNameCharacters) +
-                         " 个看得见的字）: " + name);
+                         " 个看得见的字，不含“=”）: " + name);
   }
   return ok;
 }
@@ -206,6 +213,166 @@ int PupilsCommand(const Invocation& invocation) {
   return Emit(out, kExitOk);
 }
 
+// The question numbers of "2,5,9"; false when it is not such a list.
+bool ParseNumbers(const std::string& text, std::vector<int>* numbers) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string field = text.substr(start, comma - start);
+    if (field.empty() || field.size() > 4 ||
+        field.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(field) == 0) {
+      return false;
+    }
+    numbers->push_back(std::stoi(field));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
+// What mark is asked to enter.
+struct MarkRequest {
+  std::string username;
+  std::string paper;  // its stamp
+  ClassStore::PaperMarks marks;
+};
+
+bool ParseMarkRequest(const std::vector<std::string>& args,
+                      MarkRequest* request, int* status) {
+  std::vector<std::string> operands;
+  std::set<std::string> seen;
+  std::set<int> numbers;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || !arg.starts_with("--")) {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    if (arg != "--wrong" && arg != "--blank" && arg != "--absent") {
+      *status = UsageError("mark 不认识的选项: " + arg);
+      return false;
+    }
+    if (!seen.insert(arg).second) {
+      *status = UsageError("选项只能给出一次: " + arg);
+      return false;
+    }
+    if (arg == "--absent") {
+      request->marks.absent = true;
+      continue;
+    }
+    std::vector<int> listed;
+    if (i + 1 >= args.size() || !ParseNumbers(args[i + 1], &listed)) {
+      *status = UsageError(arg + " 后面需要题号，以逗号分隔，如 2,5,9");
+      return false;
+    }
+    ++i;
+    const ClassStore::Miss miss =
+        arg == "--wrong" ? ClassStore::Miss::kWrong : ClassStore::Miss::kBlank;
+    for (int number : listed) {
+      if (!numbers.insert(number).second) {
+        *status = UsageError("第 " + std::to_string(number) +
+                             " 题给出了两次（同一题只能记一次错或空）");
+        return false;
+      }
+      request->marks.misses.push_back({number, miss});
+    }
+  }
+  if (operands.size() != 2) {
+    *status = UsageError("mark 需要用户名和试卷");
+    return false;
+  }
+  if (request->marks.absent && !request->marks.misses.empty()) {
+    *status = UsageError("--absent 不能与 --wrong 或 --blank 同用");
+    return false;
+  }
+  request->username = operands[0];
+  request->paper = operands[1];
+  if (request->paper.ends_with(PaperFormat::kPaperSuffix)) {
+    request->paper.resize(request->paper.size() -
+                          PaperFormat::kPaperSuffix.size());
+  }
+  if (!PaperFormat::IsStamp(request->paper)) {
+    *status =
+        UsageError("试卷应写作时间戳，如 20270104_101500: " + operands[1]);
+    return false;
+  }
+  return true;
+}
+
+// The local time of now as the store keeps it: "2027-01-04 10:15:00".
+std::string Now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[32] = "";
+  if (localtime_r(&now, &local) != nullptr) {
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  }
+  return text;
+}
+
+int MarkCommand(const Invocation& invocation) {
+  MarkRequest request;
+  int status;
+  if (!ParseMarkRequest(invocation.args, &request, &status) ||
+      !CheckTeacher(request.username, &status)) {
+    return status;
+  }
+  std::unique_ptr<ClassStore> store = OpenStore(&status);
+  if (store == nullptr) return status;
+  std::string set_id;
+  ClassStore::SetPaper set_paper;
+  bool found = false;
+  std::string error;
+  if (!store->FindSetPaper(request.username, request.paper, &set_id, &set_paper,
+                           &found, &error)) {
+    return Fail(error, kExitStoreFailed);
+  }
+  if (!found) {
+    return Fail("试卷 " + request.paper + " 不属于任何套卷", kExitRefused);
+  }
+  FileManager manager;
+  PaperOutline outline;
+  PaperScanner::UnreadPaper unread;
+  if (!manager.LoadPaperOutline(request.username,
+                                PaperFormat::PaperFileName(request.paper),
+                                &outline, &unread) ||
+      unread.step != Env::Step::kNone) {
+    return Fail("无法读取试卷 " + manager.TeacherDirectory(request.username) +
+                    "/" + PaperFormat::PaperFileName(request.paper),
+                kExitRefused);
+  }
+  const std::vector<PaperScore::Question> questions =
+      PaperScore::QuestionsOf(outline);
+  int missing = 0;
+  if (!PaperScore::CheckNumbers(questions, request.marks, &missing)) {
+    return Fail("试卷 " + request.paper + " 没有第 " + std::to_string(missing) +
+                    " 题（共 " + std::to_string(questions.size()) +
+                    " 题）；未记录",
+                kExitRefused);
+  }
+  bool changed = false;
+  if (!store->SaveMarks(request.username, request.paper, request.marks,
+                        request.username, Now(), &changed, &error)) {
+    return Fail(error, kExitStoreFailed);
+  }
+  std::string out = (changed ? "已记录 " : "与已记录的相同，未改动 ") +
+                    request.paper + "（" + set_paper.number + " " +
+                    set_paper.name + "）：";
+  if (request.marks.absent) {
+    out += "缺考\n";
+  } else {
+    out += "得分 " +
+           std::to_string(PaperScore::Score(questions, request.marks)) + "/" +
+           std::to_string(PaperScore::FullMarks(questions)) + "\n";
+  }
+  return Emit(out, kExitOk);
+}
+
 int HelpCommand(const Invocation&);
 
 int VersionCommand(const Invocation&) {
@@ -230,6 +397,11 @@ constexpr Command kCommands[] = {
      ListCommand},
     {"pupils", "用户名 班级", "按学号每名学生一行：学号、制表符、姓名。", true,
      PupilsCommand},
+    {"mark", "用户名 试卷 [--wrong 题号,...] [--blank 题号,...] [--absent]",
+     "记录套卷中一份试卷的批改结果：--wrong 错的题号，--blank 空着的题号，"
+     "其余的题算对；--absent 记为缺考。试卷写作时间戳。同样的结果记两次"
+     "不改动；试卷没有的题号不记录。",
+     true, MarkCommand},
     {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
     {"--version", "", "显示版本号。", false, VersionCommand},
 };
@@ -251,7 +423,7 @@ std::string Usage() {
     }
     usage += '\n';
   }
-  usage += "管理教师的班级和学生名单。\n";
+  usage += "管理教师的班级、学生名单和套卷的批改结果。\n";
   for (const Command& command : kCommands) {
     usage += "  ";
     usage += command.name;
