@@ -25,6 +25,8 @@
 #include "classes/class_store.h"
 #include "classes/paper_score.h"
 #include "classes/roster_reader.h"
+#include "classes/set_statistics.h"
+#include "classes/statistics_export.h"
 #include "os/console_output.h"
 #include "os/env.h"
 #include "os/out_of_memory.h"
@@ -373,6 +375,121 @@ int MarkCommand(const Invocation& invocation) {
   return Emit(out, kExitOk);
 }
 
+// The papers of set `set_id` with their questions and marks; false with
+// the exit status when the set is not there or a paper cannot be read.
+bool LoadSet(ClassStore* store, const std::string& username,
+             const std::string& set_id,
+             std::vector<SetStatistics::PaperInput>* papers, int* status) {
+  ClassStore::ClassSet set;
+  bool found = false;
+  std::string error;
+  if (!store->FindSet(username, set_id, &set, &found, &error)) {
+    *status = Fail(error, kExitStoreFailed);
+    return false;
+  }
+  if (!found) {
+    *status = Fail("没有这个套卷: " + set_id, kExitRefused);
+    return false;
+  }
+  FileManager manager;
+  for (const ClassStore::SetPaper& paper : set.papers) {
+    SetStatistics::PaperInput input;
+    input.paper = paper;
+    PaperOutline outline;
+    PaperScanner::UnreadPaper unread;
+    const std::string file = PaperFormat::PaperFileName(paper.paper);
+    if (!manager.LoadPaperOutline(username, file, &outline, &unread) ||
+        unread.step != Env::Step::kNone) {
+      *status = Fail(
+          "无法读取试卷 " + manager.TeacherDirectory(username) + "/" + file,
+          kExitRefused);
+      return false;
+    }
+    input.questions = PaperScore::QuestionsOf(outline);
+    ClassStore::PaperMarks marks;
+    if (!store->FindMarks(username, paper.paper, &marks, &found, &error)) {
+      *status = Fail(error, kExitStoreFailed);
+      return false;
+    }
+    if (found) input.marks = marks;
+    papers->push_back(std::move(input));
+  }
+  return true;
+}
+
+int StatsCommand(const Invocation& invocation) {
+  const std::vector<std::string> operands = Operands(invocation.args);
+  if (operands.size() != 2) return UsageError("stats 需要用户名和套卷");
+  int status;
+  if (!CheckTeacher(operands[0], &status)) return status;
+  std::unique_ptr<ClassStore> store = OpenStore(&status);
+  if (store == nullptr) return status;
+  std::vector<SetStatistics::PaperInput> papers;
+  if (!LoadSet(store.get(), operands[0], operands[1], &papers, &status)) {
+    return status;
+  }
+  const SetStatistics stats(papers);
+  return Emit(stats.Report(), kExitOk);
+}
+
+// True when `path` ends in `suffix`, in any letter case.
+bool EndsWithNoCase(const std::string& path, std::string_view suffix) {
+  if (path.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char c = path[path.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+int ExportCommand(const Invocation& invocation) {
+  std::vector<std::string> args = invocation.args;
+  std::string output;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") break;
+    if (args[i] != "-o") continue;
+    if (i + 1 >= args.size() || !output.empty()) {
+      return UsageError("export 需要恰好一个 -o 文件");
+    }
+    output = args[i + 1];
+    args.erase(args.begin() + static_cast<long>(i),
+               args.begin() + static_cast<long>(i) + 2);
+    break;
+  }
+  const std::vector<std::string> operands = Operands(args);
+  if (operands.size() != 2 || output.empty()) {
+    return UsageError("export 需要用户名、套卷和 -o 文件（.xlsx 或 .csv）");
+  }
+  const bool xlsx = EndsWithNoCase(output, ".xlsx");
+  if (!xlsx && !EndsWithNoCase(output, ".csv")) {
+    return UsageError("导出的文件名须以 .xlsx 或 .csv 结尾: " + output);
+  }
+  int status;
+  if (!CheckTeacher(operands[0], &status)) return status;
+  std::unique_ptr<ClassStore> store = OpenStore(&status);
+  if (store == nullptr) return status;
+  std::vector<SetStatistics::PaperInput> papers;
+  if (!LoadSet(store.get(), operands[0], operands[1], &papers, &status)) {
+    return status;
+  }
+  const SetStatistics stats(papers);
+  std::string error;
+  if (xlsx) {
+    if (!StatisticsExport::WriteXlsx(stats, output, &error)) {
+      return Fail(error, kExitStoreFailed);
+    }
+  } else {
+    Env::Error write_error;
+    if (!Env::Default()->WriteFileAtomically(
+            output, StatisticsExport::Csv(stats),
+            StatisticsExport::ReplaceOptions(), &write_error)) {
+      return Fail(write_error.message, kExitStoreFailed);
+    }
+  }
+  return Emit(output + "\n", kExitOk);
+}
+
 int HelpCommand(const Invocation&);
 
 int VersionCommand(const Invocation&) {
@@ -402,6 +519,14 @@ constexpr Command kCommands[] = {
      "其余的题算对；--absent 记为缺考。试卷写作时间戳。同样的结果记两次"
      "不改动；试卷没有的题号不记录。",
      true, MarkCommand},
+    {"stats", "用户名 套卷",
+     "套卷的错题统计：每名学生一行（学号、姓名、得分、满分、错题号），每个"
+     "题组的正确率，错得最多的题（题目、做过的人数、做错的人数）。",
+     true, StatsCommand},
+    {"export", "用户名 套卷 -o 文件",
+     "把统计导出为 .xlsx（学生、题组、错题三张工作表）或 .csv（学生一表，"
+     "UTF-8 带 BOM），并输出文件名。",
+     true, ExportCommand},
     {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
     {"--version", "", "显示版本号。", false, VersionCommand},
 };

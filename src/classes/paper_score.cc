@@ -8,7 +8,7 @@ std::vector<PaperScore::Question> PaperScore::QuestionsOf(
     const int points = section.points > 0 ? section.points : 1;
     for (const std::string& text : section.questions) {
       questions.push_back({static_cast<int>(questions.size()) + 1,
-                           static_cast<int>(s), text, points});
+                           static_cast<int>(s), section.heading, text, points});
     }
   }
   return questions;

@@ -14,10 +14,12 @@
 // or blank is right. Plain calculation; holds no state.
 class PaperScore {
  public:
-  // One question of a paper: its number, section (from 0), text and points.
+  // One question of a paper: its number, section (from 0) with its
+  // heading, text and points.
   struct Question {
     int number = 0;
     int section = 0;
+    std::string section_heading;
     std::string text;
     int points = 0;
   };
