@@ -298,6 +298,36 @@ TYPED_TEST(ClassStoreTest, SetsAreFoundByIdAndByPaper) {
   EXPECT_FALSE(found);
 }
 
+TYPED_TEST(ClassStoreTest, RemovingASetTakesItsPapersAndMarks) {
+  auto store = this->OpenStore();
+  ASSERT_NE(store, nullptr);
+  this->MakeClass(store.get(), "wang", "3班", 2);
+  this->MakeSet(store.get(), "wang", "3班", 2);
+  std::string error;
+  bool changed = false;
+  PaperMarks marks;
+  marks.misses = {{1, Miss::kWrong}};
+  ASSERT_TRUE(store->SaveMarks("wang", "20270104_100001", marks, "wang", "t",
+                               &changed, &error))
+      << error;
+  ASSERT_TRUE(store->RemoveSet("wang", "S1", &error)) << error;
+  ASSERT_TRUE(store->RemoveSet("wang", "S1", &error)) << error;
+  ClassStore::ClassSet set;
+  bool found = true;
+  ASSERT_TRUE(store->FindSet("wang", "S1", &set, &found, &error));
+  EXPECT_FALSE(found);
+  std::string set_id;
+  SetPaper paper;
+  ASSERT_TRUE(store->FindSetPaper("wang", "20270104_100001", &set_id, &paper,
+                                  &found, &error));
+  EXPECT_FALSE(found);
+  ASSERT_TRUE(
+      store->FindMarks("wang", "20270104_100001", &marks, &found, &error));
+  EXPECT_FALSE(found);
+  // The same papers may go into a new set.
+  this->MakeSet(store.get(), "wang", "3班", 2);
+}
+
 TYPED_TEST(ClassStoreTest, RefusesASetThatClashes) {
   auto store = this->OpenStore();
   ASSERT_NE(store, nullptr);

@@ -3,6 +3,7 @@
 // and messages.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <string>
@@ -193,6 +194,39 @@ TEST_F(ClassesToolTest, MarksThePapersOfASet) {
     EXPECT_EQ(result.out, step.out) << testing::PrintToString(step.args);
     EXPECT_NE(result.err.find(step.err), std::string::npos) << result.err;
   }
+}
+
+// When nobody can learn where the papers of a class set went (standard
+// output fails), neither the papers nor the set are kept.
+TEST_F(ClassesToolTest, AFailedOutputTakesTheSetBack) {
+  ASSERT_TRUE(WriteFile(
+      dir_.path() + "/accounts.conf",
+      "wang primary " + testing_support::CachedFixtureHash("pw") + "\n"));
+  const std::string roster = File("r.csv", "学号,姓名\n1,张三\n2,李四\n");
+  ASSERT_EQ(Run({"import", "wang", "1班", roster}).exit_code, 0);
+  const ProcessResult composed = RunProcess(
+      {"/bin/sh", "-c", "\"$0\" compose wang 表内乘法 --class 1班 > /dev/full",
+       VARNETH_PAPERS_BINARY},
+      "", dir_.path(),
+      {{"VARNETH_DATABASE", dir_.path() + "/store.sqlite3"},
+       {"VARNETH_ACCOUNTS", dir_.path() + "/accounts.conf"}});
+  EXPECT_EQ(composed.exit_code, 3) << composed.err;
+  EXPECT_TRUE(
+      testing_support::ListDirectory(dir_.path() + "/exams/wang").empty());
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() + "/store.sqlite3").c_str(), &db),
+            SQLITE_OK);
+  for (const char* table : {"class_sets", "set_papers"}) {
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db, (std::string("SELECT COUNT(*) FROM ") + table).c_str(),
+                  -1, &statement, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 0) << table;
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace

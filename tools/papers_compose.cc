@@ -582,6 +582,8 @@ ComposeOutcome ComposeClassSet(const ComposeSetting& setting,
         std::string(kErrorPrefix) + error + "\n" + std::string(kNotSaved) +
         std::to_string(outcome.saved.size()) + std::string(kNotSavedAfter));
   }
+  outcome.set_id = set.id;
+  outcome.set_teacher = request.username;
   return outcome;
 }
 
@@ -699,6 +701,14 @@ int RunComposeCommand(const std::vector<std::string>& args) {
     // Nobody learnt where the papers went: take them back.
     FileManager manager;
     for (const std::string& saved : outcome.saved) manager.RemovePaper(saved);
+    if (!outcome.set_id.empty()) {
+      std::string error;
+      std::unique_ptr<ClassStore> store =
+          ClassStore::Open(ClassStore::DefaultLocation(), &error);
+      if (store != nullptr) {
+        store->RemoveSet(outcome.set_teacher, outcome.set_id, &error);
+      }
+    }
   }
   return ConsoleOutput::Finish(status);
 }

@@ -43,6 +43,10 @@ struct ComposeOutcome {
   std::string out;  // for standard output
   std::string err;  // for standard error, each line ending in "\n"
   std::vector<std::string> saved;
+  // The class set recorded for the saved papers, and its teacher; empty
+  // when none.
+  std::string set_id;
+  std::string set_teacher;
 };
 
 // The exit statuses of compose.
@@ -67,7 +71,8 @@ ComposeOutcome ListRecipes(const ComposeSetting& setting,
 
 // The commands as varneth-papers runs them: the outcome written to standard
 // output and error, checked, and the exit status returned. When the paths
-// of saved papers cannot be written, the papers are removed again.
+// of saved papers cannot be written, the papers are removed again, and so
+// is the class set recorded for them.
 int RunComposeCommand(const std::vector<std::string>& args);
 int RunRecipesCommand(const std::vector<std::string>& args);
 

@@ -346,6 +346,15 @@ bool ClassStore::AddSet(const std::string& teacher, const ClassSet& set,
   return Finish(ok, error);
 }
 
+bool ClassStore::RemoveSet(const std::string& teacher, const std::string& id,
+                           std::string* error) {
+  if (!BeginWrite(error)) return false;
+  // The papers' records and marks go with it (ON DELETE CASCADE).
+  const bool ok = Run("DELETE FROM class_sets WHERE teacher = $1 AND id = $2",
+                      {teacher, id}, nullptr, error);
+  return Finish(ok, error);
+}
+
 bool ClassStore::FindSet(const std::string& teacher, const std::string& id,
                          ClassSet* set, bool* found, std::string* error) {
   std::vector<Row> rows;

@@ -126,6 +126,11 @@ class ClassStore {
   bool AddSet(const std::string& teacher, const ClassSet& set,
               std::string* error);
 
+  // Removes the set `id` of `teacher` with its papers' records and marks
+  // (not the paper files); a set that is not there is no failure.
+  bool RemoveSet(const std::string& teacher, const std::string& id,
+                 std::string* error);
+
   // The set `id` of `teacher`, papers by 学号; *found false when none.
   bool FindSet(const std::string& teacher, const std::string& id, ClassSet* set,
                bool* found, std::string* error);
