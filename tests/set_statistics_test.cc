@@ -1,7 +1,8 @@
 // 错题统计 of a scripted class of 40 pupils on a 30-question drill, with
 // marks known in advance: varneth-classes stats, the CSV and the XLSX
 // (read back with python3-openpyxl) all give the numbers worked out here
-// from the papers and the marks.
+// from the papers and the marks; and the follow-up papers (巩固练习) made
+// of what the class, or one pupil, missed.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,17 @@ struct Expected {
   std::map<std::string, std::pair<int, int>> questions;  // text: had, missed
 };
 
+// A fact regardless of the order of its two factors: "3 * 7" and "7 * 3"
+// are one.
+std::string FactOf(const std::string& question) {
+  const std::size_t star = question.find(" * ");
+  const std::size_t end = question.find(" = ");
+  if (star == std::string::npos || end == std::string::npos) return question;
+  const int a = std::stoi(question.substr(0, star));
+  const int b = std::stoi(question.substr(star + 3, end - star - 3));
+  return std::to_string(std::min(a, b)) + "*" + std::to_string(std::max(a, b));
+}
+
 class SetStatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,6 +115,7 @@ class SetStatisticsTest : public ::testing::Test {
         texts.insert(texts.end(), section.questions.begin(),
                      section.questions.end());
       }
+      texts_.push_back(texts);
       ASSERT_EQ(texts.size(), static_cast<std::size_t>(kQuestions));
       const std::string number = std::to_string(p);
       const std::string name = "学生" + number;
@@ -169,10 +182,24 @@ class SetStatisticsTest : public ::testing::Test {
     return rows;
   }
 
+  // Composes in the process, with the clock held still.
+  ComposeOutcome ComposeFollowUp(const std::vector<std::string>& args) {
+    FaultyEnv env;
+    env.FixClock(std::time(nullptr));
+    ComposeSetting setting;
+    setting.env = &env;
+    setting.accounts_path = "accounts.conf";
+    setting.recipes_directory = VARNETH_RECIPES_SOURCE_DIR;
+    setting.class_store = store_path_;
+    ConsoleCapture console;
+    return ComposePapers(setting, args);
+  }
+
   ScopedTempDir scratch_;
   std::string store_path_ = scratch_.path() + "/store.sqlite3";
   std::string set_id_;
   Expected expected_;
+  std::vector<std::vector<std::string>> texts_;  // per pupil, paper order
 };
 
 std::vector<std::string> Fields(const std::string& line, char separator) {
@@ -298,6 +325,91 @@ TEST_F(SetStatisticsTest, OpenpyxlReadsTheSameNumbers) {
     EXPECT_EQ(Fields(lines.at(at++), '\t'), row);
   }
   EXPECT_EQ(lines.at(at++), "--");
+}
+
+TEST_F(SetStatisticsTest, FollowUpHoldsEveryMissOnce) {
+  // What the class missed, as facts.
+  std::set<std::string> missed;
+  for (int p = 1; p <= kPupils; ++p) {
+    if (p == kAbsent || p == kUnmarked) continue;
+    for (const auto& miss : MissesOf(p)) {
+      missed.insert(FactOf(texts_[p - 1][miss.question - 1]));
+    }
+  }
+  const ComposeOutcome outcome = ComposeFollowUp(
+      {"wang", "--follow-up", set_id_, "--count", "60", "--seed", "1"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  ASSERT_EQ(outcome.saved.size(), 1u);
+  const PaperOutline outline =
+      PaperFormat::ReadOutline(ReadFile(outcome.saved[0]));
+  ASSERT_TRUE(outline.design.has_value());
+  EXPECT_EQ(outline.design->follows_set, set_id_);
+  EXPECT_EQ(outline.design->title, "二年级 表内乘法（巩固练习）");
+  EXPECT_EQ(outline.design->pupil_number, "");
+  std::multiset<std::string> facts;
+  for (const PaperSection& section : outline.sections) {
+    for (const std::string& question : section.questions) {
+      facts.insert(FactOf(question));
+    }
+  }
+  for (const std::string& fact : missed) {
+    EXPECT_EQ(facts.count(fact), 1u) << fact;
+  }
+  // Filled with fresh facts, each once, as far as the 36 go.
+  EXPECT_EQ(std::set<std::string>(facts.begin(), facts.end()).size(),
+            facts.size());
+  EXPECT_EQ(facts.size(), 36u);
+}
+
+TEST_F(SetStatisticsTest, FollowUpForOnePupil) {
+  constexpr int kPupil = 8;  // wrong on 2 and 20
+  const ComposeOutcome outcome = ComposeFollowUp(
+      {"wang", "--follow-up", set_id_, "--pupil", std::to_string(kPupil)});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const PaperOutline outline =
+      PaperFormat::ReadOutline(ReadFile(outcome.saved.at(0)));
+  ASSERT_TRUE(outline.design.has_value());
+  EXPECT_EQ(outline.design->pupil_number, "8");
+  EXPECT_EQ(outline.design->pupil_name, "学生8");
+  EXPECT_EQ(outline.design->class_name, "四年级1班");
+  std::vector<std::string> questions;
+  for (const PaperSection& section : outline.sections) {
+    questions.insert(questions.end(), section.questions.begin(),
+                     section.questions.end());
+  }
+  EXPECT_EQ(questions.size(), 30u);
+  for (int number : {2, 20}) {
+    EXPECT_EQ(std::count(questions.begin(), questions.end(),
+                         texts_[kPupil - 1][number - 1]),
+              1)
+        << number;
+  }
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"wang", "--follow-up", "S0"}, 1, "错误：没有这个套卷: S0\n"},
+      {{"wang", "--follow-up", set_id_, "--pupil", "99"},
+       1,
+       "错误：套卷中没有这名学生: 99\n"},
+      {{"wang", "表内乘法", "--pupil", "1"},
+       2,
+       "错误：--pupil 和 --count 只用于 --follow-up\n"},
+      {{"wang", "--follow-up", set_id_, "--count", "0"},
+       2,
+       "错误：--count 应为 1 到 200 之间的整数: 0\n"},
+      {{"wang", "表内乘法", "--follow-up", set_id_},
+       2,
+       "错误：巩固练习只需要用户名"},
+  };
+  for (const Case& c : cases) {
+    const ComposeOutcome refused = ComposeFollowUp(c.args);
+    EXPECT_EQ(refused.status, c.status) << testing::PrintToString(c.args);
+    EXPECT_TRUE(refused.err.starts_with(c.err)) << refused.err;
+    EXPECT_TRUE(refused.saved.empty());
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <set>
@@ -79,6 +80,22 @@ constexpr std::string_view kSectionTooSmallAfter = " 道，只有 ";
 constexpr std::string_view kNotDistinct =
     "错误：方案的题目太少，无法为每名学生出不同的试卷；未保存任何试卷\n";
 constexpr std::string_view kSetLine = "套卷 ";
+constexpr std::string_view kFollowUpArgs =
+    "错误：巩固练习只需要用户名：varneth-papers compose 用户名 --follow-up "
+    "套卷 [--pupil 学号] [--count N] [--seed S]\n";
+constexpr std::string_view kFollowUpOnly =
+    "错误：--pupil 和 --count 只用于 --follow-up\n";
+constexpr std::string_view kFollowUpAlone =
+    "错误：--follow-up 不能与 --class 或 --versions 同用\n";
+constexpr std::string_view kBadCount =
+    "错误：--count 应为 1 到 200 之间的整数: ";
+constexpr std::string_view kNoSuchSet = "错误：没有这个套卷: ";
+constexpr std::string_view kNoSuchPupil = "错误：套卷中没有这名学生: ";
+constexpr std::string_view kSetRecipeChanged =
+    "错误：套卷的方案已改变，各大题与套卷的试卷对不上: ";
+constexpr std::string_view kUnreadSetPaper = "错误：无法读取套卷的试卷 ";
+constexpr std::string_view kFollowUpTitle = "（巩固练习）";
+constexpr int kMaxFollowUpCount = 200;
 // How often a pupil's paper is drawn again when it came out the same as an
 // earlier pupil's.
 constexpr int kDistinctAttempts = 50;
@@ -99,6 +116,9 @@ struct ComposeRequest {
   bool allow_repeats = false;
   bool for_class = false;
   std::string class_name;  // with for_class
+  std::string follow_up;   // the set a follow-up paper follows
+  std::string pupil;       // with follow_up: one pupil's misses only
+  int count = 0;           // with follow_up: 0 for the recipe's count
 };
 
 ComposeOutcome Refuse(int status, std::string message) {
@@ -134,7 +154,8 @@ bool ReadOption(const std::vector<std::string>& args, std::size_t* i,
                 ComposeOutcome* failure) {
   const std::string& option = args[*i];
   if (option != "--versions" && option != "--seed" &&
-      option != "--allow-repeats" && option != "--class") {
+      option != "--allow-repeats" && option != "--class" &&
+      option != "--follow-up" && option != "--pupil" && option != "--count") {
     *failure = UsageError(kUnknownOption, option);
     return false;
   }
@@ -156,6 +177,22 @@ bool ReadOption(const std::vector<std::string>& args, std::size_t* i,
   if (option == "--class") {
     request->for_class = true;
     request->class_name = value;
+    return true;
+  }
+  if (option == "--follow-up") {
+    request->follow_up = value;
+    return true;
+  }
+  if (option == "--pupil") {
+    request->pupil = value;
+    return true;
+  }
+  if (option == "--count") {
+    if (!ParseCount(value, kMaxFollowUpCount, &number) || number == 0) {
+      *failure = UsageError(kBadCount, value);
+      return false;
+    }
+    request->count = static_cast<int>(number);
     return true;
   }
   if (option == "--versions") {
@@ -190,8 +227,17 @@ bool ParseRequest(const std::vector<std::string>& args, ComposeRequest* request,
       positional.push_back(args[i]);
     }
   }
-  if (positional.size() != 2) {
-    *failure = UsageError(kComposeArgs, "");
+  const bool follow_up = !request->follow_up.empty();
+  if ((!request->pupil.empty() || request->count > 0) && !follow_up) {
+    *failure = UsageError(kFollowUpOnly, "");
+    return false;
+  }
+  if (follow_up && (request->for_class || request->versions > 1)) {
+    *failure = UsageError(kFollowUpAlone, "");
+    return false;
+  }
+  if (positional.size() != (follow_up ? 1u : 2u)) {
+    *failure = UsageError(follow_up ? kFollowUpArgs : kComposeArgs, "");
     return false;
   }
   if (request->for_class &&
@@ -200,7 +246,7 @@ bool ParseRequest(const std::vector<std::string>& args, ComposeRequest* request,
     return false;
   }
   request->username = positional[0];
-  request->recipe = positional[1];
+  if (!follow_up) request->recipe = positional[1];
   std::string reason;
   if (!AccountsFile::IsValidUsername(request->username, &reason)) {
     *failure = UsageError(kInvalidUsername, request->username);
@@ -587,6 +633,221 @@ ComposeOutcome ComposeClassSet(const ComposeSetting& setting,
   return outcome;
 }
 
+// ---- Follow-up papers. ----
+
+// A question missed in a set: its section, its text and how many pupils
+// missed it.
+struct MissedQuestion {
+  int section = 0;
+  std::string text;
+  int misses = 0;
+};
+
+// Splits `total` among sections in proportion to `weights` (by largest
+// remainder; equal weights when all are zero).
+std::vector<int> Apportion(int total, std::vector<long> weights) {
+  long sum = 0;
+  for (long weight : weights) sum += weight;
+  if (sum == 0) {
+    std::fill(weights.begin(), weights.end(), 1);
+    sum = static_cast<long>(weights.size());
+  }
+  std::vector<int> shares(weights.size(), 0);
+  std::vector<std::pair<long, std::size_t>> remainders;
+  int given = 0;
+  for (std::size_t s = 0; s < weights.size(); ++s) {
+    shares[s] = static_cast<int>(total * weights[s] / sum);
+    given += shares[s];
+    remainders.push_back({-(total * weights[s] % sum), s});
+  }
+  std::sort(remainders.begin(), remainders.end());
+  for (std::size_t i = 0; given < total && i < remainders.size(); ++i) {
+    if (weights[remainders[i].second] == 0) continue;
+    ++shares[remainders[i].second];
+    ++given;
+  }
+  return shares;
+}
+
+// The questions of the set's papers (of one pupil's, with request.pupil)
+// that were missed, each once, most missed first; false with *failure.
+bool CollectMisses(const ComposeSetting& setting, const ComposeRequest& request,
+                   ClassStore* store, const ClassStore::ClassSet& set,
+                   const Recipe& recipe, std::vector<MissedQuestion>* missed,
+                   const ClassStore::SetPaper** pupil_paper,
+                   ComposeOutcome* failure) {
+  FileManager manager(setting.env);
+  std::map<std::string, std::size_t> index_of_key;
+  for (const ClassStore::SetPaper& paper : set.papers) {
+    if (!request.pupil.empty() && paper.number != request.pupil) continue;
+    *pupil_paper = &paper;
+    ClassStore::PaperMarks marks;
+    bool found = false;
+    std::string error;
+    if (!store->FindMarks(request.username, paper.paper, &marks, &found,
+                          &error)) {
+      *failure =
+          Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+      return false;
+    }
+    if (!found || marks.absent || marks.misses.empty()) continue;
+    PaperOutline outline;
+    PaperScanner::UnreadPaper unread;
+    const std::string file = PaperFormat::PaperFileName(paper.paper);
+    if (!manager.LoadPaperOutline(request.username, file, &outline, &unread) ||
+        unread.step != Env::Step::kNone) {
+      *failure = Refuse(kComposeRefused,
+                        std::string(kUnreadSetPaper) +
+                            manager.TeacherDirectory(request.username) + "/" +
+                            file + "\n");
+      return false;
+    }
+    if (outline.sections.size() != recipe.sections.size()) {
+      *failure = Refuse(kComposeUsage,
+                        std::string(kSetRecipeChanged) + set.recipe + "\n");
+      return false;
+    }
+    std::vector<std::pair<int, std::string>> questions;
+    for (std::size_t s = 0; s < outline.sections.size(); ++s) {
+      for (const std::string& text : outline.sections[s].questions) {
+        questions.push_back({static_cast<int>(s), text});
+      }
+    }
+    for (const ClassStore::QuestionMark& miss : marks.misses) {
+      if (miss.question < 1 ||
+          miss.question > static_cast<int>(questions.size())) {
+        continue;
+      }
+      const auto& [section, text] = questions[miss.question - 1];
+      const std::string key =
+          QuestionComposer::QuestionKey(recipe.sections[section], text);
+      const auto [at, inserted] = index_of_key.emplace(key, missed->size());
+      if (inserted) missed->push_back({section, text, 0});
+      ++(*missed)[at->second].misses;
+    }
+  }
+  if (!request.pupil.empty() && *pupil_paper == nullptr) {
+    *failure = Refuse(kComposeRefused,
+                      std::string(kNoSuchPupil) + request.pupil + "\n");
+    return false;
+  }
+  std::stable_sort(missed->begin(), missed->end(),
+                   [](const MissedQuestion& a, const MissedQuestion& b) {
+                     return a.misses > b.misses;
+                   });
+  return true;
+}
+
+ComposeOutcome ComposeFollowUp(const ComposeSetting& setting,
+                               const ComposeRequest& request,
+                               std::uint64_t seed) {
+  std::string error;
+  std::unique_ptr<ClassStore> store =
+      ClassStore::Open(setting.class_store, &error);
+  if (store == nullptr) {
+    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+  }
+  ClassStore::ClassSet set;
+  bool found = false;
+  if (!store->FindSet(request.username, request.follow_up, &set, &found,
+                      &error)) {
+    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+  }
+  if (!found) {
+    return Refuse(kComposeRefused,
+                  std::string(kNoSuchSet) + request.follow_up + "\n");
+  }
+  ComposeOutcome failure;
+  Recipe recipe;
+  if (!ReadRecipe(setting, set.recipe, &recipe, &failure)) return failure;
+  std::vector<MissedQuestion> missed;
+  const ClassStore::SetPaper* pupil_paper = nullptr;
+  if (!CollectMisses(setting, request, store.get(), set, recipe, &missed,
+                     &pupil_paper, &failure)) {
+    return failure;
+  }
+  int total = request.count;
+  if (total == 0) {
+    for (const RecipeSection& section : recipe.sections) total += section.count;
+  }
+  // The sections' shares of fresh questions follow how often each was
+  // missed, over every miss, not only those that fit.
+  std::vector<long> weights(recipe.sections.size(), 0);
+  for (const MissedQuestion& question : missed) {
+    weights[question.section] += question.misses;
+  }
+  if (missed.size() > static_cast<std::size_t>(total)) missed.resize(total);
+  const std::vector<int> fill =
+      Apportion(total - static_cast<int>(missed.size()), weights);
+  RecipeRandom random(seed);
+  QuestionComposer::TakenKeys taken;
+  for (const MissedQuestion& question : missed) {
+    QuestionComposer::TakeSaved(question.text, &taken);
+  }
+  std::vector<PaperSection> sections;
+  for (std::size_t s = 0; s < recipe.sections.size(); ++s) {
+    const RecipeSection& rules = recipe.sections[s];
+    PaperSection section;
+    section.heading = rules.heading;
+    section.points = rules.points;
+    section.space_mm = rules.space_mm;
+    for (const MissedQuestion& question : missed) {
+      if (question.section == static_cast<int>(s)) {
+        section.questions.push_back(question.text);
+      }
+    }
+    const std::size_t before = section.questions.size();
+    long fresh_left = 0;
+    int wanted = fill[s];
+    for (int attempt = 0; attempt < 2 && wanted > 0; ++attempt) {
+      switch (QuestionComposer::ComposeSection(
+          recipe.level, rules, static_cast<int>(s + 1), wanted, &random, &taken,
+          &section.questions, &fresh_left, &error)) {
+        case QuestionComposer::Outcome::kComposed:
+          wanted = 0;
+          break;
+        case QuestionComposer::Outcome::kExhausted:
+          // As many fresh ones as there are.
+          wanted = static_cast<int>(fresh_left);
+          if (attempt == 1) wanted = 0;
+          break;
+        case QuestionComposer::Outcome::kInfeasible:
+          return Refuse(kComposeUsage,
+                        std::string(kErrorPrefix) + error + "\n");
+        case QuestionComposer::Outcome::kInternalBug:
+          return Refuse(kComposeNotWritten,
+                        std::string(kComposerBug) + error + "\n");
+      }
+    }
+    for (std::size_t q = before; q < section.questions.size(); ++q) {
+      QuestionComposer::TakeSaved(section.questions[q], &taken);
+    }
+    for (std::size_t q = section.questions.size(); q > 1; --q) {
+      const long other = random.Uniform(0, static_cast<long>(q - 1));
+      std::swap(section.questions[q - 1],
+                section.questions[static_cast<std::size_t>(other)]);
+    }
+    if (!section.questions.empty()) sections.push_back(std::move(section));
+  }
+  PaperDesign design = DesignOf(recipe, 0, 1, seed);
+  design.title += kFollowUpTitle;
+  design.follows_set = set.id;
+  if (!request.pupil.empty() && pupil_paper != nullptr) {
+    design.class_name = set.class_name;
+    design.pupil_number = pupil_paper->number;
+    design.pupil_name = pupil_paper->name;
+  }
+  FileManager manager(setting.env);
+  std::string path;
+  if (!manager.SaveDesignedPaper(request.username, design, sections, &path)) {
+    return Refuse(kComposeNotWritten, "");
+  }
+  ComposeOutcome outcome;
+  outcome.saved.push_back(path);
+  outcome.out = path + "\n";
+  return outcome;
+}
+
 // The place of a grade in school order, for listing recipes from the
 // first year on; grades it does not know come last.
 int GradeRank(const std::string& grade) {
@@ -626,11 +887,15 @@ ComposeOutcome ComposePapers(const ComposeSetting& setting,
   ComposeOutcome failure;
   Recipe recipe;
   if (!ParseRequest(args, &request, &failure) ||
-      !CheckAccount(setting, request.username, &failure) ||
-      !ReadRecipe(setting, request.recipe, &recipe, &failure)) {
+      !CheckAccount(setting, request.username, &failure)) {
     return failure;
   }
   const std::uint64_t seed = request.has_seed ? request.seed : FreshSeed();
+  // A follow-up paper takes the recipe of the set it follows.
+  if (!request.follow_up.empty()) {
+    return ComposeFollowUp(setting, request, seed);
+  }
+  if (!ReadRecipe(setting, request.recipe, &recipe, &failure)) return failure;
   // A class set's papers may repeat saved ones: a drill serves a class.
   if (request.for_class) return ComposeClassSet(setting, request, recipe, seed);
   Composition composition(seed);

@@ -32,6 +32,7 @@ constexpr std::string_view kClassHeader = "班级: ";
 constexpr std::string_view kPupilNumberHeader = "学号: ";
 constexpr std::string_view kPupilNameHeader = "姓名: ";
 constexpr std::string_view kSetHeader = "套卷: ";
+constexpr std::string_view kFollowsHeader = "巩固练习: ";
 constexpr std::string_view kSpaceHeader = "留白: ";
 constexpr std::string_view kMinutesUnit = "分钟";
 constexpr std::string_view kNoSpace = "-";
@@ -67,8 +68,8 @@ void AppendHeader(std::string* out, std::string_view username,
   AppendLine(out, kCountHeader, std::to_string(question_count));
 }
 
-// The lines of a class set's paper, with the field each holds, in the
-// order they are written.
+// The lines of a class set's paper and of a follow-up paper, with the
+// field each holds, in the order they are written.
 struct ClassLine {
   std::string_view key;
   std::string PaperDesign::*field;
@@ -78,6 +79,7 @@ constexpr ClassLine kClassLines[] = {
     {kPupilNumberHeader, &PaperDesign::pupil_number},
     {kPupilNameHeader, &PaperDesign::pupil_name},
     {kSetHeader, &PaperDesign::set_id},
+    {kFollowsHeader, &PaperDesign::follows_set},
 };
 
 void AppendDesign(std::string* out, const PaperDesign& design,

@@ -47,7 +47,7 @@ class PaperFormat {
   // writes them, with the number of questions of all sections, then the
   // design lines ("方案: ", "学段: ", "版本: ", "版本数: " when known,
   // "种子: ", "版式: ", "纸张: ", and "学校: ", "年级: ", "限时: <n>分钟",
-  // "班级: ", "学号: ", "姓名: ", "套卷: " when given, "留白: "
+  // "班级: ", "学号: ", "姓名: ", "套卷: ", "巩固练习: " when given, "留白: "
   // with one field per section when any section gives its room), the
   // separator line, and each section's heading line before its questions,
   // which are numbered through all sections. Every line is followed by an

@@ -88,6 +88,9 @@ struct PaperDesign {
   std::string pupil_number;
   std::string pupil_name;
   std::string set_id;
+  // 巩固练习: the set whose misses a follow-up paper drills; empty for any
+  // other paper.
+  std::string follows_set;
   friend bool operator==(const PaperDesign&, const PaperDesign&) = default;
 };
 
