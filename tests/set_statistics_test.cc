@@ -396,7 +396,10 @@ TEST_F(SetStatisticsTest, FollowUpForOnePupil) {
        "错误：套卷中没有这名学生: 99\n"},
       {{"wang", "表内乘法", "--pupil", "1"},
        2,
-       "错误：--pupil 和 --count 只用于 --follow-up\n"},
+       "错误：--pupil、--count 和 --class-each 只用于 --follow-up\n"},
+      {{"wang", "--follow-up", set_id_, "--pupil", "1", "--class-each"},
+       2,
+       "错误：--follow-up 不能与"},
       {{"wang", "--follow-up", set_id_, "--count", "0"},
        2,
        "错误：--count 应为 1 到 200 之间的整数: 0\n"},
@@ -407,8 +410,39 @@ TEST_F(SetStatisticsTest, FollowUpForOnePupil) {
   for (const Case& c : cases) {
     const ComposeOutcome refused = ComposeFollowUp(c.args);
     EXPECT_EQ(refused.status, c.status) << testing::PrintToString(c.args);
-    EXPECT_TRUE(refused.err.starts_with(c.err)) << refused.err;
+    EXPECT_TRUE(refused.err.starts_with(c.err))
+        << testing::PrintToString(c.args) << refused.err;
     EXPECT_TRUE(refused.saved.empty());
+  }
+}
+
+TEST_F(SetStatisticsTest, FollowUpForEachPupil) {
+  const ComposeOutcome outcome =
+      ComposeFollowUp({"wang", "--follow-up", set_id_, "--class-each"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  ASSERT_EQ(outcome.saved.size(), static_cast<std::size_t>(kPupils));
+  const std::vector<std::string> lines = Lines(outcome.out);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kPupils));
+  for (int p = 1; p <= kPupils; ++p) {
+    EXPECT_EQ(lines[p - 1], outcome.saved[p - 1] + "\t" + std::to_string(p) +
+                                "\t学生" + std::to_string(p));
+    const PaperOutline outline =
+        PaperFormat::ReadOutline(ReadFile(outcome.saved[p - 1]));
+    ASSERT_TRUE(outline.design.has_value());
+    EXPECT_EQ(outline.design->pupil_number, std::to_string(p));
+    std::vector<std::string> questions;
+    for (const PaperSection& section : outline.sections) {
+      questions.insert(questions.end(), section.questions.begin(),
+                       section.questions.end());
+    }
+    EXPECT_EQ(questions.size(), 30u) << p;
+    if (p == kAbsent || p == kUnmarked) continue;
+    for (const auto& miss : MissesOf(p)) {
+      EXPECT_EQ(std::count(questions.begin(), questions.end(),
+                           texts_[p - 1][miss.question - 1]),
+                1)
+          << "pupil " << p << " question " << miss.question;
+    }
   }
 }
 

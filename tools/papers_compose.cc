@@ -84,9 +84,10 @@ constexpr std::string_view kFollowUpArgs =
     "错误：巩固练习只需要用户名：varneth-papers compose 用户名 --follow-up "
     "套卷 [--pupil 学号] [--count N] [--seed S]\n";
 constexpr std::string_view kFollowUpOnly =
-    "错误：--pupil 和 --count 只用于 --follow-up\n";
+    "错误：--pupil、--count 和 --class-each 只用于 --follow-up\n";
 constexpr std::string_view kFollowUpAlone =
-    "错误：--follow-up 不能与 --class 或 --versions 同用\n";
+    "错误：--follow-up 不能与 --class 或 --versions 同用，--class-each 不能与 "
+    "--pupil 同用\n";
 constexpr std::string_view kBadCount =
     "错误：--count 应为 1 到 200 之间的整数: ";
 constexpr std::string_view kNoSuchSet = "错误：没有这个套卷: ";
@@ -115,10 +116,11 @@ struct ComposeRequest {
   std::uint64_t seed = 0;
   bool allow_repeats = false;
   bool for_class = false;
-  std::string class_name;  // with for_class
-  std::string follow_up;   // the set a follow-up paper follows
-  std::string pupil;       // with follow_up: one pupil's misses only
-  int count = 0;           // with follow_up: 0 for the recipe's count
+  std::string class_name;   // with for_class
+  std::string follow_up;    // the set a follow-up paper follows
+  std::string pupil;        // with follow_up: one pupil's misses only
+  int count = 0;            // with follow_up: 0 for the recipe's count
+  bool class_each = false;  // with follow_up: one paper per pupil
 };
 
 ComposeOutcome Refuse(int status, std::string message) {
@@ -155,7 +157,8 @@ bool ReadOption(const std::vector<std::string>& args, std::size_t* i,
   const std::string& option = args[*i];
   if (option != "--versions" && option != "--seed" &&
       option != "--allow-repeats" && option != "--class" &&
-      option != "--follow-up" && option != "--pupil" && option != "--count") {
+      option != "--follow-up" && option != "--pupil" && option != "--count" &&
+      option != "--class-each") {
     *failure = UsageError(kUnknownOption, option);
     return false;
   }
@@ -166,6 +169,10 @@ bool ReadOption(const std::vector<std::string>& args, std::size_t* i,
   seen->push_back(option);
   if (option == "--allow-repeats") {
     request->allow_repeats = true;
+    return true;
+  }
+  if (option == "--class-each") {
+    request->class_each = true;
     return true;
   }
   if (*i + 1 >= args.size()) {
@@ -228,11 +235,13 @@ bool ParseRequest(const std::vector<std::string>& args, ComposeRequest* request,
     }
   }
   const bool follow_up = !request->follow_up.empty();
-  if ((!request->pupil.empty() || request->count > 0) && !follow_up) {
+  if ((!request->pupil.empty() || request->count > 0 || request->class_each) &&
+      !follow_up) {
     *failure = UsageError(kFollowUpOnly, "");
     return false;
   }
-  if (follow_up && (request->for_class || request->versions > 1)) {
+  if (follow_up && (request->for_class || request->versions > 1 ||
+                    (request->class_each && !request->pupil.empty()))) {
     *failure = UsageError(kFollowUpAlone, "");
     return false;
   }
@@ -848,6 +857,49 @@ ComposeOutcome ComposeFollowUp(const ComposeSetting& setting,
   return outcome;
 }
 
+// A follow-up paper for every pupil of the set, of his own misses; all of
+// them saved, or none.
+ComposeOutcome ComposeFollowUpEach(const ComposeSetting& setting,
+                                   const ComposeRequest& request,
+                                   std::uint64_t seed) {
+  std::string error;
+  std::unique_ptr<ClassStore> store =
+      ClassStore::Open(setting.class_store, &error);
+  if (store == nullptr) {
+    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+  }
+  ClassStore::ClassSet set;
+  bool found = false;
+  if (!store->FindSet(request.username, request.follow_up, &set, &found,
+                      &error)) {
+    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+  }
+  if (!found) {
+    return Refuse(kComposeRefused,
+                  std::string(kNoSuchSet) + request.follow_up + "\n");
+  }
+  store.reset();
+  ComposeOutcome outcome;
+  FileManager manager(setting.env);
+  for (std::size_t p = 0; p < set.papers.size(); ++p) {
+    ComposeRequest one = request;
+    one.pupil = set.papers[p].number;
+    ComposeOutcome paper = ComposeFollowUp(setting, one, seed + p);
+    if (paper.status != kComposeSaved) {
+      for (const std::string& saved : outcome.saved) manager.RemovePaper(saved);
+      return paper;
+    }
+    outcome.saved.push_back(paper.saved[0]);
+    outcome.out.append(paper.saved[0])
+        .append("\t")
+        .append(set.papers[p].number)
+        .append("\t")
+        .append(set.papers[p].name)
+        .append("\n");
+  }
+  return outcome;
+}
+
 // The place of a grade in school order, for listing recipes from the
 // first year on; grades it does not know come last.
 int GradeRank(const std::string& grade) {
@@ -893,7 +945,8 @@ ComposeOutcome ComposePapers(const ComposeSetting& setting,
   const std::uint64_t seed = request.has_seed ? request.seed : FreshSeed();
   // A follow-up paper takes the recipe of the set it follows.
   if (!request.follow_up.empty()) {
-    return ComposeFollowUp(setting, request, seed);
+    return request.class_each ? ComposeFollowUpEach(setting, request, seed)
+                              : ComposeFollowUp(setting, request, seed);
   }
   if (!ReadRecipe(setting, request.recipe, &recipe, &failure)) return failure;
   // A class set's papers may repeat saved ones: a drill serves a class.

@@ -335,7 +335,8 @@ constexpr Command kCommands[] = {
      "相邻的学生尽量不同题，首行输出“套卷 编号”，其后每行为路径、学号、"
      "姓名；--follow-up 套卷（不写方案）出巩固练习：套卷中做错的题各一道，"
      "次序打乱，按各大题做错的多少补足新题到 --count N 道（默认为方案的"
-     "题量），--pupil 学号 只取这名学生做错的题；--seed S "
+     "题量），--pupil 学号 只取这名学生做错的题，--class-each 为每名学生"
+     "各出一份他自己的；--seed S "
      "用给定的种子重出同样的试卷；--allow-repeats "
      "允许与已保存的试卷重复。",
      true, ComposeCommand},
