@@ -1,5 +1,6 @@
 // The class store and the statistics at the size of a class: saving one
-// paper's marks to an SQLite store (with the 99th percentile of a save),
+// paper's marks to an SQLite store and to a PostgreSQL server started for
+// the benchmark (with the 99th percentile of a save),
 // reading back a set of 45 papers' marks, the statistics of 45 papers of
 // 30 questions, and their export as XLSX and CSV.
 
@@ -18,6 +19,7 @@
 #include "classes/class_store.h"
 #include "classes/set_statistics.h"
 #include "classes/statistics_export.h"
+#include "postgres_server.h"
 
 namespace {
 
@@ -71,10 +73,9 @@ std::unique_ptr<ClassStore> StoreWithSet(const std::string& path,
   return store;
 }
 
-void BM_SaveMarksSqlite(benchmark::State& state) {
-  Scratch scratch;
-  auto store = StoreWithSet(scratch.path() + "/store.sqlite3", state);
-  if (store == nullptr) return;
+// Saves marks paper after paper, each changing, and reports the 99th
+// percentile of a save.
+void SaveMarks(ClassStore* store, benchmark::State& state) {
   std::vector<double> latencies;
   int round = 0;
   for (auto _ : state) {
@@ -101,7 +102,27 @@ void BM_SaveMarksSqlite(benchmark::State& state) {
         latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
   }
 }
+
+void BM_SaveMarksSqlite(benchmark::State& state) {
+  Scratch scratch;
+  auto store = StoreWithSet(scratch.path() + "/store.sqlite3", state);
+  if (store != nullptr) SaveMarks(store.get(), state);
+}
 BENCHMARK(BM_SaveMarksSqlite)->Unit(benchmark::kMillisecond);
+
+// On a server of its own, on a unix socket, with synchronous commits.
+void BM_SaveMarksPostgres(benchmark::State& state) {
+  PostgresServer server;
+  std::string error;
+  if (!server.Start(&error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::string location = server.CreateDatabase("bench", &error);
+  auto store = location.empty() ? nullptr : StoreWithSet(location, state);
+  if (store != nullptr) SaveMarks(store.get(), state);
+}
+BENCHMARK(BM_SaveMarksPostgres)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSetMarksSqlite(benchmark::State& state) {
   Scratch scratch;
