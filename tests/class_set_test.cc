@@ -16,6 +16,7 @@
 #include "classes/class_store.h"
 #include "faulty_env.h"
 #include "papers_compose.h"
+#include "pdf_check.h"
 #include "store/paper_format.h"
 #include "test_support.h"
 
@@ -23,7 +24,9 @@ namespace {
 
 using testing_support::ConsoleCapture;
 using testing_support::FixtureHash;
+using testing_support::ProcessResult;
 using testing_support::ReadFile;
+using testing_support::RunProcess;
 using testing_support::ScopedTempDir;
 using testing_support::WriteFile;
 
@@ -199,6 +202,56 @@ TEST_F(ClassSetTest, SameSeedSameSetAndRefusals) {
     EXPECT_EQ(outcome.status, c.status) << c.args.back();
     EXPECT_TRUE(outcome.err.starts_with(c.err)) << outcome.err;
     EXPECT_TRUE(outcome.saved.empty());
+  }
+}
+
+// Every printed page of a pupil's paper names him: the name line holds his
+// class, name and number, and each page's foot shows the paper's serial
+// and his name.
+TEST_F(ClassSetTest, PrintedPagesNameTheirPupil) {
+  MakeClass("三年级2班", 2);
+  ASSERT_TRUE(WriteFile(scratch_.path() + "/long.toml",
+                        "title = \"多页练习\"\nlevel = \"primary\"\n"
+                        "layout = \"exam\"\n[[section]]\nheading = \"计算\"\n"
+                        "count = 12\noperators = [\"+\"]\noperand = [10, 99]\n"
+                        "space = 40\n"));
+  const ComposeOutcome outcome =
+      Compose({"张三1", "long.toml", "--class", "三年级2班", "--seed", "5"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string set_id =
+      Lines(outcome.out)[0].substr(std::string("套卷 ").size());
+  const std::string paper = outcome.saved.at(1);  // 学号 2
+  const std::string stamp = paper.substr(paper.rfind('/') + 1, 15);
+  const std::string serial = set_id + "-2";
+  struct Case {
+    const char* edition;  // "" for the pupils' paper
+    std::vector<std::string> on_every_page;
+  };
+  const Case cases[] = {
+      {"", {"班级：三年级2班", "姓名：学生2", "学号：2", serial + "学生2"}},
+      {"--teacher", {"姓名：学生2", serial + "学生2"}},
+      {"--key", {serial + "学生2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edition);
+    std::vector<std::string> argv = {
+        VARNETH_PAPERS_BINARY, "print", "张三1", stamp, "-o", "out.pdf"};
+    if (*c.edition != '\0') argv.push_back(c.edition);
+    const ProcessResult printed = RunProcess(argv, "", scratch_.path());
+    ASSERT_EQ(printed.exit_code, 0) << printed.err;
+    const std::string pdf = scratch_.path() + "/out.pdf";
+    const int pages = pdf_check::PageCount(pdf);
+    // The answer sheet is compact; the papers run over pages.
+    ASSERT_GE(pages, std::string(c.edition) == "--key" ? 1 : 2);
+    for (int page = 1; page <= pages; ++page) {
+      std::string text = pdf_check::Text(pdf, page, page);
+      std::erase(text, ' ');
+      for (const std::string& words : c.on_every_page) {
+        EXPECT_NE(text.find(words), std::string::npos)
+            << "page " << page << " lacks " << words << ":\n"
+            << text;
+      }
+    }
   }
 }
 

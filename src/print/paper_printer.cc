@@ -290,8 +290,15 @@ double PaperLayouter::FooterHeight() {
 std::string PaperLayouter::Footer(int page) const {
   const std::string at = std::to_string(page + 1);
   const std::string of = std::to_string(page_count_);
-  if (style_.footer_in_brackets) return "第 " + at + " 页（共 " + of + " 页）";
-  return "第 " + at + " 页 / 共 " + of + " 页";
+  // A class set's paper names its pupil on every page by its serial.
+  std::string serial;
+  if (!paper_.serial.empty()) {
+    serial = "    " + paper_.serial + " " + paper_.pupil_name;
+  }
+  if (style_.footer_in_brackets) {
+    return "第 " + at + " 页（共 " + of + " 页）" + serial;
+  }
+  return "第 " + at + " 页 / 共 " + of + " 页" + serial;
 }
 
 RichText::Blanks PaperLayouter::BlanksOf(PrintEdition edition) const {
