@@ -255,4 +255,78 @@ TEST_F(ClassSetTest, PrintedPagesNameTheirPupil) {
   }
 }
 
+// The whole set in one file, by 学号: each pupil's pages in turn, each page
+// naming its pupil.
+TEST_F(ClassSetTest, PrintsTheWholeSetInOneFile) {
+  MakeClass("三年级2班", 3);
+  ASSERT_TRUE(WriteFile(scratch_.path() + "/long.toml",
+                        "title = \"多页练习\"\nlevel = \"primary\"\n"
+                        "layout = \"exam\"\n[[section]]\nheading = \"计算\"\n"
+                        "count = 12\noperators = [\"+\"]\noperand = [10, 99]\n"
+                        "space = 40\n"));
+  const ComposeOutcome outcome =
+      Compose({"张三1", "long.toml", "--class", "三年级2班", "--seed", "6"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string set_id =
+      Lines(outcome.out)[0].substr(std::string("套卷 ").size());
+  for (const char* edition : {"", "--key"}) {
+    SCOPED_TRACE(edition);
+    std::vector<std::string> argv = {VARNETH_PAPERS_BINARY, "print", "张三1",
+                                     set_id};
+    if (*edition != '\0') argv.push_back(edition);
+    const ProcessResult printed =
+        RunProcess(argv, "", scratch_.path(),
+                   {{"VARNETH_DATABASE", setting_.class_store}});
+    ASSERT_EQ(printed.exit_code, 0) << printed.err;
+    const std::string path =
+        "exams/zhangsan1/" + set_id +
+        (*edition != '\0' ? std::string("-key") : std::string()) + ".pdf";
+    EXPECT_EQ(printed.out, path + "\n");
+    const std::string pdf = scratch_.path() + "/" + path;
+    // The pupils named by the pages, in page order.
+    std::vector<int> named;
+    for (int page = 1; page <= pdf_check::PageCount(pdf); ++page) {
+      std::string text = pdf_check::Text(pdf, page, page);
+      std::erase(text, ' ');
+      int pupil = 0;
+      for (int p = 1; p <= 3; ++p) {
+        if (text.find(set_id + "-" + std::to_string(p) + "学生" +
+                      std::to_string(p)) != std::string::npos) {
+          EXPECT_EQ(pupil, 0) << "page " << page << " names two pupils";
+          pupil = p;
+        }
+      }
+      EXPECT_NE(pupil, 0) << "page " << page << " names no pupil:\n" << text;
+      named.push_back(pupil);
+    }
+    ASSERT_FALSE(named.empty());
+    EXPECT_TRUE(std::is_sorted(named.begin(), named.end()));
+    EXPECT_EQ(std::set<int>(named.begin(), named.end()),
+              (std::set<int>{1, 2, 3}));
+    if (*edition == '\0') {
+      EXPECT_GE(named.size(), 6u);  // two pages each
+    }
+  }
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"print", "张三1", set_id, "--docx"}, 2, "错误：套卷暂只能打印为 PDF"},
+      {{"print", "张三1", "S20000101_000000"},
+       1,
+       "错误：没有这个套卷: S20000101_000000\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {VARNETH_PAPERS_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const ProcessResult result =
+        RunProcess(argv, "", scratch_.path(),
+                   {{"VARNETH_DATABASE", setting_.class_store}});
+    EXPECT_EQ(result.exit_code, c.status) << result.err;
+    EXPECT_TRUE(result.err.starts_with(c.err)) << result.err;
+  }
+}
+
 }  // namespace

@@ -811,18 +811,34 @@ bool PaperPrinter::CheckFont(std::string* error) const {
 
 bool PaperPrinter::Print(const LaidOutPaper& paper, std::string* pdf,
                          std::string* error) const {
+  return PrintAll({paper}, pdf, error);
+}
+
+bool PaperPrinter::PrintAll(const std::vector<LaidOutPaper>& papers,
+                            std::string* pdf, std::string* error) const {
   pdf->clear();
+  if (papers.empty()) {
+    *error = "错误：没有要打印的试卷";
+    return false;
+  }
   if (!CheckFont(error)) return false;
 
   std::string bytes;
-  const PageGeometry page = PageGeometryOf(paper, LayoutStyleOf(paper));
+  const PageGeometry first =
+      PageGeometryOf(papers[0], LayoutStyleOf(papers[0]));
   SurfacePtr surface(cairo_pdf_surface_create_for_stream(
-      AppendToString, &bytes, page.page_width, page.page_height));
+      AppendToString, &bytes, first.page_width, first.page_height));
   CairoPtr cr(cairo_create(surface.get()));
-  {
+  for (std::size_t i = 0; i < papers.size(); ++i) {
+    const LaidOutPaper& paper = papers[i];
+    // Each paper's pages take its own size, and start on a page of their
+    // own.
+    const PageGeometry page = PageGeometryOf(paper, LayoutStyleOf(paper));
+    cairo_pdf_surface_set_size(surface.get(), page.page_width,
+                               page.page_height);
     PaperLayouter layouter(paper, cr.get());  // lays out the header
     if (!layouter.Paginate(error)) return false;
-    SetMetadata(surface.get(), layouter.title(), paper.stamp);
+    if (i == 0) SetMetadata(surface.get(), layouter.title(), paper.stamp);
     for (int p = 0; p < layouter.page_count(); ++p) {
       layouter.DrawPage(p);
       cairo_show_page(cr.get());
