@@ -159,6 +159,7 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
   const std::vector<std::string> expected = {
       "-rwxr-xr-x root/root ./usr/bin/varneth",
       "-rwxr-xr-x root/root ./usr/bin/varneth-accounts",
+      "-rwxr-xr-x root/root ./usr/bin/varneth-classes",
       "-rwxr-xr-x root/root ./usr/bin/varneth-papers",
       "-rwxr-xr-x root/root ./usr/bin/varneth-web",
       "-rw-r--r-- root/root ./usr/lib/systemd/system/varneth-web.service",
@@ -174,6 +175,7 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rw-r--r-- root/root ./usr/share/doc/varneth/copyright",
       "-rw-r--r-- root/root ./usr/share/lintian/overrides/varneth",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-accounts.1.gz",
+      "-rw-r--r-- root/root ./usr/share/man/man1/varneth-classes.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-papers.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-web.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth.1.gz",
@@ -203,8 +205,8 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
 }
 
 TEST_F(PackageTest, UnpackedProgramsTellTheirVersion) {
-  for (const char* program :
-       {"varneth", "varneth-accounts", "varneth-papers", "varneth-web"}) {
+  for (const char* program : {"varneth", "varneth-accounts", "varneth-classes",
+                              "varneth-papers", "varneth-web"}) {
     const ProcessResult result =
         RunProcess({Unpacked("/usr/bin/") + program, "--version"}, "", root_);
     EXPECT_EQ(result.exit_code, 0) << program;
@@ -273,6 +275,7 @@ TEST_F(PackageTest, ManPagesRenderWithoutWarnings) {
   const std::vector<std::pair<std::string, std::string>> pages = {
       {"varneth", "varneth - 为中小学数学老师生成试卷"},
       {"varneth-accounts", "varneth-accounts - 管理 Varneth 的账户设置"},
+      {"varneth-classes", "varneth-classes - 管理 Varneth 的班级和学生名单"},
       {"varneth-papers", "varneth-papers - 读取老师已保存的 Varneth 试卷"},
       {"varneth-web", "varneth-web - Varneth 的网页端"},
   };

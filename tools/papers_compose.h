@@ -7,6 +7,19 @@
 //       composes the papers of a recipe (a built-in recipe's name or title,
 //       or a path to a ".toml" file) for the teacher USER, versions A to D, and
 //       saves them in the teacher's directory; prints each saved paper's path
+//   compose USER RECIPE --class CLASS [--seed S]
+//       composes a class set: one paper per pupil of the teacher's class
+//       CLASS, no two alike, pupils next to each other by 学号 sharing as
+//       few questions as the recipe allows; records the set in the class
+//       store and prints "套卷 <id>", then "<path>\t<学号>\t<姓名>" per
+//       paper
+//   compose USER --follow-up SET [--pupil 学号 | --class-each] [--count N]
+//           [--seed S]
+//       composes a follow-up paper (巩固练习) from the set's recipe: each
+//       question the class (or the pupil) missed once, in a new order,
+//       filled up to N with fresh questions shared among the sections as
+//       they were missed; with --class-each one per pupil of his own
+//       misses, printed "<path>\t<学号>\t<姓名>"
 //   recipes
 //       one line per built-in recipe: name, level, number of questions,
 //       what it drills and its grade (empty for none), separated by tabs
@@ -27,6 +40,7 @@ struct ComposeSetting {
   Env* env = Env::Default();
   std::string accounts_path;      // the accounts setting
   std::string recipes_directory;  // the built-in recipes
+  std::string class_store;        // where the classes are (ClassStore::Open)
 };
 
 // What a command did: its exit status, what it prints, and the papers it
@@ -36,6 +50,10 @@ struct ComposeOutcome {
   std::string out;  // for standard output
   std::string err;  // for standard error, each line ending in "\n"
   std::vector<std::string> saved;
+  // The class set recorded for the saved papers, and its teacher; empty
+  // when none.
+  std::string set_id;
+  std::string set_teacher;
 };
 
 // The exit statuses of compose.
@@ -60,7 +78,8 @@ ComposeOutcome ListRecipes(const ComposeSetting& setting,
 
 // The commands as varneth-papers runs them: the outcome written to standard
 // output and error, checked, and the exit status returned. When the paths
-// of saved papers cannot be written, the papers are removed again.
+// of saved papers cannot be written, the papers are removed again, and so
+// is the class set recorded for them.
 int RunComposeCommand(const std::vector<std::string>& args);
 int RunRecipesCommand(const std::vector<std::string>& args);
 

@@ -1,11 +1,13 @@
 #include "papers_print.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "accounts/accounts_file.h"
+#include "classes/class_store.h"
 #include "os/console_output.h"
 #include "os/env.h"
 #include "papers_answers.h"
@@ -36,12 +38,14 @@ constexpr std::string_view kNoOutputName =
     "错误：-o 后面需要输出文件名（- 表示标准输出）\n";
 constexpr std::string_view kOutputTwice = "错误：-o 只能给出一次\n";
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
+constexpr std::string_view kNoSuchSet = "错误：没有这个套卷: ";
 
 // What the command line asks for.
 struct PrintRequest {
   std::string username;
   bool has_paper = false;  // without it, the newest paper
   std::string paper;
+  bool is_set = false;  // `paper` names a class set
   bool key = false;
   PrintChoices choices;  // layout, paper size, date, teacher's edition
   bool has_output = false;
@@ -63,6 +67,18 @@ int UsageError(std::string_view usage, std::string_view message,
   }
   Write(stderr, usage);
   return kExitUsage;
+}
+
+// True when `text` names a class set as compose --class makes them: "S",
+// a time stamp, and perhaps "-" and a number.
+bool IsSetId(std::string_view text) {
+  if (!text.starts_with('S') || text.size() < 16) return false;
+  if (!PaperFormat::IsStamp(text.substr(1, 15))) return false;
+  const std::string_view rest = text.substr(16);
+  return rest.empty() ||
+         (rest.size() > 1 && rest.size() < 8 && rest[0] == '-' &&
+          rest.substr(1).find_first_not_of("0123456789") ==
+              std::string_view::npos);
 }
 
 // Reads `args` into `request`; on a usage error reports it, followed by
@@ -114,7 +130,9 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
   request->has_paper = positional.size() == 2;
   if (request->has_paper) request->paper = positional[1];
   std::string message;
-  if (request->has_paper && !CheckPaperArgument(request->paper, &message)) {
+  request->is_set = request->has_paper && IsSetId(request->paper);
+  if (request->has_paper && !request->is_set &&
+      !CheckPaperArgument(request->paper, &message)) {
     *status = UsageError(usage, message);
     return false;
   }
@@ -159,9 +177,10 @@ std::vector<PaperDesign> OtherDesigns(FileManager& manager,
 // Makes the file of `chosen`, a paper of the teacher `request` names, in
 // the edition, layout and format (PDF or Word) `request` asks for into
 // *bytes. False with *error when it cannot be made.
-bool Typeset(Env* env, FileManager& manager, const ChosenPaper& chosen,
-             const PrintRequest& request, std::string* bytes,
-             std::string* error) {
+// The laid-out paper of `chosen` in the edition and layout `request` asks
+// for.
+LaidOutPaper LayOut(Env* env, FileManager& manager, const ChosenPaper& chosen,
+                    const PrintRequest& request) {
   const std::string teacher_dir = manager.TeacherDirectory(request.username);
   // The header and section lines of a composed paper; a paper that cannot
   // be read again prints as its questions alone.
@@ -171,10 +190,16 @@ bool Typeset(Env* env, FileManager& manager, const ChosenPaper& chosen,
                      &read_error)) {
     paper_file.clear();
   }
-  const LaidOutPaper paper = LayOutPaper(
+  return LayOutPaper(
       std::string(PaperIndex::StampOf(chosen.filename)), chosen.questions,
       paper_file, request.key, request.choices,
       [&] { return OtherDesigns(manager, request.username, chosen.filename); });
+}
+
+bool Typeset(Env* env, FileManager& manager, const ChosenPaper& chosen,
+             const PrintRequest& request, std::string* bytes,
+             std::string* error) {
+  const LaidOutPaper paper = LayOut(env, manager, chosen, request);
   if (request.choices.docx) return DocxWriter::Write(paper, bytes, error);
   PaperPrinter printer;
   return printer.Print(paper, bytes, error);
@@ -193,6 +218,57 @@ int Deliver(OutputTarget& target, const std::string& path,
     return kExitNotWritten;
   }
   return WriteToStandardOutput(path + "\n");
+}
+
+// Prints every paper of the class set `request.paper` names into one PDF
+// (or Word file), by 学号. Returns the exit status.
+int PrintSet(Env* env, FileManager& manager, OutputTarget& target,
+             const PrintRequest& request) {
+  std::string error;
+  std::unique_ptr<ClassStore> store =
+      ClassStore::Open(ClassStore::DefaultLocation(), &error);
+  if (store == nullptr) {
+    Write(stderr, "错误：" + error + "\n");
+    return kExitNotWritten;
+  }
+  ClassStore::ClassSet set;
+  bool found = false;
+  if (!store->FindSet(request.username, request.paper, &set, &found, &error)) {
+    Write(stderr, "错误：" + error + "\n");
+    return kExitNotWritten;
+  }
+  if (!found) {
+    Write(stderr, std::string(kNoSuchSet) + request.paper + "\n");
+    return kExitNoSuchTeacher;
+  }
+  std::vector<LaidOutPaper> papers;
+  for (const ClassStore::SetPaper& paper : set.papers) {
+    ChosenPaper chosen;
+    PaperCommandResult failure;
+    if (!ChoosePaper(manager, request.username, &paper.paper, &chosen,
+                     &failure)) {
+      Write(stderr, failure.err);
+      return failure.status;
+    }
+    papers.push_back(LayOut(env, manager, chosen, request));
+  }
+  const std::string path =
+      request.has_output
+          ? request.output
+          : manager.TeacherDirectory(request.username) + "/" +
+                DefaultOutputName(set.id, request.key, request.choices);
+  if (!request.has_output && !target.Choose(path, &error)) {
+    Write(stderr, error + "\n");
+    return kExitNotWritten;
+  }
+  std::string bytes;
+  PaperPrinter printer;
+  if (request.choices.docx ? !DocxWriter::WriteAll(papers, &bytes, &error)
+                           : !printer.PrintAll(papers, &bytes, &error)) {
+    Write(stderr, error + "\n");
+    return kExitNotWritten;
+  }
+  return Deliver(target, path, bytes);
 }
 
 }  // namespace
@@ -216,6 +292,7 @@ int RunPrintCommand(const std::vector<std::string>& args,
   }
 
   FileManager manager(env);
+  if (request.is_set) return PrintSet(env, manager, target, request);
   ChosenPaper chosen;
   PaperCommandResult failure;
   if (!ChoosePaper(manager, request.username,

@@ -55,6 +55,10 @@ bool CheckPapersRoot(std::string* message) {
 
 }  // namespace
 
+bool CheckAccountKnown(const std::string& username, std::string* message) {
+  return CheckAccount(username, message);
+}
+
 bool CheckTeacherKnown(const std::string& username, std::string* message) {
   return CheckAccount(username, message) && CheckPapersRoot(message);
 }

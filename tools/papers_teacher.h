@@ -19,4 +19,9 @@ inline constexpr int kExitNoSuchTeacher = 1;
 // REQUIRES: AccountsFile::IsValidUsername(username).
 bool CheckTeacherKnown(const std::string& username, std::string* message);
 
+// The first half of CheckTeacherKnown, for tools that do not read "exams":
+// true unless a setting is found that has no account `username`.
+// REQUIRES: AccountsFile::IsValidUsername(username).
+bool CheckAccountKnown(const std::string& username, std::string* message);
+
 #endif  // PAPERS_TEACHER_H_

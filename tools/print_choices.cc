@@ -266,6 +266,12 @@ LaidOutPaper LayOutPaper(
     paper.school = design.school;
     paper.grade = design.grade;
     paper.version = VersionShown(design, other_designs);
+    paper.class_name = design.class_name;
+    paper.pupil_number = design.pupil_number;
+    paper.pupil_name = design.pupil_name;
+    if (!design.set_id.empty() && !design.pupil_number.empty()) {
+      paper.serial = design.set_id + "-" + design.pupil_number;
+    }
     if (design.minutes.has_value() && *design.minutes > 0) {
       paper.minutes = design.minutes;
     }

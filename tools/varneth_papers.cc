@@ -317,7 +317,9 @@ constexpr Command kCommands[] = {
     {"print",
      "用户名 [试卷] [--key | --teacher] [--layout drill|exam] "
      "[--paper A4|A3] [--date 日期] [--docx] [-o 文件]",
-     "把一份试卷排版为可打印的 PDF，试卷的写法同上；--key 打印参考答案，"
+     "把一份试卷排版为可打印的 PDF，试卷的写法同上；试卷写作套卷的编号"
+     "（如 S20270108_093011）时按学号把整套印在一个文件中；--key "
+     "打印参考答案，"
      "--teacher 打印教师版（答案以红色填在空里）；--layout drill 为口算卡，"
      "exam 为试卷；--paper A3 为横向两栏的 A3；--date 2027-01-08 "
      "印上指定的日期（口算卡不给日期时留日期一栏）；--docx（或 -o 的文件名以 "
@@ -327,11 +329,18 @@ constexpr Command kCommands[] = {
      "<时间戳>-key.pdf 或 <时间戳>-teacher.pdf（Word 文件为 .docx）"
      "并输出其路径，-o 文件 写到该文件，-o - 写到标准输出。",
      true, PrintCommand},
-    {"compose", "用户名 方案 [--versions N] [--seed S] [--allow-repeats]",
+    {"compose",
+     "用户名 方案 [--versions N | --class 班级] [--seed S] [--allow-repeats]",
      "按组卷方案（内置方案的名称或标题，或 .toml "
      "文件）出题，存为该教师的新试卷并"
      "逐行输出其路径；--versions N 出 A 起的 N 个版本（至多 4 个），版本之间"
-     "没有相同的题；--seed S 用给定的种子重出同样的试卷；--allow-repeats "
+     "没有相同的题；--class 班级 为班级的每名学生各出一份不同的试卷，学号"
+     "相邻的学生尽量不同题，首行输出“套卷 编号”，其后每行为路径、学号、"
+     "姓名；--follow-up 套卷（不写方案）出巩固练习：套卷中做错的题各一道，"
+     "次序打乱，按各大题做错的多少补足新题到 --count N 道（默认为方案的"
+     "题量），--pupil 学号 只取这名学生做错的题，--class-each 为每名学生"
+     "各出一份他自己的；--seed S "
+     "用给定的种子重出同样的试卷；--allow-repeats "
      "允许与已保存的试卷重复。",
      true, ComposeCommand},
     {"recipes", "",

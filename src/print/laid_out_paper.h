@@ -66,6 +66,13 @@ struct LaidOutPaper {
   // The version of a paper composed in several ("A" to "D"), which its
   // title shows as "A卷"; empty for a paper of one version.
   std::string version;
+  // The pupil a paper of a class set was made for, written into the name
+  // line's fields, and the paper's serial ("<set>-<学号>") that every page
+  // shows; all empty for any other paper.
+  std::string class_name;
+  std::string pupil_number;
+  std::string pupil_name;
+  std::string serial;
   std::vector<LaidOutSection> sections;
   friend bool operator==(const LaidOutPaper&, const LaidOutPaper&) = default;
 };

@@ -290,8 +290,15 @@ double PaperLayouter::FooterHeight() {
 std::string PaperLayouter::Footer(int page) const {
   const std::string at = std::to_string(page + 1);
   const std::string of = std::to_string(page_count_);
-  if (style_.footer_in_brackets) return "第 " + at + " 页（共 " + of + " 页）";
-  return "第 " + at + " 页 / 共 " + of + " 页";
+  // A class set's paper names its pupil on every page by its serial.
+  std::string serial;
+  if (!paper_.serial.empty()) {
+    serial = "    " + paper_.serial + " " + paper_.pupil_name;
+  }
+  if (style_.footer_in_brackets) {
+    return "第 " + at + " 页（共 " + of + " 页）" + serial;
+  }
+  return "第 " + at + " 页 / 共 " + of + " 页" + serial;
 }
 
 RichText::Blanks PaperLayouter::BlanksOf(PrintEdition edition) const {
@@ -804,18 +811,34 @@ bool PaperPrinter::CheckFont(std::string* error) const {
 
 bool PaperPrinter::Print(const LaidOutPaper& paper, std::string* pdf,
                          std::string* error) const {
+  return PrintAll({paper}, pdf, error);
+}
+
+bool PaperPrinter::PrintAll(const std::vector<LaidOutPaper>& papers,
+                            std::string* pdf, std::string* error) const {
   pdf->clear();
+  if (papers.empty()) {
+    *error = "错误：没有要打印的试卷";
+    return false;
+  }
   if (!CheckFont(error)) return false;
 
   std::string bytes;
-  const PageGeometry page = PageGeometryOf(paper, LayoutStyleOf(paper));
+  const PageGeometry first =
+      PageGeometryOf(papers[0], LayoutStyleOf(papers[0]));
   SurfacePtr surface(cairo_pdf_surface_create_for_stream(
-      AppendToString, &bytes, page.page_width, page.page_height));
+      AppendToString, &bytes, first.page_width, first.page_height));
   CairoPtr cr(cairo_create(surface.get()));
-  {
+  for (std::size_t i = 0; i < papers.size(); ++i) {
+    const LaidOutPaper& paper = papers[i];
+    // Each paper's pages take its own size, and start on a page of their
+    // own.
+    const PageGeometry page = PageGeometryOf(paper, LayoutStyleOf(paper));
+    cairo_pdf_surface_set_size(surface.get(), page.page_width,
+                               page.page_height);
     PaperLayouter layouter(paper, cr.get());  // lays out the header
     if (!layouter.Paginate(error)) return false;
-    SetMetadata(surface.get(), layouter.title(), paper.stamp);
+    if (i == 0) SetMetadata(surface.get(), layouter.title(), paper.stamp);
     for (int p = 0; p < layouter.page_count(); ++p) {
       layouter.DrawPage(p);
       cairo_show_page(cr.get());

@@ -2,6 +2,7 @@
 #define PRINT_PAPER_PRINTER_H_
 
 #include <string>
+#include <vector>
 
 #include "print/laid_out_paper.h"
 
@@ -55,6 +56,12 @@ class PaperPrinter {
   // empty.
   bool Print(const LaidOutPaper& paper, std::string* pdf,
              std::string* error) const;
+
+  // As Print, for `papers` one after another in one PDF file, each paper
+  // starting on a page of its own with its own page numbers. False, with
+  // `pdf` empty, when any of them cannot be printed or there is none.
+  bool PrintAll(const std::vector<LaidOutPaper>& papers, std::string* pdf,
+                std::string* error) const;
 
  private:
   PaperPrinter(const PaperPrinter&) = delete;

@@ -56,6 +56,29 @@ std::string TitleOf(const LaidOutPaper& paper, PrintEdition edition) {
   return title;
 }
 
+// `line` with the blank ("____") after `label` (and its "：", if any)
+// holding `value` instead, when `value` is not empty.
+std::string FillField(std::string line, std::string_view label,
+                      const std::string& value) {
+  if (value.empty()) return line;
+  std::size_t at = line.find(label);
+  if (at == std::string::npos) return line;
+  at += label.size();
+  constexpr std::string_view kColon = "：";
+  const bool colon = line.compare(at, kColon.size(), kColon) == 0;
+  if (colon) at += kColon.size();
+  std::size_t end = at;
+  while (end < line.size() && line[end] == '_') ++end;
+  return line.replace(at, end - at, colon ? value : " " + value + " ");
+}
+
+// The name line with a class set's pupil written into its fields.
+std::string FilledFor(const LaidOutPaper& paper, std::string line) {
+  line = FillField(std::move(line), "班级", paper.class_name);
+  line = FillField(std::move(line), "姓名", paper.pupil_name);
+  return FillField(std::move(line), "学号", paper.pupil_number);
+}
+
 std::string NameLineOf(const LaidOutPaper& paper, PrintEdition edition) {
   if (edition == PrintEdition::kKey) return "";
   if (paper.layout == PaperLayout::kDrill) {
@@ -64,10 +87,12 @@ std::string NameLineOf(const LaidOutPaper& paper, PrintEdition edition) {
     if (paper.date.empty()) {
       line.insert(line.find(kDrillDateBefore), kDrillDateField);
     }
-    return line;
+    return FilledFor(paper, line);
   }
-  if (paper.layout == PaperLayout::kExam) return std::string(kExamInfoLine);
-  return std::string(kInfoLine);
+  if (paper.layout == PaperLayout::kExam) {
+    return FilledFor(paper, std::string(kExamInfoLine));
+  }
+  return FilledFor(paper, std::string(kInfoLine));
 }
 
 std::string FactsOf(const LaidOutPaper& paper) {
@@ -78,6 +103,13 @@ std::string FactsOf(const LaidOutPaper& paper) {
     parts.push_back("限时：" + std::to_string(*paper.minutes) + "分钟");
   }
   if (!paper.date.empty()) parts.push_back(paper.date);
+  // A class set's paper names its pupil: the serial, and on the answer
+  // sheet, which has no name line, the name too.
+  if (!paper.serial.empty()) {
+    parts.push_back(paper.edition == PrintEdition::kKey
+                        ? paper.serial + " " + paper.pupil_name
+                        : paper.serial);
+  }
   std::size_t count = 0;
   for (const LaidOutSection& section : paper.sections) {
     count += section.questions.size();

@@ -28,6 +28,11 @@ constexpr std::string_view kPaperSizeHeader = "纸张: ";
 constexpr std::string_view kSchoolHeader = "学校: ";
 constexpr std::string_view kGradeHeader = "年级: ";
 constexpr std::string_view kMinutesHeader = "限时: ";
+constexpr std::string_view kClassHeader = "班级: ";
+constexpr std::string_view kPupilNumberHeader = "学号: ";
+constexpr std::string_view kPupilNameHeader = "姓名: ";
+constexpr std::string_view kSetHeader = "套卷: ";
+constexpr std::string_view kFollowsHeader = "巩固练习: ";
 constexpr std::string_view kSpaceHeader = "留白: ";
 constexpr std::string_view kMinutesUnit = "分钟";
 constexpr std::string_view kNoSpace = "-";
@@ -63,6 +68,20 @@ void AppendHeader(std::string* out, std::string_view username,
   AppendLine(out, kCountHeader, std::to_string(question_count));
 }
 
+// The lines of a class set's paper and of a follow-up paper, with the
+// field each holds, in the order they are written.
+struct ClassLine {
+  std::string_view key;
+  std::string PaperDesign::*field;
+};
+constexpr ClassLine kClassLines[] = {
+    {kClassHeader, &PaperDesign::class_name},
+    {kPupilNumberHeader, &PaperDesign::pupil_number},
+    {kPupilNameHeader, &PaperDesign::pupil_name},
+    {kSetHeader, &PaperDesign::set_id},
+    {kFollowsHeader, &PaperDesign::follows_set},
+};
+
 void AppendDesign(std::string* out, const PaperDesign& design,
                   const std::vector<PaperSection>& sections) {
   AppendLine(out, kTitleHeader, design.title);
@@ -82,6 +101,10 @@ void AppendDesign(std::string* out, const PaperDesign& design,
   if (design.minutes.has_value()) {
     AppendLine(out, kMinutesHeader,
                std::to_string(*design.minutes).append(kMinutesUnit));
+  }
+  for (const ClassLine& line : kClassLines) {
+    const std::string& value = design.*line.field;
+    if (!value.empty()) AppendLine(out, line.key, value);
   }
   const bool any_space =
       std::any_of(sections.begin(), sections.end(),
@@ -246,6 +269,13 @@ void ReadDesignLine(std::string_view line, HeaderLines* header) {
     }
   } else if (value_of(kSpaceHeader, &value)) {
     header->spaces = value;
+  } else {
+    for (const ClassLine& class_line : kClassLines) {
+      if (value_of(class_line.key, &value)) {
+        design.*class_line.field = value;
+        break;
+      }
+    }
   }
 }
 

@@ -46,14 +46,15 @@ class PaperFormat {
   // The whole paper file of a composed paper: the header lines as Compose
   // writes them, with the number of questions of all sections, then the
   // design lines ("方案: ", "学段: ", "版本: ", "版本数: " when known,
-  // "种子: ", "版式: ", "纸张: ", and "学校: ", "年级: ", "限时: <n>分钟"
-  // when given, "留白: "
+  // "种子: ", "版式: ", "纸张: ", and "学校: ", "年级: ", "限时: <n>分钟",
+  // "班级: ", "学号: ", "姓名: ", "套卷: ", "巩固练习: " when given, "留白: "
   // with one field per section when any section gives its room), the
   // separator line, and each section's heading line before its questions,
   // which are numbered through all sections. Every line is followed by an
   // empty one, as the questions are.
-  // REQUIRES: design.level a difficulty code; title, headings, school and
-  // grade single lines without runs of "=" (the recipe reader sees to it).
+  // REQUIRES: design.level a difficulty code; title, headings, school,
+  // grade and the class set's fields single lines without runs of "=" (the
+  // recipe reader and the roster reader see to it).
   static std::string ComposeDesigned(std::string_view username,
                                      std::string_view directory_name,
                                      std::string_view stamp,

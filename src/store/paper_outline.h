@@ -82,6 +82,15 @@ struct PaperDesign {
   std::string school;                       // 学校; empty: no line
   std::string grade;                        // 年级; empty: no line
   std::optional<int> minutes;               // 限时
+  // A paper of a class set, made for one pupil: 班级, 学号, 姓名 and 套卷
+  // (the set's id); all empty for any other paper (no lines).
+  std::string class_name;
+  std::string pupil_number;
+  std::string pupil_name;
+  std::string set_id;
+  // 巩固练习: the set whose misses a follow-up paper drills; empty for any
+  // other paper.
+  std::string follows_set;
   friend bool operator==(const PaperDesign&, const PaperDesign&) = default;
 };
 
