@@ -376,13 +376,16 @@ void PaperLayouter::DrawWorking(const WorkedVertical& working, double x,
                                 double y, Ink ink) {
   const double column = kVerticalColumnEm * style_.size;
   const double pitch = kVerticalRowEm * style_.size;
+  // Every character ends where a digit 0 centred in its column would, so
+  // that the digits of one place share their right edge.
+  LayoutPtr zero = typesetter_.Layout("0", style_.size, PANGO_ALIGN_LEFT, -1);
+  const double end = (column + Typesetter::Width(zero.get())) / 2;
   const auto show = [&](std::string_view text, int at, double top) {
     LayoutPtr layout =
         typesetter_.Layout(text, style_.size, PANGO_ALIGN_LEFT, -1);
-    typesetter_.Show(
-        layout.get(),
-        x + (at + 0.5) * column - Typesetter::Width(layout.get()) / 2,
-        top + (pitch - Typesetter::Height(layout.get())) / 2, ink);
+    typesetter_.Show(layout.get(),
+                     x + at * column + end - Typesetter::Width(layout.get()),
+                     top + (pitch - Typesetter::Height(layout.get())) / 2, ink);
   };
   for (std::size_t r = 0; r < working.rows.size(); ++r) {
     const WorkedRow& row = working.rows[r];
