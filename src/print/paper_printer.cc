@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -263,6 +265,8 @@ class PaperLayouter {
   // Draws `working` with its top left corner at (x, y), every digit
   // centred in its column.
   void DrawWorking(const WorkedVertical& working, double x, double y, Ink ink);
+  // The layout of one character of a 竖式, made once for the paper.
+  PangoLayout* WorkingGlyph(std::string_view text);
   RichText::Blanks BlanksOf(PrintEdition edition) const;
   void DrawSeal();
   // The width and height of the marking box.
@@ -304,6 +308,7 @@ class PaperLayouter {
   int rows_per_frame_ = 0;
   std::vector<BodyRow> rows_;
   std::vector<PageFlow::Place> places_;
+  std::map<std::string, LayoutPtr, std::less<>> working_glyphs_;
   int page_count_ = 1;
 };
 
@@ -372,20 +377,29 @@ RichText PaperLayouter::VerticalText(const WorkedVertical& working,
   return text;
 }
 
+PangoLayout* PaperLayouter::WorkingGlyph(std::string_view text) {
+  auto found = working_glyphs_.find(text);
+  if (found == working_glyphs_.end()) {
+    found = working_glyphs_
+                .emplace(
+                    std::string(text),
+                    typesetter_.Layout(text, style_.size, PANGO_ALIGN_LEFT, -1))
+                .first;
+  }
+  return found->second.get();
+}
+
 void PaperLayouter::DrawWorking(const WorkedVertical& working, double x,
                                 double y, Ink ink) {
   const double column = kVerticalColumnEm * style_.size;
   const double pitch = kVerticalRowEm * style_.size;
   // Every character ends where a digit 0 centred in its column would, so
   // that the digits of one place share their right edge.
-  LayoutPtr zero = typesetter_.Layout("0", style_.size, PANGO_ALIGN_LEFT, -1);
-  const double end = (column + Typesetter::Width(zero.get())) / 2;
+  const double end = (column + Typesetter::Width(WorkingGlyph("0"))) / 2;
   const auto show = [&](std::string_view text, int at, double top) {
-    LayoutPtr layout =
-        typesetter_.Layout(text, style_.size, PANGO_ALIGN_LEFT, -1);
-    typesetter_.Show(layout.get(),
-                     x + at * column + end - Typesetter::Width(layout.get()),
-                     top + (pitch - Typesetter::Height(layout.get())) / 2, ink);
+    PangoLayout* layout = WorkingGlyph(text);
+    typesetter_.Show(layout, x + at * column + end - Typesetter::Width(layout),
+                     top + (pitch - Typesetter::Height(layout)) / 2, ink);
   };
   for (std::size_t r = 0; r < working.rows.size(); ++r) {
     const WorkedRow& row = working.rows[r];
