@@ -406,7 +406,8 @@ TEST_F(PrintLayoutTest, TeacherEditionOfVerticalWorkingLiesOverThePupils) {
 // The key of a paper of one 竖式 question as the PDF's own text boxes place
 // it: `picture` is each row of the working on a grid, a column to a
 // character, "." where a column is empty; the signs as the programmer
-// notation writes them.
+// notation writes them; a long division's divisor, which is written as a
+// number close to the bracket rather than in the columns, before a "|".
 struct WorkingCase {
   std::string question;
   std::string answer;
@@ -435,11 +436,11 @@ TEST_F(PrintLayoutTest, KeyPlacesEveryDigitOfAWorkingInItsColumn) {
       {"1000 - 1 = ?", "999", {".1000", "-...1", "..999"}},
       {"23 * 45 = ?", "1035", {"..23", ".*45", ".115", ".92.", "1035"}},
       {"123 * 40 = ?", "4920", {".123", "*.40", "4920"}},
-      {"612 / 6 = ?", "102", {".102", "6612", ".6..", "..12", "..12", "...0"}},
-      {"44 / 6 = ?……?", "7……2", {"..7", "644", ".42", "..2"}},
+      {"612 / 6 = ?", "102", {".102", "6|612", ".6..", "..12", "..12", "...0"}},
+      {"44 / 6 = ?……?", "7……2", {"..7", "6|44", ".42", "..2"}},
       {"756 / 36 = ?",
        "21",
-       {"...21", "36756", "..72.", "...36", "...36", "....0"}},
+       {"...21", "36|756", "..72.", "...36", "...36", "....0"}},
   };
   for (const WorkingCase& c : cases) {
     SCOPED_TRACE(c.question);
@@ -488,10 +489,16 @@ TEST_F(PrintLayoutTest, KeyPlacesEveryDigitOfAWorkingInItsColumn) {
       const std::string& picture = c.picture[r];
       std::vector<int> columns;  // of the row's characters, in order
       std::string expected;
-      for (std::size_t col = 0; col < picture.size(); ++col) {
-        if (picture[col] == '.') continue;
-        columns.push_back(static_cast<int>(col));
-        expected += SchoolCharacter(picture[col]);
+      const std::size_t bar = picture.find('|');
+      for (std::size_t i = 0, col = 0; i < picture.size(); ++i) {
+        if (picture[i] == '|') continue;
+        if (picture[i] != '.') {
+          // The divisor's characters have no column.
+          columns.push_back(
+              bar != std::string::npos && i < bar ? -1 : static_cast<int>(col));
+          expected += SchoolCharacter(picture[i]);
+        }
+        ++col;
       }
       std::sort(rows[r].begin(), rows[r].end(),
                 [](const pdf_check::Word& a, const pdf_check::Word& b) {
@@ -505,7 +512,8 @@ TEST_F(PrintLayoutTest, KeyPlacesEveryDigitOfAWorkingInItsColumn) {
             std::count_if(word.text.begin(), word.text.end(),
                           [](char ch) { return (ch & 0xC0) != 0x80; }));
         const char last = word.text.back();
-        if (last >= '0' && last <= '9' && characters <= columns.size()) {
+        if (last >= '0' && last <= '9' && characters <= columns.size() &&
+            columns[characters - 1] >= 0) {
           ends.emplace_back(columns[characters - 1], word.x1);
         }
       }

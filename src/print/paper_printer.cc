@@ -61,6 +61,8 @@ constexpr double kVerticalColumnEm = 1.1;
 constexpr double kVerticalRowEm = 1.6;
 constexpr double kVerticalGap = 6;
 constexpr double kVerticalRule = 0.7;
+// Between a long division's divisor and its bracket.
+constexpr double kDivisorGapEm = 0.25;
 // The most questions of a 竖式 section a row holds.
 constexpr int kMostVerticalColumns = 4;
 // How far the room to work under questions may grow to spread them over
@@ -408,10 +410,16 @@ void PaperLayouter::DrawWorking(const WorkedVertical& working, double x,
         row.lead.size() == 1 ? VerticalWorking::SignOf(row.lead[0]) : "";
     if (!sign.empty()) {
       show(sign, row.lead_column, top);
-    } else {
-      for (std::size_t i = 0; i < row.lead.size(); ++i) {
-        show(row.lead.substr(i, 1), row.lead_column + static_cast<int>(i), top);
-      }
+    } else if (!row.lead.empty()) {
+      // A divisor is written as a number, close to the bracket.
+      LayoutPtr divisor =
+          typesetter_.Layout(row.lead, style_.size, PANGO_ALIGN_LEFT, -1);
+      const int after = row.lead_column + static_cast<int>(row.lead.size());
+      typesetter_.Show(divisor.get(),
+                       x + after * column - kDivisorGapEm * style_.size -
+                           Typesetter::Width(divisor.get()),
+                       top + (pitch - Typesetter::Height(divisor.get())) / 2,
+                       ink);
     }
     for (std::size_t i = 0; i < row.digits.size(); ++i) {
       show(row.digits.substr(i, 1), row.column + static_cast<int>(i), top);
