@@ -179,6 +179,7 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth.1.gz",
       "-rw-r--r-- root/root ./usr/share/varneth/web/static/style.css",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/compose.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/confirm.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/field.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/layout.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/login.mustache",

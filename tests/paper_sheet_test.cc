@@ -19,7 +19,7 @@ std::vector<std::string> ReaderQuestions(const std::string& paper) {
 TEST(PaperSheetTest, ComposedPaperHasItsTitleSectionsAndNumbering) {
   const std::string paper =
       "用户名: 张三1 (zhangsan1)\n生成时间: 20261222_101010\n题目数量: 3\n"
-      "方案: 二年级 口算\n学段: 小学\n版本: A\n种子: 7\n"
+      "方案: 二年级 口算\n学段: 小学\n版本: A\n版本数: 2\n种子: 7\n"
       "==============================\n\n"
       "一、口算（每题1分，共2分）\n\n第1题: 3 + 5 = ?\n\n第2题: □ + 5 = 12\n\n"
       "二、有余数的除法\n\n第3题: 17 / 5 = ?……?\n\n";
@@ -37,6 +37,31 @@ TEST(PaperSheetTest, ComposedPaperHasItsTitleSectionsAndNumbering) {
   EXPECT_EQ(sheet.sections[1].heading, "二、有余数的除法");
   EXPECT_EQ(sheet.sections[1].questions[0].number, 3);
   EXPECT_EQ(sheet.QuestionTexts(), ReaderQuestions(paper));
+}
+
+// The version is shown only of a paper composed as one of several.
+TEST(PaperSheetTest, VersionOnlyOfAPaperOfSeveralVersions) {
+  const struct {
+    std::string header;
+    std::string version;
+  } cases[] = {
+      {"版本: A\n", ""},
+      {"版本: A\n版本数: 1\n", ""},
+      {"版本: B\n版本数: 2\n", "B"},
+      {"版本: C\n版本数: 4\n", "C"},
+  };
+  for (const auto& c : cases) {
+    PaperSheet sheet;
+    PaperSheet::Parse(
+        "用户名: 张三1 (zhangsan1)\n生成时间: 20261222_101010\n题目数量: 1\n"
+        "方案: 口算\n学段: 小学\n" +
+            c.header +
+            "种子: 7\n==============================\n\n"
+            "第1题: 3 + 5 = ?\n\n",
+        &sheet);
+    EXPECT_EQ(sheet.version, c.version) << c.header;
+    EXPECT_EQ(sheet.title, "口算") << c.header;
+  }
 }
 
 TEST(PaperSheetTest, ConsolePaperIsOneSectionWithTheLevelOfItsQuestions) {

@@ -497,7 +497,86 @@ TEST_F(ComposeTest, WithoutAnAccountsSettingNothingIsComposed) {
   EXPECT_EQ(result.exit_code, 2);
   EXPECT_TRUE(result.err.starts_with("错误：找不到账户设置文件 accounts.conf"))
       << result.err;
+  // It says where it looked and how to point to the setting, and never
+  // advises making a second set of accounts.
+  const std::string looked =
+      (std::filesystem::current_path() / "accounts.conf").string();
+  EXPECT_EQ(result.err, "错误：找不到账户设置文件 accounts.conf（找的是 " +
+                            looked +
+                            "）；请在存放账户设置的文件夹中运行（先 cd "
+                            "到那里），或用环境变量 VARNETH_ACCOUNTS "
+                            "指明账户设置文件的路径\n");
+  EXPECT_EQ(result.err.find("init"), std::string::npos) << result.err;
   EXPECT_FALSE(std::filesystem::exists("exams"));
+}
+
+// A built-in recipe is also found by its title, exactly as its file gives
+// it once the spaces around it are trimmed: the same paper as by its name.
+TEST_F(ComposeTest, ABuiltinRecipeIsFoundByItsTitle) {
+  ASSERT_EQ(Run({"compose", "张三1", "10以内加减法", "--seed", "7"}).exit_code,
+            0);
+  const struct {
+    std::string argument;
+    int status;
+  } cases[] = {
+      {"一年级 10以内加减法", 0},
+      {"  一年级 10以内加减法\t", 0},
+      {"一年级 10以内", 2},
+      {"一年级  10以内加减法", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const ProcessResult result =
+        Run({"compose", "张三1", c.argument, "--seed", "7", "--allow-repeats"});
+    EXPECT_EQ(result.exit_code, c.status) << result.err;
+    if (c.status != 0) {
+      EXPECT_EQ(result.err, "错误：没有名为“" + c.argument +
+                                "”的内置方案；varneth-papers recipes "
+                                "列出全部内置方案，自己的方案文件须以 .toml "
+                                "结尾\n");
+    }
+  }
+  const std::vector<std::string> papers = Papers();
+  ASSERT_EQ(papers.size(), 3u);
+  const PaperOutline by_name = OutlineOf(kTeacherDir + "/" + papers[0]);
+  for (std::size_t i = 1; i < papers.size(); ++i) {
+    const PaperOutline by_title = OutlineOf(kTeacherDir + "/" + papers[i]);
+    ASSERT_TRUE(by_title.design.has_value());
+    EXPECT_EQ(by_title.design->title, "一年级 10以内加减法");
+    EXPECT_EQ(QuestionsOf(by_title), QuestionsOf(by_name));
+  }
+}
+
+// Two built-in recipes of one title: the title names neither, and the
+// refusal names both so that the teacher can choose by name.
+TEST_F(ComposeTest, ATitleTwoRecipesShareIsRefusedNamingBoth) {
+  ScopedTempDir recipes(/*enter=*/false);
+  const std::string body = "[[section]]\ncount = 5\noperators = [\"+\"]\n";
+  ASSERT_TRUE(
+      WriteFile(recipes.path() + "/甲.toml", "title = \"口算\"\n" + body));
+  ASSERT_TRUE(
+      WriteFile(recipes.path() + "/乙.toml", "title = \" 口算 \"\n" + body));
+  ASSERT_TRUE(
+      WriteFile(recipes.path() + "/丙.toml", "title = \"笔算\"\n" + body));
+  ComposeSetting setting;
+  setting.accounts_path = "accounts.conf";
+  setting.recipes_directory = recipes.path();
+  ComposeOutcome outcome;
+  {
+    ConsoleCapture console;
+    outcome = ComposePapers(setting, {"张三1", "口算"});
+  }
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.err,
+            "错误：有几个内置方案的标题都是“口算”：乙、甲；"
+            "请改用其中一个的名字\n");
+  EXPECT_EQ(Papers(), std::vector<std::string>{});
+  {
+    ConsoleCapture console;
+    outcome = ComposePapers(setting, {"张三1", "笔算", "--seed", "1"});
+  }
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.saved.size(), 1u);
 }
 
 TEST_F(ComposeTest, EveryBuiltinRecipeComposesAFullPaper) {
@@ -537,7 +616,7 @@ TEST_F(ComposeTest, RecipesListsEveryBuiltinRecipeFromTheFirstYearOn) {
     for (std::string field; std::getline(in, field, '\t');) {
       fields.push_back(field);
     }
-    ASSERT_EQ(fields.size(), 4u) << line;
+    ASSERT_EQ(fields.size(), 5u) << line;
     names.insert(fields[0]);
     levels.push_back(fields[1]);
     Recipe recipe;
@@ -552,6 +631,7 @@ TEST_F(ComposeTest, RecipesListsEveryBuiltinRecipeFromTheFirstYearOn) {
     for (const RecipeSection& section : recipe.sections) count += section.count;
     EXPECT_EQ(fields[2], std::to_string(count)) << line;
     EXPECT_EQ(fields[3], description) << line;
+    EXPECT_EQ(fields[4], recipe.grade) << line;
     EXPECT_FALSE(description.empty()) << line;
   }
   std::set<std::string> files;
@@ -564,7 +644,7 @@ TEST_F(ComposeTest, RecipesListsEveryBuiltinRecipeFromTheFirstYearOn) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0],
             "10以内加减法\t小学\t30\t10 以内的一步加法和减法，不出现加 0、"
-            "减 0 和同数相减。");
+            "减 0 和同数相减。\t一年级");
   EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end(),
                              [](const std::string& a, const std::string& b) {
                                const std::map<std::string, int> rank = {

@@ -269,10 +269,17 @@ TEST(RecipeFormTest, ReaderMessagesLandBesideTheirField) {
   EXPECT_FALSE(RecipeReader::Parse("[[section]]\ncount = \n", "form", "form",
                                    &recipe, nullptr, &fault));
   EXPECT_EQ(RecipeForm::FieldOfError(fault), "");
+  EXPECT_FALSE(RecipeReader::Parse("colour = 1\n[[section]]\ncount = 1\n",
+                                   "form", "form", &recipe, nullptr, &fault));
+  EXPECT_EQ(fault.key, "colour");
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "");
+  // The school, grade, time and description are on the form too.
   EXPECT_FALSE(RecipeReader::Parse("school = 1\n[[section]]\ncount = 1\n",
                                    "form", "form", &recipe, nullptr, &fault));
-  EXPECT_EQ(fault.key, "school");
-  EXPECT_EQ(RecipeForm::FieldOfError(fault), "");
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "school");
+  EXPECT_FALSE(RecipeReader::Parse("minutes = 0\n[[section]]\ncount = 1\n",
+                                   "form", "form", &recipe, nullptr, &fault));
+  EXPECT_EQ(RecipeForm::FieldOfError(fault), "minutes");
 }
 
 // Every value of every choice the form offers, and every operator alone,
@@ -349,6 +356,130 @@ TEST(RecipeFormTest, ChoicesAreOfferedDefaultFirst) {
     }
   }
   EXPECT_EQ(layouts, (std::vector<std::string>{"exam 试卷", "drill 口算卡"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The form shows as many sections as it says, else up to the last one a
+// field names; adding and removing one keeps every other section's fields,
+// those after a removed one moved up.
+TEST(RecipeFormSectionsTest, SectionsAreAddedAndRemovedKeepingTheOthers) {
+  const HttpForm::Fields three = {
+      {"title", "三节"},      {"s1_count", "5"}, {"s2_count", "6"},
+      {"s2_add", "1"},        {"s3_count", "7"}, {"s3_operand_min", "1"},
+      {"s3_operand_max", "9"}};
+  const struct {
+    HttpForm::Fields fields;
+    int sections;
+  } counts[] = {
+      {{}, 1},
+      {{{"title", "x"}}, 1},
+      {three, 3},
+      {{{"s12_count", "1"}}, 12},
+      {{{"s21_count", "1"}, {"s0_count", "1"}, {"sx_count", "1"}}, 1},
+      {{{"sections", "4"}}, 4},
+      {{{"sections", "21"}, {"s2_count", "1"}}, 2},
+      {{{"sections", "0"}}, 1},
+      {{{"sections", "-3"}}, 1},
+  };
+  for (const auto& c : counts) {
+    EXPECT_EQ(RecipeForm::SectionsOf(c.fields), c.sections)
+        << c.fields.size() << " fields";
+  }
+
+  HttpForm::Fields added = RecipeForm::WithSectionAdded(three);
+  EXPECT_EQ(RecipeForm::SectionsOf(added), 4);
+  added.erase("sections");
+  EXPECT_EQ(added, three);
+
+  HttpForm::Fields removed = RecipeForm::WithSectionRemoved(three, 2);
+  EXPECT_EQ(removed, (HttpForm::Fields{{"title", "三节"},
+                                       {"sections", "2"},
+                                       {"s1_count", "5"},
+                                       {"s2_count", "7"},
+                                       {"s2_operand_min", "1"},
+                                       {"s2_operand_max", "9"}}));
+  // Neither the only section nor one the form does not show goes.
+  const HttpForm::Fields one = {{"s1_count", "5"}};
+  EXPECT_EQ(RecipeForm::WithSectionRemoved(one, 1), one);
+  EXPECT_EQ(RecipeForm::WithSectionRemoved(three, 4), three);
+  EXPECT_EQ(RecipeForm::WithSectionRemoved(three, 0), three);
+
+  // The most sections the form holds, and no more.
+  HttpForm::Fields full = {{"sections", "20"}};
+  EXPECT_EQ(RecipeForm::SectionsOf(RecipeForm::WithSectionAdded(full)), 20);
+}
+
+// Every section of a recipe, however many, and its description go to the
+// form and back.
+TEST(RecipeFormSectionsTest, ARecipeOfManySectionsAndItsDescriptionRoundTrip) {
+  std::string toml =
+      "title = \"多节\"\nschool = \"实验小学\"\n"
+      "grade = \"二年级\"\nminutes = 40\n"
+      "description = \"说明\"\n";
+  for (int s = 1; s <= 7; ++s) {
+    toml +=
+        "[[section]]\ncount = " + std::to_string(s) + "\noperators = [\"+\"]\n";
+  }
+  Recipe recipe;
+  std::string description;
+  RecipeError fault;
+  ASSERT_TRUE(
+      RecipeReader::Parse(toml, "f", "f", &recipe, &description, &fault))
+      << fault.message;
+  const HttpForm::Fields fields = RecipeForm::FromRecipe(recipe, description);
+  EXPECT_EQ(fields.at("sections"), "7");
+  EXPECT_EQ(fields.at("s7_count"), "7");
+  EXPECT_EQ(fields.at("description"), "说明");
+  EXPECT_EQ(fields.at("school"), "实验小学");
+  EXPECT_EQ(fields.at("minutes"), "40");
+  std::string written;
+  RecipeForm::Errors errors;
+  ASSERT_TRUE(RecipeForm::ToToml(fields, &written, &errors));
+  Recipe again;
+  std::string described;
+  ASSERT_TRUE(
+      RecipeReader::Parse(written, "f", "f", &again, &described, &fault))
+      << fault.message;
+  EXPECT_EQ(again, recipe);
+  EXPECT_EQ(described, "说明");
+}
+
+// The top of the page lists each message in the form's order, the form's
+// own first; its link names the field, so the message does not again.
+TEST(RecipeFormSectionsTest, ProblemsAreListedInTheFormsOrderByTheirLabels) {
+  const RecipeForm::Errors errors = {
+      {"s2_result", "第 2 节的结果范围：应为 [最小, 最大]"},
+      {"s1_count", "请填写整数"},
+      {"title", "标题：最多 40 个字"},
+      {"", "最多保存 50 个方案"},
+  };
+  const PageRenderer::Data problems = RecipeForm::Problems(errors);
+  ASSERT_TRUE(problems.is_list());
+  const auto& list = problems.list_value();
+  ASSERT_EQ(list.size(), 4u);
+  const struct {
+    std::string field, where, label, text;
+  } expected[] = {
+      {"", "", "", "最多保存 50 个方案"},
+      {"title", "", "标题", "最多 40 个字"},
+      {"s1_count", "第 1 节 ", "题数", "请填写整数"},
+      {"s2_result", "第 2 节 ", "结果范围", "应为 [最小, 最大]"},
+  };
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const PageRenderer::Data& problem = list[i];
+    const PageRenderer::Data* field = problem.get("field");
+    ASSERT_NE(field, nullptr);
+    // A message of no field has none, rather than none set.
+    EXPECT_EQ(field->is_string() ? field->string_value() : std::string(),
+              expected[i].field);
+    EXPECT_EQ(field->is_false(), expected[i].field.empty());
+    EXPECT_EQ(problem.get("where")->string_value(), expected[i].where);
+    EXPECT_EQ(problem.get("label")->string_value(), expected[i].label);
+    EXPECT_EQ(problem.get("text")->string_value(), expected[i].text);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "web/web_app.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "test_support.h"
 #include "web/command_composer.h"
 #include "web/compose_pages.h"
+#include "web/delete_pages.h"
 #include "web/download_pages.h"
 #include "web/http_server.h"
 #include "web/login_limiter.h"
@@ -61,7 +63,8 @@ constexpr char kHtml[] = "text/html; charset=utf-8";
 // that is markup.
 std::string Paper() {
   return std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + kStamp +
-         "\n题目数量: 3\n方案: 口算<练习>\n学段: 小学\n版本: B\n种子: 42\n"
+         "\n题目数量: 3\n方案: 口算<练习>\n学段: 小学\n版本: B\n版本数: "
+         "2\n种子: 42\n"
          "版式: 试卷\n纸张: A4\n==============================\n\n"
          "一、口算（每题2分，共4分）\n\n第1题: 3 + 5 = ?\n\n"
          "第2题: 12 / 4 = ?\n\n二、有余数的除法\n\n第3题: 17 / 5 = ?……?\n\n";
@@ -152,13 +155,16 @@ struct Site {
         accounts("accounts.conf"),
         renderer(VARNETH_WEB_DATA_DIR),
         downloads(VARNETH_PAPERS_BINARY),
-        composer(VARNETH_PAPERS_BINARY, &own_recipes),
+        composer(VARNETH_PAPERS_BINARY, &own_recipes,
+                 VARNETH_RECIPES_SOURCE_DIR),
         download_pages(&renderer, &library, &downloads, &log),
         paper_pages(&renderer, &library, &download_pages, &composer),
         compose_pages(&renderer, &composer, &allowance, &log),
         recipe_pages(&renderer, &composer, &own_recipes, &log),
+        delete_pages(&renderer, &library, &own_recipes, &log),
         app({}, &accounts, &renderer,
-            {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
+            {&paper_pages, &download_pages, &compose_pages, &recipe_pages,
+             &delete_pages},
             &sessions, &limiter, &log) {}
 
   WebLog log;
@@ -173,6 +179,7 @@ struct Site {
   PaperViewPages paper_pages;
   ComposePages compose_pages;
   RecipePages recipe_pages;
+  DeletePages delete_pages;
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp app;
@@ -330,7 +337,7 @@ TEST_F(WebAppTest, PaperListShowsTheSavedPaperWithItsDownloads) {
 
 <ul class="papers">
 <li class="paper">
-<a class="paper-title" href="/papers/20261221_090000">口算&lt;练习&gt;（B 卷）</a>
+<a class="paper-title" href="/papers/20261221_090000">口算&lt;练习&gt; B卷</a>
 <span class="meta"><time>2026-12-21 09:00:00</time> · 3 题</span>
 <span class="downloads">)") + kDownloadLinks +
                                               R"(</span>
@@ -344,7 +351,7 @@ TEST_F(WebAppTest, PaperPageShowsSectionsInSchoolNotation) {
   ExpectAnswer(Handle(Get(std::string("/papers/") + kStamp, session_)),
                {200, kNoStore,
                 Framed("口算&lt;练习&gt;", kZhangBar,
-                       std::string(R"(<h1>口算&lt;练习&gt;（B 卷）</h1>
+                       std::string(R"(<h1>口算&lt;练习&gt; B卷</h1>
 <p class="meta">小学 · 3 题 · <time>2026-12-21 09:00:00</time></p>
 <p class="actions">
 
@@ -352,6 +359,7 @@ TEST_F(WebAppTest, PaperPageShowsSectionsInSchoolNotation) {
 )") + kDownloadLinks +
                            R"(
 </p>
+<form class="inline" method="post" action="/papers/delete"><input type="hidden" name="csrf" value="<session-csrf>"><input type="hidden" name="stamp" value="20261221_090000"><button type="submit" class="danger">删除这份试卷</button></form>
 <section class="section">
 <h2>一、口算（每题2分，共4分）</h2>
 <ol class="questions">
@@ -362,10 +370,256 @@ TEST_F(WebAppTest, PaperPageShowsSectionsInSchoolNotation) {
 <section class="section">
 <h2>二、有余数的除法</h2>
 <ol class="questions">
-<li class="question"><span class="number">3.</span> <span class="math">17 ÷ 5 = ?……?</span></li>
+<li class="question"><span class="number">3.</span> <span class="math">17 ÷ 5 = （　　）……（　　）</span></li>
 </ol>
 </section>
 )")});
+}
+
+// Every download is an attachment named by the paper's title, its version
+// and its edition: filename* in UTF-8, an ASCII filename beside it.
+TEST_F(WebAppTest, DownloadsAreNamedByTitleVersionAndEdition) {
+  LogIn();
+  const struct {
+    std::string suffix;
+    std::string disposition;
+  } cases[] = {
+      {".pdf",
+       "attachment; filename=\"paper_20261221_090000_B.pdf\"; "
+       "filename*=UTF-8''%E5%8F%A3%E7%AE%97%3C%E7%BB%83%E4%B9%A0%3E%20B%E5%8D%"
+       "B7.pdf"},
+      {"-key.pdf",
+       "attachment; filename=\"paper_20261221_090000_B-key.pdf\"; "
+       "filename*=UTF-8''%E5%8F%A3%E7%AE%97%3C%E7%BB%83%E4%B9%A0%3E%20B%E5%8D%"
+       "B7%20%E5%8F%82%E8%80%83%E7%AD%94%E6%A1%88.pdf"},
+      {"-teacher.pdf",
+       "attachment; filename=\"paper_20261221_090000_B-teacher.pdf\"; "
+       "filename*=UTF-8''%E5%8F%A3%E7%AE%97%3C%E7%BB%83%E4%B9%A0%3E%20B%E5%8D%"
+       "B7%20%E6%95%99%E5%B8%88%E7%89%88.pdf"},
+      {".docx",
+       "attachment; filename=\"paper_20261221_090000_B.docx\"; "
+       "filename*=UTF-8''%E5%8F%A3%E7%AE%97%3C%E7%BB%83%E4%B9%A0%3E%20B%E5%8D%"
+       "B7.docx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.suffix);
+    const WebResponse response =
+        Handle(Get(std::string("/papers/") + kStamp + c.suffix, session_));
+    ASSERT_EQ(response.status, 200) << response.body;
+    std::string disposition;
+    for (const auto& [name, value] : response.headers) {
+      if (name == "Content-Disposition") disposition = value;
+    }
+    EXPECT_EQ(disposition, c.disposition);
+  }
+}
+
+// The ASCII name keeps the title's ASCII words; a paper of one version is
+// named without one.
+TEST(DownloadNameTest, AsciiWordsOfTheTitleAndNoVersionOfASinglePaper) {
+  PaperSheet sheet;
+  sheet.title = "Grade 2 口算 (A+B)";
+  EXPECT_EQ(DownloadPages::Disposition(sheet, "20261221_090000",
+                                       PaperDownloads::Kind::kKey),
+            "attachment; filename=\"Grade_2_A_B_20261221_090000-key.pdf\"; "
+            "filename*=UTF-8''Grade%202%20%E5%8F%A3%E7%AE%97%20%28A+B%29%20%"
+            "E5%8F%82%E8%80%83%E7%AD%94%E6%A1%88.pdf");
+  sheet.title = "";
+  sheet.level_name = "初中";
+  EXPECT_EQ(DownloadPages::Disposition(sheet, "20261221_090000",
+                                       PaperDownloads::Kind::kPaper),
+            "attachment; filename=\"paper_20261221_090000.pdf\"; "
+            "filename*=UTF-8''%E5%88%9D%E4%B8%AD%E8%AF%95%E5%8D%B7.pdf");
+}
+
+// ---- Composing. ----
+
+// A composer of fixed recipes: one of each level, two primary ones, and the
+// teacher's own; it refuses "口算" for too few fresh questions and composes
+// anything else, noting what it was asked.
+class FixedComposer : public PaperComposer {
+ public:
+  bool Available() const override { return true; }
+  std::vector<RecipeChoice> Recipes(const std::string&) override {
+    return {{"平方根", "初中", "20", "完全平方数的平方根", "八年级", false},
+            {"口算", "小学", "30", "20 以内的加减", "一年级", false},
+            {"三角", "高中", "12", "特殊角的三角函数", "", false},
+            {"表内乘法", "小学", "30", "九九表", "二年级", false},
+            {"mine-1", "我的方案", "", "我的<口算>", "", true}};
+  }
+  bool Compose(const std::string&, const std::string& recipe, int versions,
+               bool allow_repeats, const std::string& seed,
+               std::vector<std::string>* stamps,
+               std::string* message) override {
+    asked = recipe + " " + std::to_string(versions) +
+            (allow_repeats ? " repeats" : "") + " seed=" + seed;
+    if (recipe == "口算") {
+      *message =
+          "错误：第 1 节“口算”的新题不够：版本 A 需要 30 道，只剩 10 道与"
+          "已保存的试卷和本次的题目都不重复；未保存任何试卷。可勾选“" +
+          std::string(kAllowRepeats) + "”后再组卷。";
+      return false;
+    }
+    *stamps = {"20261222_101010"};
+    return true;
+  }
+  std::string asked;
+};
+
+// The compose form's pages, whole, with the fixed composer.
+class ComposePageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(renderer_.Load(&error)) << error;
+  }
+  ~ComposePageTest() override { std::fclose(log_file_); }
+
+  // The compose page of 张三1 with `message` at its top and the options
+  // selected: `recipe` (empty: none), `versions`, repeats ticked, `seed`.
+  static std::string Page(const std::string& message, const std::string& recipe,
+                          int versions, bool repeats, const std::string& seed) {
+    const auto option = [&](const std::string& name, const std::string& label) {
+      return "<option value=\"" + name + "\"" +
+             (name == recipe ? " selected" : "") + ">" + label + "</option>\n";
+    };
+    std::string versions_options;
+    for (int n = 1; n <= 4; ++n) {
+      versions_options += "<option value=\"" + std::to_string(n) + "\"" +
+                          (n == versions ? " selected" : "") + ">" +
+                          std::to_string(n) + "（" +
+                          std::string("ABCD").substr(0, n) + "）</option>\n";
+    }
+    return Framed(
+        "组卷", kZhangBar,
+        "<h1>组卷</h1>\n" + message +
+            "\n<form class=\"card\" method=\"post\" action=\"/compose\">\n"
+            "<input type=\"hidden\" name=\"csrf\" value=\"<session-csrf>\">\n"
+            "<label for=\"recipe\">组卷方案</label>\n"
+            "<select id=\"recipe\" name=\"recipe\" required>\n"
+            "<optgroup label=\"小学\">\n" +
+            option("口算", "口算（一年级，30 题）：20 以内的加减") +
+            option("表内乘法", "表内乘法（二年级，30 题）：九九表") +
+            "</optgroup>\n<optgroup label=\"我的方案\">\n" +
+            option("mine-1", "我的&lt;口算&gt;") +
+            "</optgroup>\n<optgroup label=\"初中\">\n" +
+            option("平方根", "平方根（八年级，20 题）：完全平方数的平方根") +
+            "</optgroup>\n<optgroup label=\"高中\">\n" +
+            option("三角", "三角（12 题）：特殊角的三角函数") +
+            "</optgroup>\n</select>\n"
+            "<label for=\"versions\">版本数（各版本题目互不相同）</label>\n"
+            "<select id=\"versions\" name=\"versions\">\n" +
+            versions_options +
+            "</select>\n<label class=\"check\"><input type=\"checkbox\" "
+            "id=\"repeats\" name=\"repeats\" value=\"1\"" +
+            (repeats ? " checked" : "") +
+            "> 允许与已出过的题重复</label>\n<details" +
+            (seed.empty() ? "" : " open") +
+            ">\n<summary>更多选项</summary>\n<label "
+            "for=\"seed\">种子（同一方案、同一种子出同样的题；不填则随机）"
+            "</label>\n<input id=\"seed\" name=\"seed\" value=\"" +
+            seed +
+            "\" inputmode=\"numeric\" autocomplete=\"off\">\n</details>\n"
+            "<button type=\"submit\">组卷</button>\n</form>\n\n");
+  }
+
+  static std::string Error(const std::string& text, const std::string& field) {
+    return "<p class=\"error\" role=\"alert\" id=\"page-error\">" + text +
+           " <a href=\"#" + field + "\">去修改</a></p>";
+  }
+
+  WebResponse Post(const HttpForm::Fields& form) {
+    return Masked(pages_.Compose(teacher_, form, "127.0.0.1"));
+  }
+
+  // `response` with the teacher's token written as kCsrfMask.
+  WebResponse Masked(WebResponse response) const {
+    for (std::size_t at = response.body.find(teacher_.csrf_token);
+         at != std::string::npos;
+         at = response.body.find(teacher_.csrf_token, at)) {
+      response.body.replace(at, teacher_.csrf_token.size(), kCsrfMask);
+    }
+    return response;
+  }
+
+  ScopedTempDir dir_;
+  std::FILE* log_file_ = std::fopen("web.log", "w");
+  WebLog log_{log_file_};
+  PageRenderer renderer_{VARNETH_WEB_DATA_DIR};
+  FixedComposer composer_;
+  PaperAllowance allowance_{PaperAllowance::Limits{3, 100}};
+  ComposePages pages_{&renderer_, &composer_, &allowance_, &log_};
+  const Teacher teacher_{"张三1", "primary", "", std::string(64, 'c')};
+};
+
+TEST_F(ComposePageTest, ListsTheTeachersLevelFirstThenTheirOwnThenTheRest) {
+  const WebResponse page = Masked(pages_.Form(teacher_, ""));
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.body, Page("", "", 0, false, ""));
+}
+
+// Each refusal shows the form again with the choices sent, its message at
+// the top linking to the field to change.
+TEST_F(ComposePageTest, ARefusalKeepsTheChoicesAndLinksToItsField) {
+  const struct {
+    HttpForm::Fields form;
+    std::string message;
+    std::string field;
+    std::string recipe;
+    int versions;
+    bool repeats;
+    std::string seed;
+  } cases[] = {
+      {{{"recipe", "口算"}, {"versions", "2"}, {"seed", "17"}},
+       "错误：第 1 节“口算”的新题不够：版本 A 需要 30 道，只剩 10 道与"
+       "已保存的试卷和本次的题目都不重复；未保存任何试卷。可勾选“"
+       "允许与已出过的题重复”后再组卷。",
+       "repeats",
+       "口算",
+       2,
+       false,
+       "17"},
+      {{{"recipe", "表内乘法"},
+        {"versions", "3"},
+        {"repeats", "1"},
+        {"seed", "1e3"}},
+       "种子应为 0 到 18446744073709551615 之间的整数",
+       "seed",
+       "表内乘法",
+       3,
+       true,
+       "1e3"},
+      {{{"recipe", "表内乘法"}, {"versions", "5"}},
+       "请选择版本数（1 到 4 个）",
+       "versions",
+       "表内乘法",
+       0,
+       false,
+       ""},
+      {{{"versions", "1"}}, "请选择组卷方案", "recipe", "", 1, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    composer_.asked.clear();
+    const WebResponse page = Post(c.form);
+    EXPECT_EQ(page.status, 422);
+    EXPECT_EQ(page.body, Page(Error(c.message, c.field), c.recipe, c.versions,
+                              c.repeats, c.seed));
+  }
+  // Only the first took papers of the hour (two of three): a refusal of
+  // the form takes none.
+  EXPECT_EQ(Post({{"recipe", "表内乘法"}, {"versions", "1"}}).status, 303);
+  EXPECT_EQ(Post({{"recipe", "表内乘法"}, {"versions", "1"}}).status, 429);
+}
+
+TEST_F(ComposePageTest, PassesTheChoicesOnAndOpensTheFirstVersion) {
+  const WebResponse done = Post({{"recipe", "表内乘法"},
+                                 {"versions", "2"},
+                                 {"repeats", "1"},
+                                 {"seed", "42"}});
+  EXPECT_EQ(done.status, 303);
+  EXPECT_EQ(done.headers, (Headers{{"Location", "/papers/20261222_101010"}}));
+  EXPECT_EQ(composer_.asked, "表内乘法 2 repeats seed=42");
 }
 
 // ---- What no route takes. ----
@@ -428,14 +682,295 @@ TEST_F(WebAppTest, TeacherPostsWithoutTheSessionTokenAreForbiddenAndDoNothing) {
                              "old=" + std::string(kPassword) +
                                  "&new=anderes-9&new2=anderes-9&recipe=%E6%9C%"
                                  "89%E4%BD%99%E6%95%B0%E7%9A%84%E9%99%A4%E6%B3%"
-                                 "95&versions=1&s1_count=5",
+                                 "95&versions=1&s1_count=5&stamp=" +
+                                 kStamp + "&id=1&confirm=1",
                              session_)),
                  {403, kNoStore,
                   MessagePage("请求无效", "表单已失效，请返回页面后重试。")});
   }
-  EXPECT_GE(posts, 4);  // logout, password, compose, recipes at least
+  // logout, password, compose, recipes, deleting papers and recipes at
+  // least
+  EXPECT_GE(posts, 6);
   EXPECT_EQ(Handle(Get("/", session_)).status, 200);
   EXPECT_EQ(ReadFile("accounts.conf"), accounts);
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            (std::vector<std::string>{std::string(kStamp) + ".txt"}));
+}
+
+// ---- A teacher's own recipes. ----
+
+// What the page holds between `from` and the next `to` after it; empty
+// when `from` is not there.
+std::string Between(const std::string& page, const std::string& from,
+                    const std::string& to) {
+  const std::size_t start = page.find(from);
+  if (start == std::string::npos) return {};
+  return page.substr(start, page.find(to, start) - start);
+}
+
+// A new recipe may start as a copy of a built-in one: every key of it in
+// the form, no number of the teacher's. Only a listed one is copied.
+TEST_F(WebAppTest, ANewRecipeMayStartAsACopyOfABuiltInOne) {
+  LogIn();
+  const WebResponse copy = Handle(
+      Get("/recipes?copy=%E8%A1%A8%E5%86%85%E4%B9%98%E6%B3%95", session_));
+  ASSERT_EQ(copy.status, 200);
+  EXPECT_THAT(copy.body,
+              testing::HasSubstr("<h2 id=\"recipe-form\">新建方案（复制自“"
+                                 "表内乘法”）</h2>"));
+  for (const std::string field :
+       {"name=\"title\" value=\"二年级 表内乘法\"",
+        "name=\"grade\" value=\"二年级\"",
+        "name=\"description\" value=\"九九乘法表以内的一步乘法，因数从 2 到 "
+        "9。\"",
+        "<option value=\"drill\" selected>", "name=\"sections\" value=\"1\"",
+        "name=\"s1_count\" value=\"30\"",
+        "name=\"s1_mul\" type=\"checkbox\" value=\"1\" checked",
+        "name=\"s1_result_min\" value=\"4\""}) {
+    EXPECT_THAT(copy.body, testing::HasSubstr(field));
+  }
+  EXPECT_THAT(Between(copy.body, "<form class=\"recipe\"", "</form>"),
+              testing::Not(testing::HasSubstr("name=\"id\"")));
+  for (const std::string copied :
+       {"x", "", "..%2F..%2Fetc%2Fpasswd", "%2Fetc%2Fpasswd",
+        "%E8%A1%A8%E5%86%85%E4%B9%98%E6%B3%95.toml"}) {
+    EXPECT_EQ(Handle(Get("/recipes?copy=" + copied, session_)).status, 404)
+        << copied;
+  }
+}
+
+// The buttons that add and remove a section post the form back with its
+// values, one section more or one fewer, and save nothing.
+TEST_F(WebAppTest, SectionButtonsReturnTheFormWithOneSectionMoreOrFewer) {
+  LogIn();
+  const std::string form = "csrf=" + csrf_ +
+                           "&title=T&level=primary&sections=2&s1_count=5"
+                           "&s1_heading=A&s2_count=6&s2_heading=B";
+  const WebResponse added =
+      Handle(Post("/recipes", form + "&add_section=1", session_));
+  ASSERT_EQ(added.status, 200);
+  EXPECT_THAT(added.body,
+              testing::HasSubstr("<input type=\"hidden\" name=\"sections\" "
+                                 "value=\"3\">"));
+  EXPECT_THAT(added.body, testing::HasSubstr("<fieldset id=\"section-3\">"));
+  EXPECT_THAT(added.body,
+              testing::HasSubstr("name=\"s2_heading\" value=\"B\""));
+  EXPECT_THAT(added.body, testing::HasSubstr("name=\"s3_heading\" value=\"\""));
+  const WebResponse removed =
+      Handle(Post("/recipes", form + "&remove_section=1", session_));
+  ASSERT_EQ(removed.status, 200);
+  EXPECT_THAT(removed.body,
+              testing::HasSubstr("<input type=\"hidden\" name=\"sections\" "
+                                 "value=\"1\">"));
+  EXPECT_THAT(removed.body,
+              testing::HasSubstr("name=\"s1_heading\" value=\"B\""));
+  EXPECT_THAT(removed.body,
+              testing::Not(testing::HasSubstr("<fieldset id=\"section-2\">")));
+  // A lone section has no button to remove it.
+  EXPECT_THAT(removed.body,
+              testing::Not(testing::HasSubstr("name=\"remove_section\"")));
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            (std::vector<std::string>{std::string(kStamp) + ".txt"}));
+}
+
+// A section shows its main rules; the others fold under 更多规则, open
+// only where one of them is given (a choice other than its default).
+TEST_F(WebAppTest, RulesBeyondTheMainOnesFoldAwayUnlessGiven) {
+  LogIn();
+  const WebResponse page = Handle(
+      Post("/recipes",
+           "csrf=" + csrf_ +
+               "&sections=3&s1_count=5&s1_space=12&s2_count=5&s2_angles=none"
+               "&s2_brackets=some&s3_count=5&s3_angle_min=0&s3_angle_max=90"
+               "&s4_angles=none&s4_unit=degree&s4_swapped=same&add_section=1",
+           session_));
+  ASSERT_EQ(page.status, 200);
+  const struct {
+    int section;
+    bool open;
+  } cases[] = {{1, true}, {2, true}, {3, true}, {4, false}};
+  for (const auto& c : cases) {
+    const std::string fieldset =
+        Between(page.body,
+                "<fieldset id=\"section-" + std::to_string(c.section) + "\">",
+                "</fieldset>");
+    ASSERT_FALSE(fieldset.empty()) << c.section;
+    EXPECT_THAT(fieldset,
+                testing::HasSubstr(c.open ? "<details open>" : "<details>\n"))
+        << c.section;
+    // The main rules come before it, the others within it.
+    EXPECT_LT(fieldset.find("id=\"s" + std::to_string(c.section) + "_result\""),
+              fieldset.find("<details"));
+    EXPECT_GT(fieldset.find("id=\"s" + std::to_string(c.section) + "_space\""),
+              fieldset.find("<details"));
+  }
+}
+
+// A refused recipe: every message at the top of the page, before the
+// form, each linking to its field in the form's words; the field carries
+// it too.
+TEST_F(WebAppTest, ARefusedRecipeListsItsMessagesAtTheTop) {
+  LogIn();
+  const WebResponse refused =
+      Handle(Post("/recipes",
+                  "csrf=" + csrf_ +
+                      "&title=T&level=primary&minutes=x&s1_count=5&s1_add=1"
+                      "&s1_operand_min=1&s1_operand_max=9&s1_result_min=50"
+                      "&s1_result_max=60",
+                  session_));
+  ASSERT_EQ(refused.status, 422);
+  EXPECT_EQ(Between(refused.body, "<div class=\"error problems\"", "</div>"),
+            "<div class=\"error problems\" role=\"alert\" id=\"page-error\">\n"
+            "<p>方案未保存，请修改下面的内容：</p>\n<ul>\n"
+            "<li><a href=\"#minutes\">考试时间（分钟）</a>：请填写整数</li>\n"
+            "</ul>\n");
+  EXPECT_LT(refused.body.find("id=\"page-error\""),
+            refused.body.find("<form class=\"recipe\""));
+  const WebResponse infeasible = Handle(
+      Post("/recipes",
+           "csrf=" + csrf_ +
+               "&title=T&level=primary&s1_heading=%E5%8A%A0&s1_count=5&s1_add=1"
+               "&s1_operand_min=1&s1_operand_max=9&s1_result_min=50"
+               "&s1_result_max=60",
+           session_));
+  ASSERT_EQ(infeasible.status, 422);
+  const std::string why =
+      "第 1 节“加”无法出题：没有一道题能在满足其余规则的同时满足“结果范围："
+      "50 至 60”";
+  EXPECT_EQ(Between(infeasible.body, "<div class=\"error problems\"", "</div>"),
+            "<div class=\"error problems\" role=\"alert\" id=\"page-error\">\n"
+            "<p>方案未保存，请修改下面的内容：</p>\n<ul>\n"
+            "<li><a href=\"#s1_result\">第 1 节 结果范围</a>：" +
+                why + "</li>\n</ul>\n");
+  EXPECT_THAT(Between(infeasible.body, "id=\"s1_result\"", "</div>"),
+              testing::HasSubstr("<span class=\"field-error\" role=\"alert\">" +
+                                 why + "</span>"));
+}
+
+// ---- Deleting. ----
+
+// The page that asks before deleting.
+std::string ConfirmPage(const std::string& what, const std::string& action,
+                        const std::string& field, const std::string& value,
+                        const std::string& back) {
+  return Framed("确认删除", kZhangBar,
+                "<h1>确认删除</h1>\n<p class=\"message\">删除" + what +
+                    "后无法恢复。确定要删除吗？</p>\n<form class=\"card\" "
+                    "method=\"post\" action=\"" +
+                    action +
+                    "\">\n<input type=\"hidden\" name=\"csrf\" "
+                    "value=\"<session-csrf>\">\n<input type=\"hidden\" "
+                    "name=\"" +
+                    field + "\" value=\"" + value +
+                    "\">\n<input type=\"hidden\" name=\"confirm\" "
+                    "value=\"1\">\n<button type=\"submit\" "
+                    "class=\"danger\">确认删除</button>\n<a class=\"button\" "
+                    "href=\"" +
+                    back + "\">取消</a>\n</form>\n");
+}
+
+// A paper is deleted only when confirmed, and then with the files printed
+// from it beside it: it is gone from the list, its page, and what
+// varneth-papers check and index find.
+TEST_F(WebAppTest, APaperIsDeletedOnlyOnceConfirmedAndWithItsPrintedFiles) {
+  LogIn();
+  const std::string dir = "exams/zhangsan1/";
+  for (const char* printed : {".pdf", "-key.pdf", "-teacher.docx"}) {
+    ASSERT_TRUE(WriteFile(dir + kStamp + printed, "printed"));
+  }
+  ASSERT_TRUE(WriteFile(dir + "20261221_090001.txt",
+                        PaperFormatPaper("20261221_090001")));
+  const std::string form = std::string("stamp=") + kStamp + "&csrf=";
+  ExpectAnswer(
+      Handle(Post("/papers/delete", form + csrf_, session_)),
+      {200, kNoStore,
+       ConfirmPage("试卷“口算&lt;练习&gt; B卷”", "/papers/delete", "stamp",
+                   kStamp, std::string("/papers/") + kStamp)});
+  EXPECT_EQ(ListDirectory("exams/zhangsan1").size(), 5u);
+  const auto check = [] {
+    return testing_support::RunProcess(
+               {VARNETH_PAPERS_BINARY, "check", "张三1", "17 / 5 = ?……?"}, "",
+               ".")
+        .out;
+  };
+  EXPECT_EQ(check(), "已存在\n");
+  const WebResponse deleted =
+      Handle(Post("/papers/delete", form + csrf_ + "&confirm=1", session_));
+  EXPECT_EQ(deleted.status, 303);
+  EXPECT_EQ(deleted.headers, (Headers{{"Location", "/"}}));
+  // The other paper stays, and what was printed from it would too.
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            std::vector<std::string>{"20261221_090001.txt"});
+  EXPECT_EQ(Handle(Get(std::string("/papers/") + kStamp, session_)).status,
+            404);
+  EXPECT_THAT(Handle(Get("/", session_)).body,
+              testing::Not(testing::HasSubstr(kStamp)));
+  EXPECT_EQ(ReadFile("web.log"),
+            "登录成功 用户 张三1 地址 127.0.0.1\n删除试卷 用户 张三1 试卷 " +
+                std::string(kStamp) + "\n");
+  EXPECT_EQ(check(), "不存在\n");
+  const testing_support::ProcessResult index = testing_support::RunProcess(
+      {VARNETH_PAPERS_BINARY, "index", "张三1"}, "", ".");
+  EXPECT_EQ(index.exit_code, 0) << index.err;
+  EXPECT_THAT(index.out, testing::Not(testing::HasSubstr(kStamp)));
+  EXPECT_THAT(index.out, testing::HasSubstr("20261221_090001"));
+}
+
+// Only the teacher's own: another's paper or recipe, one that does not
+// exist, or a name that is no stamp or number is the 404 of a missing one,
+// confirmed or not, and nothing is removed.
+TEST_F(WebAppTest, OnlyTheTeachersOwnPapersAndRecipesAreDeleted) {
+  LogIn();
+  std::filesystem::create_directories("exams/lisi1");
+  ASSERT_TRUE(WriteFile("exams/lisi1/20261221_090002.txt",
+                        PaperFormatPaper("20261221_090002")));
+  ASSERT_TRUE(WriteFile("exams/lisi1/recipe-1.toml",
+                        "title = \"李老师的\"\n[[section]]\ncount = 5\n"));
+  const std::string cases[] = {
+      "/papers/delete?stamp=20261221_090002",
+      "/papers/delete?stamp=20261221_090003",
+      "/papers/delete?stamp=../lisi1/20261221_090002",
+      "/papers/delete?stamp=",
+      "/recipes/delete?id=1",
+      "/recipes/delete?id=01",
+      "/recipes/delete?id=../../lisi1/recipe-1",
+  };
+  for (const std::string& c : cases) {
+    const std::size_t query = c.find('?');
+    for (const std::string confirm : {"", "&confirm=1"}) {
+      SCOPED_TRACE(c + confirm);
+      ExpectAnswer(
+          Handle(Post(c.substr(0, query),
+                      c.substr(query + 1) + "&csrf=" + csrf_ + confirm,
+                      session_)),
+          {404, kNoStore,
+           MessagePage("找不到页面", "没有这份试卷，或这个地址不存在。")});
+    }
+  }
+  EXPECT_EQ(ListDirectory("exams/lisi1"),
+            (std::vector<std::string>{"20261221_090002.txt", "recipe-1.toml"}));
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"),
+            (std::vector<std::string>{std::string(kStamp) + ".txt"}));
+}
+
+TEST_F(WebAppTest, AnOwnRecipeIsDeletedOnlyOnceConfirmed) {
+  LogIn();
+  int id = 0;
+  std::string error;
+  ASSERT_TRUE(site_->own_recipes.Save(
+      "张三1", "title = \"我的<口算>\"\n[[section]]\ncount = 5\n", &id, &error))
+      << error;
+  ASSERT_EQ(id, 1);
+  ExpectAnswer(Handle(Post("/recipes/delete", "id=1&csrf=" + csrf_, session_)),
+               {200, kNoStore,
+                ConfirmPage("组卷方案“我的&lt;口算&gt;”", "/recipes/delete",
+                            "id", "1", "/recipes?id=1")});
+  EXPECT_EQ(Handle(Get("/recipes?id=1", session_)).status, 200);
+  const WebResponse deleted =
+      Handle(Post("/recipes/delete", "id=1&confirm=1&csrf=" + csrf_, session_));
+  EXPECT_EQ(deleted.status, 303);
+  EXPECT_EQ(deleted.headers, (Headers{{"Location", "/recipes"}}));
+  EXPECT_EQ(Handle(Get("/recipes?id=1", session_)).status, 404);
   EXPECT_EQ(ListDirectory("exams/zhangsan1"),
             (std::vector<std::string>{std::string(kStamp) + ".txt"}));
 }

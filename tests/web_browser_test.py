@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Browser test of varneth-web in a real headless Chromium.
 
-A teacher logs in, composes a paper from a built-in recipe (where this
-build can compose; else opens a paper saved at the console), sees its
-questions in school notation with the answers on request, opens its PDFs
-and its Word file, and logs out. Screenshots of the login, papers and paper
-pages (on a desktop, and on a phone) go to $VARNETH_SCREENSHOTS_DIR when set
-(the README's pictures), else to the scratch directory.
+A teacher logs in, has a recipe refused (its message at the top of the
+first screen, linking to its field, the form no wider than a desktop's or a
+phone's screen), composes a paper from a built-in recipe of their level
+(where this build can compose; else opens a paper saved at the console),
+sees its questions in school notation with the answers on request, opens
+its PDFs and its Word file, and logs out. Screenshots of the login, recipe,
+compose, papers and paper pages (on a desktop, and on a phone) go to
+$VARNETH_SCREENSHOTS_DIR when set (the README's pictures), else to the
+scratch directory.
 
 Usage: web_browser_test.py VARNETH_WEB VARNETH_ACCOUNTS VARNETH
 Exit 0 passed, 1 failed, 77 skipped (no Chromium, driver or selenium).
@@ -104,20 +107,99 @@ def shoot(driver, shots, name, width=900):
     driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
-def compose_if_possible(driver, base):
+def set_width(driver, width):
+    """The viewport `width` CSS pixels wide and 800 high; below 500 as a
+    phone shows it."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": width, "height": 800,
+                            "deviceScaleFactor": 1, "mobile": width < 500})
+
+
+def not_wider_than_screen(driver, width, shot, shots):
+    """Whether the page at `width` fits its width (no horizontal scrolling);
+    a screenshot named `shot` of it goes to `shots` when given."""
+    set_width(driver, width)
+    # Against the width set: a phone zooms out to show a wider page whole,
+    # which widens its window.innerWidth with it.
+    overflow = driver.execute_script(
+        "return document.documentElement.scrollWidth") - width
+    driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+    if shots:
+        shoot(driver, shots, shot, width)
+    return overflow <= 0
+
+
+# How many lines the text of an element takes.
+LINES = """
+const range = document.createRange();
+range.selectNodeContents(arguments[0]);
+const tops = new Set();
+for (const r of range.getClientRects()) { if (r.width > 0) tops.add(Math.round(r.top)); }
+return tops.size;
+"""
+
+
+def check_recipe_form(driver, base, shots):
+    """A refused recipe at a desktop's and a phone's width: its message is
+    in the first screen, at the top, linking to its field, which carries it
+    too; nothing is wider than the screen; no label or level breaks over
+    two lines (学段 as 小 / 学)."""
+    driver.get(base + "/recipes")
+    if not driver.find_elements(By.CSS_SELECTOR, "form.recipe"):
+        return  # this build cannot compose
+    driver.find_element(By.NAME, "title").send_keys("浏览器里的方案")
+    driver.find_element(By.NAME, "s1_count").send_keys("5")
+    driver.find_element(By.NAME, "s1_add").click()
+    driver.find_element(By.NAME, "s1_operand_min").send_keys("50")
+    driver.find_element(By.NAME, "s1_operand_max").send_keys("20")
+    driver.find_element(By.CSS_SELECTOR, "button[name=save]").click()
+    wait_for(driver, lambda d: d.find_elements(By.ID, "page-error"),
+             "a refused recipe shows no message at the top")
+    link = driver.find_elements(By.CSS_SELECTOR,
+                                "#page-error a[href='#s1_operand']")
+    check(link and "运算数范围" in link[0].text,
+          "the message does not link to its field by its label")
+    beside = driver.find_elements(
+        By.XPATH, "//input[@id='s1_operand']/ancestor::div[@class='field']"
+                  "//span[@class='field-error']")
+    check(beside and "运算数范围" in beside[0].text,
+          "the field does not carry its message")
+    for width, shot in ((1280, "web-recipe-error.png"),
+                        (390, "web-recipe-error-phone.png")):
+        set_width(driver, width)
+        driver.execute_script("window.scrollTo(0, 0)")
+        top, bottom, height = driver.execute_script(
+            "const r = document.getElementById('page-error')"
+            ".getBoundingClientRect();"
+            "return [r.top, r.bottom, window.innerHeight];")
+        check(0 <= top and bottom <= height,
+              f"the message is not in the first screen at {width} px: "
+              f"{top}..{bottom} of {height}")
+        for element in driver.find_elements(
+                By.CSS_SELECTOR, "label[for=level], .builtins .meta, "
+                                 ".field > label"):
+            check(driver.execute_script(LINES, element) <= 1,
+                  f"'{element.text}' breaks over lines at {width} px")
+        check(not_wider_than_screen(driver, width, shot, shots),
+              f"the recipe form is wider than the screen at {width} px")
+
+
+def compose_if_possible(driver, base, shots):
     """Composes from a junior recipe (the teacher is a junior one); None
     where this build cannot compose, else whether the recipe was junior."""
     driver.get(base + "/compose")
     forms = driver.find_elements(By.CSS_SELECTOR, "form[action='/compose']")
     if not forms:
         return None
-    junior = False
-    for option in driver.find_elements(By.CSS_SELECTOR, "#recipe option"):
-        if "初中" in option.text:
-            option.click()
-            junior = True
-            break
-    driver.find_element(By.CSS_SELECTOR, "form[action='/compose'] button").click()
+    # The teacher's own level comes first.
+    groups = driver.find_elements(By.CSS_SELECTOR, "#recipe optgroup")
+    check(groups, "the recipes are not grouped by level")
+    junior = groups[0].get_attribute("label") == "初中"
+    groups[0].find_element(By.TAG_NAME, "option").click()
+    check(not_wider_than_screen(driver, 390, "web-compose-phone.png", shots),
+          "the compose form is wider than a phone")
+    driver.find_element(By.CSS_SELECTOR,
+                        "form[action='/compose'] button[type=submit]").click()
     wait_for(driver, lambda d: "/papers/" in d.current_url,
              "compose did not open the paper")
     return junior
@@ -134,7 +216,8 @@ def run(driver, base, shots):
              "login did not lead home")
     check("我的试卷" in driver.page_source, "no papers page")
 
-    composed = compose_if_possible(driver, base)
+    check_recipe_form(driver, base, shots)
+    composed = compose_if_possible(driver, base, shots)
     driver.get(base + "/")
     shoot(driver, shots, "web-papers.png")
     shoot(driver, shots, "web-papers-phone.png", 390)
@@ -210,8 +293,8 @@ def main():
         driver = browser()
         driver.set_page_load_timeout(60)
         run(driver, base, shots)
-        print("passed: login, papers, paper in school notation, answers, "
-              "downloads, logout")
+        print("passed: login, the recipe form's message and width, papers, "
+              "paper in school notation, answers, downloads, logout")
     finally:
         if driver:
             driver.quit()

@@ -55,7 +55,7 @@ std::string AccountsText(const std::string& zhang_hash) {
 std::string ComposedPaper() {
   return std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + kComposedStamp +
          "\n题目数量: 3\n方案: <script>alert(1)</script>口算\n学段: 小学\n"
-         "版本: B\n种子: 42\n版式: 试卷\n纸张: A4\n"
+         "版本: B\n版本数: 2\n种子: 42\n版式: 试卷\n纸张: A4\n"
          "==============================\n\n"
          "一、口算（每题2分，共4分）\n\n第1题: 3 + 5 = ?\n\n第2题: 12 / 4 = "
          "?\n\n"
@@ -449,7 +449,7 @@ TEST_F(WebTest, ComposedPaperShowsSectionsPointsAndEscapedTitle) {
   EXPECT_THAT(page.body, HasSubstr("<h2>二、有余数的除法</h2>"));
   EXPECT_THAT(page.body, HasSubstr("12 ÷ 4 = <span class=\"blank\">"));
   EXPECT_THAT(page.body, HasSubstr("3.</span>"));
-  EXPECT_THAT(page.body, HasSubstr("（B 卷）"));
+  EXPECT_THAT(page.body, HasSubstr(" B卷"));
   EXPECT_THAT(page.body,
               HasSubstr("&lt;script&gt;alert(1)&lt;/script&gt;口算"));
   EXPECT_THAT(page.body, Not(HasSubstr("<script>")));
@@ -526,16 +526,21 @@ TEST_F(WebTest, MarkupInAPapersTitleAndHeadingsIsShownAsText) {
 
 TEST_F(WebTest, DownloadsAreThePrintProgramsPdfs) {
   Browser browser = LoggedIn();
-  const std::vector<std::string> names = {
-      std::string(kConsoleStamp) + ".pdf",
-      std::string(kConsoleStamp) + "-key.pdf"};
-  for (const std::string& name : names) {
+  // A console paper has no title: it is named by its level.
+  const std::vector<std::pair<std::string, std::string>> names = {
+      {std::string(kConsoleStamp) + ".pdf",
+       "attachment; filename=\"paper_20261220_080000.pdf\"; "
+       "filename*=UTF-8''%E5%B0%8F%E5%AD%A6%E8%AF%95%E5%8D%B7.pdf"},
+      {std::string(kConsoleStamp) + "-key.pdf",
+       "attachment; filename=\"paper_20261220_080000-key.pdf\"; "
+       "filename*=UTF-8''%E5%B0%8F%E5%AD%A6%E8%AF%95%E5%8D%B7%20%E5%8F%82%E8%"
+       "80%83%E7%AD%94%E6%A1%88.pdf"}};
+  for (const auto& [name, disposition] : names) {
     const HttpReply pdf = browser.Get("/papers/" + name);
     EXPECT_EQ(pdf.status, 200) << server_->log();
     EXPECT_EQ(pdf.Header("content-type"), "application/pdf");
     EXPECT_EQ(pdf.body.substr(0, 5), "%PDF-");
-    EXPECT_EQ(pdf.Header("content-disposition"),
-              "inline; filename=\"" + name + "\"");
+    EXPECT_EQ(pdf.Header("content-disposition"), disposition);
   }
   // Nothing is written beside the papers.
   EXPECT_EQ(testing_support::ListDirectory(dir_.path() + "/exams/zhangsan1"),
@@ -585,7 +590,12 @@ TEST_F(ComposedPaperTest, AnswerSwitchAnswersUnknownsBracketsAndRemainders) {
   const std::string path = std::string("/papers/") + kNotationStamp;
   const HttpReply hidden = browser.Get(path);
   ASSERT_EQ(hidden.status, 200);
-  EXPECT_THAT(hidden.body, HasSubstr("□ + 5 = 12"));
+  // The unknown and a remainder's parts are brackets, as a school writes
+  // them.
+  EXPECT_THAT(hidden.body, HasSubstr("（　　） + 5 = 12"));
+  EXPECT_THAT(hidden.body, HasSubstr("17 ÷ 5 = （　　）……（　　）"));
+  EXPECT_THAT(hidden.body, Not(HasSubstr("?……")));
+  EXPECT_THAT(hidden.body, Not(HasSubstr("□")));
   EXPECT_THAT(hidden.body, HasSubstr("(3 + 5) × 2 = <span class=\"blank\">"));
   EXPECT_THAT(hidden.body, Not(HasSubstr("答案：")));
   const HttpReply shown = browser.Get(path + "?answers=1");
@@ -622,14 +632,24 @@ struct DownloadCase {
 
 TEST_F(ComposedPaperTest, EachDownloadIsWhatThePrintProgramMakes) {
   Browser browser = LoggedIn();
+  // Named by the paper's title and edition (the paper has no versions).
   const DownloadCase cases[] = {
-      {".pdf", "", "application/pdf", "inline"},
-      {"-key.pdf", "--key", "application/pdf", "inline"},
-      {"-teacher.pdf", "--teacher", "application/pdf", "inline"},
+      {".pdf", "", "application/pdf",
+       "attachment; filename=\"paper_20261222_101010.pdf\"; "
+       "filename*=UTF-8''%E4%B8%89%E5%B9%B4%E7%BA%A7%E7%BB%83%E4%B9%A0.pdf"},
+      {"-key.pdf", "--key", "application/pdf",
+       "attachment; filename=\"paper_20261222_101010-key.pdf\"; "
+       "filename*=UTF-8''%E4%B8%89%E5%B9%B4%E7%BA%A7%E7%BB%83%E4%B9%A0%20%E5%"
+       "8F%82%E8%80%83%E7%AD%94%E6%A1%88.pdf"},
+      {"-teacher.pdf", "--teacher", "application/pdf",
+       "attachment; filename=\"paper_20261222_101010-teacher.pdf\"; "
+       "filename*=UTF-8''%E4%B8%89%E5%B9%B4%E7%BA%A7%E7%BB%83%E4%B9%A0%20%E6%"
+       "95%99%E5%B8%88%E7%89%88.pdf"},
       {".docx", "--docx",
        "application/"
        "vnd.openxmlformats-officedocument.wordprocessingml.document",
-       "attachment"},
+       "attachment; filename=\"paper_20261222_101010.docx\"; "
+       "filename*=UTF-8''%E4%B8%89%E5%B9%B4%E7%BA%A7%E7%BB%83%E4%B9%A0.docx"},
   };
   for (const DownloadCase& c : cases) {
     const std::string name = kNotationStamp + c.suffix;
@@ -637,8 +657,7 @@ TEST_F(ComposedPaperTest, EachDownloadIsWhatThePrintProgramMakes) {
     const HttpReply reply = browser.Get("/papers/" + name);
     ASSERT_EQ(reply.status, 200) << server_->log();
     EXPECT_EQ(reply.Header("content-type"), c.content_type);
-    EXPECT_EQ(reply.Header("content-disposition"),
-              c.disposition + "; filename=\"" + name + "\"");
+    EXPECT_EQ(reply.Header("content-disposition"), c.disposition);
     EXPECT_FALSE(reply.body.empty());
     EXPECT_TRUE(reply.body == Printed(c.option))
         << reply.body.size() << " bytes differ from the print program's";
@@ -737,7 +756,8 @@ TEST_F(WebTest, ComposeFormListsTheBuiltInRecipes) {
   EXPECT_THAT(form.body, HasSubstr("name=\"versions\""));
   const HttpReply recipes = browser.Get("/recipes");
   EXPECT_THAT(recipes.body,
-              HasSubstr("<td>表内乘法</td><td>小学</td><td>30</td>"));
+              HasSubstr("<span class=\"recipe-name\">表内乘法</span> <span "
+                        "class=\"meta\">小学 · 二年级 · 30 题</span>"));
 }
 
 TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
@@ -755,12 +775,12 @@ TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
   ASSERT_EQ(files.size(), 4u);
   const HttpReply first = browser.Get(location);
   EXPECT_EQ(first.status, 200);
-  EXPECT_THAT(first.body, HasSubstr("（A 卷）"));
+  EXPECT_THAT(first.body, HasSubstr(" A卷"));
   EXPECT_THAT(first.body,
               HasSubstr("<h2>一、有余数的除法（每题5分，共100分）</h2>"));
   EXPECT_THAT(first.body, HasSubstr(" ÷ "));
   const std::string home = browser.Get("/").body;
-  EXPECT_THAT(home, HasSubstr("（B 卷）"));
+  EXPECT_THAT(home, HasSubstr(" B卷"));
   EXPECT_THAT(server_->log(),
               HasSubstr("组卷 用户 张三1 地址 127.0.0.1 方案 有余数的除法"));
 }
@@ -823,10 +843,16 @@ TEST_F(WebTest, OwnRecipeIsCheckedSavedShownAndComposed) {
   const HttpReply refused = browser.Post("/recipes", form);
   EXPECT_EQ(refused.status, 422);
   // The reader's message stands beside the operand range it concerns.
+  // It names the range by the form's label, and stands at the top of the
+  // page too, linking to the field.
+  const std::size_t top =
+      refused.body.find("<li><a href=\"#s1_operand\">第 1 节 运算数范围</a>：");
   const std::size_t field = refused.body.find("id=\"s1_operand\"");
-  const std::size_t message = refused.body.find("第 1 节的 operand：");
+  const std::size_t message = refused.body.find("第 1 节的运算数范围：");
+  ASSERT_NE(top, std::string::npos) << refused.body;
   ASSERT_NE(field, std::string::npos);
   ASSERT_NE(message, std::string::npos);
+  EXPECT_LT(top, refused.body.find("<form class=\"recipe\""));
   EXPECT_LT(field, message);
   EXPECT_LT(message, refused.body.find("class=\"field\"", field));
   EXPECT_THAT(refused.body, HasSubstr("value=\"我的口算\""));  // kept
@@ -846,15 +872,15 @@ TEST_F(WebTest, OwnRecipeIsCheckedSavedShownAndComposed) {
   EXPECT_THAT(shown.body, HasSubstr("name=\"s1_operand_min\" value=\"1\""));
   EXPECT_THAT(shown.body, HasSubstr("<a href=\"/recipes?id=1\">我的口算</a>"));
 
-  EXPECT_THAT(
-      browser.Get("/compose").body,
-      HasSubstr("<option value=\"mine-1\">我的方案：我的口算</option>"));
+  EXPECT_THAT(browser.Get("/compose").body,
+              HasSubstr("<optgroup label=\"我的方案\">\n"
+                        "<option value=\"mine-1\">我的口算</option>"));
   const HttpReply composed = browser.Post(
       "/compose",
       {{"recipe", "mine-1"}, {"versions", "1"}, {"csrf", browser.csrf()}});
   ASSERT_EQ(composed.status, 303) << composed.body;
   const HttpReply paper = browser.Get(composed.Header("location"));
-  EXPECT_THAT(paper.body, HasSubstr("<h1>我的口算（A 卷）</h1>"));
+  EXPECT_THAT(paper.body, HasSubstr("<h1>我的口算</h1>"));
   EXPECT_THAT(paper.body, HasSubstr("一、加法（每题3分，共30分）"));
 
   // Another teacher neither sees nor composes it.
@@ -904,8 +930,9 @@ TEST_F(WebTest, ComposeRefusalsShowNoCommandLineWordsOrPaths) {
   }
 }
 
-// The form of a recipe with every field of its three sections filled (the
-// largest a browser sends) is read; one field more is not.
+// The form of a recipe with every field of its most sections filled and
+// the button pressed (the largest a browser sends) is read; one field more
+// is not.
 TEST_F(WebTest, TheLargestRecipeFormIsTakenOneFieldMoreIsNot) {
   Browser browser = LoggedIn();
   browser.Get("/recipes");
@@ -917,7 +944,8 @@ TEST_F(WebTest, TheLargestRecipeFormIsTakenOneFieldMoreIsNot) {
                                    {"csrf", browser.csrf()}})
                 .status,
             303);
-  // The form of recipe 1, every field of it.
+  // The form of recipe 1, every field of it, its one section's fields
+  // given for every section the form may hold, and the save button.
   const std::string page = browser.Get("/recipes?id=1").body;
   const std::size_t form = page.find("<form class=\"recipe\"");
   ASSERT_NE(form, std::string::npos);
@@ -928,19 +956,27 @@ TEST_F(WebTest, TheLargestRecipeFormIsTakenOneFieldMoreIsNot) {
        at = body.find(" name=\"", at + 1)) {
     const std::size_t start = at + 7;
     const std::string name = body.substr(start, body.find('"', start) - start);
-    if (name != "csrf" && names.insert(name).second) {
-      fields.emplace_back(name, "1");
+    if (name == "csrf" || name == "add_section" || name == "remove_section" ||
+        !names.insert(name).second) {
+      continue;
+    }
+    fields.emplace_back(name, name == "sections" ? "20" : "1");
+    if (!name.starts_with("s1_")) continue;
+    for (int section = 2; section <= 20; ++section) {
+      fields.emplace_back("s" + std::to_string(section) + name.substr(2), "1");
     }
   }
   EXPECT_GE(names.size(), 65u);
   EXPECT_EQ(names.count("id"), 1u);
+  EXPECT_EQ(names.count("save"), 1u);
+  EXPECT_EQ(names.count("sections"), 1u);
   fields.emplace_back("csrf", browser.csrf());
   // Read, and checked by the recipe reader: its messages beside the
   // fields, every value kept.
   const HttpReply whole = browser.Post("/recipes", fields);
   EXPECT_EQ(whole.status, 422) << whole.body;
   EXPECT_THAT(whole.body, Not(HasSubstr("表单字段过多")));
-  EXPECT_THAT(whole.body, HasSubstr("name=\"s3_heading\" value=\"1\""));
+  EXPECT_THAT(whole.body, HasSubstr("name=\"s20_heading\" value=\"1\""));
   fields.emplace_back("one_more", "1");
   const HttpReply more = browser.Post("/recipes", fields);
   EXPECT_EQ(more.status, 400);

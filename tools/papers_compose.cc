@@ -1,12 +1,15 @@
 #include "papers_compose.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -65,6 +68,15 @@ constexpr std::string_view kComposerBug =
     "错误：组卷出错（程序缺陷），未保存任何试卷：";
 constexpr std::string_view kSameTwice = "同一道题出现了两次：";
 constexpr std::string_view kNotSaved = "错误：试卷未能全部保存，已保存的 ";
+constexpr std::string_view kSameTitle = "错误：有几个内置方案的标题都是“";
+constexpr std::string_view kSameTitleAfter = "”：";
+constexpr std::string_view kSameTitleEnd = "；请改用其中一个的名字\n";
+constexpr std::string_view kNameSeparator = "、";
+constexpr std::string_view kNoSetting = "错误：找不到账户设置文件 ";
+constexpr std::string_view kNoSettingLooked = "（找的是 ";
+constexpr std::string_view kNoSettingAfter =
+    "）；请在存放账户设置的文件夹中运行（先 cd 到那里），"
+    "或用环境变量 VARNETH_ACCOUNTS 指明账户设置文件的路径\n";
 constexpr std::string_view kNotSavedAfter = " 份已删除\n";
 
 // Where varneth-papers finds the built-in recipes, relative to its own
@@ -181,12 +193,35 @@ bool ParseRequest(const std::vector<std::string>& args, ComposeRequest* request,
   return true;
 }
 
+// `path` made absolute against the working directory, for a message; as
+// it stands when the working directory cannot be told.
+std::string AbsolutePath(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  std::error_code error;
+  const std::filesystem::path cwd = std::filesystem::current_path(error);
+  return error ? path : (cwd / path).lexically_normal().string();
+}
+
 // False with *failure set when `username` has no account in the setting,
 // or the setting cannot be used.
 bool CheckAccount(const ComposeSetting& setting, const std::string& username,
                   ComposeOutcome* failure) {
   AccountsFile accounts(setting.accounts_path, setting.env);
   std::string error;
+  Env::FileInfo info;
+  Env::Error stat_error;
+  if (!setting.env->Stat(setting.accounts_path, /*follow_links=*/true, &info,
+                         &stat_error) &&
+      stat_error.number == ENOENT) {
+    // Run in another folder: say where it looked, and how to point to the
+    // setting, rather than advise making a second set of accounts.
+    *failure =
+        Refuse(kComposeUsage, std::string(kNoSetting) + setting.accounts_path +
+                                  std::string(kNoSettingLooked) +
+                                  AbsolutePath(setting.accounts_path) +
+                                  std::string(kNoSettingAfter));
+    return false;
+  }
   if (!accounts.Load(&error)) {
     *failure = Refuse(kComposeUsage, std::string(kErrorPrefix) + error + "\n");
     return false;
@@ -201,6 +236,59 @@ bool CheckAccount(const ComposeSetting& setting, const std::string& username,
   return false;
 }
 
+// `text` without the spaces, tabs and line ends around it.
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// The name of the built-in recipe whose title is `title` (both trimmed)
+// in *name. False when none has it; false with *ambiguous and *failure set
+// when several have it (naming them all).
+bool BuiltinOfTitle(const ComposeSetting& setting, const std::string& title,
+                    std::string* name, bool* ambiguous,
+                    ComposeOutcome* failure) {
+  *ambiguous = false;
+  const std::string_view wanted = Trimmed(title);
+  if (wanted.empty()) return false;
+  const BuiltinRecipes builtins(setting.env, setting.recipes_directory);
+  std::vector<std::string> names;
+  std::string error;
+  if (builtins.directory().empty() || !builtins.List(&names, &error)) {
+    return false;
+  }
+  std::vector<std::string> matches;
+  for (const std::string& candidate : names) {
+    Recipe recipe;
+    if (RecipeReader::ReadFile(setting.env, builtins.PathOf(candidate), &recipe,
+                               nullptr, &error) &&
+        Trimmed(recipe.title) == wanted) {
+      matches.push_back(candidate);
+    }
+  }
+  if (matches.size() == 1) {
+    *name = matches.front();
+    return true;
+  }
+  if (matches.size() > 1) {
+    *ambiguous = true;
+    std::string listed;
+    for (const std::string& match : matches) {
+      if (!listed.empty()) listed += kNameSeparator;
+      listed += match;
+    }
+    *failure =
+        Refuse(kComposeUsage, std::string(kSameTitle) + std::string(wanted) +
+                                  std::string(kSameTitleAfter) + listed +
+                                  std::string(kSameTitleEnd));
+  }
+  return false;
+}
+
+// Reads the recipe `argument` names: a built-in recipe by its name, else
+// by its title, else the file at that path.
 bool ReadRecipe(const ComposeSetting& setting, const std::string& argument,
                 Recipe* recipe, ComposeOutcome* failure) {
   std::string path = argument;
@@ -209,8 +297,18 @@ bool ReadRecipe(const ComposeSetting& setting, const std::string& argument,
     path = builtins.PathOf(argument);
     Env::FileInfo info;
     Env::Error error;
+    std::string titled;
+    bool ambiguous = false;
     // Without a directory of built-in recipes (the program's own path
     // could not be read) no name is one.
+    if (!argument.empty() && !builtins.directory().empty() &&
+        !setting.env->Stat(path, /*follow_links=*/true, &info, &error)) {
+      if (BuiltinOfTitle(setting, argument, &titled, &ambiguous, failure)) {
+        path = builtins.PathOf(titled);
+      } else if (ambiguous) {
+        return false;
+      }
+    }
     if (argument.empty() || builtins.directory().empty() ||
         !setting.env->Stat(path, /*follow_links=*/true, &info, &error)) {
       *failure = Refuse(kComposeUsage, std::string(kNoBuiltin) + argument +
@@ -455,7 +553,8 @@ ComposeOutcome ListRecipes(const ComposeSetting& setting,
     const DifficultyLevel* level = FindLevelByCode(recipe.level);
     listed.push_back({{LevelRank(recipe.level), GradeRank(recipe.grade), name},
                       name + "\t" + std::string(level->name) + "\t" +
-                          std::to_string(count) + "\t" + description + "\n"});
+                          std::to_string(count) + "\t" + description + "\t" +
+                          recipe.grade + "\n"});
   }
   std::sort(listed.begin(), listed.end(),
             [](const Listed& a, const Listed& b) { return a.order < b.order; });

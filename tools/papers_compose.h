@@ -4,12 +4,12 @@
 // The "compose" and "recipes" commands of varneth-papers:
 //
 //   compose USER RECIPE [--versions N] [--seed S] [--allow-repeats]
-//       composes the papers of a recipe (a built-in recipe's name or a path
-//       to a ".toml" file) for the teacher USER, versions A to D, and saves
-//       them in the teacher's directory; prints each saved paper's path
+//       composes the papers of a recipe (a built-in recipe's name or title,
+//       or a path to a ".toml" file) for the teacher USER, versions A to D, and
+//       saves them in the teacher's directory; prints each saved paper's path
 //   recipes
-//       one line per built-in recipe: name, level, number of questions and
-//       what it drills, separated by tabs
+//       one line per built-in recipe: name, level, number of questions,
+//       what it drills and its grade (empty for none), separated by tabs
 //
 // Exit status of compose: 0 saved, 1 refused (no such account, not enough
 // fresh questions), 2 usage or recipe error, 3 a paper could not be written

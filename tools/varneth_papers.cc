@@ -328,14 +328,15 @@ constexpr Command kCommands[] = {
      "并输出其路径，-o 文件 写到该文件，-o - 写到标准输出。",
      true, PrintCommand},
     {"compose", "用户名 方案 [--versions N] [--seed S] [--allow-repeats]",
-     "按组卷方案（内置方案的名称或 .toml 文件）出题，存为该教师的新试卷并"
+     "按组卷方案（内置方案的名称或标题，或 .toml "
+     "文件）出题，存为该教师的新试卷并"
      "逐行输出其路径；--versions N 出 A 起的 N 个版本（至多 4 个），版本之间"
      "没有相同的题；--seed S 用给定的种子重出同样的试卷；--allow-repeats "
      "允许与已保存的试卷重复。",
      true, ComposeCommand},
     {"recipes", "",
-     "每个内置方案一行：名称、学段、题目数量、练习内容，以制表符分隔。", false,
-     RecipesCommand},
+     "每个内置方案一行：名称、学段、题目数量、练习内容、年级，以制表符分隔。",
+     false, RecipesCommand},
     {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
     {"--version", "", "显示版本号。", false, VersionCommand},
 };

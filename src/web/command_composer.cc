@@ -1,11 +1,15 @@
 #include "web/command_composer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 #include <utility>
 
+#include "compose/builtin_recipes.h"
+#include "compose/recipe_reader.h"
 #include "web/child_process.h"
 #include "web/paper_library.h"
+#include "web/recipe_words.h"
 
 namespace {
 
@@ -20,6 +24,12 @@ const std::string kOwnPrefix = "mine-";
 // Sentences of the composer's messages that speak to a command line.
 constexpr std::string_view kCommandLineWords[] = {"varneth", "--",    "用法",
                                                   ".toml",   ".conf", "exams/"};
+// The exit status of a compose the composer refused (no account, too few
+// fresh questions), and what its refusal of too few fresh questions says.
+constexpr int kRefused = 1;
+constexpr std::string_view kTooFewFresh = "的新题不够";
+const std::string kOfferRepeats =
+    "可勾选“" + std::string(PaperComposer::kAllowRepeats) + "”后再组卷。";
 // Where a message's sentences end.
 constexpr std::string_view kSentenceEnds[] = {"；", "。", "\n"};
 
@@ -78,8 +88,13 @@ bool CommandComposer::ListBuiltIn(Choices* recipes) const {
   for (std::string_view line : Split(result.out, '\n')) {
     const std::vector<std::string_view> fields = Split(line, '\t');
     if (fields.size() < 4 || fields[0].empty()) continue;
-    recipes->push_back({std::string(fields[0]), std::string(fields[1]),
-                        std::string(fields[2]), std::string(fields[3])});
+    RecipeChoice choice;
+    choice.name = fields[0];
+    choice.level_name = fields[1];
+    choice.questions = fields[2];
+    choice.summary = fields[3];
+    if (fields.size() > 4) choice.grade = fields[4];
+    recipes->push_back(std::move(choice));
   }
   return true;
 }
@@ -126,6 +141,22 @@ std::vector<PaperComposer::RecipeChoice> CommandComposer::Recipes(
     recipes.push_back(std::move(choice));
   }
   return recipes;
+}
+
+bool CommandComposer::ReadBuiltIn(const std::string& name, Recipe* recipe,
+                                  std::string* description) {
+  if (recipes_directory_.empty() || !BuiltinRecipes::IsName(name)) {
+    return false;
+  }
+  const auto listed = BuiltIn();
+  if (std::none_of(listed->begin(), listed->end(),
+                   [&name](const RecipeChoice& c) { return c.name == name; })) {
+    return false;
+  }
+  const BuiltinRecipes builtins(Env::Default(), recipes_directory_);
+  std::string error;
+  return RecipeReader::ReadFile(Env::Default(), builtins.PathOf(name), recipe,
+                                description, &error);
 }
 
 std::string CommandComposer::RecipeArgument(const std::string& username,
@@ -182,12 +213,13 @@ std::string CommandComposer::TeacherMessage(const std::string& err,
     message.resize(message.size() - kSemicolon.size());
     message += "。";
   }
-  return message.empty() ? std::string(kCannotRun) : message;
+  return message.empty() ? std::string(kCannotRun)
+                         : RecipeWords::ForTeacher(message);
 }
 
 bool CommandComposer::Compose(const std::string& username,
                               const std::string& recipe, int versions,
-                              bool allow_repeats,
+                              bool allow_repeats, const std::string& seed,
                               std::vector<std::string>* stamps,
                               std::string* message) {
   const std::string argument = RecipeArgument(username, recipe);
@@ -195,9 +227,14 @@ bool CommandComposer::Compose(const std::string& username,
     *message = "没有这个组卷方案";
     return false;
   }
+  if (!seed.empty() && !IsSeed(seed)) {
+    *message = kBadSeed;
+    return false;
+  }
   // Options first, then "--": a name that begins with "-" is no option.
   std::vector<std::string> command = {papers_program_, "compose", "--versions",
                                       std::to_string(versions)};
+  if (!seed.empty()) command.insert(command.end(), {"--seed", seed});
   if (allow_repeats) command.emplace_back("--allow-repeats");
   command.insert(command.end(), {"--", username, argument});
   const ChildProcess::Result result =
@@ -209,6 +246,11 @@ bool CommandComposer::Compose(const std::string& username,
   if (result.exit_status != 0) {
     *message = TeacherMessage(
         result.err, recipe.starts_with(kOwnPrefix) ? argument : std::string());
+    // Too few fresh questions: the teacher may allow repeats.
+    if (!allow_repeats && result.exit_status == kRefused &&
+        result.err.find(kTooFewFresh) != std::string::npos) {
+      *message += kOfferRepeats;
+    }
     return false;
   }
   stamps->clear();

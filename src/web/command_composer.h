@@ -34,13 +34,18 @@ class CommandComposer : public PaperComposer {
 
   bool Available() const override;
   std::vector<RecipeChoice> Recipes(const std::string& username) override;
+  // Reads only a recipe of the listing, from the folder of the built-in
+  // recipes (none when it was not given).
+  bool ReadBuiltIn(const std::string& name, Recipe* recipe,
+                   std::string* description) override;
   bool Compose(const std::string& username, const std::string& recipe,
-               int versions, bool allow_repeats,
+               int versions, bool allow_repeats, const std::string& seed,
                std::vector<std::string>* stamps, std::string* message) override;
 
   // The composer's `err` (its standard error) as a teacher is shown it:
   // `own_path`, the file of the recipe composed from, called 我的方案,
-  // sentences naming a command, an option or a path left out, and the
+  // sentences naming a command, an option or a path left out, the keys of
+  // the recipe file named by the labels of the form (RecipeWords), and the
   // message of a composer that did not run when nothing is left.
   static std::string TeacherMessage(const std::string& err,
                                     const std::string& own_path);

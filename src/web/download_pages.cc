@@ -24,7 +24,85 @@ std::string DownloadLabel(Kind kind) {
   return {};
 }
 
+// What a file of each kind adds to the paper's name, and its extension.
+struct KindName {
+  Kind kind;
+  std::string_view edition;  // after the title: " 参考答案"
+  std::string_view ascii;    // after the ASCII name: "-key"
+  std::string_view extension;
+};
+constexpr KindName kKindNames[] = {
+    {Kind::kPaper, "", "", ".pdf"},
+    {Kind::kKey, " 参考答案", "-key", ".pdf"},
+    {Kind::kTeacher, " 教师版", "-teacher", ".pdf"},
+    {Kind::kDocx, "", "", ".docx"},
+};
+
+const KindName& NameOfKind(Kind kind) {
+  for (const KindName& name : kKindNames) {
+    if (name.kind == kind) return name;
+  }
+  return kKindNames[0];
+}
+
+// `text` percent-encoded as RFC 5987 writes an ext-value: every byte but
+// the attr-chars as %XX.
+std::string PercentEncoded(std::string_view text) {
+  constexpr std::string_view kAttrMarks = "!#$&+-.^_`|~";
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+        (byte >= 'a' && byte <= 'z') ||
+        kAttrMarks.find(c) != std::string_view::npos) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0xF];
+    }
+  }
+  return encoded;
+}
+
+// The ASCII letters and digits of `text`, each run of anything else one
+// "_", none at either end.
+std::string AsciiWords(std::string_view text) {
+  std::string words;
+  bool gap = false;
+  for (const char c : text) {
+    const bool kept = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                      (c >= 'a' && c <= 'z');
+    if (!kept) {
+      gap = !words.empty();
+      continue;
+    }
+    if (gap) words += '_';
+    gap = false;
+    words += c;
+  }
+  return words;
+}
+
 }  // namespace
+
+std::string DownloadPages::Disposition(const PaperSheet& sheet,
+                                       std::string_view stamp, Kind kind) {
+  const KindName& names = NameOfKind(kind);
+  const std::string title =
+      sheet.title.empty() ? sheet.level_name + "试卷" : sheet.title;
+  std::string name = title;
+  if (!sheet.version.empty()) name += " " + sheet.version + "卷";
+  name.append(names.edition).append(names.extension);
+  std::string ascii = AsciiWords(title);
+  if (ascii.empty()) ascii = "paper";
+  ascii.append("_").append(AsciiWords(stamp));
+  if (!sheet.version.empty()) ascii += "_" + AsciiWords(sheet.version);
+  ascii.append(names.ascii).append(names.extension);
+  return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" +
+         PercentEncoded(name);
+}
 
 DownloadPages::DownloadPages(const PageRenderer* renderer,
                              PaperLibrary* library,
@@ -73,11 +151,8 @@ WebResponse DownloadPages::Download(const Teacher& teacher,
         "这份试卷暂时无法生成文件，请稍后再试或联系管理员。");
   }
   response.content_type = PaperDownloads::ContentType(kind);
-  const bool inline_view = kind != Kind::kDocx;
-  response.headers.emplace_back(
-      "Content-Disposition",
-      std::string(inline_view ? "inline" : "attachment") + "; filename=\"" +
-          PaperDownloads::FileName(stamp, kind) + "\"");
+  response.headers.emplace_back("Content-Disposition",
+                                Disposition(sheet, stamp, kind));
   response.headers.emplace_back("Cache-Control", "private, no-store");
   return response;
 }

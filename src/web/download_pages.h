@@ -7,6 +7,7 @@
 #include "web/page_renderer.h"
 #include "web/paper_downloads.h"
 #include "web/paper_library.h"
+#include "web/paper_sheet.h"
 #include "web/request_handler.h"
 #include "web/teacher.h"
 #include "web/web_log.h"
@@ -31,6 +32,16 @@ class DownloadPages {
   // not made here; 500 (and a line in the log) when the print program
   // fails.
   WebResponse Download(const Teacher& teacher, std::string_view name) const;
+  // The Content-Disposition of download `kind` of paper `stamp` whose
+  // sheet is `sheet`: an attachment named by the paper's title, its
+  // version when it has versions, and the edition, "二年级口算 A卷.pdf",
+  // "… A卷 参考答案.pdf", "… A卷 教师版.pdf", "… A卷.docx", as filename*
+  // (UTF-8, percent-encoded), with an ASCII filename beside it for
+  // clients that take no other: the title's ASCII letters and digits, the
+  // stamp, the version and the edition ("paper_20261222_101010_A-key.pdf").
+  static std::string Disposition(const PaperSheet& sheet,
+                                 std::string_view stamp,
+                                 PaperDownloads::Kind kind);
   // The links to the downloads of paper `stamp` that the print program
   // makes, as template data: a list of {href, label}.
   PageRenderer::Data Links(const std::string& stamp) const;

@@ -78,3 +78,37 @@ bool PaperLibrary::Load(const std::string& username, std::string_view stamp,
   PaperSheet::FromOutline(outline, sheet);
   return true;
 }
+
+bool PaperLibrary::Remove(const std::string& username, std::string_view stamp,
+                          std::string* error) {
+  error->clear();
+  if (!IsStamp(stamp)) return false;
+  FileManager store(env_);
+  const std::string directory = store.TeacherDirectory(username) + "/";
+  const std::string paper =
+      directory + PaperFormat::PaperFileName(std::string(stamp));
+  Env::FileInfo info;
+  Env::Error failure;
+  if (!env_->Stat(paper, /*follow_links=*/false, &info, &failure) ||
+      info.type == Env::EntryType::kDirectory) {
+    return false;
+  }
+  if (!env_->RemoveFile(paper, &failure)) {
+    *error = failure.message;
+    return false;
+  }
+  // What was printed from it beside it goes with it.
+  constexpr std::string_view kEditions[] = {"", "-key", "-teacher"};
+  constexpr std::string_view kExtensions[] = {".pdf", ".docx"};
+  for (const std::string_view edition : kEditions) {
+    for (const std::string_view extension : kExtensions) {
+      const std::string printed = directory + std::string(stamp) +
+                                  std::string(edition) + std::string(extension);
+      if (env_->Stat(printed, /*follow_links=*/false, &info, &failure) &&
+          info.type != Env::EntryType::kDirectory) {
+        env_->RemoveFile(printed, &failure);
+      }
+    }
+  }
+  return true;
+}

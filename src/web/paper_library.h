@@ -16,8 +16,8 @@
 // it leads to a file in that same directory (never to another teacher's
 // paper). A paper is named only by its time stamp, which must have the
 // form of one, and is looked up in that directory, so no part of a
-// request becomes a path. Changes nothing on disk and keeps nothing; safe
-// to use from several threads.
+// request becomes a path. Changes nothing on disk but what Remove
+// removes, and keeps nothing; safe to use from several threads.
 class PaperLibrary {
  public:
   // What the list of papers shows of one.
@@ -46,6 +46,15 @@ class PaperLibrary {
   // or may be read.
   bool Load(const std::string& username, std::string_view stamp,
             PaperSheet* sheet);
+
+  // Removes the paper of `username` whose time stamp is `stamp` from their
+  // directory, and the files printed from it there ("<stamp>.pdf",
+  // "<stamp>-key.pdf", "<stamp>-teacher.pdf" and the same ".docx"), so that
+  // no list, check or index finds it again. False when `stamp` is no time
+  // stamp or no such paper of theirs exists (nothing removed), or with the
+  // reason in *error when it could not be removed.
+  bool Remove(const std::string& username, std::string_view stamp,
+              std::string* error);
 
   // True when `text` has the form of a paper's time stamp, YYYYmmdd_HHMMSS.
   static bool IsStamp(std::string_view text);

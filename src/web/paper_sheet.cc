@@ -13,7 +13,10 @@ void PaperSheet::FromOutline(const PaperOutline& outline, PaperSheet* sheet) {
   *sheet = PaperSheet();
   if (outline.design.has_value()) {
     sheet->title = outline.design->title;
-    sheet->version = outline.design->version;
+    // A paper composed alone is no version of anything.
+    if (outline.design->version_count > 1) {
+      sheet->version = outline.design->version;
+    }
   }
   sheet->level_name = PaperIndex::LevelOf(outline);
   int headed = 0;

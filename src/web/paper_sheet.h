@@ -26,7 +26,9 @@ struct PaperSheet {
 
   std::string title;       // "方案: " of the header; empty for none
   std::string level_name;  // "学段: ", else told from the questions
-  std::string version;     // "版本: "; empty for none
+  // "版本: " of a paper composed as one of several versions ("版本数: "
+  // of 2 or more); empty for a paper that has no versions.
+  std::string version;
   std::vector<Section> sections;
   int question_count = 0;
 

@@ -11,6 +11,22 @@ namespace {
 using Data = PageRenderer::Data;
 
 constexpr std::string_view kQuestionEnd = " = ?";
+// What a pupil fills in, as a school paper writes it: an empty bracket in
+// place of the unknown □ and of each part of a remainder's answer.
+constexpr std::string_view kEmptyBracket = "（　　）";
+// The marks of the paper's notation that the page shows as a bracket.
+constexpr std::string_view kBracketMarks[] = {"□", "?"};
+
+// `html` with each mark a pupil fills in shown as an empty bracket.
+std::string WithBrackets(std::string html) {
+  for (const std::string_view mark : kBracketMarks) {
+    for (std::size_t at = html.find(mark); at != std::string::npos;
+         at = html.find(mark, at + kEmptyBracket.size())) {
+      html.replace(at, mark.size(), kEmptyBracket);
+    }
+  }
+  return html;
+}
 
 // "2026-12-22 10:10:10" for the stamp "20261222_101010".
 std::string StampTime(std::string_view stamp) {
@@ -29,7 +45,8 @@ Data QuestionData(const PaperSheet::Question& question, bool with_answer) {
   Data data;
   data.set("number", std::to_string(question.number));
   const std::string_view text = question.text;
-  data.set("math", NotationHtml::Of(NotationLayout::OfQuestion(text)));
+  data.set("math",
+           WithBrackets(NotationHtml::Of(NotationLayout::OfQuestion(text))));
   data.set("blank",
            Data(text.ends_with(kQuestionEnd) ? Data::type::bool_true
                                              : Data::type::bool_false));
@@ -190,6 +207,7 @@ WebResponse PaperViewPages::Paper(const Teacher& teacher,
   data.set("sections", sections);
   data.set("answers", with_answers);
   data.set("stamp", stamp_text);
+  data.set("csrf", teacher.csrf_token);
   data.set("downloads", downloads_->Links(stamp_text));
   return PageLayout::Page(*renderer_, 200, "paper", data, &teacher, title);
 }

@@ -19,7 +19,9 @@
 
 // The pages that show a logged-in teacher's papers: the list of them,
 // newest first (GET /), and one paper in school notation with its
-// sections, and with its answers on request (GET /papers/<stamp>). A paper
+// sections (what a pupil fills in, the unknown and a remainder's parts, as
+// empty brackets), its version only when it has versions, its answers on
+// request and the button that deletes it (GET /papers/<stamp>). A paper
 // is looked up in the teacher's own directory by its time stamp, so a
 // teacher sees only their own; every text from a paper is escaped. The
 // body of each teacher's list is kept, rendered, until their directory

@@ -1,5 +1,7 @@
 #include "web/recipe_form.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -210,6 +212,58 @@ bool RationalRangeField(const HttpForm::Fields& fields, const std::string& name,
 
 std::string Prefix(int section) { return "s" + std::to_string(section) + "_"; }
 
+// The section keys a section shows first; the others fold under "更多规则".
+constexpr std::string_view kMainSectionKeys[] = {
+    "heading", "count",   "points",  "form",   "kind", "operators",
+    "steps",   "numbers", "operand", "result", "carry"};
+
+bool IsMainSectionKey(std::string_view name) {
+  return std::find(std::begin(kMainSectionKeys), std::end(kMainSectionKeys),
+                   name) != std::end(kMainSectionKeys);
+}
+
+// True when `values` give key `def` of the section of `prefix` anything
+// (any of its fields) or `errors` has a message for it.
+bool Holds(const HttpForm::Fields& values, const RecipeForm::Errors& errors,
+           const std::string& prefix, const RecipeKey& def) {
+  const std::string name = prefix + std::string(def.name);
+  if (errors.count(name) != 0) return true;
+  // A browser sends every choice: its default is no rule given.
+  if (def.kind == RecipeKeyKind::kChoice) {
+    const RecipeChoice* default_choice = DefaultChoice(def);
+    const std::string value = Get(values, name);
+    return !value.empty() &&
+           (default_choice == nullptr || value != default_choice->spelling);
+  }
+  // The key's own field, or its parts ("s1_angle_min", never "s1_angles").
+  for (auto at = values.lower_bound(name);
+       at != values.end() && at->first.starts_with(name); ++at) {
+    const bool own =
+        at->first.size() == name.size() || at->first[name.size()] == '_';
+    if (own && !at->second.empty()) return true;
+  }
+  for (const RecipeChoice& choice : def.choices) {
+    if (!choice.box.empty() && values.count(prefix + std::string(choice.box))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+constexpr char kSectionsField[] = "sections";
+
+// The section a field of the form belongs to ("s12_count" gives 12), or 0.
+int SectionOfField(const std::string& name) {
+  if (name.size() < 3 || name[0] != 's') return 0;
+  int section = 0;
+  std::size_t i = 1;
+  for (; i < name.size() && i < 4 && name[i] >= '0' && name[i] <= '9'; ++i) {
+    section = section * 10 + (name[i] - '0');
+  }
+  if (i == 1 || i >= name.size() || name[i] != '_' || name[1] == '0') return 0;
+  return section <= RecipeForm::kMostSections ? section : 0;
+}
+
 // One field of the form as template data.
 Data FieldData(const RecipeKey& def, const std::string& prefix,
                const HttpForm::Fields& values,
@@ -321,7 +375,9 @@ void ShowKey(const RecipeKey& key, const Recipe& recipe,
              const RecipeSection* section, const std::string& prefix,
              HttpForm::Fields* fields) {
   RecipeValue value;
-  if (!key.slot.get(&recipe, section, &value)) return;
+  if (key.slot.get == nullptr || !key.slot.get(&recipe, section, &value)) {
+    return;
+  }
   RecipeValue default_value;
   const bool at_default =
       RecipeKeys::DefaultOf(key, &default_value) && value == default_value;
@@ -382,7 +438,7 @@ bool RecipeForm::ToToml(const HttpForm::Fields& fields, std::string* toml,
     fine = WriteField(*def, fields, "", toml, errors) && fine;
   }
   int sections = 0;
-  for (int s = 1; s <= kSections; ++s) {
+  for (int s = 1; s <= kMostSections; ++s) {
     if (Get(fields, Prefix(s) + "count").empty()) continue;
     ++sections;
     *toml += "\n[[section]]\n";
@@ -398,7 +454,7 @@ bool RecipeForm::ToToml(const HttpForm::Fields& fields, std::string* toml,
 }
 
 std::string RecipeForm::FieldOfError(const RecipeError& error) {
-  if (error.key.empty() || error.section < 0 || error.section > kSections) {
+  if (error.key.empty() || error.section < 0 || error.section > kMostSections) {
     return {};
   }
   const bool top = error.section == 0;
@@ -409,12 +465,18 @@ std::string RecipeForm::FieldOfError(const RecipeError& error) {
   return {};
 }
 
-HttpForm::Fields RecipeForm::FromRecipe(const Recipe& recipe) {
+HttpForm::Fields RecipeForm::FromRecipe(const Recipe& recipe,
+                                        const std::string& description) {
   HttpForm::Fields fields;
   for (const RecipeKey* key : TopKeys()) {
     ShowKey(*key, recipe, nullptr, "", &fields);
   }
-  for (std::size_t i = 0; i < recipe.sections.size() && i < kSections; ++i) {
+  // The one key the model does not keep.
+  if (!description.empty()) fields["description"] = description;
+  const std::size_t shown =
+      std::min<std::size_t>(recipe.sections.size(), kMostSections);
+  fields[kSectionsField] = std::to_string(std::max<std::size_t>(shown, 1));
+  for (std::size_t i = 0; i < shown; ++i) {
     const std::string prefix = Prefix(static_cast<int>(i) + 1);
     for (const RecipeKey* key : SectionKeys()) {
       ShowKey(*key, recipe, &recipe.sections[i], prefix, &fields);
@@ -438,10 +500,12 @@ std::size_t RecipeForm::MostFields() {
         return 1;
     }
   };
-  std::size_t most = 2;  // "csrf" and "id"
+  // "csrf", "id", "sections" and the one button pressed (to save, to add
+  // a section or to remove one).
+  std::size_t most = 4;
   for (const RecipeKey* key : TopKeys()) most += fields_of(key);
   for (const RecipeKey* key : SectionKeys()) {
-    most += kSections * fields_of(key);
+    most += kMostSections * fields_of(key);
   }
   return most;
 }
@@ -453,20 +517,123 @@ Data RecipeForm::FormData(const HttpForm::Fields& values,
     top.push_back(FieldData(*def, "", values, errors));
   }
   Data sections = Data::type::list;
-  for (int s = 1; s <= kSections; ++s) {
+  const int shown = SectionsOf(values);
+  for (int s = 1; s <= shown; ++s) {
     Data fields = Data::type::list;
+    Data more = Data::type::list;
+    // The rules beyond the main ones fold away, unless one is given or
+    // refused.
+    bool more_open = false;
     for (const RecipeKey* def : SectionKeys()) {
-      fields.push_back(FieldData(*def, Prefix(s), values, errors));
+      Data field = FieldData(*def, Prefix(s), values, errors);
+      if (IsMainSectionKey(def->name)) {
+        fields.push_back(field);
+        continue;
+      }
+      more_open = more_open || Holds(values, errors, Prefix(s), *def);
+      more.push_back(field);
     }
     Data section;
     section.set("section_number", std::to_string(s));
     section.set("fields", fields);
+    section.set("more", more);
+    section.set("more_open", more_open);
+    section.set("removable", shown > 1);
     sections.push_back(section);
   }
   Data form;
   form.set("top", top);
   form.set("sections", sections);
+  form.set("section_count", std::to_string(shown));
+  form.set("can_add", shown < kMostSections);
   auto general = errors.find("");
   if (general != errors.end()) form.set("form_error", general->second);
   return form;
+}
+
+int RecipeForm::SectionsOf(const HttpForm::Fields& fields) {
+  const std::string given = Get(fields, kSectionsField);
+  if (IsWhole(given)) {
+    const int number = std::stoi(given);
+    if (number >= 1 && number <= kMostSections) return number;
+  }
+  int last = 1;
+  for (const auto& [name, value] : fields) {
+    last = std::max(last, SectionOfField(name));
+  }
+  return last;
+}
+
+HttpForm::Fields RecipeForm::WithSectionAdded(const HttpForm::Fields& fields) {
+  HttpForm::Fields added = fields;
+  added[kSectionsField] =
+      std::to_string(std::min(SectionsOf(fields) + 1, kMostSections));
+  return added;
+}
+
+HttpForm::Fields RecipeForm::WithSectionRemoved(const HttpForm::Fields& fields,
+                                                int section) {
+  const int shown = SectionsOf(fields);
+  if (shown <= 1 || section < 1 || section > shown) return fields;
+  HttpForm::Fields removed;
+  for (const auto& [name, value] : fields) {
+    const int of = SectionOfField(name);
+    if (of == 0) {
+      removed[name] = value;
+    } else if (of < section) {
+      removed[name] = value;
+    } else if (of > section) {
+      // "s3_count" of a form without section 2 becomes "s2_count".
+      removed[Prefix(of - 1) + name.substr(Prefix(of).size())] = value;
+    }
+  }
+  removed[kSectionsField] = std::to_string(shown - 1);
+  return removed;
+}
+
+Data RecipeForm::Problems(const Errors& errors) {
+  Data problems = Data::type::list;
+  const auto add = [&problems](const std::string& field,
+                               const std::string& where,
+                               const std::string& label, std::string text) {
+    // The link names the field: the message need not name it again.
+    for (const std::string& named :
+         {where.empty()
+              ? label + "："
+              : where.substr(0, where.size() - 1) + "的" + label + "：",
+          label + "："}) {
+      if (!label.empty() && text.starts_with(named)) {
+        text.erase(0, named.size());
+      }
+    }
+    Data problem;
+    // Set either way: the page's own "field" is not looked up.
+    if (field.empty()) {
+      problem.set("field", false);
+    } else {
+      problem.set("field", field);
+    }
+    problem.set("where", where);
+    problem.set("label", label);
+    problem.set("text", text);
+    problems.push_back(problem);
+  };
+  auto general = errors.find("");
+  if (general != errors.end()) add("", "", "", general->second);
+  for (const RecipeKey* def : TopKeys()) {
+    auto found = errors.find(std::string(def->name));
+    if (found != errors.end()) {
+      add(found->first, "", std::string(def->label), found->second);
+    }
+  }
+  for (int s = 1; s <= kMostSections; ++s) {
+    for (const RecipeKey* def : SectionKeys()) {
+      auto found = errors.find(Prefix(s) + std::string(def->name));
+      if (found != errors.end()) {
+        add(found->first, "第 " + std::to_string(s) + " 节 ",
+            std::string(def->label), found->second);
+      }
+    }
+  }
+  return problems;
 }

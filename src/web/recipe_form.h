@@ -12,19 +12,19 @@
 // The web form of a teacher's own recipe, and its two ways across: from
 // the submitted fields to the TOML text of a recipe file (which the recipe
 // reader then checks, so every rule of the reader applies), and from a
-// recipe read back to the fields that show it. Field names are "title",
-// "level", "layout", "paper" and, for section i (1 to kSections),
-// "s<i>_heading", "s<i>_count", "s<i>_points", "s<i>_form", "s<i>_add",
-// "s<i>_sub", "s<i>_mul", "s<i>_div" (the operators), "s<i>_steps_min",
-// "s<i>_steps_max", and the same pairs for operand, divisor and result,
-// "s<i>_carry", "s<i>_brackets", "s<i>_trivial", "s<i>_roots",
-// "s<i>_squares", "s<i>_angles", "s<i>_space". A section whose count is
-// empty is left out. The fields, their labels and options and the values
-// they stand for come from RecipeKeys: the keys with a label there. Pure
-// functions; safe from any thread.
+// recipe read back to the fields that show it. Field names are those of
+// the top-level keys ("title", "level", "school", "grade", "minutes",
+// "description", ...) and, for section i (1 to kMostSections), "s<i>_" and
+// the section key ("s2_heading", "s2_count", "s2_operand_min" and
+// "s2_operand_max" for a range, "s2_add" for the box of one element of a
+// list); "sections" says how many sections the form shows. A section whose
+// count is empty is left out. The fields, their labels and options and the
+// values they stand for come from RecipeKeys: the keys with a label there.
+// Pure functions; safe from any thread.
 class RecipeForm {
  public:
-  static constexpr int kSections = 3;
+  // The most sections a form holds.
+  static constexpr int kMostSections = 20;
 
   // Messages for the teacher, by the field they concern ("s2_operand";
   // "" for the form as a whole).
@@ -40,8 +40,23 @@ class RecipeForm {
   // key (section 2, "operand" gives "s2_operand"); "" when the form has no
   // such field, or the fault names no key.
   static std::string FieldOfError(const RecipeError& error);
-  // The fields that show `recipe`.
-  static HttpForm::Fields FromRecipe(const Recipe& recipe);
+  // The fields that show `recipe` and its `description`.
+  static HttpForm::Fields FromRecipe(const Recipe& recipe,
+                                     const std::string& description = "");
+  // How many sections the form of `fields` shows: its "sections" when that
+  // is a number from 1 to kMostSections, else up to the last section any
+  // field names (at least 1).
+  static int SectionsOf(const HttpForm::Fields& fields);
+  // `fields` with one more, empty section (at most kMostSections).
+  static HttpForm::Fields WithSectionAdded(const HttpForm::Fields& fields);
+  // `fields` without section `section` (from 1), those after it moved up
+  // by one; unchanged when it is the only one or no section of the form.
+  static HttpForm::Fields WithSectionRemoved(const HttpForm::Fields& fields,
+                                             int section);
+  // The messages of `errors` as the top of the page lists them, in the
+  // form's order: a list of {field, where ("第 2 节 " or ""), label, text};
+  // the message for the form as a whole first, without a field.
+  static PageRenderer::Data Problems(const Errors& errors);
   // The most fields the form sends: every field of its table, each range
   // as its two ends, each operator as its box, in every section, with the
   // token and the recipe's number beside them.

@@ -33,9 +33,14 @@ std::string TeacherRecipes::PathOf(const std::string& username, int id) const {
 
 bool TeacherRecipes::Read(const std::string& username, int id,
                           Recipe* recipe) const {
+  return Read(username, id, recipe, nullptr);
+}
+
+bool TeacherRecipes::Read(const std::string& username, int id, Recipe* recipe,
+                          std::string* description) const {
   if (id < 1 || id > kMaxRecipes) return false;
   std::string error;
-  return RecipeReader::ReadFile(env_, PathOf(username, id), recipe, nullptr,
+  return RecipeReader::ReadFile(env_, PathOf(username, id), recipe, description,
                                 &error);
 }
 
@@ -86,4 +91,22 @@ bool TeacherRecipes::Save(const std::string& username, const std::string& toml,
   }
   *error = kTooMany;
   return false;
+}
+
+bool TeacherRecipes::Remove(const std::string& username, int id,
+                            std::string* error) const {
+  error->clear();
+  if (id <= 0) return false;
+  const std::string path = PathOf(username, id);
+  Env::FileInfo info;
+  Env::Error failure;
+  if (!env_->Stat(path, /*follow_links=*/false, &info, &failure) ||
+      info.type == Env::EntryType::kDirectory) {
+    return false;
+  }
+  if (!env_->RemoveFile(path, &failure)) {
+    *error = failure.message;
+    return false;
+  }
+  return true;
 }

@@ -33,11 +33,19 @@ class TeacherRecipes {
   // Reads recipe `id` of `username` into *recipe; false when there is none
   // or it no longer reads.
   bool Read(const std::string& username, int id, Recipe* recipe) const;
+  // The same, with its description in *description.
+  bool Read(const std::string& username, int id, Recipe* recipe,
+            std::string* description) const;
   // Writes `toml` as recipe *id of `username` (*id 0: a new one, whose
   // number is stored in *id). False with a message for the teacher in
   // *error when it cannot be written or the teacher has kMaxRecipes.
   bool Save(const std::string& username, const std::string& toml, int* id,
             std::string* error) const;
+
+  // Removes recipe `id` of `username`. False when they have no such recipe
+  // file (nothing removed), or with the reason in *error when it could not
+  // be removed.
+  bool Remove(const std::string& username, int id, std::string* error) const;
 
   // The number of a recipe from its text in a form or a query ("3"); 0
   // for anything else.

@@ -197,6 +197,16 @@ std::span<const Route> WebApp::Routes() {
                                             app.ClientOf(call.request));
        },
        ""},
+      {"POST", "/papers/delete", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.deletions->DeletePaper(*call.teacher, call.form);
+       },
+       ""},
+      {"POST", "/recipes/delete", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.deletions->DeleteRecipe(*call.teacher, call.form);
+       },
+       ""},
       {"GET", "/recipes", kExact, nullptr, kTeacher, kSlow,
        [](WebApp& app, const Call& call) {
          return app.pages_.recipes->Recipes(*call.teacher, call.request.query);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "web/compose_pages.h"
+#include "web/delete_pages.h"
 #include "web/download_pages.h"
 #include "web/http_form.h"
 #include "web/login_limiter.h"
@@ -65,6 +66,7 @@ class WebApp : public RequestHandler {
     DownloadPages* downloads;
     ComposePages* compose;
     RecipePages* recipes;
+    DeletePages* deletions;
   };
 
   // What a route's handler is given.

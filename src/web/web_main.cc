@@ -18,6 +18,7 @@
 #include "accounts/password_hash.h"
 #include "web/command_composer.h"
 #include "web/compose_pages.h"
+#include "web/delete_pages.h"
 #include "web/download_pages.h"
 #include "web/http_server.h"
 #include "web/login_limiter.h"
@@ -213,13 +214,15 @@ int Serve(const Arguments& arguments) {
   PaperViewPages paper_pages(&renderer, &library, &download_pages, &composer);
   ComposePages compose_pages(&renderer, &composer, &allowance, &log);
   RecipePages recipe_pages(&renderer, &composer, &own_recipes, &log);
+  DeletePages delete_pages(&renderer, &library, &own_recipes, &log);
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp::Options app_options;
   app_options.secure_cookies = arguments.secure_cookies;
   app_options.behind_proxy = arguments.behind_proxy;
   WebApp app(app_options, &accounts, &renderer,
-             {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
+             {&paper_pages, &download_pages, &compose_pages, &recipe_pages,
+              &delete_pages},
              &sessions, &limiter, &log);
 
   const int cores =
