@@ -60,6 +60,16 @@ TEST(BuiltinRecipesTest, ListsTheRecipeFilesOfItsDirectory) {
   EXPECT_EQ(error, "找不到内置方案目录：无法得知本程序所在的位置");
 }
 
+// True when the rules oracle reads the questions of `section`: whole
+// numbers under the section's own keys. Sections of a kind, and of
+// decimals or fractions, are held to their units by the curriculum's
+// oracle (curriculum_recipe_tests) instead.
+bool OracleReads(const RecipeSection& section) {
+  return section.kind.empty() &&
+         section.numbers == std::vector<NumberKind>{NumberKind::kWhole};
+}
+
+// Every question of every section the rules oracle reads.
 TEST(BuiltinRecipesTest, EveryQuestionObeysEveryRuleOfItsSection) {
   const std::vector<std::string> files =
       testing_support::ListDirectory(VARNETH_RECIPES_SOURCE_DIR);
@@ -87,6 +97,7 @@ TEST(BuiltinRecipesTest, EveryQuestionObeysEveryRuleOfItsSection) {
             QuestionComposer::Outcome::kComposed)
             << error;
         ASSERT_EQ(questions.size(), static_cast<std::size_t>(section.count));
+        if (!OracleReads(section)) continue;
         for (const std::string& question : questions) {
           EXPECT_EQ(compose_oracle::Problems(recipe.level, section, question),
                     "")

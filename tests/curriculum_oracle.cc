@@ -660,6 +660,9 @@ std::string SimpleEquation(const QuestionFacts& f) {
       (plus_minus && IsAx(l->first.get()) && IsNumber(l->second.get()));
   ORACLE_REQUIRE(Need(shape, "not x ± a, a ± x, ax, x ÷ a or ax ± b = c"));
   ORACLE_REQUIRE(Answer(f, 0, std::nullopt));
+  // x = 0 puts a trivial step in: 32 - 0 = 32, 3 * 0 = 0.
+  ORACLE_REQUIRE(Need(RationalOf(f.answer().value) != 0,
+                      "a solution of 0, a trivial step once put in"));
   mpz_class d = RationalOf(f.answer().value).get_den();
   while (d % 2 == 0) d /= 2;
   while (d % 5 == 0) d /= 5;

@@ -587,6 +587,8 @@ TEST(CurriculumRowsTest, FifthAndSixthGrade) {
       {"解简易方程", "x / 4 = 2.5", ""},
       {"解简易方程", "2x + 3 = 11", ""},
       {"解简易方程", "x + 8 = 5", "below 0"},
+      {"解简易方程", "32 - x = 32", "a solution of 0"},
+      {"解简易方程", "3x = 0", "a solution of 0"},
       {"解简易方程", "3x = 10", "no finite decimal"},
       {"解简易方程", "3 * (x - 2) = 12", "not x ± a"},
       {"解简易方程", "1x = 5", "trivial step × 1"},

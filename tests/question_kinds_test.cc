@@ -264,7 +264,10 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
   const std::pair<std::string, std::string> refused[] = {
       {"[[section]]\ncount = 1\nkind = \"fractions\"\n",
        at + "3 行，第 1 节的 kind：应为 \"same_denominator\"、"
-            "\"simple_equation\" 或 \"compound_angles\"，此处为 \"fractions\""},
+            "\"simple_equation\"、\"compound_angles\"、"
+            "\"decimal_times_whole\"、\"easy_by_law\"、"
+            "\"fraction_mixed\"、\"fraction_times_divide\" 或 "
+            "\"unlike_denominators\"，此处为 \"fractions\""},
       {"[[section]]\ncount = 1\nkind = \"same_denominator\"\nsteps = [1, 2]\n",
        at + "4 行，第 1 节的 steps：kind = \"same_denominator\" 的题不用此键"},
       {"[[section]]\ncount = 1\nkind = \"simple_equation\"\n"

@@ -7,8 +7,13 @@
 #include <string_view>
 
 #include "compose/kinds/compound_angles.h"
+#include "compose/kinds/decimal_times_whole.h"
+#include "compose/kinds/easy_by_law.h"
+#include "compose/kinds/fraction_mixed.h"
+#include "compose/kinds/fraction_times_divide.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
+#include "compose/kinds/unlike_denominators.h"
 #include "compose/question_source.h"
 #include "compose/recipe.h"
 #include "notation/question_tree.h"
@@ -75,6 +80,46 @@ class QuestionKinds {
        "只有高中（senior）方案能有两角和差与二倍角", QuestionForm::kResult,
        CompoundAnglesSource::kKeys, &CompoundAnglesSource::Make,
        &CompoundAnglesSource::Check},
+      {"decimal_times_whole",
+       "小数乘整数",
+       {},
+       {},
+       QuestionForm::kResult,
+       DecimalTimesWholeSource::kKeys,
+       &DecimalTimesWholeSource::Make,
+       &DecimalTimesWholeSource::Check},
+      {"easy_by_law",
+       "简便运算",
+       {},
+       {},
+       QuestionForm::kResult,
+       EasyByLawSource::kKeys,
+       &EasyByLawSource::Make,
+       &EasyByLawSource::Check},
+      {"fraction_mixed",
+       "分数四则混合运算",
+       {},
+       {},
+       QuestionForm::kResult,
+       FractionMixedSource::kKeys,
+       &FractionMixedSource::Make,
+       &FractionMixedSource::Check},
+      {"fraction_times_divide",
+       "分数乘除",
+       {},
+       {},
+       QuestionForm::kResult,
+       FractionTimesDivideSource::kKeys,
+       &FractionTimesDivideSource::Make,
+       &FractionTimesDivideSource::Check},
+      {"unlike_denominators",
+       "异分母分数加减",
+       {},
+       {},
+       QuestionForm::kResult,
+       UnlikeDenominatorsSource::kKeys,
+       &UnlikeDenominatorsSource::Make,
+       &UnlikeDenominatorsSource::Check},
   };
 };
 
