@@ -60,16 +60,17 @@ TEST(BuiltinRecipesTest, ListsTheRecipeFilesOfItsDirectory) {
   EXPECT_EQ(error, "找不到内置方案目录：无法得知本程序所在的位置");
 }
 
-// True when the rules oracle reads the questions of `section`: whole
-// numbers under the section's own keys. Sections of a kind, and of
-// decimals or fractions, are held to their units by the curriculum's
-// oracle (curriculum_recipe_tests) instead.
-bool OracleReads(const RecipeSection& section) {
-  return section.kind.empty() &&
-         section.numbers == std::vector<NumberKind>{NumberKind::kWhole};
+// True when every question of `section` is written in the notation this
+// test's oracle reads: whole numbers, squares, square roots and angles.
+// Sections of negative numbers, decimals, fractions, powers, logarithms or
+// a named kind are held against their school unit by the curriculum's
+// recipe test instead.
+bool InOracleNotation(const RecipeSection& section) {
+  return section.numbers == std::vector<NumberKind>{NumberKind::kWhole} &&
+         !section.exponent && section.kind.empty() &&
+         !section.Requires(Requirement::kLog);
 }
 
-// Every question of every section the rules oracle reads.
 TEST(BuiltinRecipesTest, EveryQuestionObeysEveryRuleOfItsSection) {
   const std::vector<std::string> files =
       testing_support::ListDirectory(VARNETH_RECIPES_SOURCE_DIR);
@@ -97,7 +98,7 @@ TEST(BuiltinRecipesTest, EveryQuestionObeysEveryRuleOfItsSection) {
             QuestionComposer::Outcome::kComposed)
             << error;
         ASSERT_EQ(questions.size(), static_cast<std::size_t>(section.count));
-        if (!OracleReads(section)) continue;
+        if (!InOracleNotation(section)) continue;
         for (const std::string& question : questions) {
           EXPECT_EQ(compose_oracle::Problems(recipe.level, section, question),
                     "")

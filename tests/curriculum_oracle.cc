@@ -785,9 +785,19 @@ std::string SquareAndCubeRoots(const QuestionFacts& f) {
   ORACLE_REQUIRE(Need(!squares.empty() || !cubes.empty(), "no root"));
   for (const auto* roots : {&squares, &cubes}) {
     for (const Node* n : *roots) {
-      ORACLE_REQUIRE(Need(f.ValueOf(n).AsRational().has_value(),
-                          "a root of no perfect square or cube"));
+      const std::optional<mpq_class> value = f.ValueOf(n).AsRational();
+      ORACLE_REQUIRE(
+          Need(value.has_value(), "a root of no perfect square or cube"));
+      // √1, ∛0 and the like drill nothing: padding.
+      ORACLE_REQUIRE(
+          Need(abs(*value) != 1 && *value != 0, "a root of 0 or 1: padding"));
     }
+  }
+  for (const Node* p : f.Nodes(NodeType::kPower)) {
+    const std::optional<mpq_class> base =
+        f.ValueOf(p->first.get()).AsRational();
+    ORACLE_REQUIRE(Need(!base || (abs(*base) != 1 && *base != 0),
+                        "a power of 0 or 1 (× 1²): padding"));
   }
   return RationalAnswer(f);
 }

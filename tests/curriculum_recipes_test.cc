@@ -46,7 +46,9 @@ struct OlderRecipe {
   std::vector<std::string> rows;
 };
 const std::vector<OlderRecipe>& OlderRecipes() {
-  static const std::vector<OlderRecipe> kOlder = {};
+  static const std::vector<OlderRecipe> kOlder = {
+      {"初中平方与平方根（完全平方数）", {"平方根与立方根"}},
+  };
   return kOlder;
 }
 
@@ -181,10 +183,18 @@ TEST_P(CurriculumRecipeTest, ComposesAndPrintsEveryEdition) {
 INSTANTIATE_TEST_SUITE_P(
     BuiltinUnits, CurriculumRecipeTest, testing::ValuesIn(RecipesOfRows()),
     [](const testing::TestParamInfo<std::string>& info) {
-      // The unit's place in the curriculum, from 1.
+      // The unit's place in the curriculum, from 1; an older recipe's
+      // place in the table of older ones.
       const std::vector<std::string>& rows = curriculum_oracle::RowNames();
       const auto at = std::find(rows.begin(), rows.end(), info.param);
-      return "Unit" + std::to_string(at - rows.begin() + 1);
+      if (at != rows.end()) {
+        return "Unit" + std::to_string(at - rows.begin() + 1);
+      }
+      const std::vector<OlderRecipe>& older = OlderRecipes();
+      const auto old = std::find_if(
+          older.begin(), older.end(),
+          [&](const OlderRecipe& o) { return o.name == info.param; });
+      return "Older" + std::to_string(old - older.begin() + 1);
     });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CurriculumRecipeTest);
 

@@ -199,6 +199,143 @@ TEST(CompoundAnglesTest, EveryQuestionHasAnAngleOfFifteenDegreesExactly) {
   }
 }
 
+// The shape of an equation of linear_equation: fractions f, numbers n,
+// coefficients and bracket multipliers left out, every sign ±.
+std::string EquationShape(const std::string& question) {
+  std::string shape =
+      std::regex_replace(question, std::regex(R"(frac\(\d+,\d+\))"), "f");
+  shape = std::regex_replace(shape, std::regex(R"(\d+)"), "n");
+  shape = std::regex_replace(shape, std::regex(R"(nx)"), "x");
+  shape = std::regex_replace(shape, std::regex(R"(n \* \()"), "(");
+  shape = std::regex_replace(shape, std::regex(R"( [+-] )"), " ± ");
+  return std::regex_replace(shape, std::regex(R"((^|= )-)"), "$1");
+}
+
+// Every shape of 移项 and 去括号 (去分母 where the section draws fractions),
+// x on both sides or inside brackets, one solution: whole numbers of both
+// signs (and fractions among them but for 去分母), no two equations of a
+// paper alike.
+TEST(LinearEquationTest, EveryShapeWithWholeAndFractionSolutions) {
+  const std::set<std::string> kPlainShapes = {
+      "x ± n = x ± n",      "x ± n = n ± x",     "(x ± n) = n",
+      "(x ± n) = x ± n",    "(x ± n) = (x ± n)", "(x ± n) ± (x ± n) = n",
+      "n ± (x ± n) = x",    "x ± n = (x ± n)",   "x = (x ± n) ± n",
+      "(x ± n) ± n = x ± n"};
+  const std::set<std::string> kFractionShapes = {
+      "fx ± n = fx ± n", "f * (x ± n) = n", "fx ± n = x ± n",
+      "f * (x ± n) = x ± n"};
+  for (const bool fractions : {false, true}) {
+    RecipeSection s = KindSection("linear_equation");
+    s.operand = {1, 20};
+    if (fractions) s.numbers = {NumberKind::kInteger, NumberKind::kFraction};
+    std::set<std::string> shapes;
+    bool negative = false;
+    bool positive = false;
+    bool fraction_solution = false;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+      const std::vector<std::string> paper = Compose("junior", s, 20, seed);
+      EXPECT_EQ(std::set<std::string>(paper.begin(), paper.end()).size(),
+                paper.size());
+      for (const std::string& question : paper) {
+        QuestionTree tree;
+        ASSERT_TRUE(QuestionReader::Read(question, &tree)) << question;
+        ASSERT_EQ(tree.form, QuestionForm::kEquation) << question;
+        const std::size_t equals = question.find(" = ");
+        const bool both_sides =
+            question.substr(0, equals).find('x') != std::string::npos &&
+            question.substr(equals).find('x') != std::string::npos;
+        EXPECT_TRUE(both_sides ||
+                    std::regex_search(question, std::regex(R"(\([^)]*x)")))
+            << question;
+        const std::string answer = AnswerEvaluator::AnswerText(question);
+        Rational x;
+        ASSERT_TRUE(answer.starts_with("x = ") &&
+                    RecipeKeys::ReadRational(answer.substr(4), &x))
+            << question << " " << answer;
+        EXPECT_NE(x, Rational(0)) << question;
+        if (x.IsWhole()) {
+          EXPECT_LE(x.num < 0 ? -x.num : x.num, 12) << question;
+        }
+        negative |= x < Rational(0);
+        positive |= x > Rational(0);
+        fraction_solution |= !x.IsWhole();
+        shapes.insert(EquationShape(question));
+      }
+    }
+    EXPECT_EQ(shapes, fractions ? kFractionShapes : kPlainShapes);
+    EXPECT_TRUE(negative && positive) << fractions;
+    // 去分母 equations come out whole; the others now and then not.
+    EXPECT_EQ(fraction_solution, !fractions);
+  }
+}
+
+// Roots of perfect squares and cubes whose every answer is rational: every
+// way the section's numbers allow appears, each question has a root (of a
+// decimal or fraction in a section of them) and the section's number of
+// operators; a section of squares has no cube roots.
+TEST(PerfectRootsTest, EveryWayOfTheSectionsNumbersAndARationalAnswer) {
+  struct Case {
+    std::vector<NumberKind> numbers;
+    bool squares;
+    IntRange steps;
+    std::vector<std::string> seen;  // each in some question
+    std::string never;              // in no question ("" for none)
+  };
+  const Case cases[] = {
+      {{NumberKind::kInteger},
+       false,
+       {1, 1},
+       {"sqrt(", "cbrt(", "cbrt(-", "sqrt((-", "-sqrt("},
+       "."},
+      {{NumberKind::kInteger, NumberKind::kDecimal, NumberKind::kFraction},
+       false,
+       {2, 2},
+       {"sqrt(0.", "cbrt(0.", "sqrt(frac(", "cbrt(frac(", "cbrt(-frac(", " / "},
+       ""},
+      {{NumberKind::kWhole}, true, {1, 2}, {"sqrt(", "^2"}, "cbrt("},
+  };
+  for (const Case& c : cases) {
+    RecipeSection s = KindSection("perfect_roots");
+    s.numbers = c.numbers;
+    s.squares = c.squares;
+    s.steps = c.steps;
+    const bool uncommon = s.Draws(NumberKind::kDecimal);
+    std::set<std::string> seen;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+      const std::vector<std::string> paper = Compose("junior", s, 20, seed);
+      EXPECT_EQ(std::set<std::string>(paper.begin(), paper.end()).size(),
+                paper.size());
+      for (const std::string& question : paper) {
+        const std::string exact = question_facts::ExactOf(question);
+        EXPECT_NE(exact, "") << question;
+        EXPECT_EQ(exact.find("√"), std::string::npos) << question;
+        EXPECT_TRUE(question.find("sqrt(") != std::string::npos ||
+                    question.find("cbrt(") != std::string::npos)
+            << question;
+        if (uncommon) {
+          EXPECT_TRUE(std::regex_search(
+              question, std::regex(R"((sqrt|cbrt)\(-?(0\.|\d+\.|frac))")))
+              << question;
+        }
+        // Binary operators stand between single blanks.
+        const std::regex op(R"( [-+*/] )");
+        const long steps = std::distance(
+            std::sregex_iterator(question.begin(), question.end(), op),
+            std::sregex_iterator());
+        EXPECT_GE(steps, c.steps.min) << question;
+        EXPECT_LE(steps, c.steps.max) << question;
+        if (!c.never.empty()) {
+          EXPECT_EQ(question.find(c.never), std::string::npos) << question;
+        }
+        for (const std::string& part : c.seen) {
+          if (question.find(part) != std::string::npos) seen.insert(part);
+        }
+      }
+    }
+    EXPECT_EQ(seen, std::set<std::string>(c.seen.begin(), c.seen.end()));
+  }
+}
+
 struct Refused {
   const char* level;
   RecipeSection section;
@@ -213,7 +350,41 @@ TEST(QuestionKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
   fractions.denominator = {2, 12};
   const RecipeSection equations = KindSection("simple_equation");
   const RecipeSection angles = KindSection("compound_angles");
+  RecipeSection linear = KindSection("linear_equation");
+  linear.operand = {1, 20};
+  RecipeSection roots = KindSection("perfect_roots");
+  roots.numbers = {NumberKind::kInteger};
+  RecipeSection uncommon_roots = roots;
+  uncommon_roots.numbers = {NumberKind::kInteger, NumberKind::kDecimal};
+  RecipeSection squares = KindSection("perfect_roots");
+  squares.squares = true;
+  squares.steps = {1, 2};
   const Refused cases[] = {
+      {"junior", linear, "3 * (x - 2) = x + 4", "x = 5", ""},
+      {"junior", linear, "5x + 3 = 2x - 9", "x = -4", ""},
+      {"junior", linear, "9x + 1 = 4x - 2", "x = -3/5", ""},
+      {"junior", linear, "2x + 3 = 11", "x = 4", "x 既不在两边，也不在括号里"},
+      {"junior", linear, "2 * (x + 1) = 2x + 2", "x = 1",
+       "方程没有唯一的有理数解"},
+      {"junior", linear, "frac(1,2)x + 3 = x", "x = 6", "方程里有不许用的分数"},
+      {"junior", linear, "1.5x + 3 = x", "x = -6", "方程里有不许用的小数"},
+      {"junior", linear, "x / 3 + 1 = x", "x = 3/2",
+       "方程里有一元一次方程不用的运算"},
+      {"junior", linear, "3 * (x - 25) = x", "x = 75/2", "方程里的数超出范围"},
+      {"junior", linear, "3x = 2x + 4", "x = 5", "答案是 x = 4 而不是 x = 5"},
+      {"junior", roots, "sqrt(16) + cbrt(-27) = ?", "1", ""},
+      {"junior", roots, "-sqrt(49) / sqrt((-7)^2) = ?", "-1", ""},
+      {"junior", roots, "sqrt(12) + sqrt(4) = ?", "2 + 2√3", "开不尽的根号"},
+      {"junior", roots, "sqrt(16) + 3 = ?", "7", "根号外有数"},
+      {"junior", roots, "sqrt(0.25) + sqrt(4) = ?", "2.5", "有不许用的小数"},
+      {"junior", roots, "sqrt(16) + sqrt(9) + sqrt(4) = ?", "9",
+       "运算步数超出范围"},
+      {"junior", uncommon_roots, "sqrt(16) + sqrt(9) = ?", "7",
+       "根号里没有小数或分数"},
+      {"junior", squares, "cbrt(8) + 3^2 = ?", "11",
+       "平方与平方根的题里有立方根"},
+      {"junior", squares, "3^2 + 4^2 = ?", "25", "没有根号"},
+      {"junior", squares, "sqrt(25) * 3^2 = ?", "45", ""},
       {"primary", fractions, "frac(1,5) + frac(2,5) = ?", "3/5", ""},
       {"primary", fractions, "frac(1,5) + frac(2,7) = ?", "17/35", "分母不同"},
       {"primary", fractions, "frac(2,4) + frac(1,4) = ?", "3/4",
@@ -264,8 +435,8 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
   const std::pair<std::string, std::string> refused[] = {
       {"[[section]]\ncount = 1\nkind = \"fractions\"\n",
        at + "3 行，第 1 节的 kind：应为 \"same_denominator\"、"
-            "\"simple_equation\"、\"compound_angles\"、"
-            "\"decimal_times_whole\"、\"easy_by_law\"、"
+            "\"simple_equation\"、\"linear_equation\"、\"perfect_roots\"、"
+            "\"compound_angles\"、\"decimal_times_whole\"、\"easy_by_law\"、"
             "\"fraction_mixed\"、\"fraction_times_divide\" 或 "
             "\"unlike_denominators\"，此处为 \"fractions\""},
       {"[[section]]\ncount = 1\nkind = \"same_denominator\"\nsteps = [1, 2]\n",
@@ -279,6 +450,12 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
       {"level = \"junior\"\n[[section]]\ncount = 1\n"
        "kind = \"compound_angles\"\n",
        at + "4 行，第 1 节的 kind：只有高中（senior）方案能有两角和差与二倍角"},
+      {"[[section]]\ncount = 1\nkind = \"linear_equation\"\n",
+       at + "3 行，第 1 节的 kind：只有初中（junior）和高中（senior）方案能有"
+            "一元一次方程"},
+      {"level = \"junior\"\n[[section]]\ncount = 1\n"
+       "kind = \"perfect_roots\"\noperand = [1, 20]\n",
+       at + "5 行，第 1 节的 operand：kind = \"perfect_roots\" 的题不用此键"},
   };
   for (const auto& [toml, message] : refused) {
     Recipe recipe;

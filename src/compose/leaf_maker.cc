@@ -83,7 +83,7 @@ LeafMaker::LeafMaker(const std::string& level, const RecipeSection& section,
   if (divisor_range_) return;
   if (integers && whole_range.min <= std::min(whole_range.max, -1L)) {
     ways_.push_back(Way::kNegative);
-    ways_.push_back(Way::kAbs);
+    if (SectionPolicy::AllowsAbs(section)) ways_.push_back(Way::kAbs);
   }
   if (!whole_ && section.Draws(NumberKind::kDecimal)) {
     Leaf probe;
@@ -213,6 +213,9 @@ bool LeafMaker::Draw(unsigned needs, RecipeRandom* random, Leaf* leaf) const {
   }
   for (int attempt = 0; attempt < kTries && count > 0; ++attempt) {
     const Way way = ways[random->Uniform(0, count - 1)];
+    // An absolute value is a seasoning of sums, not most of their numbers:
+    // two of three draws of one are taken again where other ways remain.
+    if (way == Way::kAbs && count > 1 && random->Uniform(0, 2) != 0) continue;
     if (DrawWay(way, needs, random, leaf) && (leaf->carries & needs) == needs) {
       return true;
     }
@@ -386,7 +389,7 @@ bool LeafMaker::DrawPower(unsigned needs, RecipeRandom* random,
   const bool negative =
       (needs & Leaf::kNeedNegative) != 0 ||
       (section_.Draws(NumberKind::kInteger) && random->Uniform(0, 2) == 0);
-  constexpr long kMax = SectionPolicy::kMaxPowerBase;
+  const long most = SectionPolicy::PowerBaseBound(section_);
   for (int attempt = 0; attempt < kTries; ++attempt) {
     *leaf = Leaf();
     leaf->kind = Leaf::Kind::kPower;
@@ -396,11 +399,11 @@ bool LeafMaker::DrawPower(unsigned needs, RecipeRandom* random,
     if (e == 1 || e < exponents.min || e > exponents.max || (whole_ && e < 0)) {
       continue;
     }
-    long num = random->Uniform(2, kMax);
+    long num = random->Uniform(2, most);
     long den = 1;
     if (fraction) {
-      den = random->Uniform(2, kMax);
-      num = random->Uniform(1, kMax);
+      den = random->Uniform(2, most);
+      num = random->Uniform(1, most);
       if (std::gcd(num, den) != 1) continue;
     }
     // A negative base, or the negative of a power: -3^2.

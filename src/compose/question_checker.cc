@@ -558,8 +558,7 @@ bool Checker::CheckAtom(int index) {
       }
       return value.IsRational() ? true : Fail("对数的值不是有理数");
     case NodeKind::kAbs:
-      return section_.Draws(NumberKind::kInteger) ? true
-                                                  : Fail("不许用的绝对值");
+      return SectionPolicy::AllowsAbs(section_) ? true : Fail("不许用的绝对值");
     case NodeKind::kCbrt:
       return Fail("不许用的根号");
     default:
@@ -654,7 +653,7 @@ bool Checker::CheckPower(int core) {
   // A base of a plain number of the section, within the bound of bases (of
   // a fractional exponent, a perfect power, as its value is rational).
   const mpq_class& b = values_->value(base).exact.rational();
-  const long bound = whole_exponent ? SectionPolicy::kMaxPowerBase
+  const long bound = whole_exponent ? SectionPolicy::PowerBaseBound(section_)
                                     : SectionPolicy::kMaxPerfectPower;
   if (abs(b.get_num()) > bound || b.get_den() > bound || b == 0 || b == 1) {
     return Fail("底数超出范围");

@@ -11,6 +11,8 @@
 #include "compose/kinds/easy_by_law.h"
 #include "compose/kinds/fraction_mixed.h"
 #include "compose/kinds/fraction_times_divide.h"
+#include "compose/kinds/linear_equation.h"
+#include "compose/kinds/perfect_roots.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
 #include "compose/kinds/unlike_denominators.h"
@@ -58,6 +60,7 @@ class QuestionKinds {
   QuestionKinds& operator=(const QuestionKinds&) = delete;
 
   static constexpr std::string_view kSeniorOnly[] = {"senior"};
+  static constexpr std::string_view kJuniorUp[] = {"junior", "senior"};
 
   static constexpr QuestionKind kKinds[] = {
       {"same_denominator",
@@ -76,6 +79,14 @@ class QuestionKinds {
        SimpleEquationSource::kKeys,
        &SimpleEquationSource::Make,
        &SimpleEquationSource::Check},
+      {"linear_equation", "解一元一次方程", kJuniorUp,
+       "只有初中（junior）和高中（senior）方案能有一元一次方程",
+       QuestionForm::kEquation, LinearEquationSource::kKeys,
+       &LinearEquationSource::Make, &LinearEquationSource::Check},
+      {"perfect_roots", "平方根与立方根", kJuniorUp,
+       "只有初中（junior）和高中（senior）方案能有平方根与立方根",
+       QuestionForm::kResult, PerfectRootsSource::kKeys,
+       &PerfectRootsSource::Make, &PerfectRootsSource::Check},
       {"compound_angles", "两角和差与二倍角", kSeniorOnly,
        "只有高中（senior）方案能有两角和差与二倍角", QuestionForm::kResult,
        CompoundAnglesSource::kKeys, &CompoundAnglesSource::Make,

@@ -55,6 +55,22 @@ IntRange SectionPolicy::Results(const RecipeSection& section) {
   return results;
 }
 
+long SectionPolicy::PowerBaseBound(const RecipeSection& section) {
+  long most = 0;
+  const auto widen = [&](const RationalRange& range) {
+    most = std::max({most, -range.min.Floor(), range.max.Ceil()});
+  };
+  widen(section.operand);
+  for (const RationalRange& range : section.operands) widen(range);
+  return std::clamp(most, 2L, kMaxPowerBase);
+}
+
+bool SectionPolicy::AllowsAbs(const RecipeSection& section) {
+  return section.Draws(NumberKind::kInteger) &&
+         std::any_of(section.operators.begin(), section.operators.end(),
+                     [](char op) { return op == '+' || op == '-'; });
+}
+
 bool SectionPolicy::AllowsSpecial(const RecipeSection& section,
                                   OperandKind kind, long n) {
   long root = 0;

@@ -49,6 +49,15 @@ class SectionPolicy {
   // WholeValues: the section's own, else 0..10000 (the numbers a question
   // can write), cut to kMaxMagnitude.
   static IntRange Results(const RecipeSection& section);
+  // The largest magnitude of the base of a power with a whole exponent (of
+  // its numerator and denominator, for a fraction): that of the section's
+  // operand range, so that a range of -5 to 5 gives (-5)^3 at most, within
+  // 2 and kMaxPowerBase.
+  static long PowerBaseBound(const RecipeSection& section);
+  // True when a question may hold the absolute value of a negative number
+  // (abs(-5)): in a section of integers with + or - among its operators, as
+  // absolute values go with sums and differences.
+  static bool AllowsAbs(const RecipeSection& section);
 
   // True when the rules of `section` allow the operand of `kind` (a square,
   // root, sine, cosine or tangent) and number `n` (base, radicand, angle in
