@@ -1,7 +1,8 @@
 // Tests of the built-in recipes: how their directory is listed and a name
 // told from a file, and a property test: each recipe is read by the recipe
 // reader, and thousands of questions composed from its sections are read
-// by the composer-independent oracle against every rule of their section.
+// by the composer-independent oracle against every rule of their section
+// (every section of whole numbers without a named kind).
 
 #include "compose/builtin_recipes.h"
 

@@ -139,7 +139,7 @@ TEST_F(CompletionTest, OffersCommandsOptionsNamesAndFiles) {
       {{"varneth-papers", "compose", "李"}, {"李四2"}},
       // Built-in recipes by name, then recipe files.
       {{"varneth-papers", "compose", "张三1", "表内"},
-       {"表内乘法", "表内除法"}},
+       {"表内乘法", "表内混合运算", "表内除法"}},
       {{"varneth-papers", "compose", "张三1", "w"}, {"week.toml"}},
       {{"varneth-papers", "compose", "张三1", "表内乘法", "--"},
        {"--versions", "--seed", "--allow-repeats"}},

@@ -48,6 +48,9 @@ struct OlderRecipe {
 const std::vector<OlderRecipe>& OlderRecipes() {
   static const std::vector<OlderRecipe> kOlder = {
       {"初中平方与平方根（完全平方数）", {"平方根与立方根"}},
+      {"多位数乘除一位数", {"多位数乘一位数", "除数是一位数的除法"}},
+      {"万以内加减法", {"两位数加减两位数", "三位数加减三位数"}},
+      {"求未知数", {"解简易方程"}},
   };
   return kOlder;
 }
@@ -184,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
     BuiltinUnits, CurriculumRecipeTest, testing::ValuesIn(RecipesOfRows()),
     [](const testing::TestParamInfo<std::string>& info) {
       // The unit's place in the curriculum, from 1; an older recipe's
-      // place in the table of older ones.
+      // place in its table, from 1.
       const std::vector<std::string>& rows = curriculum_oracle::RowNames();
       const auto at = std::find(rows.begin(), rows.end(), info.param);
       if (at != rows.end()) {

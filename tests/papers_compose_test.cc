@@ -37,6 +37,20 @@ using testing_support::WriteFile;
 
 const std::string kTeacherDir = "exams/zhangsan1";
 
+// A drill of one-step sums and differences within 10, fresh questions only:
+// 70 in all (25 sums, a sum and its swap the same, and 45 differences,
+// without + 0, - 0 and a - a), 30 a paper.
+constexpr const char* kTenDrill =
+    "level = \"primary\"\nlayout = \"drill\"\n[[section]]\n"
+    "heading = \"口算\"\ncount = 30\noperators = [\"+\", \"-\"]\n"
+    "operand = [1, 10]\nresult = [0, 10]\n";
+// An exam of 20 sums and differences of numbers to 9999.
+constexpr const char* kThousandsExam =
+    "level = \"primary\"\nlayout = \"exam\"\n[[section]]\n"
+    "heading = \"笔算\"\ncount = 20\npoints = 5\n"
+    "operators = [\"+\", \"-\"]\noperand = [100, 9999]\n"
+    "result = [0, 10000]\nspace = 25\n";
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
@@ -136,26 +150,27 @@ TEST_F(ComposeTest, SavesABuiltinRecipeAsAPaperOfTheTeacher) {
   EXPECT_EQ(bytes,
             PaperFormat::ComposeDesigned("张三1", "zhangsan1", outline.stamp,
                                          design, outline.sections));
-  // Thirty products of the table, none twice.
+  // Fifty products of the table, none twice; 6 * 7 and 7 * 6 are two facts
+  // of the drill.
   const std::vector<std::string>& questions = outline.sections[0].questions;
-  ASSERT_EQ(questions.size(), 30u);
+  ASSERT_EQ(questions.size(), 50u);
   std::set<std::string> keys;
   for (const std::string& question : questions) {
     ASSERT_EQ(question.size(), std::string("2 * 3 = ?").size()) << question;
     EXPECT_TRUE(question[0] >= '2' && question[0] <= '9') << question;
     EXPECT_EQ(question.substr(1, 3), " * ") << question;
     EXPECT_TRUE(question[4] >= '2' && question[4] <= '9') << question;
-    EXPECT_TRUE(keys.insert(SameKey(question)).second) << question;
+    EXPECT_TRUE(keys.insert(question).second) << question;
   }
 
   // The reading commands read it like any other paper.
   const ProcessResult list = Run({"list", "张三1"});
   EXPECT_EQ(Lines(list.out), questions);
   EXPECT_EQ(Run({"check", "张三1", questions[7]}).out, "已存在\n");
-  EXPECT_EQ(Run({"index", "张三1"}).out, outline.stamp + "\t小学\t30\n");
+  EXPECT_EQ(Run({"index", "张三1"}).out, outline.stamp + "\t小学\t50\n");
   const ProcessResult answers = Run({"answers", "张三1"});
   EXPECT_EQ(answers.exit_code, 0) << answers.err;
-  ASSERT_EQ(Lines(answers.out).size(), 30u);
+  ASSERT_EQ(Lines(answers.out).size(), 50u);
   const int product = (questions[0][0] - '0') * (questions[0][4] - '0');
   EXPECT_EQ(Lines(answers.out)[0], "第1题: " + std::to_string(product));
 }
@@ -294,8 +309,9 @@ TEST_F(ComposeTest, APaperComposedWithoutASeedIsRemadeFromItsStoredSeed) {
 }
 
 TEST_F(ComposeTest, VersionsShareNoQuestion) {
+  ASSERT_TRUE(WriteFile("thousands.toml", kThousandsExam));
   const ProcessResult result =
-      Run({"compose", "张三1", "万以内加减法", "--versions", "4"});
+      Run({"compose", "张三1", "thousands.toml", "--versions", "4"});
   ASSERT_EQ(result.exit_code, 0) << result.err;
   const std::vector<std::string> papers = Papers();
   ASSERT_EQ(papers.size(), 4u);
@@ -320,16 +336,15 @@ TEST_F(ComposeTest, VersionsShareNoQuestion) {
 }
 
 TEST_F(ComposeTest, NoQuestionRepeatsASavedOneUntilTheRecipeIsUsedUp) {
-  // 10以内加减法 has 70 questions: 25 sums (a sum and its swap are the
-  // same) and 45 differences, without + 0, - 0 and a - a. Two are saved
-  // already by the console.
+  // The drill has 70 questions. Two are saved already by the console.
+  ASSERT_TRUE(WriteFile("ten.toml", kTenDrill));
   std::filesystem::create_directories(kTeacherDir);
   ASSERT_TRUE(
       WriteFile(kTeacherDir + "/20200101_000000.txt",
                 PaperFormat::Compose("张三1", "zhangsan1", "20200101_000000",
                                      {"7 + 2 = ?", "9 - 4 = ?"})));
-  ASSERT_EQ(Run({"compose", "张三1", "10以内加减法"}).exit_code, 0);
-  ASSERT_EQ(Run({"compose", "张三1", "10以内加减法"}).exit_code, 0);
+  ASSERT_EQ(Run({"compose", "张三1", "ten.toml"}).exit_code, 0);
+  ASSERT_EQ(Run({"compose", "张三1", "ten.toml"}).exit_code, 0);
   std::set<std::string> keys = {SameKey("7 + 2 = ?"), SameKey("9 - 4 = ?")};
   for (const std::string& paper : Papers()) {
     if (paper == "20200101_000000.txt") continue;
@@ -340,7 +355,7 @@ TEST_F(ComposeTest, NoQuestionRepeatsASavedOneUntilTheRecipeIsUsedUp) {
   }
   EXPECT_EQ(keys.size(), 62u);
 
-  const ProcessResult refused = Run({"compose", "张三1", "10以内加减法"});
+  const ProcessResult refused = Run({"compose", "张三1", "ten.toml"});
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.out, "");
   EXPECT_EQ(refused.err,
@@ -350,9 +365,8 @@ TEST_F(ComposeTest, NoQuestionRepeatsASavedOneUntilTheRecipeIsUsedUp) {
   EXPECT_EQ(Papers().size(), 3u);
 
   // Repeats of saved papers allowed; never within one paper.
-  ASSERT_EQ(
-      Run({"compose", "张三1", "10以内加减法", "--allow-repeats"}).exit_code,
-      0);
+  ASSERT_EQ(Run({"compose", "张三1", "ten.toml", "--allow-repeats"}).exit_code,
+            0);
   const std::vector<std::string> papers = Papers();
   ASSERT_EQ(papers.size(), 4u);
   std::set<std::string> within;
@@ -393,9 +407,10 @@ TEST_F(ComposeTest, ARecipeMayAllowRepeatsOfSavedPapers) {
 }
 
 TEST_F(ComposeTest, VersionsThatWouldRepeatAreRefusedEvenWithRepeatsAllowed) {
+  ASSERT_TRUE(WriteFile("ten.toml", kTenDrill));
   const ProcessResult refused =
-      Run({"compose", "张三1", "10以内加减法", "--versions", "3",
-           "--allow-repeats", "--seed", "9"});
+      Run({"compose", "张三1", "ten.toml", "--versions", "3", "--allow-repeats",
+           "--seed", "9"});
   EXPECT_EQ(refused.exit_code, 1);
   EXPECT_EQ(refused.err,
             "错误：第 1 节“口算”的新题不够：版本 C 需要 30 道，只剩 10 "
@@ -643,8 +658,8 @@ TEST_F(ComposeTest, RecipesListsEveryBuiltinRecipeFromTheFirstYearOn) {
   // Primary first, senior last, and the first year's drill on top.
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0],
-            "10以内加减法\t小学\t30\t10 以内的一步加法和减法，不出现加 0、"
-            "减 0 和同数相减。\t一年级");
+            "10以内加减法\t小学\t40\t一年级上册：10 以内的一步加减法口算，"
+            "不出现加 0、减 0 和同数相减。\t一年级");
   EXPECT_TRUE(std::is_sorted(levels.begin(), levels.end(),
                              [](const std::string& a, const std::string& b) {
                                const std::map<std::string, int> rank = {

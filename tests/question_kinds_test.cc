@@ -20,6 +20,7 @@
 #include "compose/recipe_random.h"
 #include "compose/recipe_reader.h"
 #include "question_facts.h"
+#include "test_support.h"
 
 namespace {
 
@@ -336,6 +337,143 @@ TEST(PerfectRootsTest, EveryWayOfTheSectionsNumbersAndARationalAnswer) {
   }
 }
 
+// 30 + 40, 90 - 60: whole tens of the operand range, the answer in the
+// result range; every question of a small range composed, and not one
+// more, with a sum and its swap one question or two.
+TEST(WholeTensTest, TheWholeSpaceOfTensAndNotOneMore) {
+  struct Case {
+    std::vector<char> operators;
+    SwapRule swapped;
+    long all;
+  };
+  // 10 to 50: 25 sums in order, 15 with a sum and its swap the same; 10
+  // differences without a - a.
+  const Case cases[] = {{{'+'}, SwapRule::kDifferent, 25},
+                        {{'+'}, SwapRule::kSame, 15},
+                        {{'-'}, SwapRule::kDifferent, 10},
+                        {{'+', '-'}, SwapRule::kDifferent, 35}};
+  const std::regex shape(R"((\d+)0 ([+-]) (\d+)0 = \?)");
+  for (const Case& c : cases) {
+    RecipeSection s = KindSection("whole_tens");
+    s.operand = {5, 54};
+    s.result = IntRange{0, 100};
+    s.operators = c.operators;
+    s.swapped = c.swapped;
+    Outcome outcome;
+    const std::vector<std::string> questions =
+        Compose("primary", s, static_cast<int>(c.all), 3, &outcome);
+    EXPECT_EQ(outcome, Outcome::kComposed) << c.all;
+    EXPECT_EQ(questions.size(), static_cast<std::size_t>(c.all));
+    for (const std::string& question : questions) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(question, m, shape)) << question;
+      const long a = std::stol(m[1]);
+      const long b = std::stol(m[3]);
+      EXPECT_TRUE(a >= 1 && a <= 5 && b >= 1 && b <= 5) << question;
+      const long value = m[2] == "+" ? a + b : a - b;
+      EXPECT_GT(value, 0) << question;
+      EXPECT_EQ(question_facts::ExactOf(question), std::to_string(value * 10))
+          << question;
+    }
+    long left = 0;
+    Compose("primary", s, static_cast<int>(c.all) + 1, 3, &outcome, &left);
+    EXPECT_EQ(outcome, Outcome::kExhausted) << c.all;
+    EXPECT_EQ(left, c.all);
+  }
+}
+
+// The step of the multiplication table in a question of table_mixed ("6 *
+// 7", "36 / 4"), found after each bracket is replaced by its value; false
+// when there is none.
+bool TableStepOf(const std::string& question, long* left, char* op,
+                 long* right) {
+  std::string text = question.substr(0, question.find(" = "));
+  static const std::regex bracket(R"(\((\d+ [+-] \d+)\))");
+  std::smatch m;
+  while (std::regex_search(text, m, bracket)) {
+    text = m.prefix().str() + question_facts::ExactOf(m[1].str()) +
+           m.suffix().str();
+  }
+  static const std::regex step(R"((\d+) ([*/]) (\d+))");
+  if (!std::regex_search(text, m, step)) return false;
+  *left = std::stol(m[1]);
+  *op = m[2].str()[0];
+  *right = std::stol(m[3]);
+  return true;
+}
+
+// Two steps, one of the multiplication table and one + or -, in every
+// shape the unit has, each bracket changing the value, every value whole
+// from 0 to 100; the operators and the brackets rule say which shapes.
+TEST(TableMixedTest, EveryShapeOfTheUnitWithAStepOfTheTable) {
+  struct Case {
+    std::vector<char> operators;
+    BracketRule brackets;
+    std::set<std::string> shapes;  // numbers n, + and - written ±
+  };
+  const Case cases[] = {
+      {{'+', '-', '*', '/'},
+       BracketRule::kSome,
+       {"n * n ± n", "n / n ± n", "n ± n * n", "n ± n / n", "(n ± n) * n",
+        "n * (n ± n)", "(n ± n) / n", "n / (n ± n)"}},
+      {{'+', '-', '*', '/'},
+       BracketRule::kNone,
+       {"n * n ± n", "n / n ± n", "n ± n * n", "n ± n / n"}},
+      {{'+', '-', '*', '/'},
+       BracketRule::kAll,
+       {"(n ± n) * n", "n * (n ± n)", "(n ± n) / n", "n / (n ± n)"}},
+      {{'-', '/'},
+       BracketRule::kSome,
+       {"n / n ± n", "n ± n / n", "(n ± n) / n", "n / (n ± n)"}},
+  };
+  for (const Case& c : cases) {
+    RecipeSection s = KindSection("table_mixed");
+    s.operators = c.operators;
+    s.brackets = c.brackets;
+    s.result = IntRange{0, 100};
+    std::set<std::string> shapes;
+    std::set<char> signs;
+    // Fewer papers under AddressSanitizer, where regular expressions are
+    // slow.
+    const std::uint64_t papers = testing_support::kAddressSanitizer ? 6 : 30;
+    for (std::uint64_t seed = 1; seed <= papers; ++seed) {
+      for (const std::string& question : Compose("primary", s, 20, seed)) {
+        const question_facts::Facts facts = question_facts::Of(question);
+        ASSERT_TRUE(facts.read) << question;
+        EXPECT_EQ(facts.operators.size(), 2u) << question;
+        EXPECT_TRUE(facts.pairs_change_the_value) << question;
+        for (const char sign : facts.operators) signs.insert(sign);
+        for (const question_facts::Operand& o : facts.operands) {
+          const long n = std::stol(o.value);
+          EXPECT_TRUE(n >= 2 && n <= 100) << question;
+        }
+        const long answer = std::stol(facts.answer);
+        EXPECT_TRUE(answer >= 0 && answer <= 100) << question;
+        long left = 0;
+        long right = 0;
+        char op = 0;
+        ASSERT_TRUE(TableStepOf(question, &left, &op, &right)) << question;
+        if (op == '*') {
+          EXPECT_TRUE(left >= 2 && left <= 9 && right >= 2 && right <= 9)
+              << question;
+        } else {
+          ASSERT_TRUE(right >= 2 && right <= 9) << question;
+          EXPECT_EQ(left % right, 0) << question;
+          EXPECT_TRUE(left / right >= 2 && left / right <= 9) << question;
+        }
+        static const std::regex number(R"(\d+)");
+        static const std::regex sum(R"( [+-] )");
+        std::string shape = std::regex_replace(
+            question.substr(0, question.find(" = ")), number, "n");
+        shape = std::regex_replace(shape, sum, " ± ");
+        shapes.insert(shape);
+      }
+    }
+    EXPECT_EQ(shapes, c.shapes);
+    EXPECT_EQ(signs, std::set<char>(c.operators.begin(), c.operators.end()));
+  }
+}
+
 struct Refused {
   const char* level;
   RecipeSection section;
@@ -359,6 +497,20 @@ TEST(QuestionKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
   RecipeSection squares = KindSection("perfect_roots");
   squares.squares = true;
   squares.steps = {1, 2};
+  RecipeSection tens = KindSection("whole_tens");
+  tens.operand = {10, 90};
+  tens.result = IntRange{0, 100};
+  RecipeSection tens_plus = tens;
+  tens_plus.operators = {'+'};
+  RecipeSection table = KindSection("table_mixed");
+  table.brackets = BracketRule::kSome;
+  table.result = IntRange{0, 100};
+  RecipeSection table_plain = table;
+  table_plain.brackets = BracketRule::kNone;
+  RecipeSection table_bracketed = table;
+  table_bracketed.brackets = BracketRule::kAll;
+  RecipeSection table_times = table;
+  table_times.operators = {'+', '-', '*'};
   const Refused cases[] = {
       {"junior", linear, "3 * (x - 2) = x + 4", "x = 5", ""},
       {"junior", linear, "5x + 3 = 2x - 9", "x = -4", ""},
@@ -414,6 +566,30 @@ TEST(QuestionKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
        "没有 15°、75° 这样的角（15° 的倍数而非 30° 或 45° 的倍数）"},
       {"senior", angles, "sin(105°) = ?", "√2/4 + √6/4", "角超出范围"},
       {"senior", angles, "sin(5pi/12) = ?", "√2/4 + √6/4", "角的单位不符"},
+      {"primary", tens, "30 + 40 = ?", "70", ""},
+      {"primary", tens, "90 - 60 = ?", "30", ""},
+      {"primary", tens, "34 + 5 = ?", "39", "不是两个整十数的加减"},
+      {"primary", tens, "30 * 2 = ?", "60", "不是两个整十数的加减"},
+      {"primary", tens, "130 - 40 = ?", "90", "整十数超出范围"},
+      {"primary", tens, "80 - 80 = ?", "0", "有平凡的一步"},
+      {"primary", tens_plus, "70 - 20 = ?", "50", "不许用的运算符 -"},
+      {"primary", table, "6 * 7 + 25 = ?", "67", ""},
+      {"primary", table, "52 - 36 / 4 = ?", "43", ""},
+      {"primary", table, "(36 + 20) / 8 = ?", "7", ""},
+      {"primary", table, "56 / (13 - 5) = ?", "7", ""},
+      {"primary", table, "6 * (15 - 9) = ?", "36", ""},
+      {"primary", table, "12 * 5 + 3 = ?", "63", "乘除不在乘法口诀之内"},
+      {"primary", table, "72 / 2 - 6 = ?", "30", "乘除不在乘法口诀之内"},
+      {"primary", table, "(35 + 5) * 2 = ?", "80", "乘除不在乘法口诀之内"},
+      {"primary", table, "(120 - 115) * 4 = ?", "20", "有超出结果范围的值"},
+      {"primary", table, "6 * 7 * 2 = ?", "84", "不是表内混合运算的形式"},
+      {"primary", table, "2 * 3 + 4 * 5 = ?", "26", "不是表内混合运算的形式"},
+      {"primary", table, "45 + 30 = ?", "75", "不是表内混合运算的形式"},
+      {"primary", table, "(6 * 7) + 25 = ?", "67", "不是表内混合运算的形式"},
+      {"primary", table, "6 * 7 - 42 = ?", "0", "有平凡的一步"},
+      {"primary", table_plain, "(3 + 4) * 5 = ?", "35", "有括号"},
+      {"primary", table_bracketed, "3 + 4 * 5 = ?", "23", "没有括号"},
+      {"primary", table_times, "56 / 8 + 3 = ?", "10", "不许用的运算符 /"},
   };
   for (const Refused& c : cases) {
     std::string error;
@@ -437,8 +613,9 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
        at + "3 行，第 1 节的 kind：应为 \"same_denominator\"、"
             "\"simple_equation\"、\"linear_equation\"、\"perfect_roots\"、"
             "\"compound_angles\"、\"decimal_times_whole\"、\"easy_by_law\"、"
-            "\"fraction_mixed\"、\"fraction_times_divide\" 或 "
-            "\"unlike_denominators\"，此处为 \"fractions\""},
+            "\"fraction_mixed\"、\"fraction_times_divide\"、"
+            "\"unlike_denominators\"、\"whole_tens\" 或 \"table_mixed\"，"
+            "此处为 \"fractions\""},
       {"[[section]]\ncount = 1\nkind = \"same_denominator\"\nsteps = [1, 2]\n",
        at + "4 行，第 1 节的 steps：kind = \"same_denominator\" 的题不用此键"},
       {"[[section]]\ncount = 1\nkind = \"simple_equation\"\n"

@@ -721,10 +721,10 @@ TEST_F(WebAppTest, ANewRecipeMayStartAsACopyOfABuiltInOne) {
   for (const std::string field :
        {"name=\"title\" value=\"二年级 表内乘法\"",
         "name=\"grade\" value=\"二年级\"",
-        "name=\"description\" value=\"九九乘法表以内的一步乘法，因数从 2 到 "
-        "9。\"",
+        "name=\"description\" value=\"二年级上册：用乘法口诀口算表内乘法，"
+        "因数从 2 到 9，6 × 7 与 7 × 6 都练。\"",
         "<option value=\"drill\" selected>", "name=\"sections\" value=\"1\"",
-        "name=\"s1_count\" value=\"30\"",
+        "name=\"s1_count\" value=\"50\"",
         "name=\"s1_mul\" type=\"checkbox\" value=\"1\" checked",
         "name=\"s1_result_min\" value=\"4\""}) {
     EXPECT_THAT(copy.body, testing::HasSubstr(field));

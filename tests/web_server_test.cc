@@ -757,7 +757,7 @@ TEST_F(WebTest, ComposeFormListsTheBuiltInRecipes) {
   const HttpReply recipes = browser.Get("/recipes");
   EXPECT_THAT(recipes.body,
               HasSubstr("<span class=\"recipe-name\">表内乘法</span> <span "
-                        "class=\"meta\">小学 · 二年级 · 30 题</span>"));
+                        "class=\"meta\">小学 · 二年级 · 50 题</span>"));
 }
 
 TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
@@ -786,7 +786,7 @@ TEST_F(WebTest, ComposeSavesEveryVersionAndOpensTheFirst) {
 }
 
 // The check box lets a drill repeat the teacher's saved questions: 10以内
-// 加减法 has 70 questions, so a third paper of 30 is refused without it and
+// 加减法 has 90 questions, so a third paper of 40 is refused without it and
 // composed with it.
 TEST_F(WebTest, ComposeMayAllowRepeatsOfSavedPapers) {
   Browser browser = LoggedIn();

@@ -15,7 +15,9 @@
 #include "compose/kinds/perfect_roots.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
+#include "compose/kinds/table_mixed.h"
 #include "compose/kinds/unlike_denominators.h"
+#include "compose/kinds/whole_tens.h"
 #include "compose/question_source.h"
 #include "compose/recipe.h"
 #include "notation/question_tree.h"
@@ -131,6 +133,22 @@ class QuestionKinds {
        UnlikeDenominatorsSource::kKeys,
        &UnlikeDenominatorsSource::Make,
        &UnlikeDenominatorsSource::Check},
+      {"whole_tens",
+       "整十数加减",
+       {},
+       {},
+       QuestionForm::kResult,
+       WholeTensSource::kKeys,
+       &WholeTensSource::Make,
+       &WholeTensSource::Check},
+      {"table_mixed",
+       "表内混合运算",
+       {},
+       {},
+       QuestionForm::kResult,
+       TableMixedSource::kKeys,
+       &TableMixedSource::Make,
+       &TableMixedSource::Check},
   };
 };
 
