@@ -121,6 +121,7 @@ void WorkQuotient(WorkedVertical* worked, long long quotient) {
   worked->bracket_to = base + count - 1;
   long long partial = 0;
   bool stepped = false;
+  int last_step = base + count - 1;
   for (int i = 0; i < count; ++i) {
     partial = partial * 10 + (dividend[i] - '0');
     const long long digit = partial / worked->right;
@@ -136,8 +137,12 @@ void WorkQuotient(WorkedVertical* worked, long long quotient) {
     worked->rows.push_back(std::move(product));
     partial -= digit * worked->right;
     stepped = true;
+    last_step = at;
   }
-  worked->rows.push_back(EndingAt(std::to_string(partial), base + count - 1));
+  // Nothing left: the 0 stands under the last step, the dividend's zeros
+  // after it not brought down; a remainder has every digit brought down.
+  worked->rows.push_back(EndingAt(std::to_string(partial),
+                                  partial == 0 ? last_step : base + count - 1));
 }
 
 }  // namespace

@@ -55,8 +55,9 @@ struct WorkedVertical {
 // - ÷: long division, the quotient above the dividend's last digits, each
 //   step's product under the part of the dividend it is taken from, and
 //   after its rule what remains with the next digits brought down, ending
-//   with the remainder (0 when none). A step whose quotient digit is 0 is
-//   not written out.
+//   with the remainder; 0 when none, under the last step (zeros of the
+//   dividend after it are not brought down). A step whose quotient digit
+//   is 0 is not written out.
 // Pure functions; safe from any thread.
 class VerticalWorking {
  public:
