@@ -6,7 +6,8 @@
 //   paper to standard output against a program that writes the one-line PDF.
 // - whole runs of a composed 100-question drill card, a 40-question exam
 //   (pupils' paper and teacher's edition) and a 竖式 exam of 20 questions
-//   worked in columns (its key and teacher's edition);
+//   worked in columns (its key and teacher's edition), beside the
+//   teacher's edition of an exam of one question in a line;
 // - one question of growing length and papers of growing length, whose time
 //   per root and per question shows that printing is linear.
 // The ratio of each pair is what typesetting a whole paper costs over the
@@ -34,6 +35,7 @@ constexpr char kStamp[] = "20261222_024024";
 constexpr char kDrillStamp[] = "20261221_080000";
 constexpr char kExamStamp[] = "20261221_090000";
 constexpr char kVerticalStamp[] = "20261221_100000";
+constexpr char kOneLineStamp[] = "20261221_110000";
 
 std::vector<std::string> SeniorQuestions() {
   SeniorGenerator generator(20261222);
@@ -60,6 +62,7 @@ class Workspace {
     WriteDrillCard();
     WriteExam();
     WriteVerticalExam();
+    WriteOneLineExam();
   }
   ~Workspace() {
     std::error_code ec;
@@ -128,6 +131,17 @@ class Workspace {
       paper << "第" << ++number << "题: " << 36 * (102 + 13 * i) << " / 36"
             << " = ?\n\n";
     }
+  }
+
+  // A composed 试卷 of one question in a line, what the 竖式 exam is set
+  // against.
+  void WriteOneLineExam() {
+    std::ofstream paper(dir_ + "/exams/wangwu1/" + kOneLineStamp + ".txt");
+    paper << "用户名: 王五1 (wangwu1)\n生成时间: " << kOneLineStamp
+          << "\n题目数量: 1\n方案: 口算\n学段: 小学\n版本: A\n"
+             "种子: 1\n版式: 试卷\n纸张: A4\n"
+             "==============================\n\n"
+             "一、口算（每题2分，共2分）\n\n第1题: 20 + 31 = ?\n\n";
   }
 
   std::string dir_;
@@ -277,6 +291,10 @@ void BM_PrintVerticalTeacherCommand(benchmark::State& state) {
   RunCommand(state, {VARNETH_PAPERS_BINARY, "print", "王五1", kVerticalStamp,
                      "--teacher", "-o", "-"});
 }
+void BM_PrintOneLineExamCommand(benchmark::State& state) {
+  RunCommand(state, {VARNETH_PAPERS_BINARY, "print", "王五1", kOneLineStamp,
+                     "--teacher", "-o", "-"});
+}
 void BM_OneLinePdfProgram(benchmark::State& state) {
   RunCommand(state, {ONE_LINE_PDF_PROGRAM});
 }
@@ -308,6 +326,9 @@ BENCHMARK(BM_PrintVerticalKeyCommand)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintVerticalTeacherCommand)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintOneLineExamCommand)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLinePdfProgram)->UseRealTime()->Unit(benchmark::kMillisecond);
