@@ -80,6 +80,14 @@ constexpr const char* kImpossible[] = {
     "[[section]]\nheading = \"进位\"\ncount = 20\noperators = [\"+\"]\n"
     "steps = [1, 4]\noperand = [0, 10000]\nresult = [0, 9]\n"
     "carry = \"all\"\n",
+    // Four steps whose every part must be worth the one result: the rule
+    // to blame is found by lifting the result to every value allowed.
+    "[[section]]\nheading = \"四步\"\ncount = 20\noperators = [\"+\", \"-\"]\n"
+    "steps = [4, 4]\noperand = [1, 10000]\nresult = [5000, 5000]\n"
+    "carry = \"all\"\n",
+    "[[section]]\nheading = \"四步\"\ncount = 20\noperators = [\"+\", \"-\"]\n"
+    "steps = [4, 4]\noperand = [1, 10000]\nresult = [9999, 9999]\n"
+    "carry = \"none\"\n",
 };
 
 // A scratch directory holding an accounts setting of one teacher and the

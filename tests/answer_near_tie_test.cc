@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "answers/answer_evaluator.h"
+#include "answers/real_ball.h"
 
 namespace {
 
@@ -79,6 +80,61 @@ std::string DecimalOf(const std::string& answer) {
   const std::size_t at = answer.rfind(mark);
   return at == std::string::npos ? std::string()
                                  : answer.substr(at + mark.size());
+}
+
+// The ball each operation gives holds the exact result even where the
+// midpoint must be rounded: operands of 24 bits and results of up to 72 at
+// a precision of 24 bits, so that a radius that leaves out a rounding
+// misses the exact value by far more than the tests of the answers could
+// see. The results are multiples of 1/200, which SideOf compares with.
+TEST(RealBallTest, EveryOperationHoldsTheExactResultPastItsPrecision) {
+  enum class Op { kAdd, kSubtract, kMultiply, kDivide, kCube };
+  struct Case {
+    Op op;
+    mpq_class a, b;
+    mpq_class exact;
+  };
+  const mpq_class big(16777215);  // 2^24 - 1
+  const mpq_class other(16777212);
+  const Case cases[] = {
+      {Op::kAdd, big, mpq_class(2), big + 2},
+      {Op::kAdd, big, other, big + other},
+      {Op::kSubtract, big, mpq_class(-2), big + 2},
+      {Op::kSubtract, mpq_class(-4), big, -big - 4},
+      {Op::kMultiply, big, other, big * other},
+      {Op::kMultiply, big, mpq_class(9), big * 9},
+      {Op::kDivide, big, mpq_class(25), big / 25},
+      {Op::kDivide, mpq_class(16777213), mpq_class(40),
+       mpq_class(16777213, 40)},
+      {Op::kCube, big, mpq_class(0), big * big * big},
+  };
+  constexpr mpfr_prec_t kPrecision = 24;
+  for (const Case& c : cases) {
+    RealBall ball = RealBall::Of(c.a, kPrecision);
+    const RealBall b = RealBall::Of(c.b, kPrecision);
+    switch (c.op) {
+      case Op::kAdd:
+        ball.Add(b);
+        break;
+      case Op::kSubtract:
+        ball.Subtract(b);
+        break;
+      case Op::kMultiply:
+        ball.MultiplyBy(b);
+        break;
+      case Op::kDivide:
+        ASSERT_TRUE(ball.DivideBy(b));
+        break;
+      case Op::kCube:
+        ball.Power(3);
+        break;
+    }
+    const mpq_class scaled = c.exact * 200;
+    ASSERT_EQ(scaled.get_den(), 1);
+    EXPECT_EQ(ball.SideOf(scaled.get_num()), 0)
+        << static_cast<int>(c.op) << " " << c.a.get_str() << " "
+        << c.b.get_str();
+  }
 }
 
 // Large multiples of a root whose value lies a hair from a half-way point:

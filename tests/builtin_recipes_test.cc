@@ -1,8 +1,10 @@
 // Tests of the built-in recipes: how their directory is listed and a name
 // told from a file, and a property test: each recipe is read by the recipe
 // reader, and thousands of questions composed from its sections are read
-// by the composer-independent oracle against every rule of their section
-// (every section of whole numbers without a named kind).
+// by the composer-independent oracle against every rule of their section.
+// That oracle reads the questions of whole numbers, squares, roots and
+// angles in degrees; sections of a named kind or of the curriculum's other
+// numbers are held against their school units by curriculum_recipe_tests.
 
 #include "compose/builtin_recipes.h"
 
@@ -27,6 +29,21 @@ namespace {
 // Papers composed of each recipe; every one a fresh start, as with
 // --allow-repeats, so that the small recipes can give as many.
 constexpr int kPapersPerRecipe = 40;
+
+// True when the questions of `section` are of whole numbers, squares,
+// roots and angles in degrees alone, as the oracle here reads them.
+bool OfWholeNumbersAndDegrees(const RecipeSection& section) {
+  for (const Requirement r : section.require) {
+    if (r == Requirement::kPower || r == Requirement::kFraction ||
+        r == Requirement::kDecimal || r == Requirement::kNegative ||
+        r == Requirement::kLog || r == Requirement::kX) {
+      return false;
+    }
+  }
+  return section.kind.empty() && section.unit == AngleUnit::kDegree &&
+         section.numbers == std::vector<NumberKind>{NumberKind::kWhole} &&
+         !section.exponent && !section.fractional_exponents;
+}
 
 TEST(BuiltinRecipesTest, NamesAreNoPaths) {
   const std::pair<std::string, bool> cases[] = {
@@ -90,6 +107,7 @@ TEST(BuiltinRecipesTest, EveryQuestionObeysEveryRuleOfItsSection) {
       QuestionComposer::TakenKeys taken;
       for (std::size_t s = 0; s < recipe.sections.size(); ++s) {
         const RecipeSection& section = recipe.sections[s];
+        if (!OfWholeNumbersAndDegrees(section)) continue;
         std::vector<std::string> questions;
         long fresh_left = -1;
         ASSERT_EQ(

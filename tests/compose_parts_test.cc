@@ -428,6 +428,41 @@ TEST(StepRulesTest, CombineAgreesWithThePairRule) {
   }
 }
 
+// The same for sums and differences under a carry rule over values of up
+// to five digits: scattered sets, runs that cross hundreds and thousands,
+// and a range of results that cuts both ends.
+TEST(StepRulesTest, CarryRulesAgreeWithThePairRuleOverWideValues) {
+  RecipeRandom random(7);
+  IntSet left(0, 20000);
+  IntSet right(0, 15000);
+  for (int i = 0; i < 1200; ++i) left.Insert(random.Uniform(0, 20000));
+  for (int i = 0; i < 200; ++i) right.Insert(random.Uniform(0, 15000));
+  left.InsertRange(9950, 10070);
+  right.InsertRange(980, 1120);
+  right.InsertRange(0, 12);
+  for (const IntRange results : {IntRange{0, 40000}, IntRange{37, 21000}}) {
+    for (CarryRule carry : {CarryRule::kNone, CarryRule::kAll}) {
+      RecipeSection section;
+      section.carry = carry;
+      section.trivial = true;
+      const StepRules rules(section, results);
+      for (char op : {'+', '-'}) {
+        std::set<long> expected;
+        left.ForEach([&](long a) {
+          right.ForEach([&](long b) {
+            long value = 0;
+            if (rules.Allows(op, a, b, &value)) expected.insert(value);
+          });
+        });
+        const std::vector<long> got = rules.Combine(op, left, right).Members();
+        EXPECT_EQ(std::set<long>(got.begin(), got.end()), expected)
+            << op << " carry " << static_cast<int>(carry) << " results "
+            << results.min << ".." << results.max;
+      }
+    }
+  }
+}
+
 struct BracketCase {
   std::vector<char> ops;
   int open;

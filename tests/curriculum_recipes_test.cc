@@ -51,6 +51,9 @@ const std::vector<OlderRecipe>& OlderRecipes() {
       {"多位数乘除一位数", {"多位数乘一位数", "除数是一位数的除法"}},
       {"万以内加减法", {"两位数加减两位数", "三位数加减三位数"}},
       {"求未知数", {"解简易方程"}},
+      {"初中二次根式化简",
+       {"二次根式的化简", "二次根式的加减", "二次根式的乘除"}},
+      {"高中特殊角三角函数", {"锐角三角函数（特殊角）", "诱导公式求值"}},
   };
   return kOlder;
 }
@@ -187,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
     BuiltinUnits, CurriculumRecipeTest, testing::ValuesIn(RecipesOfRows()),
     [](const testing::TestParamInfo<std::string>& info) {
       // The unit's place in the curriculum, from 1; an older recipe's
-      // place in its table, from 1.
+      // place in the table of older recipes, from 1.
       const std::vector<std::string>& rows = curriculum_oracle::RowNames();
       const auto at = std::find(rows.begin(), rows.end(), info.param);
       if (at != rows.end()) {

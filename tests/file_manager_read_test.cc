@@ -403,6 +403,23 @@ TEST(ReaderTest, ReadErrorKeepsTheWholeLinesBeforeIt) {
     unread.clear();
     EXPECT_EQ(manager.LoadExistingQuestions(kTeacher, &unread), questions);
     EXPECT_TRUE(unread.empty());
+    // The outline of the one paper, as answers and print read it, keeps
+    // the same whole lines after the same failure.
+    FaultyEnv outline_env;
+    outline_env.LimitReads(kFirstRead);
+    outline_env.FailCall(FaultyEnv::Op::kRead, 2, EIO);
+    FileManager outline_manager(&outline_env);
+    PaperOutline outline;
+    PaperScanner::UnreadPaper outline_unread;
+    ASSERT_TRUE(outline_manager.LoadPaperOutline(kTeacher, "big.txt", &outline,
+                                                 &outline_unread));
+    EXPECT_EQ(outline_unread.step, Env::Step::kRead);
+    Questions outlined;
+    for (const PaperSection& section : outline.sections) {
+      outlined.insert(outlined.end(), section.questions.begin(),
+                      section.questions.end());
+    }
+    EXPECT_EQ(outlined, expected);
   }
 }
 
@@ -626,8 +643,8 @@ std::vector<std::string> ListingOrder(const std::string& dir) {
 // Files larger than a paper can be, by their size or by what their reads
 // give, are skipped unread and told to the sink at their place in the
 // listing; entries that are no papers (a FIFO, a directory, a link that
-// leads nowhere) are not told of. Every way of reading tells the same, in
-// the same order, and the list and the check skip the same.
+// leads nowhere or out of the directory) are not told of. Every way of reading
+// tells the same, in the same order, and the list and the check skip the same.
 TEST(UnreadPaperTest, FilesTooLargeAreToldInListingOrder) {
   ScopedTempDir scratch;
   MakeDirectories(kTeacherDir);
@@ -640,9 +657,9 @@ TEST(UnreadPaperTest, FilesTooLargeAreToldInListingOrder) {
   const auto told = [](const std::string& name) {
     return RecordingSink::UnreadEvent(name, Env::Step::kTooLarge, EFBIG);
   };
-  // A sparse file far larger than memory, one just over the limit whose
-  // bytes are all questions, and a link to a /proc file of size 0 whose
-  // reads never end.
+  // A sparse file far larger than memory and one just over the limit whose
+  // bytes are all questions; a link to a /proc file of size 0 whose reads
+  // never end leads out of the directory and is no paper.
   // Where the address space cannot be bounded (AddressSanitizer) the files
   // stay small enough for a reader that ignored the limit.
   const bool bounded = !testing_support::kAddressSanitizer;
@@ -668,12 +685,12 @@ TEST(UnreadPaperTest, FilesTooLargeAreToldInListingOrder) {
   std::filesystem::remove("exams/teacher/260.txt");
   std::filesystem::create_symlink("/proc/self/pagemap",
                                   "exams/teacher/260.txt");
-  unread_events["260.txt"] = told("260.txt");
   ASSERT_EQ(mkfifo("exams/teacher/fifo.txt", 0644), 0);
   MakeDirectories("exams/teacher/dir.txt");
   std::filesystem::create_symlink("missing", "exams/teacher/dead.txt");
 
-  const std::set<std::string> no_papers = {"fifo.txt", "dir.txt", "dead.txt"};
+  const std::set<std::string> no_papers = {"fifo.txt", "dir.txt", "dead.txt",
+                                           "260.txt"};
   std::vector<std::string> expected;
   for (const std::string& name : ListingOrder(kTeacherDir)) {
     auto unread = unread_events.find(name);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "compose/question_composer.h"
 #include "compose/recipe_keys.h"
 #include "compose/recipe_random.h"
+#include "compose/section_policy.h"
 #include "question_facts.h"
 #include "test_support.h"
 
@@ -285,6 +287,23 @@ std::vector<Case> Cases() {
               s->divisor = IntRange{2, 6};
             }),
        NoMore},
+      {"large operands and squares without a result range", "junior",
+       With(Section({'+', '-', '*', '/'}, {2, 4}),
+            [](RecipeSection* s) {
+              s->operand = {1, 10000};
+              s->squares = true;
+              s->brackets = BracketRule::kSome;
+            }),
+       NoMore},
+      {"large powers of negative numbers", "senior",
+       With(Section({'+', '-', '*'}, {1, 3}),
+            [](RecipeSection* s) {
+              s->numbers = {NumberKind::kInteger};
+              s->operand = {-10000, 10000};
+              s->exponent = IntRange{2, 10};
+              s->require = {Requirement::kPower};
+            }),
+       NoMore},
   };
 }
 
@@ -312,6 +331,15 @@ TEST_P(GeneralSourceTest, EveryDrawKeepsItsSectionsRules) {
       EXPECT_LE(steps, s.steps.max) << question;
       EXPECT_TRUE(facts.pairs_change_the_value) << question;
       EXPECT_LE(facts.pairs, 2) << question;
+      // No value beyond the bound of every section, a result range or not.
+      for (const double value : facts.step_values) {
+        EXPECT_TRUE(std::abs(value) <= SectionPolicy::kMaxMagnitude)
+            << question << " has a step of " << value;
+      }
+      for (const question_facts::Operand& operand : facts.operands) {
+        EXPECT_TRUE(std::abs(operand.decimal) <= SectionPolicy::kMaxMagnitude)
+            << question << " has an operand of " << operand.decimal;
+      }
       // Plain numbers within the range of their place.
       for (std::size_t i = 0; i < facts.operands.size(); ++i) {
         Rational value;

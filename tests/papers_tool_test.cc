@@ -304,6 +304,55 @@ Listing MakeDirectoryWithLargeFiles(const std::string& teacher_dir, int papers,
   return listing;
 }
 
+// A link in a teacher's directory is a paper only when it ends at a file in
+// that very directory: one to another teacher's paper, or to a file in a
+// folder below, is never read by list, check, index, answers or print.
+TEST_F(PapersToolTest, LinksLeadingOutOfTheTeachersDirectoryAreNoPapers) {
+  WritePaper("exams/t", "20240305_140709.txt", {"1 + 1 = ?"});
+  WritePaper("exams/u", "20240305_140709.txt", {"8 / 2 = ?"});
+  WritePaper("exams/t/sub", "20240305_140709.txt", {"9 - 3 = ?"});
+  ASSERT_EQ(
+      ::symlink("../u/20240305_140709.txt", "exams/t/20240305_140710.txt"), 0);
+  ASSERT_EQ(::symlink("20240305_140709.txt", "exams/t/20240305_140711.txt"), 0);
+  ASSERT_EQ(::symlink("sub/20240305_140709.txt", "exams/t/20240305_140712.txt"),
+            0);
+  const std::string out_link =
+      "不是普通文件，无法读取: exams/t/20240305_140710.txt\n";
+  const std::string down_link =
+      "不是普通文件，无法读取: exams/t/20240305_140712.txt\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {{"list", "t"}, "1 + 1 = ?\n1 + 1 = ?\n", "", 0},
+      {{"check", "t", "8 / 2 = ?"}, "不存在\n", "", 1},
+      {{"check", "t", "9 - 3 = ?"}, "不存在\n", "", 1},
+      {{"check", "t", "1 + 1 = ?"}, "已存在\n", "", 0},
+      {{"index", "t"},
+       "20240305_140709\t小学\t1\n20240305_140711\t小学\t1\n",
+       "警告：" + out_link + "警告：" + down_link,
+       4},
+      {{"answers", "t", "20240305_140710"}, "", "错误：" + out_link, 4},
+      {{"answers", "t"}, "", "错误：" + down_link, 4},
+      {{"answers", "t", "20240305_140711"}, "第1题: 2\n", "", 0},
+      {{"print", "t", "20240305_140710", "-o", "out.pdf"},
+       "",
+       "错误：" + out_link,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProcessResult result = Run(c.args);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+  }
+  EXPECT_FALSE(std::filesystem::exists(scratch_.path() + "/out.pdf"));
+}
+
 // Files too large to be papers are named, the rest listed, exit 4; the
 // check finds what the papers it can read hold (exit 0), and says 不存在
 // with exit 4 otherwise, naming the files it skipped.
@@ -388,7 +437,8 @@ TEST_F(PapersToolTest, ListOverManyPapersWithHugeFilesKeepsMemoryFlat) {
   Listing listing =
       MakeDirectoryWithLargeFiles("exams/t", 10000, too_large, off_t{8} << 30);
   ASSERT_TRUE(listing.made);
-  // The endless file: named in its place in the listing.
+  // The endless file, behind a link that leads out of the directory: no
+  // paper, passed over unread and untold.
   ASSERT_TRUE(std::filesystem::remove("exams/t/9999.txt"));
   std::filesystem::create_symlink("/proc/self/pagemap", "exams/t/9999.txt");
   const std::string last = "9999 + 1 = ?\n";
@@ -397,7 +447,7 @@ TEST_F(PapersToolTest, ListOverManyPapersWithHugeFilesKeepsMemoryFlat) {
   listing.out.erase(at, last.size());
   std::string err;
   for (const std::string& name : ListingOrder("exams/t")) {
-    if (too_large.count(name) != 0 || name == "9999.txt") {
+    if (too_large.count(name) != 0) {
       err += "警告：文件大于 1 MiB，不是试卷，已跳过: exams/t/" + name + "\n";
     }
   }

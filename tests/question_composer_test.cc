@@ -581,6 +581,116 @@ TEST(ExhaustionTest, UnknownSpaceCountsEachPlaceOfTheBoxOnce) {
   EXPECT_EQ(keys, space_keys);
 }
 
+// The box of an unknown stands in every place of a question, the last one
+// too: "□ - 3 = 5", "8 - □ = 5", "12 / 4 - □ = 1".
+TEST(UnknownFormTest, TheBoxStandsInEveryPlace) {
+  struct Case {
+    std::vector<char> operators;
+    IntRange steps;
+  };
+  const Case cases[] = {
+      {{'-'}, {1, 1}},
+      {{'/'}, {1, 1}},
+      {{'-', '/'}, {2, 2}},
+      {{'+', '-', '*'}, {3, 3}},
+  };
+  for (const Case& c : cases) {
+    RecipeSection s = Section(c.operators, {1, 20}, IntRange{0, 100});
+    s.form = QuestionForm::kUnknown;
+    s.steps = c.steps;
+    std::set<int> places;
+    for (std::uint64_t seed = 1; seed <= 5; ++seed) {
+      QuestionComposer::TakenKeys taken;
+      std::vector<std::string> questions;
+      long fresh_left = -1;
+      ASSERT_EQ(Compose(s, 40, seed, &taken, &questions, &fresh_left),
+                Outcome::kComposed);
+      for (const std::string& q : questions) {
+        // The operands of the left side, from the left, and the box's place
+        // among them.
+        const std::string left = q.substr(0, q.find(" = "));
+        int place = 0;
+        int box = -1;
+        std::size_t from = 0;
+        while (from <= left.size()) {
+          std::size_t to = left.find(' ', from);
+          if (to == std::string::npos) to = left.size();
+          const std::string token = left.substr(from, to - from);
+          if (token == "□") box = place;
+          if (token.size() == 1 &&
+              std::string("+-*/").find(token[0]) != std::string::npos) {
+            ++place;
+          }
+          from = to + 1;
+        }
+        ASSERT_GE(box, 0) << q;
+        places.insert(box);
+      }
+    }
+    std::set<int> every;
+    for (int place = 0; place <= c.steps.max; ++place) every.insert(place);
+    EXPECT_EQ(places, every) << c.operators.size() << " operators";
+  }
+}
+
+// A space too large to list at the start is drawn from until draws keep
+// meeting taken questions, then listed: the last fresh questions are
+// composed all the same, and not one more.
+TEST(ExhaustionTest, ALargeSpaceCanBeComposedToItsLastQuestion) {
+  RecipeSection s = Section({'+', '-'}, {1, 20}, IntRange{0, 24});
+  s.steps = {2, 2};
+  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+    QuestionComposer::TakenKeys taken;
+    std::vector<std::string> questions;
+    long space = -1;
+    ASSERT_EQ(Compose(s, 100000, seed, &taken, &questions, &space),
+              Outcome::kExhausted);
+    ASSERT_GT(space, 4096);
+    long fresh_left = -1;
+    ASSERT_EQ(Compose(s, static_cast<int>(space), seed, &taken, &questions,
+                      &fresh_left),
+              Outcome::kComposed)
+        << "seed " << seed << ": " << fresh_left << " of " << space;
+    EXPECT_EQ(taken.size(), static_cast<std::size_t>(space));
+    EXPECT_EQ(Compose(s, 1, seed, &taken, &questions, &fresh_left),
+              Outcome::kExhausted);
+    EXPECT_EQ(fresh_left, 0);
+  }
+}
+
+// Every square from 1² to 20² is drawn: the whole space of sums of 2 and
+// squares holds them all, the greatest too.
+TEST(ExhaustionTest, EverySquareOfTheRangeIsInTheSpace) {
+  RecipeSection s = Section({'+'}, {2, 2}, IntRange{0, 1000});
+  s.squares = true;
+  const auto compose = [&](int count, QuestionComposer::TakenKeys* taken,
+                           std::vector<std::string>* questions,
+                           long* fresh_left) {
+    RecipeRandom random(11);
+    std::string error;
+    return QuestionComposer::ComposeSection(
+        "junior", s, 1, count, &random, taken, questions, fresh_left, &error);
+  };
+  QuestionComposer::TakenKeys taken;
+  std::vector<std::string> questions;
+  long fresh_left = -1;
+  ASSERT_EQ(compose(1000, &taken, &questions, &fresh_left),
+            Outcome::kExhausted);
+  ASSERT_GT(fresh_left, 0);
+  ASSERT_EQ(
+      compose(static_cast<int>(fresh_left), &taken, &questions, &fresh_left),
+      Outcome::kComposed);
+  for (int base = 1; base <= 20; ++base) {
+    const std::string square = std::to_string(base) + "^2";
+    bool found = false;
+    for (const std::string& q : questions) {
+      found |= q.starts_with(square + " ") ||
+               q.find(" " + square + " ") != std::string::npos;
+    }
+    EXPECT_TRUE(found) << square << " in none of " << questions.size();
+  }
+}
+
 // A root whose value is 1 is what the question drills, not a trivial
 // "* 1": the space holds every pair of a plain number and a root, counted
 // here from the operands alone.

@@ -1,5 +1,8 @@
 #include "question_facts.h"
 
+#include <cmath>
+#include <string>
+
 #include "answers/answer_evaluator.h"
 
 namespace question_facts {
@@ -25,12 +28,30 @@ bool IsSign(const QuestionTree& tree, int index) {
          tree.node(inside.left).kind != NodeKind::kBracket;
 }
 
+// The value of the part at `index` as a decimal; NaN when the answer
+// evaluator gives it none.
+double DecimalOf(const QuestionTree& tree, int index) {
+  const Answer answer = AnswerEvaluator::Evaluate(
+      QuestionReader::WriteNode(tree, index) + " = ?");
+  const std::string& text = answer.kind == Answer::Kind::kInteger
+                                ? answer.exact_form
+                                : answer.decimal;
+  if ((answer.kind != Answer::Kind::kInteger &&
+       answer.kind != Answer::Kind::kExact &&
+       answer.kind != Answer::Kind::kDecimalOnly) ||
+      text.empty()) {
+    return std::nan("");
+  }
+  return std::stod(text);
+}
+
 void Walk(const QuestionTree& tree, int index, bool divisor, Facts* facts,
           std::vector<int>* pairs) {
   const QuestionNode& node = tree.node(index);
   if (IsStep(node)) {
     Walk(tree, node.left, false, facts, pairs);
     facts->operators += SignOf(node.kind);
+    facts->step_values.push_back(DecimalOf(tree, index));
     Walk(tree, node.right, node.kind == NodeKind::kDivide, facts, pairs);
     return;
   }
@@ -44,7 +65,8 @@ void Walk(const QuestionTree& tree, int index, bool divisor, Facts* facts,
     return;
   }
   const std::string text = QuestionReader::WriteNode(tree, index);
-  facts->operands.push_back({text, ExactOf(text + " = ?"), divisor});
+  facts->operands.push_back(
+      {text, ExactOf(text + " = ?"), DecimalOf(tree, index), divisor});
 }
 
 }  // namespace

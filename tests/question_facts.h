@@ -18,6 +18,7 @@ namespace question_facts {
 struct Operand {
   std::string text;
   std::string value;
+  double decimal = 0;    // the value as a decimal; NaN where there is none
   bool divisor = false;  // alone the right side of a "/"
 };
 
@@ -26,7 +27,10 @@ struct Facts {
   QuestionTree tree;
   std::vector<Operand> operands;
   std::string operators;  // the signs of the steps, left to right
-  int pairs = 0;          // pairs of brackets around a part
+  // The value of every step, as the answer evaluator's decimal, left to
+  // right with the operators; NaN where it gives none (beyond its bounds).
+  std::vector<double> step_values;
+  int pairs = 0;  // pairs of brackets around a part
   // True when leaving out any one pair gives another exact answer.
   bool pairs_change_the_value = true;
   std::string answer;  // the answer evaluator's exact form ("" if none)

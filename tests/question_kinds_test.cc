@@ -614,8 +614,10 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
             "\"simple_equation\"、\"linear_equation\"、\"perfect_roots\"、"
             "\"compound_angles\"、\"decimal_times_whole\"、\"easy_by_law\"、"
             "\"fraction_mixed\"、\"fraction_times_divide\"、"
-            "\"unlike_denominators\"、\"whole_tens\" 或 \"table_mixed\"，"
-            "此处为 \"fractions\""},
+            "\"unlike_denominators\"、\"whole_tens\"、\"table_mixed\"、"
+            "\"simplify_radicals\"、\"like_radicals\"、\"radical_products\"、"
+            "\"special_angles\"、\"reduction\"、\"rational_powers\" 或 "
+            "\"log_laws\"，此处为 \"fractions\""},
       {"[[section]]\ncount = 1\nkind = \"same_denominator\"\nsteps = [1, 2]\n",
        at + "4 行，第 1 节的 steps：kind = \"same_denominator\" 的题不用此键"},
       {"[[section]]\ncount = 1\nkind = \"simple_equation\"\n"
@@ -633,6 +635,19 @@ TEST(QuestionKindsTest, TheReaderHoldsSectionsToTheirKind) {
       {"level = \"junior\"\n[[section]]\ncount = 1\n"
        "kind = \"perfect_roots\"\noperand = [1, 20]\n",
        at + "5 行，第 1 节的 operand：kind = \"perfect_roots\" 的题不用此键"},
+      {"[[section]]\ncount = 1\nkind = \"like_radicals\"\n",
+       at + "3 行，第 1 节的 "
+            "kind：小学方案不能有根号，二次根式只用于初中（junior）"
+            "和高中（senior）"},
+      {"level = \"junior\"\n[[section]]\ncount = 1\nkind = \"log_laws\"\n",
+       at + "4 行，第 1 节的 kind：只有高中（senior）方案能有对数"},
+      {"level = \"junior\"\n[[section]]\ncount = 1\nkind = \"reduction\"\n"
+       "angle = [0, 360]\n",
+       at + "4 行，第 1 节的 kind：只有高中（senior）方案能有诱导公式"},
+      {"level = \"senior\"\n[[section]]\ncount = 1\n"
+       "kind = \"rational_powers\"\nexponent = [-3, 3]\n",
+       at +
+           "5 行，第 1 节的 exponent：kind = \"rational_powers\" 的题不用此键"},
   };
   for (const auto& [toml, message] : refused) {
     Recipe recipe;

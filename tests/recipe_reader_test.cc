@@ -244,11 +244,17 @@ TEST(RecipeReaderTest, RefusesEveryMistakeNamingFileLineAndKey) {
       {sec + "operators = \"+\"\n",
        at + "3 行，第 1 节的 operators：应为运算符的列表，如 [\"+\", "
             "\"-\"]，可用 \"+\"、\"-\"、\"*\"、\"/\""},
-      {sec + "operators = [\"×\"]\n",
+      {sec + "operators = [\"x\"]\n",
        at + "3 行，第 1 节的 operators：应为运算符的列表，如 [\"+\", "
             "\"-\"]，可用 \"+\"、\"-\"、\"*\"、\"/\""},
       {sec + "operators = [\"+\", \"-\", \"+\"]\n",
        at + "3 行，第 1 节的 operators：运算符重复：\"+\""},
+      // A sign and its school spelling are one operator.
+      {sec + "operators = [\"*\", \"×\"]\n",
+       at + "3 行，第 1 节的 operators：运算符重复：\"×\""},
+      {"level = \"大学\"\n" + sec,
+       at + "1 行，level：应为 \"primary\"、\"junior\" 或 \"senior\"，此处为 "
+            "\"大学\""},
       // What a level allows.
       {sec + "roots = \"perfect\"\n",
        at + "3 行，第 1 节的 roots：小学方案不能有平方根，roots "
@@ -701,6 +707,125 @@ TEST(RecipeReaderTest, TellsTheFaultsLineSectionKeyAndWhat) {
     std::string message;
     EXPECT_FALSE(Parse(c.toml, &recipe, &message));
     EXPECT_EQ(message, fault.message);
+  }
+}
+
+// Each text holds as many characters as its limit, counted as characters
+// (a Chinese one is three bytes), and is kept as written.
+TEST(RecipeReaderTest, TextsOfExactlyTheirLimitAreRead) {
+  struct Case {
+    std::string key;
+    bool in_section;
+    int limit;
+  };
+  const Case cases[] = {
+      {"title", false, 40},        {"school", false, 40}, {"grade", false, 20},
+      {"description", false, 100}, {"heading", true, 30},
+  };
+  for (const Case& c : cases) {
+    for (const std::string_view character : {"题", "a"}) {
+      const std::string text = Repeat(character, c.limit);
+      const std::string line = c.key + " = \"" + text + "\"\n";
+      const std::string toml = c.in_section ? "[[section]]\ncount = 1\n" + line
+                                            : line + "[[section]]\ncount = 1\n";
+      Recipe recipe;
+      std::string error;
+      std::string description;
+      ASSERT_TRUE(Parse(toml, &recipe, &error, &description)) << toml << error;
+      const std::string kept = c.key == "title"    ? recipe.title
+                               : c.key == "school" ? recipe.school
+                               : c.key == "grade"  ? recipe.grade
+                               : c.key == "description"
+                                   ? description
+                                   : recipe.sections[0].heading;
+      EXPECT_EQ(kept, text) << c.key;
+    }
+  }
+}
+
+// A teacher may write a level by its name, as the accounts tool takes it,
+// and the operators by the signs of the school; the model is the same.
+TEST(RecipeReaderTest, ReadsLevelNamesAndSchoolSigns) {
+  struct Case {
+    std::string level;      // as written
+    std::string operators;  // as written
+    std::string code;       // the level the model keeps
+    std::vector<char> signs;
+  };
+  const Case cases[] = {
+      {"小学", "[\"＋\", \"－\"]", "primary", {'+', '-'}},
+      {"初中", "[\"×\", \"÷\"]", "junior", {'*', '/'}},
+      {"高中", "[\"÷\", \"+\", \"×\", \"－\"]", "senior", {'+', '-', '*', '/'}},
+      {"junior", "[\"*\", \"÷\"]", "junior", {'*', '/'}},
+  };
+  for (const Case& c : cases) {
+    const std::string toml =
+        "level = \"" + c.level +
+        "\"\n[[section]]\ncount = 1\noperators = " + c.operators + "\n";
+    Recipe recipe;
+    std::string error;
+    ASSERT_TRUE(Parse(toml, &recipe, &error)) << toml << error;
+    EXPECT_EQ(recipe.level, c.code) << toml;
+    ASSERT_EQ(recipe.sections.size(), 1u);
+    EXPECT_EQ(recipe.sections[0].operators, c.signs) << toml;
+  }
+}
+
+// A file the TOML library cannot read is told in Chinese with the line and
+// column of the fault; none of the library's own English is shown.
+TEST(RecipeReaderTest, TellsTomlSyntaxErrorsInChineseWithLineAndColumn) {
+  struct Case {
+    std::string toml;
+    long line;
+    std::string what;
+  };
+  const std::string sec = "[[section]]\ncount = 1\n";
+  const Case cases[] = {
+      {"title = \"周\x01测\"\n" + sec, 1,
+       "不是有效的 TOML（第 11 列：文字中有控制字符（如换行）：文字须在同一行内"
+       "用双引号括起）"},
+      {"title = \"周测\n" + sec, 1,
+       "不是有效的 TOML（第 12 列：文字中有控制字符（如换行）：文字须在同一行内"
+       "用双引号括起）"},
+      {"level = \"junior\"\nlevel = \"senior\"\n" + sec, 2,
+       "不是有效的 TOML（第 9 列：重复定义：同一个键或表只能出现一次）"},
+      {"title = \"a\\q\"\n" + sec, 1,
+       "不是有效的 TOML（第 12 列：文字中的转义写法有误：反斜杠须写作 "
+       "\\\\）"},
+      {"title = \"\\u12\"\n" + sec, 1,
+       "不是有效的 TOML（第 14 列：文字中的 Unicode 转义有误）"},
+      {sec + "operators = [\"+\"\n", 3,
+       "不是有效的 TOML（第 18 "
+       "列：文件意外结束：引号、方括号或花括号没有闭合）"},
+      {sec + "steps = [1 2]\n", 3,
+       "不是有效的 TOML（第 12 列：列表的写法有误：元素用逗号隔开，以 ] "
+       "结束）"},
+      {"title \"a\"\n" + sec, 1, "不是有效的 TOML（第 7 列：键后应为等号 =）"},
+      {"title = 周测\n" + sec, 1,
+       "不是有效的 TOML（第 9 列：无法识别的值：文字须用双引号括起，如 "
+       "\"周测\"）"},
+      {sec + "points = 1 2\n", 3,
+       "不是有效的 TOML（第 12 列：值后应换行或写注释（#））"},
+      {sec + "points = 05\n", 3, "不是有效的 TOML（第 12 列：数的写法有误）"},
+      {sec + "trivial = tru\n", 3,
+       "不是有效的 TOML（第 14 列：应为 true 或 false）"},
+      {"title = \"a\"\n[[section]\ncount = 1\n", 2,
+       "不是有效的 TOML（第 11 列：表头的写法有误：每节以 [[section]] 开头）"},
+      {"= 1\n" + sec, 1, "不是有效的 TOML（第 1 列：此处应为键名，如 title）"},
+      {"title = \"\xff\"\n" + sec, 1,
+       "不是有效的 TOML（第 9 列：文件不是 UTF-8 编码的文字）"},
+  };
+  for (const Case& c : cases) {
+    Recipe recipe;
+    RecipeError fault;
+    EXPECT_FALSE(
+        RecipeReader::Parse(c.toml, "r.toml", "r", &recipe, nullptr, &fault))
+        << c.toml;
+    EXPECT_EQ(fault.line, c.line) << c.toml;
+    EXPECT_EQ(fault.what, c.what) << c.toml;
+    EXPECT_EQ(fault.message,
+              "方案文件 r.toml 第 " + std::to_string(c.line) + " 行：" + c.what)
+        << c.toml;
   }
 }
 

@@ -81,7 +81,7 @@ GeneralQuestionSource::GeneralQuestionSource(const std::string& level,
       whole_(SectionPolicy::WholeValues(level, section)),
       decimals_(section.Draws(NumberKind::kDecimal) &&
                 !section.Draws(NumberKind::kFraction)),
-      results_(SectionPolicy::Results(section)) {
+      results_(SectionPolicy::Bounds(level, section)) {
   const std::vector<Requirement> steps = OfSteps(section.require);
   for (const QuestionShape::Plan& plan : QuestionShape::AllPlans(
            section.operators, static_cast<int>(section.steps.min),
@@ -176,6 +176,9 @@ bool GeneralQuestionSource::DrawLeaves(const Candidate& candidate,
 }
 
 bool GeneralQuestionSource::InResults(const MixedValue& value) const {
+  // Clear of both ends: no exact comparison, which may allocate.
+  bool within = false;
+  if (value.ClearlyWithin(results_.min, results_.max, &within)) return within;
   return value.CompareTo(results_.min) >= 0 &&
          value.CompareTo(results_.max) <= 0;
 }
@@ -211,7 +214,7 @@ bool GeneralQuestionSource::StepObeys(char op, const MixedValue& a,
     return false;
   }
   if (whole_) return value.WholeIn(results_);
-  if (section_.result && !InResults(value)) return false;
+  if (!InResults(value)) return false;
   if (op == '/' && decimals_) {
     if (!value.RationalIn(&num, &den)) return false;
     const int places = Rational::Of(num, den).DecimalPlaces();

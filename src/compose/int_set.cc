@@ -111,6 +111,37 @@ void IntSet::UnionShifted(const IntSet& other, long offset) {
   }
 }
 
+void IntSet::InsertBits(long from, std::uint64_t bits) {
+  if (bits == 0 || words_.empty()) return;
+  const long pos = from - lo_;
+  const long used = hi_ - lo_ + 1;
+  // Bits below the first number and past the last one are dropped.
+  if (pos < 0) bits = pos <= -64 ? 0 : bits >> -pos;
+  const long start = pos < 0 ? 0 : pos;
+  if (start >= used || bits == 0) return;
+  if (used - start < 64) bits &= (std::uint64_t{1} << (used - start)) - 1;
+  const long word = start / 64;
+  const int bit = static_cast<int>(start % 64);
+  words_[word] |= bits << bit;
+  if (bit != 0 && word + 1 < static_cast<long>(words_.size())) {
+    words_[word + 1] |= bits >> (64 - bit);
+  }
+}
+
+void IntSet::EraseBits(long from, std::uint64_t bits) {
+  if (bits == 0 || words_.empty()) return;
+  const long pos = from - lo_;
+  if (pos < 0) bits = pos <= -64 ? 0 : bits >> -pos;
+  const long start = pos < 0 ? 0 : pos;
+  const long word = start / 64;
+  if (word >= static_cast<long>(words_.size()) || bits == 0) return;
+  const int bit = static_cast<int>(start % 64);
+  words_[word] &= ~(bits << bit);
+  if (bit != 0 && word + 1 < static_cast<long>(words_.size())) {
+    words_[word + 1] &= ~(bits >> (64 - bit));
+  }
+}
+
 IntSet IntSet::Negated() const {
   IntSet negated(-hi_, -lo_);
   ForEach([&](long value) { negated.Insert(-value); });

@@ -49,6 +49,13 @@ class IntSet {
   void ForEachWhile(Visit visit) const;
   // this |= { m + offset : m in other }, clipped to this set's range.
   void UnionShifted(const IntSet& other, long offset);
+  // The members of [from, from + 64) as bits: bit i for from + i; 0 for a
+  // number outside the range.
+  std::uint64_t BitsFrom(long from) const { return BitsAt(from - lo_); }
+  // Inserts, and removes, from + i for every bit i of `bits`, clipped to
+  // the range.
+  void InsertBits(long from, std::uint64_t bits);
+  void EraseBits(long from, std::uint64_t bits);
   // { -m : m in this } over [-hi, -lo].
   IntSet Negated() const;
   // Removes the members outside [from, to].

@@ -12,8 +12,9 @@ namespace {
 
 // Tries of a draw within one way of making an operand.
 constexpr int kTries = 24;
-// The largest numerator or denominator a power reaches.
-constexpr long kMaxPowerValue = 1000000;
+// The largest numerator or denominator a power reaches: the bound of
+// every value.
+constexpr long kMaxPowerValue = SectionPolicy::kMaxMagnitude;
 // The largest base of a fractional power, and the roots of its bases.
 constexpr long kMaxPerfectPowerRoot = 10;
 

@@ -304,6 +304,20 @@ int MixedValue::CompareTo(long bound) const {
   return x < 0 ? -1 : 1;
 }
 
+bool MixedValue::ClearlyWithin(long lo, long hi, bool* within) const {
+  const long double x = Approx();
+  const long double margin = 1e-6L * std::max(1.0L, std::fabs(x));
+  if (x > lo + margin && x < hi - margin) {
+    *within = true;
+    return true;
+  }
+  if (x < lo - margin || x > hi + margin) {
+    *within = false;
+    return true;
+  }
+  return false;
+}
+
 bool MixedValue::WholeIn(const IntRange& range) const {
   const std::optional<long> n = Whole();
   return n && *n >= range.min && *n <= range.max;

@@ -92,6 +92,11 @@ class MixedValue {
   // approximation (within the trivial-step rule's nearness counts as at)
   // where the value is not exact.
   int CompareTo(long bound) const;
+  // Whether the value lies within [lo, hi], decided on the approximation
+  // where it is clear of both ends by far more than it can be off: true
+  // with *within set then, false (deciding nothing) near an end. Never
+  // allocates.
+  bool ClearlyWithin(long lo, long hi, bool* within) const;
   bool WholeIn(const IntRange& range) const;
   // ExactValue::ExactForm() when exact, else empty.
   std::string ExactText() const;

@@ -142,7 +142,7 @@ class Checker {
           std::string* error)
       : level_(level),
         section_(section),
-        results_(SectionPolicy::Results(section)),
+        results_(SectionPolicy::Bounds(level, section)),
         whole_(SectionPolicy::WholeValues(level, section)),
         error_(error) {}
 
@@ -191,7 +191,10 @@ class Checker {
   bool CheckPower(int core);
   bool CheckAngle(int core);
   bool CheckStep(int index);
-  bool InRange(int index);
+  // True when the value at `index` lies within `range` (results_ when
+  // none is given).
+  bool InRange(int index) { return InRange(index, results_); }
+  bool InRange(int index, const IntRange& range);
   // Each pair of brackets changes the value.
   bool CheckPairsChangeTheValue();
   // What every question contains, decimal places, simplified roots.
@@ -529,6 +532,10 @@ bool Checker::CheckAtom(int index) {
   }
   if (n.kind == NodeKind::kBox) return true;  // checked with its value
   if (whole_ && !WholeOf(value)) return Fail("运算数不是整数");
+  if (!InRange(index,
+               {-SectionPolicy::kMaxMagnitude, SectionPolicy::kMaxMagnitude})) {
+    return Fail("运算数超出数的界限");
+  }
   if (role.plain) return CheckPlain(index, core);
   switch (n.kind) {
     case NodeKind::kPower:
@@ -681,15 +688,15 @@ bool Checker::CheckAngle(int core) {
   return true;
 }
 
-bool Checker::InRange(int index) {
+bool Checker::InRange(int index, const IntRange& range) {
   const NodeValue& value = values_->value(index);
   if (value.IsExact()) {
-    for (const long bound : {results_.min, results_.max}) {
+    for (const long bound : {range.min, range.max}) {
       ExactValue difference = value.exact.Clone();
       difference.Subtract(ExactValue(mpq_class(bound)));
       const int sign = difference.Sign();
-      if ((bound == results_.min && sign < 0) ||
-          (bound == results_.max && sign > 0)) {
+      if ((bound == range.min && sign < 0) ||
+          (bound == range.max && sign > 0)) {
         return false;
       }
     }
@@ -697,9 +704,8 @@ bool Checker::InRange(int index) {
   }
   // Known only as a decimal: within the rule's nearness of a bound is in.
   const std::optional<long double> decimal = DecimalOf(index);
-  return !decimal ||
-         ((*decimal >= results_.min || Near(*decimal, results_.min)) &&
-          (*decimal <= results_.max || Near(*decimal, results_.max)));
+  return !decimal || ((*decimal >= range.min || Near(*decimal, range.min)) &&
+                      (*decimal <= range.max || Near(*decimal, range.max)));
 }
 
 bool Checker::CheckStep(int index) {
@@ -745,7 +751,7 @@ bool Checker::CheckStep(int index) {
     }
     return true;
   }
-  if (section_.result && !InRange(index)) return Fail("中间结果超出结果范围");
+  if (!InRange(index)) return Fail("中间结果超出结果范围");
   // A quotient of decimals ends within three places.
   if (op == '/' && section_.Draws(NumberKind::kDecimal) &&
       !section_.Draws(NumberKind::kFraction)) {

@@ -11,10 +11,17 @@
 #include "compose/kinds/easy_by_law.h"
 #include "compose/kinds/fraction_mixed.h"
 #include "compose/kinds/fraction_times_divide.h"
+#include "compose/kinds/like_radicals.h"
 #include "compose/kinds/linear_equation.h"
+#include "compose/kinds/log_laws.h"
 #include "compose/kinds/perfect_roots.h"
+#include "compose/kinds/radical_products.h"
+#include "compose/kinds/rational_powers.h"
+#include "compose/kinds/reduction.h"
 #include "compose/kinds/same_denominator.h"
 #include "compose/kinds/simple_equation.h"
+#include "compose/kinds/simplify_radicals.h"
+#include "compose/kinds/special_angles.h"
 #include "compose/kinds/table_mixed.h"
 #include "compose/kinds/unlike_denominators.h"
 #include "compose/kinds/whole_tens.h"
@@ -149,6 +156,32 @@ class QuestionKinds {
        TableMixedSource::kKeys,
        &TableMixedSource::Make,
        &TableMixedSource::Check},
+      {"simplify_radicals", "二次根式的化简", kJuniorUp,
+       "小学方案不能有根号，二次根式只用于初中（junior）和高中（senior）",
+       QuestionForm::kResult, SimplifyRadicalsSource::kKeys,
+       &SimplifyRadicalsSource::Make, &SimplifyRadicalsSource::Check},
+      {"like_radicals", "二次根式的加减", kJuniorUp,
+       "小学方案不能有根号，二次根式只用于初中（junior）和高中（senior）",
+       QuestionForm::kResult, LikeRadicalsSource::kKeys,
+       &LikeRadicalsSource::Make, &LikeRadicalsSource::Check},
+      {"radical_products", "二次根式的乘除", kJuniorUp,
+       "小学方案不能有根号，二次根式只用于初中（junior）和高中（senior）",
+       QuestionForm::kResult, RadicalProductsSource::kKeys,
+       &RadicalProductsSource::Make, &RadicalProductsSource::Check},
+      {"special_angles", "特殊角的三角函数", kSeniorOnly,
+       "只有高中（senior）方案能有三角函数", QuestionForm::kResult,
+       SpecialAnglesSource::kKeys, &SpecialAnglesSource::Make,
+       &SpecialAnglesSource::Check},
+      {"reduction", "诱导公式求值", kSeniorOnly,
+       "只有高中（senior）方案能有诱导公式", QuestionForm::kResult,
+       ReductionSource::kKeys, &ReductionSource::Make, &ReductionSource::Check},
+      {"rational_powers", "分数指数幂", kSeniorOnly,
+       "只有高中（senior）方案能有分数指数", QuestionForm::kResult,
+       RationalPowersSource::kKeys, &RationalPowersSource::Make,
+       &RationalPowersSource::Check},
+      {"log_laws", "对数运算", kSeniorOnly, "只有高中（senior）方案能有对数",
+       QuestionForm::kResult, LogLawsSource::kKeys, &LogLawsSource::Make,
+       &LogLawsSource::Check},
   };
 };
 

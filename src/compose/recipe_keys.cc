@@ -26,7 +26,11 @@ constexpr RecipeChoice Spelt(std::string_view spelling, E value,
 constexpr auto kLevelChoices = [] {
   std::array<RecipeChoice, std::size(kDifficultyLevels)> choices{};
   for (std::size_t i = 0; i < choices.size(); ++i) {
-    choices[i] = {kDifficultyLevels[i].code, 0, kDifficultyLevels[i].name, {}};
+    // Spelt by its code; its name, as the accounts tool takes it, read too.
+    choices[i] = {.spelling = kDifficultyLevels[i].code,
+                  .label = kDifficultyLevels[i].name,
+                  .box = {},
+                  .also = kDifficultyLevels[i].name};
   }
   return choices;
 }();
@@ -75,10 +79,27 @@ constexpr std::array kSwapChoices = {
 constexpr std::array kRepeatChoices = {
     Spelt("fresh", RepeatRule::kFresh, "不与已出过的题重复"),
     Spelt("allowed", RepeatRule::kAllowed, "允许与已出过的题重复")};
-// The model keeps an operator as its sign, in this order.
+// The model keeps an operator as its sign, in this order; the reader takes
+// the full-width plus and minus and the school's signs of multiplication
+// and division as well.
 constexpr std::array kOperatorChoices = {
-    RecipeChoice{"+", '+', "+", "add"}, RecipeChoice{"-", '-', "−", "sub"},
-    RecipeChoice{"*", '*', "×", "mul"}, RecipeChoice{"/", '/', "÷", "div"}};
+    RecipeChoice{.spelling = "+",
+                 .value = '+',
+                 .label = "+",
+                 .box = "add",
+                 .also = "＋"},
+    RecipeChoice{.spelling = "-",
+                 .value = '-',
+                 .label = "−",
+                 .box = "sub",
+                 .also = "－"},
+    RecipeChoice{
+        .spelling = "*", .value = '*', .label = "×", .box = "mul", .also = "×"},
+    RecipeChoice{.spelling = "/",
+                 .value = '/',
+                 .label = "÷",
+                 .box = "div",
+                 .also = "÷"}};
 
 constexpr std::string_view kJuniorAndSenior[] = {kJuniorLevel.code,
                                                  kSeniorLevel.code};
@@ -643,7 +664,10 @@ const RecipeKey* RecipeKeys::Find(RecipeKeyScope scope, std::string_view name) {
 const RecipeChoice* RecipeKeys::ChoiceOfSpelling(const RecipeKey& key,
                                                  std::string_view spelling) {
   for (const RecipeChoice& choice : key.choices) {
-    if (choice.spelling == spelling) return &choice;
+    if (choice.spelling == spelling ||
+        (!choice.also.empty() && choice.also == spelling)) {
+      return &choice;
+    }
   }
   return nullptr;
 }

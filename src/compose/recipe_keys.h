@@ -48,6 +48,10 @@ struct RecipeChoice {
   // what another level is told; empty: every level.
   std::span<const std::string_view> levels{};
   std::string_view level_refusal{};
+  // Another spelling the reader takes for it, as a teacher may type it
+  // ("小学" for "primary", "×" for "*"); files are written with
+  // `spelling`. Empty: none.
+  std::string_view also{};
 };
 
 // A key's value on its way between the TOML, the model and the web form, in
@@ -137,7 +141,8 @@ class RecipeKeys {
   static std::span<const RecipeKey> All();
   // The key `name` of `scope`, or null when there is none.
   static const RecipeKey* Find(RecipeKeyScope scope, std::string_view name);
-  // The choice of `key` spelt `spelling`, or null.
+  // The choice of `key` spelt `spelling`, its spelling or its other one
+  // (`also`), or null.
   static const RecipeChoice* ChoiceOfSpelling(const RecipeKey& key,
                                               std::string_view spelling);
   // The choice of `key` whose model value is `value`, or null.

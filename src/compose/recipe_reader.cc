@@ -26,8 +26,75 @@ constexpr std::string_view kLineOnly = " 行：";
 constexpr std::string_view kKeyColon = "：";
 constexpr std::string_view kSectionAt = "第 ";
 constexpr std::string_view kSectionKey = " 节的 ";
-constexpr std::string_view kNotToml = "不是有效的 TOML（";
+constexpr std::string_view kNotToml = "不是有效的 TOML（第 ";
+constexpr std::string_view kNotTomlColumn = " 列：";
 constexpr std::string_view kNotTomlAfter = "）";
+
+// What is wrong with a file the TOML library cannot read, told by the
+// words of its own (English) description, "Error while parsing <what>:
+// <reason>": the first row whose `what` and `reason` the description holds
+// (an empty part holds anywhere) gives the sentence; the last row holds
+// for any fault.
+struct TomlFault {
+  std::string_view what;
+  std::string_view reason;
+  std::string_view sentence;
+};
+constexpr std::string_view kEndOfFile =
+    "文件意外结束：引号、方括号或花括号没有闭合";
+constexpr std::string_view kTwice = "重复定义：同一个键或表只能出现一次";
+constexpr std::string_view kBadEscape = "文字中的 Unicode 转义有误";
+constexpr std::string_view kAfterValue = "值后应换行或写注释（#）";
+constexpr std::string_view kWantKey = "此处应为键名，如 title";
+constexpr std::string_view kBadDate = "日期或时间的写法有误";
+constexpr std::string_view kBadNumber = "数的写法有误";
+constexpr TomlFault kTomlFaults[] = {
+    {"", "utf-8", "文件不是 UTF-8 编码的文字"},
+    {"", "control character",
+     "文字中有控制字符（如换行）：文字须在同一行内用双引号括起"},
+    {"", "escape sequence", "文字中的转义写法有误：反斜杠须写作 \\\\"},
+    {"unicode", "", kBadEscape},
+    {"", "U+", kBadEscape},
+    {"", "end-of-file", kEndOfFile},
+    {"", "EOF", kEndOfFile},
+    {"", "redefine", kTwice},
+    {"", "cannot insert", kTwice},
+    {"table header", "", "表头的写法有误：每节以 [[section]] 开头"},
+    {"", "expected '='", "键后应为等号 ="},
+    {"inline table", "", "花括号 { } 的写法有误：键值对用逗号隔开，以 } 结束"},
+    {"array", "", "列表的写法有误：元素用逗号隔开，以 ] 结束"},
+    {"", "comment or whitespace", kAfterValue},
+    {"", "value-terminator", kAfterValue},
+    {"root table", "", kWantKey},
+    {"", "key", kWantKey},
+    {"date", "", kBadDate},
+    {"time", "", kBadDate},
+    {"boolean", "", "应为 true 或 false"},
+    {"integer", "", kBadNumber},
+    {"floating-point", "", kBadNumber},
+    {"", "digit", kBadNumber},
+    {"value", "", "无法识别的值：文字须用双引号括起，如 \"周测\""},
+    {"", "", "写法有误"},
+};
+
+// The sentence of kTomlFaults that tells the library's `description`.
+std::string_view TomlFaultOf(std::string_view description) {
+  constexpr std::string_view kParsing = "Error while parsing ";
+  std::string_view what;
+  std::string_view reason = description;
+  const std::size_t colon = description.find(": ");
+  if (description.starts_with(kParsing) && colon != std::string_view::npos) {
+    what = description.substr(kParsing.size(), colon - kParsing.size());
+    reason = description.substr(colon + 2);
+  }
+  for (const TomlFault& fault : kTomlFaults) {
+    if (what.find(fault.what) != std::string_view::npos &&
+        reason.find(fault.reason) != std::string_view::npos) {
+      return fault.sentence;
+    }
+  }
+  return kTomlFaults[std::size(kTomlFaults) - 1].sentence;
+}
 constexpr std::string_view kUnknownKey = "不认识的键";
 constexpr std::string_view kNotString = "应为用双引号括起的文字";
 constexpr std::string_view kNotInteger = "应为整数";
@@ -260,7 +327,9 @@ bool RecipeParse::FailToml(const toml::parse_error& parse_error) {
   error_->section = 0;
   error_->key.clear();
   error_->what = std::string(kNotToml) +
-                 std::string(parse_error.description()) +
+                 std::to_string(parse_error.source().begin.column) +
+                 std::string(kNotTomlColumn) +
+                 std::string(TomlFaultOf(parse_error.description())) +
                  std::string(kNotTomlAfter);
   error_->message = std::string(kFileOf) + path_ + std::string(kLineAt) +
                     std::to_string(error_->line) + std::string(kLineOnly) +

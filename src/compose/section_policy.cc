@@ -71,6 +71,12 @@ bool SectionPolicy::AllowsAbs(const RecipeSection& section) {
                      [](char op) { return op == '+' || op == '-'; });
 }
 
+IntRange SectionPolicy::Bounds(const std::string& level,
+                               const RecipeSection& section) {
+  if (WholeValues(level, section) || section.result) return Results(section);
+  return IntRange{-kMaxMagnitude, kMaxMagnitude};
+}
+
 bool SectionPolicy::AllowsSpecial(const RecipeSection& section,
                                   OperandKind kind, long n) {
   long root = 0;

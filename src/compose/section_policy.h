@@ -11,8 +11,9 @@
 // roots and angles a question may hold. Holds no state.
 class SectionPolicy {
  public:
-  // Results at least this far from zero are never composed, so that the
-  // values of a question can be listed in memory.
+  // Values further than this from zero are never composed, neither
+  // operands nor intermediate results nor answers, so that the values of a
+  // question can be listed in memory and a pupil can work them out.
   static constexpr long kMaxMagnitude = 1L << 17;
   // The most steps a question has, whatever its section says (the recipe
   // reader allows 1 to 4).
@@ -58,6 +59,11 @@ class SectionPolicy {
   // (abs(-5)): in a section of integers with + or - among its operators, as
   // absolute values go with sums and differences.
   static bool AllowsAbs(const RecipeSection& section);
+  // The range every intermediate result and the answer lie in, whatever
+  // the section: Results when WholeValues or the section gives a result
+  // range, else -kMaxMagnitude to kMaxMagnitude.
+  static IntRange Bounds(const std::string& level,
+                         const RecipeSection& section);
 
   // True when the rules of `section` allow the operand of `kind` (a square,
   // root, sine, cosine or tangent) and number `n` (base, radicand, angle in

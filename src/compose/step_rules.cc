@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -39,27 +40,49 @@ int DigitCount(long n) {
   return digits;
 }
 
-// Calls visit(b) for every b in [0, max] below 10^digits whose decimal
-// digit i is at most caps[i] (i from the ones up), in ascending order.
+// Calls visit(p) for every multiple p of 100 in [0, max] below 10^digits
+// whose decimal digits i from the hundreds up are each at most caps[i] (i
+// from the ones up), in ascending order: where the stretches of a box of
+// digits start, its two lowest digits left to kLowBoxes.
 template <typename Visit>
-void BoxFrom(const std::array<int, StepRules::kMaxDigits>& caps, int digit,
-             long prefix, long scale, long max, Visit& visit) {
-  if (digit < 0) {
+void HundredsFrom(const std::array<int, StepRules::kMaxDigits>& caps, int digit,
+                  long prefix, long scale, long max, Visit& visit) {
+  if (digit < 2) {
     visit(prefix);
     return;
   }
   for (int d = 0; d <= caps[digit] && prefix + d * scale <= max; ++d) {
-    BoxFrom(caps, digit - 1, prefix + d * scale, scale / 10, max, visit);
+    HundredsFrom(caps, digit - 1, prefix + d * scale, scale / 10, max, visit);
   }
 }
 
 template <typename Visit>
-void ForEachInBox(const std::array<int, StepRules::kMaxDigits>& caps,
-                  int digits, long max, Visit visit) {
+void ForEachHundredInBox(const std::array<int, StepRules::kMaxDigits>& caps,
+                         int digits, long max, Visit visit) {
   long scale = 1;
   for (int i = 1; i < digits; ++i) scale *= 10;
-  if (max >= 0) BoxFrom(caps, digits - 1, 0, scale, max, visit);
+  if (max >= 0) HundredsFrom(caps, digits - 1, 0, scale, max, visit);
 }
+
+// The numbers k below 100 whose ones digit is at most c0 and whose tens
+// digit is at most c1, as bits of two words: `up` has bit k, `down` bit
+// 99 - k (the same numbers negated, read from -99). Row 10 * c1 + c0.
+struct LowBox {
+  std::uint64_t up[2];
+  std::uint64_t down[2];
+};
+constexpr auto kLowBoxes = [] {
+  std::array<LowBox, 100> boxes{};
+  for (int c = 0; c < 100; ++c) {
+    for (int k = 0; k < 100; ++k) {
+      if (k % 10 <= c % 10 && k / 10 <= c / 10) {
+        boxes[c].up[k / 64] |= std::uint64_t{1} << (k % 64);
+        boxes[c].down[(99 - k) / 64] |= std::uint64_t{1} << ((99 - k) % 64);
+      }
+    }
+  }
+  return boxes;
+}();
 
 }  // namespace
 
@@ -184,13 +207,18 @@ IntSet StepRules::ColumnwiseOf(char op, const Sides& sides) const {
   const IntSet rights = NonNegative(sides.right);
   IntSet values = Results();
   if (lefts.empty() || rights.empty()) return values;
-  const int digits = DigitCount(rights.Max());
+  const int digits = std::max(DigitCount(rights.Max()), 2);
   const bool all = carry_ == CarryRule::kAll;
-  // For "all": the right values still in play, as they are added (negated
-  // for a difference), and the differences, which never fall below 0.
-  IntSet rest = op == '+' ? rights : rights.Negated();
+  // The right values as they are added (negated for a difference); for
+  // "all", those still in play, and the differences, which never fall
+  // below 0.
+  const IntSet added = op == '+' ? rights : rights.Negated();
+  IntSet rest = all ? added : IntSet();
   IntSet differences(std::max(results_.min, 0L), results_.max);
-  std::vector<long> boxed;
+  // Where the stretches of 100 numbers of a's box start in `added`. A
+  // stretch may hold right values beyond those that keep the value within
+  // the results; their values fall outside and are clipped.
+  std::vector<long> starts;
   lefts.ForEach([&](long a) {
     std::array<int, kMaxDigits> caps{};
     long rest_of_a = a;
@@ -198,21 +226,34 @@ IntSet StepRules::ColumnwiseOf(char op, const Sides& sides) const {
       caps[i] =
           static_cast<int>(op == '+' ? 9 - rest_of_a % 10 : rest_of_a % 10);
     }
+    const LowBox& low = kLowBoxes[10 * caps[1] + caps[0]];
+    const std::uint64_t* mask = op == '+' ? low.up : low.down;
     // Only right values that keep the value within the results count.
     const long max_b =
         op == '+' ? results_.max - a : a - std::max(results_.min, 0L);
-    boxed.clear();
-    ForEachInBox(caps, digits, max_b, [&](long b) {
-      if (rights.Contains(b)) boxed.push_back(b);
+    starts.clear();
+    ForEachHundredInBox(caps, digits, max_b, [&](long p) {
+      starts.push_back(op == '+' ? p : -p - 99);
     });
     if (!all) {
       // The box holds no carry.
-      for (long b : boxed) values.Insert(op == '+' ? a + b : a - b);
+      for (const long q : starts) {
+        for (int w = 0; w < 2; ++w) {
+          values.InsertBits(q + 64 * w + a,
+                            added.BitsFrom(q + 64 * w) & mask[w]);
+        }
+      }
       return;
     }
-    for (long b : boxed) rest.Erase(op == '+' ? b : -b);
+    for (const long q : starts) {
+      for (int w = 0; w < 2; ++w) rest.EraseBits(q + 64 * w, mask[w]);
+    }
     (op == '+' ? values : differences).UnionShifted(rest, a);
-    for (long b : boxed) rest.Insert(op == '+' ? b : -b);
+    for (const long q : starts) {
+      for (int w = 0; w < 2; ++w) {
+        rest.InsertBits(q + 64 * w, added.BitsFrom(q + 64 * w) & mask[w]);
+      }
+    }
   });
   if (op == '-' && all) {
     differences.ForEach([&](long value) { values.Insert(value); });

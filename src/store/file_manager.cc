@@ -434,8 +434,14 @@ bool FileManager::LoadPaperOutline(const std::string& username,
 bool FileManager::ReadPaper(const std::string& username,
                             const std::string& filename, std::string* paper,
                             PaperScanner::UnreadPaper* unread) {
+  const std::string directory = GetUserDirectoryPath(username);
+  // A link leading out of the directory is no paper, as for a scan.
+  if (!PaperScanner::StaysInDirectory(env_, directory, filename)) {
+    *unread = {filename, Env::Step::kNotRegularFile, EXDEV};
+    return false;
+  }
   Env::Error error;
-  if (!env_->ReadFile(GetUserDirectoryPath(username) + kSeparator + filename,
+  if (!env_->ReadFile(directory + kSeparator + filename,
                       PaperScanner::kMaxPaperBytes, paper, &error)) {
     *unread = {filename, error.step, error.number};
     // Nothing read: the file could not be opened, is no regular file or is

@@ -114,7 +114,8 @@ class FileManager {
                  std::string* paper_path);
   // The whole lines of the paper file `filename`; false when nothing could
   // be read. *unread says why it was not read whole (step kNone when it
-  // was).
+  // was); a link that leads out of the directory is not read
+  // (PaperScanner::StaysInDirectory), told as kNotRegularFile.
   bool ReadPaper(const std::string& username, const std::string& filename,
                  std::string* paper, PaperScanner::UnreadPaper* unread);
 

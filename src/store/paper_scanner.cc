@@ -127,11 +127,15 @@ bool IsUnreadPaper(const Env::Error& error) {
   return !(error.step == Env::Step::kOpen && error.number == ENOENT);
 }
 
-// Reads the paper `name` of the directory `dir_fd` into *buffer and
-// appends its questions to *block, or notes it there as unread.
-// `listed_regular`: the listing called it a regular file.
-void ScanPaper(Env* env, int dir_fd, const char* name, bool listed_regular,
-               std::string* buffer, Block* block) {
+// Reads the paper `name` of the directory `dir_fd` (at `dir`) into
+// *buffer and appends its questions to *block, or notes it there as
+// unread. `listed_regular`: the listing called it a regular file; any
+// other entry is read only when it stays in the directory.
+void ScanPaper(Env* env, const std::string& dir, int dir_fd, const char* name,
+               bool listed_regular, std::string* buffer, Block* block) {
+  if (!listed_regular && !PaperScanner::StaysInDirectory(env, dir, name)) {
+    return;
+  }
   std::size_t size;
   Env::Error error;
   const bool read =
@@ -159,8 +163,10 @@ void ScanPaper(Env* env, int dir_fd, const char* name, bool listed_regular,
 // papers up to the sink's block size.
 class InOrderScan : public Env::ListingReceiver {
  public:
-  InOrderScan(Env* env, int dir_fd, PaperScanner::Sink* sink)
+  InOrderScan(Env* env, const std::string& dir, int dir_fd,
+              PaperScanner::Sink* sink)
       : env_(env),
+        dir_(dir),
         dir_fd_(dir_fd),
         sink_(sink),
         block_bytes_(sink->BlockBytes()),
@@ -174,7 +180,7 @@ class InOrderScan : public Env::ListingReceiver {
 
   // Reads one paper; false once the sink has ended the scan.
   bool Take(const char* name, bool listed_regular) {
-    ScanPaper(env_, dir_fd_, name, listed_regular, &buffer_, &block_);
+    ScanPaper(env_, dir_, dir_fd_, name, listed_regular, &buffer_, &block_);
     if (!block_.empty() && block_.used >= block_bytes_) {
       if (!block_.HandOn(sink_)) {
         ended_ = true;
@@ -196,6 +202,7 @@ class InOrderScan : public Env::ListingReceiver {
   InOrderScan& operator=(const InOrderScan&) = delete;
 
   Env* const env_;
+  const std::string& dir_;
   const int dir_fd_;
   PaperScanner::Sink* const sink_;
   const std::size_t block_bytes_;
@@ -222,9 +229,11 @@ class InOrderScan : public Env::ListingReceiver {
 // thread could be started, is read on the caller's thread alone.
 class ParallelScan : public Env::ListingReceiver {
  public:
-  ParallelScan(Env* env, int dir_fd, PaperScanner::Sink* sink, int threads,
-               std::size_t threshold, std::size_t batch_papers)
+  ParallelScan(Env* env, const std::string& dir, int dir_fd,
+               PaperScanner::Sink* sink, int threads, std::size_t threshold,
+               std::size_t batch_papers)
       : env_(env),
+        dir_(dir),
         dir_fd_(dir_fd),
         sink_(sink),
         threads_(threads),
@@ -315,7 +324,7 @@ class ParallelScan : public Env::ListingReceiver {
 
   // No pool: every batch read and handed on here, in order.
   bool ReadInOrder() {
-    InOrderScan scan(env_, dir_fd_, sink_);
+    InOrderScan scan(env_, dir_, dir_fd_, sink_);
     for (const Batch& batch : batches_) {
       if (!batch.papers.ForEach([&scan](const char* name, bool regular) {
             return scan.Take(name, regular);
@@ -407,7 +416,7 @@ class ParallelScan : public Env::ListingReceiver {
         }
       }
       batch->papers.ForEach([&](const char* name, bool regular) {
-        ScanPaper(env_, dir_fd_, name, regular, &buffer, &block);
+        ScanPaper(env_, dir_, dir_fd_, name, regular, &buffer, &block);
         return block.used < kPartBytes || HandOverPart(k, batch, &block);
       });
       bool wanted;
@@ -443,6 +452,7 @@ class ParallelScan : public Env::ListingReceiver {
   }
 
   Env* const env_;
+  const std::string& dir_;
   const int dir_fd_;
   PaperScanner::Sink* const sink_;
   const int threads_;
@@ -481,6 +491,23 @@ int PaperScanner::ThreadsFor() const {
   return std::min(kMaxThreads, env_->AvailableCores());
 }
 
+bool PaperScanner::StaysInDirectory(Env* env, const std::string& directory,
+                                    const std::string& name) {
+  const std::string path = directory + "/" + name;
+  Env::FileInfo info;
+  Env::Error error;
+  if (!env->Stat(path, /*follow_links=*/false, &info, &error)) return false;
+  if (info.type != Env::EntryType::kSymlink) return true;
+  // A link: the file it ends at must lie in this very directory.
+  std::string resolved;
+  std::string end_directory;
+  std::string own_directory;
+  return env->ResolveSymlinks(path, &resolved, &error) &&
+         env->RealPath(Env::DirectoryOf(resolved), &end_directory, &error) &&
+         env->RealPath(directory, &own_directory, &error) &&
+         end_directory == own_directory;
+}
+
 bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
   int dir_fd;
   Env::Error error;
@@ -497,12 +524,12 @@ bool PaperScanner::Scan(const std::string& teacher_dir, Sink* sink) {
   bool complete = true;
   const int threads = ThreadsFor();
   if (threads <= 1) {
-    InOrderScan scan(env_, dir_fd, sink);
+    InOrderScan scan(env_, teacher_dir, dir_fd, sink);
     listed = env_->ListOpenDirectory(dir_fd, &scan, &error);
     complete = scan.Finish();
   } else {
-    ParallelScan scan(env_, dir_fd, sink, threads, options_.parallel_threshold,
-                      options_.batch_papers);
+    ParallelScan scan(env_, teacher_dir, dir_fd, sink, threads,
+                      options_.parallel_threshold, options_.batch_papers);
     listed = env_->ListOpenDirectory(dir_fd, &scan, &error);
     complete = scan.Finish();
   }

@@ -14,8 +14,10 @@
 // ".txt" with the types the listing reports (nothing is looked up per
 // entry), and reads every paper relative to the directory into one buffer
 // per reading thread that is kept from paper to paper: one read for a
-// paper that fits it. Only regular files are read, links to them included;
-// a FIFO or device in a paper's place is never waited on. A file larger
+// paper that fits it. Only regular files in the directory are read, and
+// links whose chain ends at one there (StaysInDirectory); a link leading
+// out of the directory is no paper, and a FIFO or device in a paper's
+// place is never waited on. A file larger
 // than a paper can be (kMaxPaperBytes) is skipped unread, so memory stays
 // flat whatever the directory holds. A read error keeps the questions of
 // the lines read whole before it. Papers that cannot be opened are skipped.
@@ -41,6 +43,14 @@ class PaperScanner {
   // Most bytes a paper may have: a larger file is no paper (the program
   // writes 200 questions in under 20 KiB) and is skipped unread.
   static constexpr std::size_t kMaxPaperBytes = std::size_t{1} << 20;
+
+  // True when the entry `name` of the teacher directory `directory` may
+  // be read as a paper: an entry that is no link, or a link whose chain of
+  // links ends at a file in that very directory. False for a link that
+  // leads out of it, or anywhere else, and for an entry that cannot be
+  // looked at. The one rule of every reader of a teacher's papers.
+  static bool StaysInDirectory(Env* env, const std::string& directory,
+                               const std::string& name);
 
   // A paper that a scan could not read whole, and why.
   struct UnreadPaper {

@@ -21,29 +21,12 @@ bool PaperLibrary::DirectoryIdentity(const std::string& username,
                                &error);
 }
 
-bool PaperLibrary::StaysInDirectory(const std::string& directory,
-                                    const std::string& name) {
-  const std::string path = directory + "/" + name;
-  Env::FileInfo info;
-  Env::Error error;
-  if (!env_->Stat(path, /*follow_links=*/false, &info, &error)) return false;
-  if (info.type != Env::EntryType::kSymlink) return true;
-  // A link: the file it ends at must lie in this very directory.
-  std::string resolved;
-  std::string end_directory;
-  std::string own_directory;
-  return env_->ResolveSymlinks(path, &resolved, &error) &&
-         env_->RealPath(Env::DirectoryOf(resolved), &end_directory, &error) &&
-         env_->RealPath(directory, &own_directory, &error) &&
-         end_directory == own_directory;
-}
-
 bool PaperLibrary::ReadPaper(const std::string& username,
                              const std::string& name, PaperOutline* outline) {
   FileManager store(env_);
-  if (!StaysInDirectory(store.TeacherDirectory(username), name)) return false;
-  // The reader of varneth-papers: a regular file, not too large; one it
-  // could not read whole is not shown.
+  // The reader of varneth-papers: a regular file in the directory or a
+  // link that stays in it, not too large; one it could not read whole is
+  // not shown.
   PaperScanner::UnreadPaper unread;
   return store.LoadPaperOutline(username, name, outline, &unread) &&
          unread.step == Env::Step::kNone;

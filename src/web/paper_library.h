@@ -67,9 +67,6 @@ class PaperLibrary {
   // above; false when they refuse it.
   bool ReadPaper(const std::string& username, const std::string& name,
                  PaperOutline* outline);
-  // True when the entry `name` of the teacher directory `directory` is a
-  // file in it, or a link that leads to one there.
-  bool StaysInDirectory(const std::string& directory, const std::string& name);
 
   Env* env_;
 };

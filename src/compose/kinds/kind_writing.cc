@@ -1,0 +1,64 @@
+#include "compose/kinds/kind_writing.h"
+
+#include "answers/answer_evaluator.h"
+#include "compose/question_builder.h"
+
+int KindWriting::Root(QuestionTree* tree, long coefficient, long radicand) {
+  const int root = QuestionBuilder::Node(
+      tree, NodeKind::kSqrt, QuestionBuilder::Whole(tree, radicand));
+  if (coefficient == 1) return root;
+  const int product =
+      QuestionBuilder::Node(tree, NodeKind::kMultiply,
+                            QuestionBuilder::Whole(tree, coefficient), root);
+  tree->nodes[product].juxtaposed = true;
+  return product;
+}
+
+bool KindWriting::Finish(QuestionTree* tree, int left,
+                         ComposedQuestion* question) {
+  QuestionBuilder::AskFor(tree, left);
+  QuestionReader::WriteInto(*tree, &question->text);
+  return Answer(question);
+}
+
+bool KindWriting::Answer(ComposedQuestion* question) {
+  const ::Answer answer = AnswerEvaluator::Evaluate(question->text);
+  if (answer.kind != ::Answer::Kind::kExact &&
+      answer.kind != ::Answer::Kind::kInteger) {
+    return false;
+  }
+  question->answer = answer.exact_form;
+  question->whole = false;
+  return true;
+}
+
+std::optional<long> KindWriting::WholeAt(const QuestionTree& tree, int index) {
+  if (index < 0) return std::nullopt;
+  const QuestionNode& node = tree.node(index);
+  const std::string& digits = node.digits[0];
+  if (node.kind != NodeKind::kNumber || digits.empty() || digits.size() > 9 ||
+      digits.find('.') != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stol(digits);
+}
+
+std::optional<long> KindWriting::RadicandAt(const QuestionTree& tree,
+                                            int index) {
+  if (tree.node(index).kind != NodeKind::kSqrt) return std::nullopt;
+  return WholeAt(tree, tree.node(index).left);
+}
+
+long KindWriting::SquareFreePart(long n) {
+  for (long f = 2; f * f <= n; ++f) {
+    while (n % (f * f) == 0) n /= f * f;
+  }
+  return n;
+}
+
+bool KindWriting::Reducible(long n) {
+  if (n < 4) return false;
+  long r = 1;
+  while ((r + 1) * (r + 1) <= n) ++r;
+  return r * r != n && SquareFreePart(n) != n;
+}
