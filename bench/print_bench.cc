@@ -4,8 +4,10 @@
 //   OneLinePdf, both into memory;
 // - as whole runs, font loading included: varneth-papers print of a saved
 //   paper to standard output against a program that writes the one-line PDF.
-// - whole runs of a composed 100-question drill card and a 40-question exam
-//   (pupils' paper and teacher's edition);
+// - whole runs of a composed 100-question drill card, a 40-question exam
+//   (pupils' paper and teacher's edition) and a 竖式 exam of 20 questions
+//   worked in columns (its key and teacher's edition), beside the
+//   teacher's edition of an exam of one question in a line;
 // - one question of growing length and papers of growing length, whose time
 //   per root and per question shows that printing is linear.
 // The ratio of each pair is what typesetting a whole paper costs over the
@@ -32,6 +34,8 @@ constexpr int kQuestions = 30;
 constexpr char kStamp[] = "20261222_024024";
 constexpr char kDrillStamp[] = "20261221_080000";
 constexpr char kExamStamp[] = "20261221_090000";
+constexpr char kVerticalStamp[] = "20261221_100000";
+constexpr char kOneLineStamp[] = "20261221_110000";
 
 std::vector<std::string> SeniorQuestions() {
   SeniorGenerator generator(20261222);
@@ -57,6 +61,8 @@ class Workspace {
     }
     WriteDrillCard();
     WriteExam();
+    WriteVerticalExam();
+    WriteOneLineExam();
   }
   ~Workspace() {
     std::error_code ec;
@@ -99,6 +105,43 @@ class Workspace {
     for (int i = 0; i < 10; ++i) {
       paper << "第" << ++number << "题: " << 2 + i << " + 5 * 3 - 1 = ?\n\n";
     }
+  }
+
+  // A composed 试卷 of 20 竖式, five of each operator, after 10 口算.
+  void WriteVerticalExam() {
+    std::ofstream paper(dir_ + "/exams/wangwu1/" + kVerticalStamp + ".txt");
+    paper << "用户名: 王五1 (wangwu1)\n生成时间: " << kVerticalStamp
+          << "\n题目数量: 30\n方案: 竖式计算\n学段: 小学\n版本: A\n"
+             "种子: 1\n版式: 试卷\n纸张: A4\n算式: 横式 竖式\n"
+             "==============================\n\n";
+    int number = 0;
+    paper << "一、口算（每题2分，共20分）\n\n";
+    for (int i = 0; i < 10; ++i) {
+      paper << "第" << ++number << "题: " << 20 + i << " + " << 31 + i
+            << " = ?\n\n";
+    }
+    paper << "二、竖式计算（每题4分，共80分）\n\n";
+    for (int i = 0; i < 5; ++i) {
+      paper << "第" << ++number << "题: " << 345 + 17 * i << " + "
+            << 278 + 31 * i << " = ?\n\n";
+      paper << "第" << ++number << "题: " << 1003 + 17 * i << " - "
+            << 278 + 31 * i << " = ?\n\n";
+      paper << "第" << ++number << "题: " << 305 + 17 * i << " * "
+            << 27 + 11 * i << " = ?\n\n";
+      paper << "第" << ++number << "题: " << 36 * (102 + 13 * i) << " / 36"
+            << " = ?\n\n";
+    }
+  }
+
+  // A composed 试卷 of one question in a line, what the 竖式 exam is set
+  // against.
+  void WriteOneLineExam() {
+    std::ofstream paper(dir_ + "/exams/wangwu1/" + kOneLineStamp + ".txt");
+    paper << "用户名: 王五1 (wangwu1)\n生成时间: " << kOneLineStamp
+          << "\n题目数量: 1\n方案: 口算\n学段: 小学\n版本: A\n"
+             "种子: 1\n版式: 试卷\n纸张: A4\n"
+             "==============================\n\n"
+             "一、口算（每题2分，共2分）\n\n第1题: 20 + 31 = ?\n\n";
   }
 
   std::string dir_;
@@ -240,6 +283,18 @@ void BM_PrintExamTeacherCommand(benchmark::State& state) {
   RunCommand(state, {VARNETH_PAPERS_BINARY, "print", "王五1", kExamStamp,
                      "--teacher", "-o", "-"});
 }
+void BM_PrintVerticalKeyCommand(benchmark::State& state) {
+  RunCommand(state, {VARNETH_PAPERS_BINARY, "print", "王五1", kVerticalStamp,
+                     "--key", "-o", "-"});
+}
+void BM_PrintVerticalTeacherCommand(benchmark::State& state) {
+  RunCommand(state, {VARNETH_PAPERS_BINARY, "print", "王五1", kVerticalStamp,
+                     "--teacher", "-o", "-"});
+}
+void BM_PrintOneLineExamCommand(benchmark::State& state) {
+  RunCommand(state, {VARNETH_PAPERS_BINARY, "print", "王五1", kOneLineStamp,
+                     "--teacher", "-o", "-"});
+}
 void BM_OneLinePdfProgram(benchmark::State& state) {
   RunCommand(state, {ONE_LINE_PDF_PROGRAM});
 }
@@ -265,6 +320,15 @@ BENCHMARK(BM_PrintKeyCommand)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintDrillCommand)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintExamCommand)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrintExamTeacherCommand)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintVerticalKeyCommand)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintVerticalTeacherCommand)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintOneLineExamCommand)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLinePdfProgram)->UseRealTime()->Unit(benchmark::kMillisecond);

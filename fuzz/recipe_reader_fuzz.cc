@@ -87,6 +87,7 @@ void CheckTexts(const Recipe& recipe) {
     section.heading = rules.heading;
     section.points = rules.points;
     section.space_mm = rules.space_mm;
+    section.layout = rules.layout;
     section.questions = {std::to_string(questions.size()) + " + 1 = ?"};
     questions.push_back(section.questions[0]);
     sections.push_back(section);

@@ -529,6 +529,85 @@ TEST(DocxWriterTest, QuestionsOfSeveralStepsAreWorkedOutStepByStep) {
   EXPECT_NE(paragraph(key, 1, "")[0].find(" = "), std::string::npos);
 }
 
+// A 竖式 section: each question is its line "345 + 278 =", and in the key
+// and the teacher's edition the working follows as a table of one
+// character to a cell, the rules as the bottom borders of the cells under
+// them and a long division's bracket over the dividend's; the pupils'
+// paper has no table but the room for it.
+TEST(DocxWriterTest, VerticalWorkingIsATableOfDigitCells) {
+  auto paper = [](PrintEdition edition) {
+    LaidOutPaper paper = ExamPaper(edition);
+    paper.level_name = "小学";
+    LaidOutSection vertical{"竖式计算", 4, std::nullopt, {}};
+    vertical.layout = SectionLayout::kVertical;
+    vertical.questions = {Question(1, "345 + 278 = ?", "623"),
+                          Question(2, "612 / 6 = ?", "102"),
+                          Question(3, "3 + 4 + 5 = ?", "12")};
+    paper.sections = {vertical};
+    return paper;
+  };
+  // The working's tables, of no style (the score table and the marking
+  // boxes have one).
+  constexpr char kWorking[] = "//w:tbl[not(w:tblPr/w:tblStyle)]";
+  const std::string first_table = "(" + std::string(kWorking) + ")[1]";
+  const std::string second_table = "(" + std::string(kWorking) + ")[2]";
+  const XmlPart key(
+      ZipEntry(Docx(paper(PrintEdition::kKey)), "word/document.xml"));
+  ASSERT_EQ(key.Count(kWorking), 2u);
+  EXPECT_EQ(key.Texts("//w:p[w:r/w:t='1．']"),
+            std::vector<std::string>{"1．345 + 278 = 623"});
+  // Row by row, "." for an empty cell.
+  auto rows = [&](const XmlPart& document, int table) {
+    std::vector<std::string> read;
+    const std::string at =
+        "(" + std::string(kWorking) + ")[" + std::to_string(table) + "]/w:tr";
+    for (std::size_t r = 1; r <= document.Count(at); ++r) {
+      std::string row;
+      for (const std::string& cell :
+           document.Texts(at + "[" + std::to_string(r) + "]/w:tc")) {
+        row += cell.empty() ? "." : cell;
+      }
+      read.push_back(row);
+    }
+    return read;
+  };
+  EXPECT_EQ(rows(key, 1), (std::vector<std::string>{".345", "+278", ".623"}));
+  EXPECT_EQ(rows(key, 2), (std::vector<std::string>{".102", "6612", ".6..",
+                                                    "..12", "..12", "...0"}));
+  const std::string bottom =
+      "/w:tc[w:tcPr/w:tcBorders/w:bottom/@w:val='single']";
+  EXPECT_EQ(key.Count(first_table + "/w:tr[2]" + bottom), 4u);
+  EXPECT_EQ(key.Count(first_table + "/w:tr[1]" + bottom), 0u);
+  EXPECT_EQ(key.Count(second_table + "/w:tr[3]" + bottom), 1u);
+  EXPECT_EQ(key.Count(second_table + "/w:tr[5]" + bottom), 2u);
+  EXPECT_EQ(key.Count(second_table + "/w:tr[2]/w:tc[w:tcPr/w:tcBorders/w:top/"
+                                     "@w:val='single']"),
+            3u);
+  EXPECT_EQ(key.Texts(second_table + "/w:tr[2]/w:tc[w:tcPr/w:tcBorders/w:right/"
+                                     "@w:val='single']"),
+            std::vector<std::string>{"6"});
+  // What cannot be worked in columns stays in its line.
+  EXPECT_EQ(key.Texts("//w:p[w:r/w:t='3．']"),
+            std::vector<std::string>{"3．3 + 4 + 5 = 12"});
+
+  const XmlPart teacher(
+      ZipEntry(Docx(paper(PrintEdition::kTeacher)), "word/document.xml"));
+  EXPECT_EQ(rows(teacher, 1), rows(key, 1));
+  EXPECT_EQ(teacher.Count(first_table + "//w:r[w:rPr/w:color/@w:val='C00000']"),
+            10u);
+
+  const XmlPart pupil(
+      ZipEntry(Docx(paper(PrintEdition::kPupil)), "word/document.xml"));
+  EXPECT_EQ(pupil.Count(kWorking), 0u);
+  EXPECT_EQ(pupil.Texts("//w:p[w:r/w:t='1．']"),
+            std::vector<std::string>{"1．345 + 278 ="});
+  // Room for the three rows of the working under the question.
+  const std::vector<std::string> after =
+      pupil.Texts("//w:p[w:r/w:t='1．']/w:pPr/w:spacing/@w:after");
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_GE(std::stoi(after[0]), 3 * 300);
+}
+
 // A title too long for its line at the Title style's 20 points is set
 // smaller, as the PDF sets it, rather than broken; a short one keeps the
 // style's size. Each question's number hangs left of its text.

@@ -394,6 +394,45 @@ TEST(PaperFormatTest, OutlineOfADesignedPaperIsWhatWasComposed) {
                                             "17 / 5 = ?……?"}));
 }
 
+// A section worked in columns is written on the 算式 line, one field per
+// section, and read back; a paper all of whose sections are in a line has
+// no such line, and a field the reader does not know leaves its section in
+// a line.
+TEST(PaperFormatTest, SectionLayoutsAreWrittenAndReadBack) {
+  std::vector<PaperSection> sections = TwoSections();
+  sections[1].layout = SectionLayout::kVertical;
+  const std::string paper = PaperFormat::ComposeDesigned(
+      "张三1", "zhangsan1", "20261222_101010", FullDesign(), sections);
+  EXPECT_NE(paper.find("留白: - 30\n算式: 横式 竖式\n===="), std::string::npos)
+      << paper;
+  const PaperOutline outline = PaperFormat::ReadOutline(paper);
+  EXPECT_EQ(outline.sections, sections);
+  EXPECT_EQ(
+      PaperFormat::ComposeDesigned("张三1", "zhangsan1", "20261222_101010",
+                                   FullDesign(), TwoSections())
+          .find("算式"),
+      std::string::npos);
+
+  const std::string crafted =
+      "用户名: 张三1 (zhangsan1)\n方案: t\n算式: 竖式 表格  竖式 竖式 竖式\n"
+      "==============================\n"
+      "一、a\n第1题: 1 + 1 = ?\n二、b\n第2题: 2 + 2 = ?\n三、c\n四、d\n";
+  const PaperOutline read = PaperFormat::ReadOutline(crafted);
+  ASSERT_EQ(read.sections.size(), 4u);
+  const SectionLayout expected[] = {
+      SectionLayout::kVertical, SectionLayout::kInline, SectionLayout::kInline,
+      SectionLayout::kVertical};
+  for (std::size_t i = 0; i < read.sections.size(); ++i) {
+    EXPECT_EQ(read.sections[i].layout, expected[i]) << i;
+  }
+  // A console paper has no design, and so no layouts.
+  const PaperOutline console = PaperFormat::ReadOutline(
+      "用户名: 张三1 (zhangsan1)\n算式: 竖式\n"
+      "==============================\n第1题: 1 + 1 = ?\n");
+  ASSERT_EQ(console.sections.size(), 1u);
+  EXPECT_EQ(console.sections[0].layout, SectionLayout::kInline);
+}
+
 TEST(PaperFormatTest, OutlineOfAConsolePaperIsOneSectionWithoutDesign) {
   const std::vector<std::string> questions = {"1 + 2 = ?", "3 * 4 = ?"};
   PaperOutline expected;

@@ -11,9 +11,17 @@ using Miss = ClassStore::Miss;
 
 TEST(PaperScore, PointsFollowTheSections) {
   PaperOutline outline;
-  outline.sections = {{"口算", 2, std::nullopt, {"1 + 1 = ?", "2 + 2 = ?"}},
-                      {"", 0, std::nullopt, {"3 * 3 = ?"}},
-                      {"应用", 5, std::nullopt, {"a", "b"}}};
+  const auto section = [](std::string heading, int points,
+                          std::vector<std::string> questions) {
+    PaperSection s;
+    s.heading = std::move(heading);
+    s.points = points;
+    s.questions = std::move(questions);
+    return s;
+  };
+  outline.sections = {section("口算", 2, {"1 + 1 = ?", "2 + 2 = ?"}),
+                      section("", 0, {"3 * 3 = ?"}),
+                      section("应用", 5, {"a", "b"})};
   const std::vector<PaperScore::Question> questions =
       PaperScore::QuestionsOf(outline);
   ASSERT_EQ(questions.size(), 5u);

@@ -20,6 +20,7 @@
 
 #include "compose/recipe_reader.h"
 #include "faulty_env.h"
+#include "pdf_check.h"
 #include "store/paper_format.h"
 #include "test_support.h"
 
@@ -195,6 +196,45 @@ TEST_F(ComposeTest, IndexTellsTheLevelFromTheLevelLine) {
                 "\t初中\t4\n");
   // Its title is the recipe file's name.
   EXPECT_EQ(OutlineOf(kTeacherDir + "/" + papers[1]).design->title, "sums");
+}
+
+// A recipe's 竖式 section is saved as such, and its questions are each
+// one operator that the printed key works out in columns.
+TEST_F(ComposeTest, AVerticalSectionIsSavedAndPrintedInColumns) {
+  ASSERT_TRUE(WriteFile("vertical.toml",
+                        "[[section]]\nheading = \"口算\"\ncount = 2\n"
+                        "operators = [\"+\"]\noperand = [1, 9]\n"
+                        "[[section]]\nheading = \"竖式计算\"\ncount = 4\n"
+                        "operators = [\"*\"]\noperands = [[100, 999], [11, "
+                        "99]]\nlayout = \"vertical\"\n"
+                        "result = [1000, 98901]\n"));
+  const ProcessResult composed =
+      Run({"compose", "张三1", "vertical.toml", "--seed", "3"});
+  ASSERT_EQ(composed.exit_code, 0) << composed.err;
+  const std::vector<std::string> papers = Papers();
+  ASSERT_EQ(papers.size(), 1u);
+  const std::string paper = ReadFile(kTeacherDir + "/" + papers[0]);
+  EXPECT_NE(paper.find("\n算式: 横式 竖式\n"), std::string::npos) << paper;
+  const PaperOutline outline = OutlineOf(kTeacherDir + "/" + papers[0]);
+  ASSERT_EQ(outline.sections.size(), 2u);
+  EXPECT_EQ(outline.sections[0].layout, SectionLayout::kInline);
+  EXPECT_EQ(outline.sections[1].layout, SectionLayout::kVertical);
+  ASSERT_EQ(outline.sections[1].questions.size(), 4u);
+  // The key shows each product again as the last row of its working.
+  const ProcessResult key = Run({"print", "张三1", "--key", "-o", "key.pdf"});
+  ASSERT_EQ(key.exit_code, 0) << key.err;
+  const std::string text =
+      pdf_check::Text(std::filesystem::current_path().string() + "/key.pdf");
+  for (const std::string& question : outline.sections[1].questions) {
+    const long left = std::stol(question);
+    const long right = std::stol(question.substr(question.find('*') + 2));
+    const std::string product = std::to_string(left * right);
+    const std::size_t first = text.find(product);
+    ASSERT_NE(first, std::string::npos) << question << "\n" << text;
+    EXPECT_NE(text.find(product, first + product.size()), std::string::npos)
+        << question << "\n"
+        << text;
+  }
 }
 
 TEST_F(ComposeTest, TheSameSeedGivesTheSameBytes) {

@@ -354,6 +354,190 @@ TEST_F(PrintLayoutTest, TeacherEditionLiesOverThePupilsPaperPageForPage) {
   }
 }
 
+// A paper of 竖式 sections, of every operator, and a section of 口算: the
+// teacher's edition, which works each 竖式 out in red in the room the
+// pupils' paper leaves under it, lies over the pupils' paper page for page
+// in every layout and on each paper size.
+TEST_F(PrintLayoutTest, TeacherEditionOfVerticalWorkingLiesOverThePupils) {
+  const std::vector<std::string> vertical = {
+      "345 + 278 = ?", "1000 - 1 = ?",  "23 * 45 = ?",  "123 * 40 = ?",
+      "612 / 6 = ?",   "44 / 6 = ?……?", "756 / 36 = ?", "9 * 7 = ?"};
+  std::string body = "一、口算（每题2分，共8分）\n\n";
+  int number = 0;
+  for (const std::string question :
+       {"12 + 7 = ?", "45 / 5 = ?", "17 / 5 = ?……?", "□ + 5 = 12"}) {
+    body += "第" + std::to_string(++number) + "题: " + question + "\n\n";
+  }
+  body += "二、竖式计算（每题4分，共96分）\n\n";
+  for (int i = 0; i < 24; ++i) {
+    body += "第" + std::to_string(++number) +
+            "题: " + vertical[static_cast<std::size_t>(i) % vertical.size()] +
+            "\n\n";
+  }
+  WritePaper(kComposed, number,
+             "方案: 三年级竖式计算\n学段: 小学\n版本: A\n种子: 7\n"
+             "版式: 试卷\n纸张: A4\n算式: 横式 竖式\n",
+             body);
+  for (const std::string layout : {"exam", "drill"}) {
+    for (const std::string size : {"A4", "A3"}) {
+      SCOPED_TRACE(layout + " " + size);
+      ASSERT_EQ(
+          Run({"张三1", "-o", "pupil.pdf", "--layout", layout, "--paper", size})
+              .exit_code,
+          0);
+      ASSERT_EQ(Run({"张三1", "--teacher", "-o", "teacher.pdf", "--layout",
+                     layout, "--paper", size})
+                    .exit_code,
+                0);
+      ExpectTeacherLiesOverPupils(scratch_.path() + "/pupil.pdf",
+                                  scratch_.path() + "/teacher.pdf");
+    }
+  }
+  // The pupils' paper asks each 竖式 without its answer or working.
+  ASSERT_EQ(Run({"张三1", "-o", "pupil.pdf"}).exit_code, 0);
+  const std::string pupils = PdfText("pupil.pdf");
+  std::string missing;
+  EXPECT_TRUE(InOrder(pupils, {"5．345 + 278 =", "6．1000 − 1 ="}, &missing))
+      << missing << "\n"
+      << pupils;
+  EXPECT_EQ(pupils.find("623"), std::string::npos) << pupils;
+}
+
+// The key of a paper of one 竖式 question as the PDF's own text boxes place
+// it: `picture` is each row of the working on a grid, a column to a
+// character, "." where a column is empty; the signs as the programmer
+// notation writes them; a long division's divisor, which is written as a
+// number close to the bracket rather than in the columns, before a "|".
+struct WorkingCase {
+  std::string question;
+  std::string answer;
+  std::vector<std::string> picture;
+};
+
+// The school sign of what a picture writes as '+', '-' or '*'.
+std::string SchoolCharacter(char c) {
+  switch (c) {
+    case '-':
+      return "−";
+    case '*':
+      return "×";
+    default:
+      return std::string(1, c);
+  }
+}
+
+// The key prints every digit of the working in its column: the rows read
+// as the exact arithmetic has them, and every word of a row that ends in a
+// digit ends where that digit's column does, the columns evenly spaced, so
+// that the digits of one place stand at one x.
+TEST_F(PrintLayoutTest, KeyPlacesEveryDigitOfAWorkingInItsColumn) {
+  const WorkingCase cases[] = {
+      {"345 + 278 = ?", "623", {".345", "+278", ".623"}},
+      {"1000 - 1 = ?", "999", {".1000", "-...1", "..999"}},
+      {"23 * 45 = ?", "1035", {"..23", ".*45", ".115", ".92.", "1035"}},
+      {"123 * 40 = ?", "4920", {".123", "*.40", "4920"}},
+      {"612 / 6 = ?", "102", {".102", "6|612", ".6..", "..12", "..12", "...0"}},
+      {"44 / 6 = ?……?", "7……2", {"..7", "6|44", ".42", "..2"}},
+      {"756 / 36 = ?",
+       "21",
+       {"...21", "36|756", "..72.", "...36", "...36", "....0"}},
+  };
+  for (const WorkingCase& c : cases) {
+    SCOPED_TRACE(c.question);
+    std::filesystem::remove_all("exams");
+    WritePaper(kComposed, 1,
+               "方案: 竖式\n学段: 小学\n版本: A\n种子: 7\n版式: 试卷\n"
+               "纸张: A4\n算式: 竖式\n",
+               "一、竖式计算\n\n第1题: " + c.question + "\n\n");
+    ASSERT_EQ(Run({"张三1", "--key", "-o", "key.pdf"}).exit_code, 0);
+    const std::vector<pdf_check::Word> words =
+        pdf_check::Words(scratch_.path() + "/key.pdf");
+    // The question's line, then the working's rows under it.
+    const auto line = std::find_if(
+        words.begin(), words.end(),
+        [](const pdf_check::Word& word) { return word.text == "1．"; });
+    ASSERT_NE(line, words.end());
+    std::vector<std::vector<pdf_check::Word>> rows;
+    std::string question_line;
+    for (auto it = line; it != words.end() && it->page == 1; ++it) {
+      if (std::abs(it->y0 - line->y0) < 1) {
+        question_line += it->text;
+        continue;
+      }
+      if (it->y0 < line->y0) continue;
+      if (rows.empty() || std::abs(it->y0 - rows.back()[0].y0) >= 1) {
+        rows.emplace_back();
+      }
+      rows.back().push_back(*it);
+    }
+    std::string expression = c.question.substr(0, c.question.find(" = "));
+    for (const auto& [ascii, school] :
+         {std::pair<std::string, std::string>{"-", "−"},
+          {"*", "×"},
+          {"/", "÷"},
+          {" ", ""}}) {
+      for (std::size_t at = expression.find(ascii); at != std::string::npos;
+           at = expression.find(ascii)) {
+        expression.replace(at, ascii.size(), school);
+      }
+    }
+    EXPECT_EQ(question_line, "1．" + expression + "=" + c.answer);
+    ASSERT_GE(rows.size(), c.picture.size());
+    // Where each word ending in a digit ends: its column and its x.
+    std::vector<std::pair<int, double>> ends;
+    for (std::size_t r = 0; r < c.picture.size(); ++r) {
+      const std::string& picture = c.picture[r];
+      std::vector<int> columns;  // of the row's characters, in order
+      std::string expected;
+      const std::size_t bar = picture.find('|');
+      for (std::size_t i = 0, col = 0; i < picture.size(); ++i) {
+        if (picture[i] == '|') continue;
+        if (picture[i] != '.') {
+          // The divisor's characters have no column.
+          columns.push_back(
+              bar != std::string::npos && i < bar ? -1 : static_cast<int>(col));
+          expected += SchoolCharacter(picture[i]);
+        }
+        ++col;
+      }
+      std::sort(rows[r].begin(), rows[r].end(),
+                [](const pdf_check::Word& a, const pdf_check::Word& b) {
+                  return a.x0 < b.x0;
+                });
+      std::string read;
+      std::size_t characters = 0;
+      for (const pdf_check::Word& word : rows[r]) {
+        read += word.text;
+        characters += static_cast<std::size_t>(
+            std::count_if(word.text.begin(), word.text.end(),
+                          [](char ch) { return (ch & 0xC0) != 0x80; }));
+        const char last = word.text.back();
+        if (last >= '0' && last <= '9' && characters <= columns.size() &&
+            columns[characters - 1] >= 0) {
+          ends.emplace_back(columns[characters - 1], word.x1);
+        }
+      }
+      EXPECT_EQ(read, expected) << "row " << r;
+    }
+    // One pitch for every pair of columns: x = first + column * pitch.
+    ASSERT_FALSE(ends.empty());
+    const auto [far_column, far_x] =
+        *std::max_element(ends.begin(), ends.end());
+    double pitch = 0;
+    for (const auto& [column, x] : ends) {
+      if (column == far_column) {
+        EXPECT_NEAR(x, far_x, 0.5) << "column " << column;
+      } else if (pitch == 0) {
+        pitch = (far_x - x) / (far_column - column);
+        EXPECT_GT(pitch, 5);
+      } else {
+        EXPECT_NEAR(far_x - x, pitch * (far_column - column), 0.5)
+            << "column " << column;
+      }
+    }
+  }
+}
+
 // A card of 100 sums and differences within 20, zeros and repeated steps
 // allowed, fits one A4 page whatever the draw, in the pupils' edition and
 // the teacher's (some draws held a question wide enough to leave only four

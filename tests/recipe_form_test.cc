@@ -338,8 +338,8 @@ TEST(RecipeFormTest, EveryChoiceRoundTripsThroughTheForm) {
   }
   // level 3, layout 2, paper 2, repeats 2, form 3, kind 19, operators 4,
   // numbers 4, carry 3, brackets 3, require 17, roots 3, angles 4, unit 2,
-  // swapped 2.
-  EXPECT_EQ(tried, 73);
+  // swapped 2, the section's layout 2.
+  EXPECT_EQ(tried, 75);
 }
 
 // The form offers a choice's default first, as a new form shows it, and

@@ -595,6 +595,69 @@ TEST(RecipeReaderTest, RefusesMistakesOfTheCurriculumKeys) {
       << error;
 }
 
+// 竖式 is for sections of one operator of whole numbers on an exam: what
+// it takes, and every section it refuses with the line of its key.
+TEST(RecipeReaderTest, ReadsVerticalWorkingOnlyWhereItCanBeWorked) {
+  const std::string sec = "[[section]]\ncount = 4\n";
+  const std::pair<std::string, std::vector<char>> taken[] = {
+      {sec + "layout = \"vertical\"\n", {'+', '-', '*', '/'}},
+      {sec + "operators = [\"+\", \"-\"]\nlayout = \"vertical\"\n", {'+', '-'}},
+      {sec + "form = \"remainder\"\ndivisor = [2, 9]\nlayout = "
+             "\"vertical\"\nresult = [10, 99]\n",
+       {'+', '-', '*', '/'}},
+      {"level = \"junior\"\n" + sec + "layout = \"vertical\"\n",
+       {'+', '-', '*', '/'}},
+  };
+  for (const auto& [toml, operators] : taken) {
+    Recipe recipe;
+    std::string error;
+    ASSERT_TRUE(Parse(toml, &recipe, &error)) << toml << error;
+    EXPECT_EQ(recipe.sections[0].layout, SectionLayout::kVertical) << toml;
+    EXPECT_EQ(recipe.sections[0].operators, operators) << toml;
+  }
+  Recipe inline_recipe;
+  std::string error;
+  ASSERT_TRUE(Parse(sec + "layout = \"inline\"\n", &inline_recipe, &error));
+  EXPECT_EQ(inline_recipe.sections[0].layout, SectionLayout::kInline);
+
+  const std::string at = "方案文件 r.toml 第 ";
+  const std::pair<std::string, std::string> refused[] = {
+      {sec + "steps = [1, 2]\nlayout = \"vertical\"\n",
+       at + "4 行，第 1 节的 layout：竖式计算每题只能有一个运算符：steps 须为 "
+            "[1, 1]"},
+      {sec + "layout = \"vertical\"\nsteps = [2, 2]\n",
+       at + "3 行，第 1 节的 layout：竖式计算每题只能有一个运算符：steps 须为 "
+            "[1, 1]"},
+      {sec + "operators = [\"+\"]\nnumbers = \"decimal\"\nlayout = "
+             "\"vertical\"\n",
+       at + "5 行，第 1 节的 layout：竖式计算只用于整数（0 及以上）：numbers "
+            "须为 \"whole\""},
+      {sec + "numbers = [\"whole\", \"fraction\"]\nlayout = \"vertical\"\n",
+       at + "4 行，第 1 节的 layout：竖式计算只用于整数（0 及以上）：numbers "
+            "须为 \"whole\""},
+      {"level = \"junior\"\n" + sec +
+           "layout = \"vertical\"\nresult = [-50, 50]\n",
+       at + "4 行，第 1 节的 layout：竖式计算的结果须为 0 "
+            "及以上的整数：result 的最小值不能小于 0"},
+      {"layout = \"drill\"\n" + sec + "layout = \"vertical\"\n",
+       at +
+           "4 行，第 1 节的 layout：口算卡不排竖式：竖式计算只用于试卷（layout "
+           "= \"exam\"）"},
+      {sec + "form = \"unknown\"\nlayout = \"vertical\"\n",
+       at + "4 行，第 1 节的 layout：form = \"unknown\" 的题不用此键"},
+      {sec + "kind = \"same_denominator\"\nlayout = \"vertical\"\n",
+       at + "4 行，第 1 节的 layout：kind = \"same_denominator\" 的题不用此键"},
+      {sec + "layout = \"columns\"\n",
+       at + "3 行，第 1 节的 layout：应为 \"inline\" 或 \"vertical\"，"
+            "此处为 \"columns\""},
+  };
+  for (const auto& [toml, message] : refused) {
+    Recipe recipe;
+    EXPECT_FALSE(Parse(toml, &recipe, &error)) << toml;
+    EXPECT_EQ(error, message) << toml;
+  }
+}
+
 // The fault is told as its place and what is wrong there, beside the
 // message; the message the text-only reader gives is the same.
 TEST(RecipeReaderTest, TellsTheFaultsLineSectionKeyAndWhat) {

@@ -37,6 +37,17 @@ TEST(RecipeWordsTest, NamesKeysAndRulesByTheLabelsOfTheForm) {
        "同时满足“运算（不选为四则）：+、÷”"},
       {"同时满足 trivial = false；请放宽",
        "同时满足“允许 +0、×1、a−a 等：否”；请放宽"},
+      // A name of a top-level key and of a section key is the section's
+      // within a section.
+      {"方案文件 我的方案 第 5 行，第 2 节的 "
+       "layout：竖式计算每题只能有一个运算符",
+       "方案文件 我的方案 第 5 行，第 2 "
+       "节的算式（竖式：每题一个运算符的整数题）："
+       "竖式计算每题只能有一个运算符"},
+      {"方案文件 我的方案 第 2 行，layout：应为 \"drill\" 或 \"exam\"",
+       "方案文件 我的方案 第 2 行，版式：应为 \"drill\" 或 \"exam\""},
+      {"同时满足 layout = \"vertical\"",
+       "同时满足“算式（竖式：每题一个运算符的整数题）：竖式”"},
       // What is no key of the form, or no key at all, is left alone.
       {"第 1 节的 colour：不认识的键", "第 1 节的 colour：不认识的键"},
       {"满足 results = [1, 2]", "满足 results = [1, 2]"},

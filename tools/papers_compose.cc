@@ -451,6 +451,7 @@ bool ComposeVersion(const Recipe& recipe, int version, bool allow_repeats,
     section.heading = rules.heading;
     section.points = rules.points;
     section.space_mm = rules.space_mm;
+    section.layout = rules.layout;
     long fresh_left = 0;
     std::string error;
     switch (QuestionComposer::ComposeSection(

@@ -133,6 +133,7 @@ std::vector<LaidOutSection> SectionsOf(
     laid_out.heading = outline.sections[s].heading;
     laid_out.points = outline.sections[s].points;
     laid_out.space_mm = outline.sections[s].space_mm;
+    laid_out.layout = outline.sections[s].layout;
     sections.push_back(std::move(laid_out));
   }
   std::size_t section = 0;

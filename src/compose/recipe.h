@@ -192,6 +192,9 @@ struct RecipeSection {
   // Millimetres of room to work under each question on an exam paper; unset:
   // the printer's default for the form.
   std::optional<int> space_mm;
+  // 竖式: on an exam, questions of one +, −, × or ÷ of whole numbers are
+  // worked in columns; the reader refuses it for any other section.
+  SectionLayout layout = SectionLayout::kInline;
 
   // The operand range of place `position` (from 0, left to right).
   const RationalRange& OperandAt(int position) const {

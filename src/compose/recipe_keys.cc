@@ -47,6 +47,7 @@ constexpr std::array<RecipeChoice, N> ChoicesOfWords(
 }
 constexpr auto kLayoutChoices = ChoicesOfWords(kLayoutWords);
 constexpr auto kPaperSizeChoices = ChoicesOfWords(kPaperSizeWords);
+constexpr auto kSectionLayoutChoices = ChoicesOfWords(kSectionLayoutWords);
 
 constexpr std::array kFormChoices = {
     Spelt("result", QuestionForm::kResult, "求结果"),
@@ -180,6 +181,8 @@ constexpr auto kKindChoices = [] {
 constexpr unsigned kResultOnly = FormBit(QuestionForm::kResult);
 constexpr unsigned kResultOrUnknown =
     FormBit(QuestionForm::kResult) | FormBit(QuestionForm::kUnknown);
+constexpr unsigned kResultOrRemainder =
+    FormBit(QuestionForm::kResult) | FormBit(QuestionForm::kRemainder);
 
 // ---- Where the model keeps each value. ----
 
@@ -638,6 +641,13 @@ constexpr RecipeKey kKeys[] = {
      .max = 200,
      .label = "答题留白（毫米）",
      .slot = kField<&RecipeSection::space_mm>},
+    {.name = "layout",
+     .scope = Scope::kSection,
+     .kind = Kind::kChoice,
+     .choices = kSectionLayoutChoices,
+     .label = "算式（竖式：每题一个运算符的整数题）",
+     .forms = kResultOrRemainder,
+     .slot = kChoiceField<&RecipeSection::layout, kSectionLayoutChoices>},
 };
 
 }  // namespace

@@ -122,6 +122,15 @@ constexpr std::string_view kRangesNotStepsMiddle =
 constexpr std::string_view kRangesNotStepsAfter = "]";
 constexpr std::string_view kRangesAndOperand =
     "已按位置给出各运算数的范围，不能再给出 operand";
+// What a 竖式 section that cannot be worked in columns is told.
+constexpr std::string_view kVerticalOneOperator =
+    "竖式计算每题只能有一个运算符：steps 须为 [1, 1]";
+constexpr std::string_view kVerticalWhole =
+    "竖式计算只用于整数（0 及以上）：numbers 须为 \"whole\"";
+constexpr std::string_view kVerticalResult =
+    "竖式计算的结果须为 0 及以上的整数：result 的最小值不能小于 0";
+constexpr std::string_view kVerticalDrill =
+    "口算卡不排竖式：竖式计算只用于试卷（layout = \"exam\"）";
 constexpr std::string_view kFormPrefix = "form = \"";
 constexpr std::string_view kKindPrefix = "kind = \"";
 // The keys of every section, of a named kind too.
@@ -265,6 +274,11 @@ class RecipeParse {
                  const RecipeSection& section);
   // Refuses operand ranges per position that do not fit the steps.
   bool CheckOperands(const toml::table& table, const RecipeSection& section);
+  // Refuses 竖式 for a section whose questions are not each one operator
+  // of whole numbers, whose results may be asked below 0, or on a drill
+  // card.
+  bool CheckVertical(const toml::table& table, const RecipeSection& section,
+                     PaperLayout layout);
   // Refuses a key a section's kind does not take (given a value other than
   // its default; the form at all), and gives the section the kind's form.
   bool CheckKind(const Keys& keys, RecipeSection* section);
@@ -525,6 +539,29 @@ bool RecipeParse::CheckOperands(const toml::table& table,
                   std::string(kRangesNotStepsAfter));
 }
 
+bool RecipeParse::CheckVertical(const toml::table& table,
+                                const RecipeSection& section,
+                                PaperLayout layout) {
+  const toml::node* node = table.get("layout");
+  if (node == nullptr || section.layout != SectionLayout::kVertical) {
+    return true;
+  }
+  std::string_view what;
+  if (layout == PaperLayout::kDrill) {
+    what = kVerticalDrill;
+  } else if (section.steps.min != 1 || section.steps.max != 1) {
+    what = kVerticalOneOperator;
+  } else if (section.numbers.size() != 1 ||
+             section.numbers[0] != NumberKind::kWhole) {
+    what = kVerticalWhole;
+  } else if (section.result.has_value() && section.result->min < 0) {
+    what = kVerticalResult;
+  } else {
+    return true;
+  }
+  return Fail(LineOf(*node), "layout", what);
+}
+
 bool RecipeParse::ReadSections(const toml::table& top, Recipe* recipe) {
   const toml::node* sections = top.get("section");
   if (sections == nullptr) return Fail(1, "section", kNoSections);
@@ -540,7 +577,10 @@ bool RecipeParse::ReadSections(const toml::table& top, Recipe* recipe) {
   for (const toml::node& table : tables) {
     ++section_;
     RecipeSection section;
-    if (!ReadSection(*table.as_table(), recipe->level, &section)) return false;
+    if (!ReadSection(*table.as_table(), recipe->level, &section) ||
+        !CheckVertical(*table.as_table(), section, recipe->layout)) {
+      return false;
+    }
     questions += section.count;
     if (questions > RecipeReader::kMaxQuestions) {
       return Fail(LineOf(*table.as_table()->get("count")), "count",

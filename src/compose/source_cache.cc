@@ -6,6 +6,7 @@ void SourceCache::RulesOf(const RecipeSection& section, RecipeSection* rules) {
   rules->count = 0;
   rules->points = 0;
   rules->space_mm.reset();
+  rules->layout = SectionLayout::kInline;
 }
 
 std::shared_ptr<SharedSource> SourceCache::Get(const std::string& level,

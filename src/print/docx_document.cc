@@ -10,6 +10,7 @@
 #include "print/paper_texts.h"
 #include "print/school_typography.h"
 #include "print/typesetter.h"
+#include "print/vertical_working.h"
 #include "print/xml_writer.h"
 
 namespace {
@@ -42,6 +43,11 @@ constexpr int kTableGap = 240;  // above the score table
 constexpr int kBoxClearance = 560;
 // The room of the numbers of questions, "10．" at 12 points.
 constexpr int kNumberIndent = 500;
+// A 竖式 as a table of one character to a cell: the cells' width and
+// height, and the line of its rules and bracket (eighths of a point).
+constexpr int kWorkingColumnTwips = 300;
+constexpr int kWorkingRowTwips = 380;
+constexpr char kWorkingRuleSize[] = "8";
 
 // The printed paper's blank after " = ", or a line to write on where it
 // leaves room instead.
@@ -124,6 +130,13 @@ class QuestionWriter {
         mixed_numbers_(paper.level_name == "小学"),
         line_blank_(LineBlankOf(paper)),
         answers_(paper.edition != PrintEdition::kPupil) {}
+
+  // Writes the line of a question worked in columns: "345 + 278 =" and,
+  // but on the pupils' paper, its answer.
+  void WriteVertical(const WorkedVertical& working) {
+    TextRun(xml_, VerticalWorking::ExpressionOf(working) + " =");
+    if (answers_) TextRun(xml_, " " + working.answer, answer_color_);
+  }
 
   // Writes `question`; one worked out step by step (`step_work`) alone,
   // without its blank, and on the teacher's edition "= " and its answer on
@@ -419,12 +432,26 @@ class BodyWriter {
 
   void QuestionParagraph(const LaidOutSection& section,
                          const LaidOutQuestion& question) {
+    WorkedVertical working;
+    const bool worked =
+        IsVertical(paper_, section) &&
+        VerticalWorking::Work(ValidUtf8(question.text), &working);
+    // The key and the teacher's edition show the 竖式 under the question;
+    // the pupils' paper leaves as much room for it.
+    const bool show_working = worked && paper_.edition != PrintEdition::kPupil;
     double space = 0;
     if (style_.work_space && paper_.edition != PrintEdition::kKey) {
       space = WorkSpaceOf(section, question);
+      if (worked && !show_working) {
+        space = std::max(space, static_cast<double>(working.rows.size()) *
+                                    kWorkingRowTwips / kTwipsPerPoint);
+      }
     }
+    if (show_working) space = 0;
     xml_.Start("w:p");
     xml_.Start("w:pPr");
+    // A question stays on the page of its 竖式.
+    if (show_working) xml_.Empty("w:keepNext");
     xml_.Start("w:spacing");
     xml_.Attribute("w:before", "120");
     xml_.Attribute("w:after",
@@ -441,8 +468,130 @@ class BodyWriter {
     xml_.Start("w:r");
     xml_.Empty("w:tab");
     xml_.End();
-    questions_.Write(question, paper_.edition != PrintEdition::kKey &&
-                                   IsStepWork(paper_, section));
+    if (worked) {
+      questions_.WriteVertical(working);
+    } else {
+      questions_.Write(question, paper_.edition != PrintEdition::kKey &&
+                                     IsStepWork(paper_, section));
+    }
+    xml_.End();
+    if (show_working) WorkingTable(working);
+  }
+
+  // One cell of a 竖式: `text` centred, with the borders `borders` names
+  // ("bottom", "top", "right") drawn as its rules.
+  void WorkingCell(std::string_view text,
+                   const std::vector<const char*>& borders, bool keep_next) {
+    xml_.Start("w:tc");
+    xml_.Start("w:tcPr");
+    xml_.Start("w:tcW");
+    xml_.Attribute("w:w", std::to_string(kWorkingColumnTwips));
+    xml_.Attribute("w:type", "dxa");
+    xml_.End();
+    xml_.Start("w:tcBorders");
+    for (const char* element : {"w:top", "w:left", "w:bottom", "w:right"}) {
+      const std::string_view side = std::string_view(element).substr(2);
+      const bool drawn =
+          std::find_if(borders.begin(), borders.end(), [&](const char* b) {
+            return std::string_view(b) == side;
+          }) != borders.end();
+      xml_.Start(element);
+      xml_.Attribute("w:val", drawn ? "single" : "nil");
+      if (drawn) {
+        xml_.Attribute("w:sz", kWorkingRuleSize);
+        xml_.Attribute("w:space", "0");
+        xml_.Attribute("w:color", paper_.edition == PrintEdition::kTeacher
+                                      ? kAnswerRed
+                                      : "000000");
+      }
+      xml_.End();
+    }
+    xml_.End();
+    xml_.End();
+    xml_.Start("w:p");
+    xml_.Start("w:pPr");
+    // The rows of a 竖式 stay on one page.
+    if (keep_next) xml_.Empty("w:keepNext");
+    xml_.Start("w:spacing");
+    xml_.Attribute("w:before", "0");
+    xml_.Attribute("w:after", "0");
+    xml_.End();
+    xml_.Empty("w:jc", "w:val", "center");
+    xml_.End();
+    TextRun(xml_, text,
+            paper_.edition == PrintEdition::kTeacher ? kAnswerRed : nullptr);
+    xml_.End();
+    xml_.End();
+  }
+
+  // The worked 竖式 as a table of digit cells under its question: a rule
+  // is the bottom border of the cells it reaches over, a long division's
+  // bracket the top border of the dividend's cells and the right border of
+  // the divisor's last.
+  void WorkingTable(const WorkedVertical& working) {
+    xml_.Start("w:tbl");
+    xml_.Start("w:tblPr");
+    xml_.Start("w:tblW");
+    xml_.Attribute("w:w",
+                   std::to_string(working.columns * kWorkingColumnTwips));
+    xml_.Attribute("w:type", "dxa");
+    xml_.End();
+    xml_.Start("w:tblInd");
+    xml_.Attribute("w:w", std::to_string(kNumberIndent));
+    xml_.Attribute("w:type", "dxa");
+    xml_.End();
+    xml_.Empty("w:tblLayout", "w:type", "fixed");
+    xml_.Start("w:tblCellMar");
+    for (const char* side : {"w:left", "w:right"}) {
+      xml_.Start(side);
+      xml_.Attribute("w:w", "0");
+      xml_.Attribute("w:type", "dxa");
+      xml_.End();
+    }
+    xml_.End();
+    xml_.End();
+    xml_.Start("w:tblGrid");
+    for (int i = 0; i < working.columns; ++i) {
+      xml_.Empty("w:gridCol", "w:w", std::to_string(kWorkingColumnTwips));
+    }
+    xml_.End();
+    for (std::size_t r = 0; r < working.rows.size(); ++r) {
+      const WorkedRow& row = working.rows[r];
+      std::vector<std::string> cells(static_cast<std::size_t>(working.columns));
+      const std::string_view sign =
+          row.lead.size() == 1 ? VerticalWorking::SignOf(row.lead[0]) : "";
+      if (!sign.empty()) {
+        cells[static_cast<std::size_t>(row.lead_column)] = sign;
+      } else {
+        for (std::size_t i = 0; i < row.lead.size(); ++i) {
+          cells[static_cast<std::size_t>(row.lead_column) + i] = row.lead[i];
+        }
+      }
+      for (std::size_t i = 0; i < row.digits.size(); ++i) {
+        cells[static_cast<std::size_t>(row.column) + i] = row.digits[i];
+      }
+      xml_.Start("w:tr");
+      xml_.Start("w:trPr");
+      xml_.Start("w:trHeight");
+      xml_.Attribute("w:val", std::to_string(kWorkingRowTwips));
+      xml_.Attribute("w:hRule", "exact");
+      xml_.End();
+      xml_.End();
+      const int at_row = static_cast<int>(r);
+      for (int c = 0; c < working.columns; ++c) {
+        std::vector<const char*> borders;
+        if (c >= row.rule_from && c <= row.rule_to) borders.push_back("bottom");
+        if (at_row == working.bracket_row) {
+          if (c >= working.bracket_from && c <= working.bracket_to) {
+            borders.push_back("top");
+          }
+          if (c == working.bracket_from - 1) borders.push_back("right");
+        }
+        WorkingCell(cells[static_cast<std::size_t>(c)], borders,
+                    r + 1 < working.rows.size());
+      }
+      xml_.End();
+    }
     xml_.End();
   }
 

@@ -42,6 +42,8 @@ struct LaidOutSection {
   int points = 0;               // per question; 0: no points shown
   std::optional<int> space_mm;  // room to work under each question
   std::vector<LaidOutQuestion> questions;
+  // 竖式: each question of one operator is worked in columns under it.
+  SectionLayout layout = SectionLayout::kInline;
   friend bool operator==(const LaidOutSection&,
                          const LaidOutSection&) = default;
 };

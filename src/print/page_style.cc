@@ -128,3 +128,8 @@ bool IsStepWork(const LaidOutPaper& paper, const LaidOutSection& section) {
                               OperatorCount(question.text) >= 2;
                      });
 }
+
+bool IsVertical(const LaidOutPaper& paper, const LaidOutSection& section) {
+  return paper.layout == PaperLayout::kExam &&
+         section.layout == SectionLayout::kVertical;
+}

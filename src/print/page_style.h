@@ -82,4 +82,11 @@ double WorkSpaceOf(const LaidOutSection& section,
 // writes "= " and the answer where the steps begin.
 bool IsStepWork(const LaidOutPaper& paper, const LaidOutSection& section);
 
+// True when the questions of `section` of `paper` are worked in columns
+// (竖式计算): a section of an exam that asks it. Each question the working
+// model can work out stands as "345 + 278 =" with its 竖式 under it (in the
+// key and the teacher's edition) or the room for it (on the pupils'
+// paper); any other is set as in a line.
+bool IsVertical(const LaidOutPaper& paper, const LaidOutSection& section);
+
 #endif  // PRINT_PAGE_STYLE_H_

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "print/paper_texts.h"
 #include "print/school_typography.h"
 #include "print/typesetter.h"
+#include "print/vertical_working.h"
 #include "text/unicode_text.h"
 
 namespace {
@@ -51,6 +54,17 @@ constexpr double kBoxGap = 3 * kPointsPerMm;
 // Above the teacher's result line under a question worked out step by
 // step.
 constexpr double kResultGap = 3;
+// A 竖式: the width of its columns and the height of its rows, in ems of
+// the questions' size (room for a pupil's hand on the pupils' paper), the
+// gap above it, its rules and the bracket of a long division.
+constexpr double kVerticalColumnEm = 1.1;
+constexpr double kVerticalRowEm = 1.6;
+constexpr double kVerticalGap = 6;
+constexpr double kVerticalRule = 0.7;
+// Between a long division's divisor and its bracket.
+constexpr double kDivisorGapEm = 0.25;
+// The most questions of a 竖式 section a row holds.
+constexpr int kMostVerticalColumns = 4;
 // How far the room to work under questions may grow to spread them over
 // their pages: up to twice what the section asks.
 constexpr double kMostRoomGrowth = 2;
@@ -177,6 +191,13 @@ struct BodyRow {
     // top `result_y` below the row's.
     std::unique_ptr<TextBlock> result;
     double result_y = 0;
+    // A question worked in columns: its 竖式, drawn `working_y` below the
+    // row's top in `working_ink` when `show_working` (the pupils' paper
+    // leaves its room).
+    std::optional<WorkedVertical> working;
+    double working_y = 0;
+    bool show_working = false;
+    Ink working_ink;
   };
   std::vector<Cell> cells;
   double height = 0;
@@ -232,6 +253,22 @@ class PaperLayouter {
                         bool step_work, double size = 0);
   // The teacher's "= 235" of a question worked out step by step.
   RichText ResultText(const LaidOutQuestion& question);
+  // The line of a question worked in columns in `edition`: "345 + 278 ="
+  // and, but on the pupils' paper, its answer.
+  RichText VerticalText(const WorkedVertical& working, PrintEdition edition);
+  // The width and height of `working` as DrawWorking draws it.
+  double WorkingWidth(const WorkedVertical& working) const {
+    return working.columns * kVerticalColumnEm * style_.size;
+  }
+  double WorkingHeight(const WorkedVertical& working) const {
+    return static_cast<double>(working.rows.size()) * kVerticalRowEm *
+           style_.size;
+  }
+  // Draws `working` with its top left corner at (x, y), every digit
+  // centred in its column.
+  void DrawWorking(const WorkedVertical& working, double x, double y, Ink ink);
+  // The layout of one character of a 竖式, made once for the paper.
+  PangoLayout* WorkingGlyph(std::string_view text);
   RichText::Blanks BlanksOf(PrintEdition edition) const;
   void DrawSeal();
   // The width and height of the marking box.
@@ -273,6 +310,7 @@ class PaperLayouter {
   int rows_per_frame_ = 0;
   std::vector<BodyRow> rows_;
   std::vector<PageFlow::Place> places_;
+  std::map<std::string, LayoutPtr, std::less<>> working_glyphs_;
   int page_count_ = 1;
 };
 
@@ -338,6 +376,80 @@ RichText PaperLayouter::ResultText(const LaidOutQuestion& question) {
   return text;
 }
 
+RichText PaperLayouter::VerticalText(const WorkedVertical& working,
+                                     PrintEdition edition) {
+  RichText text = typesetter_.Text(style_.size);
+  text.AddPlain(VerticalWorking::ExpressionOf(working) + " =", kBlackInk);
+  if (edition != PrintEdition::kPupil) {
+    text.AddPlain(" " + working.answer, BlanksOf(edition).answer_ink);
+  }
+  return text;
+}
+
+PangoLayout* PaperLayouter::WorkingGlyph(std::string_view text) {
+  auto found = working_glyphs_.find(text);
+  if (found == working_glyphs_.end()) {
+    found = working_glyphs_
+                .emplace(
+                    std::string(text),
+                    typesetter_.Layout(text, style_.size, PANGO_ALIGN_LEFT, -1))
+                .first;
+  }
+  return found->second.get();
+}
+
+void PaperLayouter::DrawWorking(const WorkedVertical& working, double x,
+                                double y, Ink ink) {
+  const double column = kVerticalColumnEm * style_.size;
+  const double pitch = kVerticalRowEm * style_.size;
+  // Every character ends where a digit 0 centred in its column would, so
+  // that the digits of one place share their right edge.
+  const double end = (column + Typesetter::Width(WorkingGlyph("0"))) / 2;
+  const auto show = [&](std::string_view text, int at, double top) {
+    PangoLayout* layout = WorkingGlyph(text);
+    typesetter_.Show(layout, x + at * column + end - Typesetter::Width(layout),
+                     top + (pitch - Typesetter::Height(layout)) / 2, ink);
+  };
+  for (std::size_t r = 0; r < working.rows.size(); ++r) {
+    const WorkedRow& row = working.rows[r];
+    const double top = y + static_cast<double>(r) * pitch;
+    const std::string_view sign =
+        row.lead.size() == 1 ? VerticalWorking::SignOf(row.lead[0]) : "";
+    if (!sign.empty()) {
+      show(sign, row.lead_column, top);
+    } else if (!row.lead.empty()) {
+      // A divisor is written as a number, close to the bracket.
+      LayoutPtr divisor =
+          typesetter_.Layout(row.lead, style_.size, PANGO_ALIGN_LEFT, -1);
+      const int after = row.lead_column + static_cast<int>(row.lead.size());
+      typesetter_.Show(divisor.get(),
+                       x + after * column - kDivisorGapEm * style_.size -
+                           Typesetter::Width(divisor.get()),
+                       top + (pitch - Typesetter::Height(divisor.get())) / 2,
+                       ink);
+    }
+    for (std::size_t i = 0; i < row.digits.size(); ++i) {
+      show(row.digits.substr(i, 1), row.column + static_cast<int>(i), top);
+    }
+    if (row.rule_to >= row.rule_from) {
+      typesetter_.Rule(x + row.rule_from * column, top + pitch,
+                       x + (row.rule_to + 1) * column, top + pitch,
+                       kVerticalRule, ink);
+    }
+  }
+  if (working.bracket_row >= 0) {
+    // The roof over the dividend and the stroke falling from its left end
+    // between the divisor and the dividend: 厂.
+    const double top = y + working.bracket_row * pitch;
+    const double left = x + working.bracket_from * column;
+    typesetter_.Rule(left, top, x + (working.bracket_to + 1) * column, top,
+                     kVerticalRule, ink);
+    typesetter_.Curve(left, top, left, top + 0.5 * pitch, left - 0.04 * column,
+                      top + 0.8 * pitch, left - 0.16 * column, top + pitch,
+                      kVerticalRule, ink);
+  }
+}
+
 void PaperLayouter::AddHead(const LaidOutSection& section, int numeral) {
   const std::string head = SectionHeadText(section, numeral);
   BodyRow row;
@@ -372,24 +484,48 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
   // A question worked out step by step has no blank; the teacher's edition
   // writes its result under it, where the room to work begins, and the
   // pupils' paper leaves the room that takes.
+  // A question worked in columns (竖式) stands in a line without blank, its
+  // working under it; the pupils' paper leaves the room the working takes.
   const bool key = paper_.edition == PrintEdition::kKey;
+  const bool vertical = IsVertical(paper_, section);
   std::vector<RichText> texts;
   std::vector<RichText> twins;
+  std::vector<std::optional<WorkedVertical>> workings;
   double widest = 0;
   for (const LaidOutQuestion& question : section.questions) {
+    WorkedVertical working;
+    const bool worked =
+        vertical && VerticalWorking::Work(ValidUtf8(question.text), &working);
     const bool step_work = !key && IsStepWork(paper_, section);
-    texts.push_back(QuestionText(question, paper_.edition, step_work));
-    if (twin_.has_value()) {
-      twins.push_back(QuestionText(question, *twin_, step_work));
+    if (worked) {
+      texts.push_back(VerticalText(working, paper_.edition));
+      if (twin_.has_value()) twins.push_back(VerticalText(working, *twin_));
+      widest = std::max(widest, WorkingWidth(working));
+      workings.emplace_back(std::move(working));
+    } else {
+      texts.push_back(QuestionText(question, paper_.edition, step_work));
+      if (twin_.has_value()) {
+        twins.push_back(QuestionText(question, *twin_, step_work));
+      }
+      workings.emplace_back();
     }
     if (style_.max_columns > 1) {
       RichText& pupils = paper_.edition == PrintEdition::kTeacher
                              ? twins.back()
                              : texts.back();
       widest = std::max(widest, pupils.NaturalWidth());
+      // The answer after a worked question's "=" stays on its line in
+      // the teacher's edition too.
+      if (workings.back().has_value() && twin_.has_value()) {
+        RichText& other = paper_.edition == PrintEdition::kTeacher
+                              ? texts.back()
+                              : twins.back();
+        widest = std::max(widest, other.NaturalWidth());
+      }
     }
   }
-  const int columns = ColumnsFor(widest);
+  int columns = ColumnsFor(widest);
+  if (vertical) columns = std::min(columns, kMostVerticalColumns);
   const double column_width =
       (geometry_.FrameWidth() - style_.column_gap * (columns - 1)) / columns;
   const double text_width = column_width - number_width_ - style_.number_gap;
@@ -430,8 +566,17 @@ void PaperLayouter::AddSection(const LaidOutSection& section, int numeral) {
       line_bottom =
           std::max(line_bottom, cell.baseline - baseline + part_height);
     }
-    const double space = room ? WorkSpaceOf(section, question) : 0;
+    double space = room ? WorkSpaceOf(section, question) : 0;
     double below = space;
+    if (workings[i].has_value()) {
+      cell.working = std::move(workings[i]);
+      cell.working_y = line_bottom + kVerticalGap;
+      cell.show_working = paper_.edition != PrintEdition::kPupil;
+      cell.working_ink = BlanksOf(paper_.edition).answer_ink;
+      const double working = kVerticalGap + WorkingHeight(*cell.working);
+      below = std::max(below, working);
+      if (room) space = std::max(space, working);
+    }
     if (!key && IsStepWork(paper_, section)) {
       std::unique_ptr<TextBlock> result =
           ResultText(question).Build(text_width);
@@ -692,6 +837,9 @@ void PaperLayouter::DrawRow(const BodyRow& row, double x, double y) {
     }
     if (cell.result != nullptr) {
       typesetter_.Draw(*cell.result, text_x, y + cell.result_y);
+    }
+    if (cell.working.has_value() && cell.show_working) {
+      DrawWorking(*cell.working, text_x, y + cell.working_y, cell.working_ink);
     }
   }
 }

@@ -772,6 +772,17 @@ void Typesetter::Rule(double x0, double y0, double x1, double y1, double width,
   cairo_stroke(cr_);
 }
 
+void Typesetter::Curve(double x0, double y0, double cx0, double cy0, double cx1,
+                       double cy1, double x1, double y1, double width,
+                       Ink ink) {
+  cairo_set_source_rgb(cr_, ink.red, ink.green, ink.blue);
+  cairo_set_line_width(cr_, width);
+  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr_, x0, y0);
+  cairo_curve_to(cr_, cx0, cy0, cx1, cy1, x1, y1);
+  cairo_stroke(cr_);
+}
+
 void Typesetter::DashedRule(double x0, double y0, double x1, double y1,
                             double width, double dash) {
   cairo_save(cr_);

@@ -205,6 +205,11 @@ class Typesetter {
             Ink ink = kBlackInk);
   void DashedRule(double x0, double y0, double x1, double y1, double width,
                   double dash);
+  // A curve from (x0, y0) to (x1, y1) bent towards the control points
+  // (cx0, cy0) and (cx1, cy1), as Cairo's Bézier curves are.
+  void Curve(double x0, double y0, double cx0, double cy0, double cx1,
+             double cy1, double x1, double y1, double width,
+             Ink ink = kBlackInk);
 
  private:
   friend class RichText;

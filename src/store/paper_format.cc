@@ -34,6 +34,7 @@ constexpr std::string_view kPupilNameHeader = "姓名: ";
 constexpr std::string_view kSetHeader = "套卷: ";
 constexpr std::string_view kFollowsHeader = "巩固练习: ";
 constexpr std::string_view kSpaceHeader = "留白: ";
+constexpr std::string_view kSectionLayoutHeader = "算式: ";
 constexpr std::string_view kMinutesUnit = "分钟";
 constexpr std::string_view kNoSpace = "-";
 // A section heading line: numeral, this mark, heading, points.
@@ -109,15 +110,30 @@ void AppendDesign(std::string* out, const PaperDesign& design,
   const bool any_space =
       std::any_of(sections.begin(), sections.end(),
                   [](const PaperSection& s) { return s.space_mm.has_value(); });
-  if (!any_space) return;
-  std::string fields;
-  for (const PaperSection& section : sections) {
-    if (!fields.empty()) fields.push_back(' ');
-    fields.append(section.space_mm.has_value()
-                      ? std::to_string(*section.space_mm)
-                      : std::string(kNoSpace));
+  if (any_space) {
+    std::string fields;
+    for (const PaperSection& section : sections) {
+      if (!fields.empty()) fields.push_back(' ');
+      fields.append(section.space_mm.has_value()
+                        ? std::to_string(*section.space_mm)
+                        : std::string(kNoSpace));
+    }
+    AppendLine(out, kSpaceHeader, fields);
   }
-  AppendLine(out, kSpaceHeader, fields);
+  // Papers whose sections are all set in a line, as every paper was before
+  // the line existed, have none.
+  const bool any_vertical = std::any_of(
+      sections.begin(), sections.end(),
+      [](const PaperSection& s) { return s.layout != SectionLayout::kInline; });
+  if (any_vertical) {
+    std::string fields;
+    for (const PaperSection& section : sections) {
+      if (!fields.empty()) fields.push_back(' ');
+      const auto* word = WordOfValue(kSectionLayoutWords, section.layout);
+      fields.append(word != nullptr ? word->name : kSectionLayoutWords[0].name);
+    }
+    AppendLine(out, kSectionLayoutHeader, fields);
+  }
 }
 
 // The whole number `digits` stands for: decimal digits only, no sign, no
@@ -214,6 +230,7 @@ struct HeaderLines {
   bool has_title = false;
   PaperDesign design;
   std::string_view spaces;
+  std::string_view section_layouts;
 };
 
 void ReadSpaces(std::string_view fields, std::vector<PaperSection>* sections) {
@@ -223,6 +240,20 @@ void ReadSpaces(std::string_view fields, std::vector<PaperSection>* sections) {
     const std::string_view field = fields.substr(0, end);
     int mm = 0;
     if (ParseInt(field, 4, &mm)) (*sections)[index].space_mm = mm;
+    ++index;
+    if (end == std::string_view::npos) break;
+    fields.remove_prefix(end + 1);
+  }
+}
+
+// A name the paper does not know leaves its section set in a line.
+void ReadSectionLayouts(std::string_view fields,
+                        std::vector<PaperSection>* sections) {
+  std::size_t index = 0;
+  while (!fields.empty() && index < sections->size()) {
+    const std::size_t end = fields.find(' ');
+    const auto* word = WordOfName(kSectionLayoutWords, fields.substr(0, end));
+    if (word != nullptr) (*sections)[index].layout = word->value;
     ++index;
     if (end == std::string_view::npos) break;
     fields.remove_prefix(end + 1);
@@ -269,6 +300,8 @@ void ReadDesignLine(std::string_view line, HeaderLines* header) {
     }
   } else if (value_of(kSpaceHeader, &value)) {
     header->spaces = value;
+  } else if (value_of(kSectionLayoutHeader, &value)) {
+    header->section_layouts = value;
   } else {
     for (const ClassLine& class_line : kClassLines) {
       if (value_of(class_line.key, &value)) {
@@ -422,6 +455,7 @@ PaperOutline PaperFormat::ReadOutline(std::string_view paper) {
   if (header.has_title) {
     outline.design = std::move(header.design);
     ReadSpaces(header.spaces, &sections);
+    ReadSectionLayouts(header.section_layouts, &sections);
   }
   return outline;
 }

@@ -48,7 +48,8 @@ class PaperFormat {
   // design lines ("方案: ", "学段: ", "版本: ", "版本数: " when known,
   // "种子: ", "版式: ", "纸张: ", and "学校: ", "年级: ", "限时: <n>分钟",
   // "班级: ", "学号: ", "姓名: ", "套卷: ", "巩固练习: " when given, "留白: "
-  // with one field per section when any section gives its room), the
+  // with one field per section when any section gives its room, "算式: "
+  // with one per section, "横式" or "竖式", when any is 竖式), the
   // separator line, and each section's heading line before its questions,
   // which are numbered through all sections. Every line is followed by an
   // empty one, as the questions are.

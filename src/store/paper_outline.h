@@ -17,6 +17,9 @@
 // paper (试卷), on A4 or A3.
 enum class PaperLayout { kDrill, kExam };
 enum class PaperSize { kA4, kA3 };
+// How a section's questions are set: in a line (横式), or worked in columns
+// under each question (竖式计算).
+enum class SectionLayout { kInline, kVertical };
 
 // The two words of a layout or a paper size: its code, which recipes and
 // the print command's options take ("drill"), and its name, which the paper
@@ -34,6 +37,9 @@ inline constexpr DesignWord<PaperLayout> kLayoutWords[] = {
     {PaperLayout::kExam, "exam", "试卷"}};
 inline constexpr DesignWord<PaperSize> kPaperSizeWords[] = {
     {PaperSize::kA4, "A4", "A4"}, {PaperSize::kA3, "A3", "A3"}};
+inline constexpr DesignWord<SectionLayout> kSectionLayoutWords[] = {
+    {SectionLayout::kInline, "inline", "横式"},
+    {SectionLayout::kVertical, "vertical", "竖式"}};
 
 // The row of `value` in `words`, or null when it has none.
 template <typename T, std::size_t N>
@@ -95,11 +101,13 @@ struct PaperDesign {
 };
 
 // One section of a paper: its heading line's heading and points, its room
-// to work (the 留白 line's field) and its questions in paper order.
+// to work (the 留白 line's field), how its questions are set (the 算式
+// line's field) and its questions in paper order.
 struct PaperSection {
   std::string heading;  // empty for the questions before any heading line
   int points = 0;       // per question; 0: the heading shows none
   std::optional<int> space_mm;
+  SectionLayout layout = SectionLayout::kInline;
   std::vector<std::string> questions;
   friend bool operator==(const PaperSection&, const PaperSection&) = default;
 };

@@ -25,11 +25,16 @@ bool IsNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-// The key of the form spelt `name`, the top-level one first; null when
-// the form shows no such key.
-const RecipeKey* KeyOnForm(std::string_view name) {
-  for (const RecipeKeyScope scope :
-       {RecipeKeyScope::kTop, RecipeKeyScope::kSection}) {
+// The key of the form spelt `name`, the section's one first when it is
+// named within a section (`in_section`), else the top-level one first;
+// null when the form shows no such key. A name both scopes have ("layout")
+// is thus told by where it stands.
+const RecipeKey* KeyOnForm(std::string_view name, bool in_section) {
+  const RecipeKeyScope first =
+      in_section ? RecipeKeyScope::kSection : RecipeKeyScope::kTop;
+  const RecipeKeyScope second =
+      in_section ? RecipeKeyScope::kTop : RecipeKeyScope::kSection;
+  for (const RecipeKeyScope scope : {first, second}) {
     const RecipeKey* key = RecipeKeys::Find(scope, name);
     if (key != nullptr && !key->label.empty()) return key;
   }
@@ -135,8 +140,9 @@ std::string RecipeWords::ForTeacher(std::string_view message) {
       while (name_end < message.size() && IsNameChar(message[name_end])) {
         ++name_end;
       }
+      // The composer's rules are a section's.
       const RecipeKey* key =
-          KeyOnForm(message.substr(name_at, name_end - name_at));
+          KeyOnForm(message.substr(name_at, name_end - name_at), true);
       if (key != nullptr && message.substr(name_end).starts_with(kRuleEquals)) {
         const std::size_t value_at = name_end + kRuleEquals.size();
         std::size_t value_end = message.size();
@@ -156,7 +162,8 @@ std::string RecipeWords::ForTeacher(std::string_view message) {
       while (name_end < message.size() && IsNameChar(message[name_end])) {
         ++name_end;
       }
-      const RecipeKey* key = KeyOnForm(message.substr(at, name_end - at));
+      const RecipeKey* key = KeyOnForm(message.substr(at, name_end - at),
+                                       out.ends_with(kSectionKey));
       if (key != nullptr && message.substr(name_end).starts_with(kKeyColon)) {
         // "第 1 节的 result：" reads "第 1 节的结果范围：".
         if (out.ends_with(kSectionKey)) out.pop_back();
