@@ -106,9 +106,17 @@ TEST_F(PackageTest, FileNameAndControlFieldsDescribeThePackage) {
   // Found by dpkg-shlibdeps in the programs, not written by hand.
   const std::string depends = Field("Depends");
   EXPECT_EQ(Field("Recommends"), "fonts-noto-cjk");
-  for (const char* library :
-       {"libc6 (", "libsodium", "libedit", "libstdc++", "libgmp", "libpango"}) {
+  for (const char* library : {"libc6 (", "libsodium", "libedit", "libstdc++",
+                              "libgmp", "libpango", "libsqlite3"}) {
     EXPECT_NE(depends.find(library), std::string::npos)
+        << library << " in " << depends;
+  }
+  // PostgreSQL's client is loaded only for a store on a server: no program
+  // needs it to start, so the package suggests it and depends on none of
+  // the libraries it brings.
+  EXPECT_EQ(Field("Suggests"), "libpq5");
+  for (const char* library : {"libpq", "libkrb5", "libldap"}) {
+    EXPECT_EQ(depends.find(library), std::string::npos)
         << library << " in " << depends;
   }
 }

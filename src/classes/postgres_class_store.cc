@@ -1,8 +1,8 @@
 #include "classes/postgres_class_store.h"
 
-#include <libpq-fe.h>
-
 #include <utility>
+
+#include "classes/libpq_library.h"
 
 namespace {
 
@@ -36,19 +36,21 @@ std::string FirstLine(const char* message) {
 
 std::unique_ptr<PostgresClassStore> PostgresClassStore::Connect(
     const std::string& connection, std::string* error) {
-  PGconn* handle = PQconnectdb(connection.c_str());
+  const LibpqLibrary* pq = LibpqLibrary::Get(error);
+  if (pq == nullptr) return nullptr;
+  PGconn* handle = pq->connectdb(connection.c_str());
   if (handle == nullptr) {
     *error = "无法连接数据库 " + ShownLocation(connection) + ": 内存不足";
     return nullptr;
   }
   std::unique_ptr<PostgresClassStore> store(
-      new PostgresClassStore(ShownLocation(connection), handle));
-  if (PQstatus(handle) != CONNECTION_OK) {
+      new PostgresClassStore(ShownLocation(connection), pq, handle));
+  if (pq->status(handle) != CONNECTION_OK) {
     *error = "无法连接数据库 " + store->location() + ": " + store->Reason();
     return nullptr;
   }
-  PQsetNoticeProcessor(handle, IgnoreNotice, nullptr);
-  if (PQsetClientEncoding(handle, "UTF8") != 0) {
+  pq->set_notice_processor(handle, IgnoreNotice, nullptr);
+  if (pq->set_client_encoding(handle, "UTF8") != 0) {
     *error = "无法连接数据库 " + store->location() + ": " + store->Reason();
     return nullptr;
   }
@@ -56,13 +58,16 @@ std::unique_ptr<PostgresClassStore> PostgresClassStore::Connect(
 }
 
 PostgresClassStore::PostgresClassStore(std::string connection,
+                                       const LibpqLibrary* pq,
                                        PGconn* connection_handle)
-    : ClassStore(std::move(connection)), connection_(connection_handle) {}
+    : ClassStore(std::move(connection)),
+      pq_(pq),
+      connection_(connection_handle) {}
 
-PostgresClassStore::~PostgresClassStore() { PQfinish(connection_); }
+PostgresClassStore::~PostgresClassStore() { pq_->finish(connection_); }
 
 std::string PostgresClassStore::Reason() const {
-  return FirstLine(PQerrorMessage(connection_));
+  return FirstLine(pq_->error_message(connection_));
 }
 
 bool PostgresClassStore::Run(std::string_view sql,
@@ -75,32 +80,32 @@ bool PostgresClassStore::Run(std::string_view sql,
     lengths.push_back(static_cast<int>(param.size()));
   }
   const std::string statement(sql);
-  PGresult* result = PQexecParams(
+  PGresult* result = pq_->exec_params(
       connection_, statement.c_str(), static_cast<int>(params.size()), nullptr,
       values.data(), lengths.data(), nullptr, /*resultFormat=*/0);
   const ExecStatusType status =
-      result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result);
+      result == nullptr ? PGRES_FATAL_ERROR : pq_->result_status(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     *error = "数据库出错 " + location() + ": " +
-             (result != nullptr ? FirstLine(PQresultErrorMessage(result))
+             (result != nullptr ? FirstLine(pq_->result_error_message(result))
                                 : Reason());
-    PQclear(result);
+    pq_->clear(result);
     return false;
   }
   if (rows != nullptr) {
-    const int count = PQntuples(result);
-    const int columns = PQnfields(result);
+    const int count = pq_->ntuples(result);
+    const int columns = pq_->nfields(result);
     for (int i = 0; i < count; ++i) {
       Row row;
       for (int column = 0; column < columns; ++column) {
         row.emplace_back(
-            PQgetvalue(result, i, column),
-            static_cast<std::size_t>(PQgetlength(result, i, column)));
+            pq_->getvalue(result, i, column),
+            static_cast<std::size_t>(pq_->getlength(result, i, column)));
       }
       rows->push_back(std::move(row));
     }
   }
-  PQclear(result);
+  pq_->clear(result);
   return true;
 }
 

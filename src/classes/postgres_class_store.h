@@ -8,14 +8,15 @@
 
 #include "classes/class_store.h"
 
+class LibpqLibrary;
 struct pg_conn;
 
 // The class store on a PostgreSQL server, for a district whose several
-// servers share one store: one connection (libpq) per object, texts sent
-// as UTF-8 parameters (never spliced into a statement), and the server's
-// notices kept off standard error. A lost connection makes each later
-// operation fail with the server's reason; what was committed before stays
-// on the server. Never copied.
+// servers share one store: one connection (libpq, loaded when the first store
+// on a server is opened) per object, texts sent as UTF-8 parameters (never
+// spliced into a statement), and the server's notices kept off standard error.
+// A lost connection makes each later operation fail with the server's reason;
+// what was committed before stays on the server. Never copied.
 class PostgresClassStore : public ClassStore {
  public:
   // Connects with `connection` (a "postgresql://" connection string);
@@ -33,10 +34,12 @@ class PostgresClassStore : public ClassStore {
   bool LockSchema(std::string* error) override;
 
  private:
-  PostgresClassStore(std::string connection, pg_conn* connection_handle);
+  PostgresClassStore(std::string connection, const LibpqLibrary* pq,
+                     pg_conn* connection_handle);
 
   std::string Reason() const;
 
+  const LibpqLibrary* pq_;  // loaded on the first connection
   pg_conn* connection_;
 
   PostgresClassStore(const PostgresClassStore&) = delete;
