@@ -2,6 +2,7 @@
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -754,6 +755,18 @@ std::string RationalTimesDivide(const QuestionFacts& f) {
   ORACLE_REQUIRE(StepsBetween(f, 1, 2));
   ORACLE_REQUIRE(OnlyOperations(f, "*/"));
   ORACLE_REQUIRE(RationalOperands(f, false, false));
+  // A question of integers divides exactly, as the drills of signs do:
+  // -14 / (-13) * (-9) is no question of this unit.
+  const bool integers = std::all_of(
+      f.operands().begin(), f.operands().end(), [](const OperandFact& o) {
+        return o.kind == OperandKind::kWhole || o.kind == OperandKind::kInteger;
+      });
+  if (integers) {
+    for (const StepFact* step : Written(f)) {
+      ORACLE_REQUIRE(Need(RationalOf(step->result).get_den() == 1,
+                          "integers that do not divide exactly"));
+    }
+  }
   return Need(f.negatives() >= 1, "no negative number");
 }
 

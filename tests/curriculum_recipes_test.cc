@@ -152,6 +152,16 @@ TEST_P(CurriculumRecipeTest, DescriptionNamesTheGrade) {
   EXPECT_TRUE(named) << description_;
 }
 
+// An exam of a unit is marked out of 100, as a school's paper is: the
+// points of its questions sum to that; a drill card shows no points.
+TEST_P(CurriculumRecipeTest, ExamMarksSumToAHundred) {
+  int marks = 0;
+  for (const RecipeSection& section : recipe_.sections) {
+    marks += section.count * section.points;
+  }
+  EXPECT_EQ(marks, recipe_.layout == PaperLayout::kExam ? 100 : 0);
+}
+
 // One paper of the recipe composed and printed as a teacher would: the
 // pupils' paper, the key and the teacher's edition as PDF, and the Word
 // file, each a file of its kind.

@@ -39,7 +39,6 @@ TEST(NotationLayoutTest, OperatorsAndNumbersAsSchoolsWriteThem) {
       {"100 / 4 - 99 = ?", "100 ÷ 4 − 99"},
       {"8 / 4 / 2", "8 ÷ 4 ÷ 2"},
       {"3.25 + 0.5 = ?", "3.25 + 0.5"},
-      {"2 * ((1 + 2) * (3 - 1)) = ?", "2 × ((1 + 2) × (3 − 1))"},
       // Fractions and mixed numbers stack: 2¾ is 2 and a stacked ¾.
       {"frac(3,4) - mixed(2,1,3) = ?", "frac[3|4] − 2frac[1|3]"},
       {"mixed(2,3,4) / 0.25 = ?", "2frac[3|4] ÷ 0.25"},
@@ -49,6 +48,25 @@ TEST(NotationLayoutTest, OperatorsAndNumbersAsSchoolsWriteThem) {
       {"3 - (-7) = ?", "3 − (−7)"},
       {"(-frac(3,4)) * 2 = ?", "(−frac[3|4]) × 2"},
       {"-mixed(1,1,2) + 1 = ?", "−1frac[1|2] + 1"},
+  });
+}
+
+// Brackets nest as a school paper writes them: [ ] around round ones,
+// { } around [ ]; a fraction, exponent or absolute value starts afresh.
+TEST(NotationLayoutTest, NestedBracketsAsSchoolsWriteThem) {
+  ExpectQuestions({
+      {"2 * ((1 + 2) * (3 - 1)) = ?", "2 × [(1 + 2) × (3 − 1)]"},
+      {"156 / (78 / (98 - 72)) = ?", "156 ÷ [78 ÷ (98 − 72)]"},
+      {"(127 - (182 - 94)) / 3 = ?", "[127 − (182 − 94)] ÷ 3"},
+      {"2 * (40 - (3 + (6 - 2)) * 5) = ?", "2 × {40 − [3 + (6 − 2)] × 5}"},
+      // Side by side, each pair nests on its own.
+      {"(1 + 2) * (3 - (4 - 2)) = ?", "(1 + 2) × [3 − (4 − 2)]"},
+      // A negative number's brackets and a power's base count as a pair.
+      {"(3 - (-7)) * 2 = ?", "[3 − (−7)] × 2"},
+      {"(1 - (-2)^3) * 2 = ?", "[1 − sup[(−2)|3]] × 2"},
+      {"2^(3 - (1 + 1)) = ?", "sup[2|3 − (1 + 1)]"},
+      {"abs(-2 * (1 + 2)) + 1 = ?", "|−2 × (1 + 2)| + 1"},
+      {"3 * (x - (2 - x)) = x + 4", "3[{x} − (2 − {x})] = {x} + 4"},
   });
 }
 

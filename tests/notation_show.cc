@@ -35,7 +35,9 @@ std::string Dump(const NotationRow& row) {
         shown += "sub[" + row_at(0) + "|" + row_at(1) + "]";
         break;
       case Kind::kBrackets:
-        shown += "(" + row_at(0) + ")";
+        shown += std::string(NotationLayout::BracketSigns(item).first) +
+                 row_at(0) +
+                 std::string(NotationLayout::BracketSigns(item).second);
         break;
       case Kind::kAbs:
         shown += "|" + row_at(0) + "|";
@@ -75,7 +77,9 @@ std::string Text(const NotationRow& row, bool scripts) {
         if (scripts) text += row_at(1);
         break;
       case Kind::kBrackets:
-        text += "(" + row_at(0) + ")";
+        text += std::string(NotationLayout::BracketSigns(item).first) +
+                row_at(0) +
+                std::string(NotationLayout::BracketSigns(item).second);
         break;
       case Kind::kAbs:
         text += "|" + row_at(0) + "|";
@@ -132,7 +136,10 @@ std::string Pattern(const NotationRow& row) {
         pattern += Literal(item.text == "3" ? "3√" : "√") + row_at(0);
         break;
       case Kind::kBrackets:
-        pattern += Literal("(") + row_at(0) + Literal(")");
+        pattern +=
+            Literal(std::string(NotationLayout::BracketSigns(item).first)) +
+            row_at(0) +
+            Literal(std::string(NotationLayout::BracketSigns(item).second));
         break;
       case Kind::kAbs:
         pattern += Literal("|") + row_at(0) + Literal("|");

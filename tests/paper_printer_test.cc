@@ -378,7 +378,8 @@ bool StandsOver(const pdf_check::Word& top, const pdf_check::Word& bottom) {
 
 // Every sign in school notation, read in order: × ÷ and the minus sign,
 // negative numbers in their brackets, bars of absolute values, angles,
-// lg, coefficients without ×, x in an equation with room for its solution.
+// lg, coefficients without ×, x in an equation with room for its solution,
+// brackets nested as ( ) in [ ] in { }.
 TEST_F(PaperPrinterTest, QuestionsOfTheWholeNotationReadInSchoolNotation) {
   LaidOutPaper paper = ListPaper({
       "3.25 + 0.5 * 2 = ?",
@@ -390,6 +391,7 @@ TEST_F(PaperPrinterTest, QuestionsOfTheWholeNotationReadInSchoolNotation) {
       "-2 * x + 3 * (-2) = 6",
       "□ + 5 = 12",
       "17 / 5 = ?……?",
+      "2 * (40 - (3 + (6 - 2)) * 5) = ?",
   });
   for (LaidOutQuestion& question : paper.sections[0].questions) {
     question.form = SchoolTypography::FormOf(question.text);
@@ -401,7 +403,8 @@ TEST_F(PaperPrinterTest, QuestionsOfTheWholeNotationReadInSchoolNotation) {
       text,
       {"1．3.25+0.5×2=", "2．3−(−7)÷2=", "3．|−5|−|3−7|=",
        "4．sin150°+cos(−60°)×tan45°=", "5．lg100−2√3×3=", "6．3(x−2)=x+4x=",
-       "7．−2x+3×(−2)=6x=", "8．", "+5=12", "9．17÷5=", "……", "第1页/共1页"},
+       "7．−2x+3×(−2)=6x=", "8．", "+5=12", "9．17÷5=", "……",
+       "10．2×{40−[3+(6−2)]×5}=", "第1页/共1页"},
       &missing))
       << "missing " << missing << " in\n"
       << text;

@@ -1,5 +1,6 @@
 #include "notation/notation_layout.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "notation/school_signs.h"
@@ -71,6 +72,27 @@ NotationRow TextRow(std::string_view text) {
   NotationRow row;
   NotationLayout::AddText(row, text);
   return row;
+}
+
+// Marks the brackets of `row` as school nests them: a pair that holds a
+// pair (in it, or in the base of a power in it) becomes [ ], one that
+// holds [ ] becomes { }; what a fraction, root, exponent or absolute value
+// holds is nested on its own. Returns the depth of the brackets of `row`,
+// 0 when it has none.
+int NestBrackets(NotationRow& row) {
+  int depth = 0;
+  for (NotationItem& item : row) {
+    for (std::size_t i = 0; i < item.rows.size(); ++i) {
+      const int inner = NestBrackets(item.rows[i]);
+      if (item.kind == Kind::kBrackets) {
+        item.text = inner == 0 ? "" : inner == 1 ? "[" : "{";
+        depth = std::max(depth, inner + 1);
+      } else if (item.kind == Kind::kSuperscript && i == 0) {
+        depth = std::max(depth, inner);
+      }
+    }
+  }
+  return depth;
 }
 
 // Sets the nodes of one question tree.
@@ -407,6 +429,7 @@ NotationRow NotationLayout::OfTree(const QuestionTree& tree) {
       row.push_back(Holding(Kind::kBox, {}, std::string(kAskedText)));
       break;
   }
+  NestBrackets(row);
   return row;
 }
 
@@ -496,4 +519,11 @@ bool NotationLayout::IsFlat(const NotationRow& row) {
     if (item.kind != Kind::kText) return false;
   }
   return true;
+}
+
+std::pair<std::string_view, std::string_view> NotationLayout::BracketSigns(
+    const NotationItem& item) {
+  if (item.text == "[") return {"[", "]"};
+  if (item.text == "{") return {"{", "}"};
+  return {"(", ")"};
 }

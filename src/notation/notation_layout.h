@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "notation/question_tree.h"
@@ -23,8 +24,11 @@ struct NotationItem {
     kRadical,      // √ over rows[0]; ∛ when `text`, its degree, is "3"
     kSuperscript,  // rows[0], the base, and rows[1] raised after it
     kSubscript,    // rows[0], the base, and rows[1] lowered after it: log₂
-    kBrackets,     // rows[0] in round brackets, which grow with it
-    kAbs,          // rows[0] between the bars of an absolute value
+    // rows[0] in brackets, which grow with it: round ones, or as school
+    // nests them, [ ] around round ones and { } around [ ]; `text` is
+    // "[" or "{" for those, empty for round ones (see BracketSigns).
+    kBrackets,
+    kAbs,  // rows[0] between the bars of an absolute value
     // A bracket blank: the □ of an unknown, each ? of a remainder; `text`
     // is that mark as written, rows[0] (when there is a row) the answer.
     kBox,
@@ -87,6 +91,10 @@ class NotationLayout {
   static bool Stacks(const NotationRow& row);
   // True when `row` holds text only.
   static bool IsFlat(const NotationRow& row);
+  // The opening and closing signs of `item`, a kBrackets: "(" and ")",
+  // "[" and "]", or "{" and "}".
+  static std::pair<std::string_view, std::string_view> BracketSigns(
+      const NotationItem& item);
 
  private:
   NotationLayout() = delete;

@@ -196,17 +196,19 @@ class RowWriter {
         xml_.End();
         return;
       }
-      case Kind::kBrackets:
+      case Kind::kBrackets: {
+        const auto [open, close] = NotationLayout::BracketSigns(item);
         if (!NotationLayout::Stacks(RowOf(item, 0))) {
-          MathText(xml_, "(", color);
+          MathText(xml_, open, color);
           Items(RowOf(item, 0), color);
-          MathText(xml_, ")", color);
+          MathText(xml_, close, color);
           return;
         }
-        Delimiters(RowOf(item, 0), nullptr, color);
+        Delimiters(RowOf(item, 0), open, close, color);
         return;
+      }
       case Kind::kAbs:
-        Delimiters(RowOf(item, 0), "|", color);
+        Delimiters(RowOf(item, 0), "|", "|", color);
         return;
       case Kind::kBox:
       case Kind::kLine:
@@ -216,14 +218,17 @@ class RowWriter {
   }
 
   // m:d around `inside`: round brackets, or `sign` on both sides.
-  void Delimiters(const NotationRow& inside, const char* sign,
-                  const char* color) {
+  // `inside` between `open` and `close`, which grow with it; round
+  // brackets are Word's own and need no sign.
+  void Delimiters(const NotationRow& inside, std::string_view open,
+                  std::string_view close, const char* color) {
     xml_.Start("m:d");
-    if (sign != nullptr || color != nullptr) {
+    const bool round = open == "(" && close == ")";
+    if (!round || color != nullptr) {
       xml_.Start("m:dPr");
-      if (sign != nullptr) {
-        xml_.Empty("m:begChr", "m:val", sign);
-        xml_.Empty("m:endChr", "m:val", sign);
+      if (!round) {
+        xml_.Empty("m:begChr", "m:val", std::string(open).c_str());
+        xml_.Empty("m:endChr", "m:val", std::string(close).c_str());
       }
       Control(xml_, color);
       xml_.End();

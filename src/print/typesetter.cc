@@ -271,8 +271,10 @@ RichText::Extent RichText::AddItem(const NotationItem& item, Ink ink,
     case Kind::kSuperscript:
     case Kind::kSubscript:
       return AddScript(item, ink, underline);
-    case Kind::kBrackets:
-      return AddFence(RowOf(item, 0), "(", ")", ink, underline);
+    case Kind::kBrackets: {
+      const auto [open, close] = NotationLayout::BracketSigns(item);
+      return AddFence(RowOf(item, 0), open, close, ink, underline);
+    }
     case Kind::kAbs:
       return AddFence(RowOf(item, 0), "|", "|", ink, underline);
     case Kind::kBox:

@@ -91,9 +91,11 @@ void AddItem(const NotationItem& item, std::string* html) {
       *html += std::string("</") + tag + ">";
       return;
     }
-    case Kind::kBrackets:
-      AddFence(RowOf(item, 0), "(", ")", html);
+    case Kind::kBrackets: {
+      const auto [open, close] = NotationLayout::BracketSigns(item);
+      AddFence(RowOf(item, 0), open, close, html);
       return;
+    }
     case Kind::kAbs:
       AddFence(RowOf(item, 0), "|", "|", html);
       return;
