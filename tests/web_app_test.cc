@@ -94,6 +94,7 @@ constexpr char kZhangBar[] = R"(<nav>
 <a href="/">我的试卷</a>
 <a href="/compose">组卷</a>
 <a href="/recipes">组卷方案</a>
+<a href="/classes">我的班级</a>
 <a href="/password">修改密码</a>
 </nav>
 <form class="logout" method="post" action="/logout">
@@ -157,8 +158,10 @@ struct Site {
         paper_pages(&renderer, &library, &download_pages, &composer),
         compose_pages(&renderer, &composer, &allowance, &log),
         recipe_pages(&renderer, &composer, &own_recipes, &log),
+        class_pages(&renderer, &composer, &downloads, "varneth.sqlite3", &log),
         app({}, &accounts, &renderer,
-            {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
+            {&paper_pages, &download_pages, &compose_pages, &recipe_pages,
+             &class_pages},
             &sessions, &limiter, &log) {}
 
   WebLog log;
@@ -173,6 +176,7 @@ struct Site {
   PaperViewPages paper_pages;
   ComposePages compose_pages;
   RecipePages recipe_pages;
+  ClassPages class_pages;
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp app;

@@ -22,6 +22,8 @@ constexpr std::string_view kCommandLineWords[] = {"varneth", "--",    "用法",
                                                   ".toml",   ".conf", "exams/"};
 // Where a message's sentences end.
 constexpr std::string_view kSentenceEnds[] = {"；", "。", "\n"};
+// The first line of a class set's compose: "套卷 <id>".
+constexpr std::string_view kSetLine = "套卷 ";
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
@@ -221,4 +223,60 @@ bool CommandComposer::Compose(const std::string& username,
     return false;
   }
   return true;
+}
+
+bool CommandComposer::ComposeForClass(const std::string& username,
+                                      const std::string& recipe,
+                                      const std::string& class_name,
+                                      std::string* set_id,
+                                      std::string* message) {
+  const std::string argument = RecipeArgument(username, recipe);
+  if (argument.empty()) {
+    *message = "没有这个组卷方案";
+    return false;
+  }
+  // Options first, then "--": a name that begins with "-" is no option.
+  const ChildProcess::Result result = ChildProcess::Run(
+      {papers_program_, "compose", "--class", class_name, "--", username,
+       argument},
+      kComposeTime, kMostOutput);
+  if (!result.ran) {
+    *message = kCannotRun;
+    return false;
+  }
+  if (result.exit_status != 0) {
+    *message = TeacherMessage(
+        result.err, recipe.starts_with(kOwnPrefix) ? argument : std::string());
+    return false;
+  }
+  const std::string_view first = Split(result.out, '\n').front();
+  if (!first.starts_with(kSetLine) || first.size() == kSetLine.size()) {
+    *message = kCannotRun;
+    return false;
+  }
+  *set_id = std::string(first.substr(kSetLine.size()));
+  return true;
+}
+
+bool CommandComposer::ComposeFollowUp(const std::string& username,
+                                      const std::string& set_id,
+                                      std::string* stamp,
+                                      std::string* message) {
+  const ChildProcess::Result result = ChildProcess::Run(
+      {papers_program_, "compose", "--follow-up", set_id, "--", username},
+      kComposeTime, kMostOutput);
+  if (!result.ran) {
+    *message = kCannotRun;
+    return false;
+  }
+  if (result.exit_status != 0) {
+    *message = TeacherMessage(result.err, std::string());
+    return false;
+  }
+  for (std::string_view line : Split(result.out, '\n')) {
+    *stamp = StampOfPath(line.substr(0, line.find('\t')));
+    if (!stamp->empty()) return true;
+  }
+  *message = kCannotRun;
+  return false;
 }

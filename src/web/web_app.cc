@@ -207,6 +207,28 @@ std::span<const Route> WebApp::Routes() {
          return app.pages_.recipes->SaveRecipe(*call.teacher, call.form);
        },
        ""},
+      {"GET", "/classes", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.classes->Classes(*call.teacher, call.request.query);
+       },
+       ""},
+      {"POST", "/classes", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.classes->ChangeClass(*call.teacher, call.form);
+       },
+       ""},
+      {"GET", "/sets/", kPrefix, &ClassPages::IsSetPath, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.classes->SetPage(*call.teacher, call.rest,
+                                            call.request.query);
+       },
+       "/sets/S20270104_101500/marks"},
+      {"POST", "/sets/", kPrefix, &ClassPages::IsSetPost, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.classes->SetPost(*call.teacher, call.rest,
+                                            call.form);
+       },
+       "/sets/S20270104_101500/marks"},
   };
   return kRoutes;
 }
@@ -318,8 +340,10 @@ WebResponse WebApp::StaticFile(std::string_view name) const {
   const std::string* file = renderer_->StaticFile(std::string(name));
   if (file == nullptr) return NoRoute(nullptr, "");
   WebResponse response;
-  response.content_type = name.ends_with(".css") ? "text/css; charset=utf-8"
-                                                 : "application/octet-stream";
+  response.content_type =
+      name.ends_with(".css")  ? "text/css; charset=utf-8"
+      : name.ends_with(".js") ? "text/javascript; charset=utf-8"
+                              : "application/octet-stream";
   response.body = *file;
   response.headers.emplace_back("Cache-Control", "public, max-age=3600");
   return response;
@@ -351,8 +375,9 @@ bool WebApp::ReadForm(const WebRequest& request, HttpForm::Fields* form,
     return false;
   }
   std::string error;
-  if (!HttpForm::ParseUrlEncoded(request.body, form, &error,
-                                 RecipeForm::MostFields())) {
+  if (!HttpForm::ParseUrlEncoded(
+          request.body, form, &error,
+          std::max(RecipeForm::MostFields(), ClassPages::kMostFormFields))) {
     *refusal = Refuse(400, nullptr, "请求无效", error);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/class_pages.h"
 #include "web/compose_pages.h"
 #include "web/download_pages.h"
 #include "web/http_form.h"
@@ -65,6 +66,7 @@ class WebApp : public RequestHandler {
     DownloadPages* downloads;
     ComposePages* compose;
     RecipePages* recipes;
+    ClassPages* classes;
   };
 
   // What a route's handler is given.

@@ -16,6 +16,8 @@
 
 #include "accounts/accounts_file.h"
 #include "accounts/password_hash.h"
+#include "classes/class_store.h"
+#include "web/class_pages.h"
 #include "web/command_composer.h"
 #include "web/compose_pages.h"
 #include "web/download_pages.h"
@@ -213,13 +215,16 @@ int Serve(const Arguments& arguments) {
   PaperViewPages paper_pages(&renderer, &library, &download_pages, &composer);
   ComposePages compose_pages(&renderer, &composer, &allowance, &log);
   RecipePages recipe_pages(&renderer, &composer, &own_recipes, &log);
+  ClassPages class_pages(&renderer, &composer, &downloads,
+                         ClassStore::DefaultLocation(), &log);
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp::Options app_options;
   app_options.secure_cookies = arguments.secure_cookies;
   app_options.behind_proxy = arguments.behind_proxy;
   WebApp app(app_options, &accounts, &renderer,
-             {&paper_pages, &download_pages, &compose_pages, &recipe_pages},
+             {&paper_pages, &download_pages, &compose_pages, &recipe_pages,
+              &class_pages},
              &sessions, &limiter, &log);
 
   const int cores =
