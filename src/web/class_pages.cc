@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -32,7 +32,7 @@ struct CellWord {
   Cell cell;
 };
 constexpr CellWord kCellWords[] = {
-    {"", Cell::kRight}, {"x", Cell::kWrong}, {"X", Cell::kWrong},
+    {"", Cell::kRight},  {"x", Cell::kWrong}, {"X", Cell::kWrong},
     {"b", Cell::kBlank}, {"B", Cell::kBlank},
 };
 
@@ -237,8 +237,8 @@ WebResponse ClassPages::ClassPage(const Teacher& teacher, ClassStore* store,
   Data data;
   data.set("name", name);
   data.set("csrf", teacher.csrf_token);
-  data.set("message", message);
-  data.set("notice", notice);
+  if (!message.empty()) data.set("message", message);
+  if (!notice.empty()) data.set("notice", notice);
   Data rows = Data::type::list;
   for (const ClassStore::Pupil& pupil : pupils) {
     Data row;
@@ -606,8 +606,8 @@ WebResponse ClassPages::SaveMarks(const Teacher& teacher, ClassStore* store,
       return PageLayout::Message(*renderer_, &teacher, 400, "请求无效",
                                  "表单的格式不对。");
     }
-    RowMarks* row =
-        &rows[static_cast<std::size_t>(row_of[static_cast<std::size_t>(row_index)])];
+    RowMarks* row = &rows[static_cast<std::size_t>(
+        row_of[static_cast<std::size_t>(row_index)])];
     if (cell == Cell::kRight) continue;
     if (question < 1 ||
         question > static_cast<int>(row->input->questions.size())) {
@@ -636,12 +636,13 @@ WebResponse ClassPages::SaveMarks(const Teacher& teacher, ClassStore* store,
                           teacher.username, when, &changed, &error)) {
       return Failure(teacher, error);
     }
-    score = row.marks.absent
-                ? std::string("缺考")
-                : std::to_string(
-                      PaperScore::Score(row.input->questions, row.marks)) +
-                      "/" +
-                      std::to_string(PaperScore::FullMarks(row.input->questions));
+    score =
+        row.marks.absent
+            ? std::string("缺考")
+            : std::to_string(
+                  PaperScore::Score(row.input->questions, row.marks)) +
+                  "/" +
+                  std::to_string(PaperScore::FullMarks(row.input->questions));
   }
   if (form.count("ajax") != 0) {
     WebResponse response;
@@ -661,7 +662,7 @@ WebResponse ClassPages::Statistics(const Teacher& teacher, const SetData& data,
   page.set("title", data.title);
   page.set("class", data.set.class_name);
   page.set("csrf", teacher.csrf_token);
-  page.set("message", message);
+  if (!message.empty()) page.set("message", message);
   int marked = 0;
   bool has_low = false;
   Data low = Data::type::list;
@@ -672,8 +673,8 @@ WebResponse ClassPages::Statistics(const Teacher& teacher, const SetData& data,
       Data row;
       row.set("number", pupil.number);
       row.set("pupil", pupil.name);
-      row.set("score", std::to_string(pupil.score) + "/" +
-                           std::to_string(pupil.full));
+      row.set("score",
+              std::to_string(pupil.score) + "/" + std::to_string(pupil.full));
       low.push_back(row);
       has_low = true;
     }
@@ -733,9 +734,8 @@ WebResponse ClassPages::Export(const SetData& data, bool xlsx) const {
   close(fd);
   std::string error;
   Env::Error read_error;
-  const bool made =
-      StatisticsExport::WriteXlsx(stats, path, &error) &&
-      Env::Default()->ReadFile(path, &response.body, &read_error);
+  const bool made = StatisticsExport::WriteXlsx(stats, path, &error) &&
+                    Env::Default()->ReadFile(path, &response.body, &read_error);
   Env::Default()->RemoveFile(path, &read_error);
   if (!made) {
     log_->Event("导出失败 套卷 " + data.set.id + ": " + error);

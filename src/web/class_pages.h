@@ -88,9 +88,8 @@ class ClassPages {
                         const std::string& notice) const;
   // Loads set `id` with its papers' questions and marks into *data;
   // false with the answer (404, 500) in *failure.
-  bool LoadSet(const Teacher& teacher, ClassStore* store,
-               const std::string& id, bool with_marks, SetData* data,
-               WebResponse* failure) const;
+  bool LoadSet(const Teacher& teacher, ClassStore* store, const std::string& id,
+               bool with_marks, SetData* data, WebResponse* failure) const;
   WebResponse SetOverview(const Teacher& teacher, const SetData& data) const;
   WebResponse MarksGrid(const Teacher& teacher, const SetData& data,
                         bool saved) const;

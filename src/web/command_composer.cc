@@ -236,10 +236,10 @@ bool CommandComposer::ComposeForClass(const std::string& username,
     return false;
   }
   // Options first, then "--": a name that begins with "-" is no option.
-  const ChildProcess::Result result = ChildProcess::Run(
-      {papers_program_, "compose", "--class", class_name, "--", username,
-       argument},
-      kComposeTime, kMostOutput);
+  const ChildProcess::Result result =
+      ChildProcess::Run({papers_program_, "compose", "--class", class_name,
+                         "--", username, argument},
+                        kComposeTime, kMostOutput);
   if (!result.ran) {
     *message = kCannotRun;
     return false;

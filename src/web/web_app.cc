@@ -340,9 +340,9 @@ WebResponse WebApp::StaticFile(std::string_view name) const {
   const std::string* file = renderer_->StaticFile(std::string(name));
   if (file == nullptr) return NoRoute(nullptr, "");
   WebResponse response;
-  response.content_type =
-      name.ends_with(".css")  ? "text/css; charset=utf-8"
-      : name.ends_with(".js") ? "text/javascript; charset=utf-8"
+  response.content_type = name.ends_with(".css") ? "text/css; charset=utf-8"
+                          : name.ends_with(".js")
+                              ? "text/javascript; charset=utf-8"
                               : "application/octet-stream";
   response.body = *file;
   response.headers.emplace_back("Cache-Control", "public, max-age=3600");
