@@ -385,7 +385,8 @@ bool ClassPages::IsSetPost(std::string_view rest) {
 }
 
 bool ClassPages::LoadSet(const Teacher& teacher, ClassStore* store,
-                         const std::string& id, bool with_marks, SetData* data,
+                         const std::string& id, bool with_marks,
+                         const HttpForm::Fields* rows, SetData* data,
                          WebResponse* failure) const {
   bool found = false;
   std::string error;
@@ -398,9 +399,14 @@ bool ClassPages::LoadSet(const Teacher& teacher, ClassStore* store,
     return false;
   }
   FileManager manager;
-  for (const ClassStore::SetPaper& paper : data->set.papers) {
+  for (std::size_t i = 0; i < data->set.papers.size(); ++i) {
+    const ClassStore::SetPaper& paper = data->set.papers[i];
     SetStatistics::PaperInput input;
     input.paper = paper;
+    if (rows != nullptr && rows->count(std::to_string(i)) == 0) {
+      data->papers.push_back(std::move(input));
+      continue;
+    }
     PaperOutline outline;
     PaperScanner::UnreadPaper unread;
     const std::string file = PaperFormat::PaperFileName(paper.paper);
@@ -442,7 +448,7 @@ WebResponse ClassPages::SetPage(const Teacher& teacher, std::string_view rest,
   std::unique_ptr<ClassStore> store = OpenStore(teacher, &failure);
   if (store == nullptr) return failure;
   SetData data;
-  if (!LoadSet(teacher, store.get(), id, !download, &data, &failure)) {
+  if (!LoadSet(teacher, store.get(), id, !download, nullptr, &data, &failure)) {
     return failure;
   }
   if (download) return Print(teacher, data, kind);
@@ -784,7 +790,9 @@ WebResponse ClassPages::SetPost(const Teacher& teacher, std::string_view rest,
   if (store == nullptr) return failure;
   SetData data;
   const bool marks = page == kMarksPage;
-  if (!LoadSet(teacher, store.get(), id, !marks, &data, &failure)) {
+  // Saving marks reads only the papers of the rows it saves.
+  if (!LoadSet(teacher, store.get(), id, !marks, marks ? &form : nullptr, &data,
+               &failure)) {
     return failure;
   }
   if (marks) return SaveMarks(teacher, store.get(), data, form);

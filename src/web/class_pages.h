@@ -86,10 +86,13 @@ class ClassPages {
                         const std::string& name, int status,
                         const std::string& message,
                         const std::string& notice) const;
-  // Loads set `id` with its papers' questions and marks into *data;
-  // false with the answer (404, 500) in *failure.
+  // Loads set `id` with its papers' questions (and with `with_marks`
+  // their marks) into *data: of every paper, or when `rows` is not null of
+  // the papers whose row index is one of its fields (the others are listed
+  // without questions). False with the answer (404, 500) in *failure.
   bool LoadSet(const Teacher& teacher, ClassStore* store, const std::string& id,
-               bool with_marks, SetData* data, WebResponse* failure) const;
+               bool with_marks, const HttpForm::Fields* rows, SetData* data,
+               WebResponse* failure) const;
   WebResponse SetOverview(const Teacher& teacher, const SetData& data) const;
   WebResponse MarksGrid(const Teacher& teacher, const SetData& data,
                         bool saved) const;

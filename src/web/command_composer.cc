@@ -11,6 +11,9 @@ namespace {
 
 constexpr auto kListTime = std::chrono::seconds(10);
 constexpr auto kComposeTime = std::chrono::seconds(60);
+// A class set's papers are saved a second apart (their stamps are never in
+// the future): a class of a hundred takes a hundred seconds.
+constexpr auto kClassComposeTime = std::chrono::minutes(10);
 constexpr std::size_t kMostOutput = 1 << 20;
 constexpr char kCannotRun[] = "组卷程序未能运行，请联系管理员";
 // What a teacher's own recipe is called in messages.
@@ -239,7 +242,7 @@ bool CommandComposer::ComposeForClass(const std::string& username,
   const ChildProcess::Result result =
       ChildProcess::Run({papers_program_, "compose", "--class", class_name,
                          "--", username, argument},
-                        kComposeTime, kMostOutput);
+                        kClassComposeTime, kMostOutput);
   if (!result.ran) {
     *message = kCannotRun;
     return false;
