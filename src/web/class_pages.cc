@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -178,11 +181,28 @@ WebResponse ClassPages::Failure(const Teacher& teacher,
                              "班级数据暂时无法读写，请稍后再试或联系管理员。");
 }
 
-std::unique_ptr<ClassStore> ClassPages::OpenStore(const Teacher& teacher,
-                                                  WebResponse* failure) const {
+ClassStore* ClassPages::OpenStore(const Teacher& teacher,
+                                  WebResponse* failure) const {
+  // A store serves one thread: each thread opens its own once (opening
+  // checks the schema in a transaction of its own) and keeps it. The
+  // server's threads are a fixed few.
+  ClassStore* store = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = stores_.find(std::this_thread::get_id());
+    if (found != stores_.end()) store = found->second.get();
+  }
+  if (store != nullptr) return store;
   std::string error;
-  std::unique_ptr<ClassStore> store = ClassStore::Open(store_location_, &error);
-  if (store == nullptr) *failure = Failure(teacher, error);
+  std::unique_ptr<ClassStore> opened =
+      ClassStore::Open(store_location_, &error);
+  if (opened == nullptr) {
+    *failure = Failure(teacher, error);
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  store = opened.get();
+  stores_[std::this_thread::get_id()] = std::move(opened);
   return store;
 }
 
@@ -192,10 +212,10 @@ WebResponse ClassPages::Classes(const Teacher& teacher,
   std::string error;
   HttpForm::ParseUrlEncoded(query, &fields, &error);
   WebResponse failure;
-  std::unique_ptr<ClassStore> store = OpenStore(teacher, &failure);
+  ClassStore* store = OpenStore(teacher, &failure);
   if (store == nullptr) return failure;
   if (fields.count("name") != 0) {
-    return ClassPage(teacher, store.get(), fields.at("name"), 200, "",
+    return ClassPage(teacher, store, fields.at("name"), 200, "",
                      Field(fields, "notice"));
   }
   std::vector<ClassStore::ClassSummary> classes;
@@ -281,7 +301,7 @@ WebResponse ClassPages::ChangeClass(const Teacher& teacher,
   const std::string name = Field(form, "class");
   const std::string action = Field(form, "action");
   WebResponse failure;
-  std::unique_ptr<ClassStore> store = OpenStore(teacher, &failure);
+  ClassStore* store = OpenStore(teacher, &failure);
   if (store == nullptr) return failure;
   if (name.empty() || name.size() > ClassPages::kMaxClassNameBytes) {
     return PageLayout::Message(*renderer_, &teacher, 422, "无法保存",
@@ -310,7 +330,7 @@ WebResponse ClassPages::ChangeClass(const Teacher& teacher,
     std::string message;
     if (!composer_->ComposeForClass(teacher.username, Field(form, "recipe"),
                                     name, &set_id, &message)) {
-      return ClassPage(teacher, store.get(), name, 422, message, "");
+      return ClassPage(teacher, store, name, 422, message, "");
     }
     log_->Event("组套卷 用户 " + teacher.username + " 套卷 " + set_id);
     return Redirect("/sets/" + set_id);
@@ -318,7 +338,7 @@ WebResponse ClassPages::ChangeClass(const Teacher& teacher,
   std::vector<ClassStore::Pupil> pupils;
   if (action == "roster") {
     if (!RosterReader::Read(Field(form, "roster"), &pupils, &error)) {
-      return ClassPage(teacher, store.get(), name, 422, error, "");
+      return ClassPage(teacher, store, name, 422, error, "");
     }
   } else if (action == "pupil") {
     bool found = false;
@@ -329,7 +349,7 @@ WebResponse ClassPages::ChangeClass(const Teacher& teacher,
     if (!RosterReader::Read("学号,姓名\n" + CsvField(Field(form, "number")) +
                                 "," + CsvField(Field(form, "name")) + "\n",
                             &typed, &error)) {
-      return ClassPage(teacher, store.get(), name, 422, error, "");
+      return ClassPage(teacher, store, name, 422, error, "");
     }
     auto same = std::find_if(pupils.begin(), pupils.end(),
                              [&typed](const ClassStore::Pupil& pupil) {
@@ -338,7 +358,7 @@ WebResponse ClassPages::ChangeClass(const Teacher& teacher,
     if (same != pupils.end()) {
       same->name = typed[0].name;
     } else if (pupils.size() >= RosterReader::kMaxPupils) {
-      return ClassPage(teacher, store.get(), name, 422,
+      return ClassPage(teacher, store, name, 422,
                        "一个班级最多 " +
                            std::to_string(RosterReader::kMaxPupils) + " 名学生",
                        "");
@@ -445,10 +465,10 @@ WebResponse ClassPages::SetPage(const Teacher& teacher, std::string_view rest,
     return NotFound(teacher);
   }
   WebResponse failure;
-  std::unique_ptr<ClassStore> store = OpenStore(teacher, &failure);
+  ClassStore* store = OpenStore(teacher, &failure);
   if (store == nullptr) return failure;
   SetData data;
-  if (!LoadSet(teacher, store.get(), id, !download, nullptr, &data, &failure)) {
+  if (!LoadSet(teacher, store, id, !download, nullptr, &data, &failure)) {
     return failure;
   }
   if (download) return Print(teacher, data, kind);
@@ -786,16 +806,16 @@ WebResponse ClassPages::SetPost(const Teacher& teacher, std::string_view rest,
   std::string page;
   if (!SplitSetRest(rest, &id, &page)) return NotFound(teacher);
   WebResponse failure;
-  std::unique_ptr<ClassStore> store = OpenStore(teacher, &failure);
+  ClassStore* store = OpenStore(teacher, &failure);
   if (store == nullptr) return failure;
   SetData data;
   const bool marks = page == kMarksPage;
   // Saving marks reads only the papers of the rows it saves.
-  if (!LoadSet(teacher, store.get(), id, !marks, marks ? &form : nullptr, &data,
+  if (!LoadSet(teacher, store, id, !marks, marks ? &form : nullptr, &data,
                &failure)) {
     return failure;
   }
-  if (marks) return SaveMarks(teacher, store.get(), data, form);
+  if (marks) return SaveMarks(teacher, store, data, form);
   if (page != kFollowUpPage) return NotFound(teacher);
   std::string stamp;
   std::string message;

@@ -2,9 +2,12 @@
 #define WEB_CLASS_PAGES_H_
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "classes/class_store.h"
 #include "web/http_form.h"
@@ -29,7 +32,7 @@
 // for a question its paper lacks is refused (422) and nothing of that
 // request is saved; every value a page shows is escaped. Inputs are
 // bounded: class names, pupils' fields, the number of rows and fields of a
-// form. Opens the store for each request, so it is safe from several
+// form. Each thread keeps a store of its own, so it is safe from several
 // threads.
 class ClassPages {
  public:
@@ -79,9 +82,9 @@ class ClassPages {
 
   struct SetData;
 
-  // Opens the store; null with a 500 page in *failure.
-  std::unique_ptr<ClassStore> OpenStore(const Teacher& teacher,
-                                        WebResponse* failure) const;
+  // The store of this thread, opened on its first use; null with a 500
+  // page in *failure when it cannot be opened.
+  ClassStore* OpenStore(const Teacher& teacher, WebResponse* failure) const;
   WebResponse ClassPage(const Teacher& teacher, ClassStore* store,
                         const std::string& name, int status,
                         const std::string& message,
@@ -112,6 +115,9 @@ class ClassPages {
   const PaperDownloads* downloads_;
   std::string store_location_;
   WebLog* log_;
+  mutable std::mutex mutex_;  // guards stores_
+  // Each thread's store, opened on its first request.
+  mutable std::map<std::thread::id, std::unique_ptr<ClassStore>> stores_;
 };
 
 #endif  // WEB_CLASS_PAGES_H_
