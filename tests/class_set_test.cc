@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "classes/class_store.h"
+#include "docx_check.h"
 #include "faulty_env.h"
 #include "papers_compose.h"
 #include "pdf_check.h"
@@ -313,7 +314,6 @@ TEST_F(ClassSetTest, PrintsTheWholeSetInOneFile) {
     std::string err;
   };
   const Case cases[] = {
-      {{"print", "张三1", set_id, "--docx"}, 2, "错误：套卷暂只能打印为 PDF"},
       {{"print", "张三1", "S20000101_000000"},
        1,
        "错误：没有这个套卷: S20000101_000000\n"},

@@ -13,6 +13,13 @@
 //       few questions as the recipe allows; records the set in the class
 //       store and prints "套卷 <id>", then "<path>\t<学号>\t<姓名>" per
 //       paper
+//   compose USER --follow-up SET [--pupil 学号 | --class-each] [--count N]
+//           [--seed S]
+//       composes a follow-up paper (巩固练习) from the set's recipe: each
+//       question the class (or the pupil) missed once, in a new order,
+//       filled up to N with fresh questions shared among the sections as
+//       they were missed; with --class-each one per pupil of his own
+//       misses, printed "<path>\t<学号>\t<姓名>"
 //   recipes
 //       one line per built-in recipe: name, level, number of questions and
 //       what it drills, separated by tabs

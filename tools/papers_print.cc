@@ -38,8 +38,6 @@ constexpr std::string_view kNoOutputName =
     "错误：-o 后面需要输出文件名（- 表示标准输出）\n";
 constexpr std::string_view kOutputTwice = "错误：-o 只能给出一次\n";
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
-constexpr std::string_view kSetDocx =
-    "错误：套卷暂只能打印为 PDF，Word 文件请逐份打印\n";
 constexpr std::string_view kNoSuchSet = "错误：没有这个套卷: ";
 
 // What the command line asks for.
@@ -133,10 +131,6 @@ bool ParseRequest(const std::vector<std::string>& args, std::string_view usage,
   if (request->has_paper) request->paper = positional[1];
   std::string message;
   request->is_set = request->has_paper && IsSetId(request->paper);
-  if (request->is_set && request->choices.docx) {
-    *status = UsageError(usage, kSetDocx);
-    return false;
-  }
   if (request->has_paper && !request->is_set &&
       !CheckPaperArgument(request->paper, &message)) {
     *status = UsageError(usage, message);
@@ -226,8 +220,8 @@ int Deliver(OutputTarget& target, const std::string& path,
   return WriteToStandardOutput(path + "\n");
 }
 
-// Prints every paper of the class set `request.paper` names into one PDF,
-// by 学号. Returns the exit status.
+// Prints every paper of the class set `request.paper` names into one PDF
+// (or Word file), by 学号. Returns the exit status.
 int PrintSet(Env* env, FileManager& manager, OutputTarget& target,
              const PrintRequest& request) {
   std::string error;
@@ -269,7 +263,8 @@ int PrintSet(Env* env, FileManager& manager, OutputTarget& target,
   }
   std::string bytes;
   PaperPrinter printer;
-  if (!printer.PrintAll(papers, &bytes, &error)) {
+  if (request.choices.docx ? !DocxWriter::WriteAll(papers, &bytes, &error)
+                           : !printer.PrintAll(papers, &bytes, &error)) {
     Write(stderr, error + "\n");
     return kExitNotWritten;
   }

@@ -23,6 +23,9 @@
 // -o - to standard output. A file is written atomically: it holds the whole
 // file or is left as it was, and a replaced one keeps its mode, owner and
 // group. "--" ends the options: every argument after it is USER or PAPER.
+// PAPER may name a class set instead ("S" and a stamp, as compose --class
+// prints it): its papers, by 学号, all go into one PDF or Word file
+// (exams/<dir>/<set>.pdf or .docx by default), each starting on a new page.
 //
 // `args` are the command's arguments after "print"; the disk is reached
 // through `env`. Returns the exit status:

@@ -1,15 +1,18 @@
 // varneth-classes: a teacher's classes from the command line: imports a
 // class's roster from the school's CSV or XLSX file, lists the classes and
-// their pupils, and enters the marks of a class set's papers. Everything is
+// their pupils, enters the marks of a class set's papers, and tells a
+// set's statistics (错题统计) or exports them as XLSX or CSV. Everything is
 // kept in the class store (ClassStore): the file varneth.sqlite3 beside the
 // accounts setting, or what $VARNETH_DATABASE names (another file, or a
 // postgresql:// server). Its commands, their dispatch and its usage text all
 // come from one table, kCommands.
 //
 // Exit status 0 on success; 1 when something is refused (a bad roster, no
-// such account or class); 2 on a usage error (one line saying what was
-// wrong, then how to see the usage text); 3 when the store cannot be
-// opened or written, or the output cannot be written; 141 when the reader
+// such account, class, set or question, a paper that cannot be read); 2 on
+// a usage error (one line saying what was
+// wrong, then how to see the usage text); 3 when the store or an exported
+// file cannot be opened or written, or the output cannot be written; 141
+// when the reader
 // of standard output has gone (see ConsoleOutput).
 
 #include <algorithm>

@@ -318,7 +318,7 @@ constexpr Command kCommands[] = {
      "用户名 [试卷] [--key | --teacher] [--layout drill|exam] "
      "[--paper A4|A3] [--date 日期] [--docx] [-o 文件]",
      "把一份试卷排版为可打印的 PDF，试卷的写法同上；试卷写作套卷的编号"
-     "（如 S20270108_093011）时按学号把整套印在一个 PDF 中；--key "
+     "（如 S20270108_093011）时按学号把整套印在一个文件中；--key "
      "打印参考答案，"
      "--teacher 打印教师版（答案以红色填在空里）；--layout drill 为口算卡，"
      "exam 为试卷；--paper A3 为横向两栏的 A3；--date 2027-01-08 "

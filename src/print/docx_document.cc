@@ -240,7 +240,10 @@ class BodyWriter {
         style_(LayoutStyleOf(paper)),
         questions_(xml, paper) {}
 
-  void Write() {
+  // Writes the paper and its page set-up: as the body's last child when
+  // `last`, else in a paragraph of its own that ends the paper's section,
+  // so that the next paper starts on a new page.
+  void Write(bool last = true) {
     TextParagraph(xml_, texts_.title, "Title", true, -1,
                   FittingSize(texts_.title, ContentWidth(), kTitleHalfPoints));
     if (!texts_.name_line.empty()) {
@@ -267,7 +270,15 @@ class BodyWriter {
         }
       }
     }
+    if (last) {
+      PageSetUp();
+      return;
+    }
+    xml_.Start("w:p");
+    xml_.Start("w:pPr");
     PageSetUp();
+    xml_.End();
+    xml_.End();
   }
 
  private:
@@ -469,6 +480,11 @@ class BodyWriter {
 }  // namespace
 
 bool DocxDocument::Write(const LaidOutPaper& paper, std::string* xml) {
+  return WriteAll({paper}, xml);
+}
+
+bool DocxDocument::WriteAll(const std::vector<LaidOutPaper>& papers,
+                            std::string* xml) {
   XmlWriter writer;
   writer.Start("w:document");
   writer.Attribute("xmlns:w", kWordNamespace);
@@ -476,7 +492,9 @@ bool DocxDocument::Write(const LaidOutPaper& paper, std::string* xml) {
   writer.Attribute("xmlns:r", kRelationshipsNamespace);
   writer.Attribute("xmlns:mc", kCompatibilityNamespace);
   writer.Start("w:body");
-  BodyWriter(writer, paper).Write();
+  for (std::size_t i = 0; i < papers.size(); ++i) {
+    BodyWriter(writer, papers[i]).Write(i + 1 == papers.size());
+  }
   writer.End();
   writer.End();
   return writer.Finish(xml);

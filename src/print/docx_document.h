@@ -2,6 +2,7 @@
 #define PRINT_DOCX_DOCUMENT_H_
 
 #include <string>
+#include <vector>
 
 #include "print/laid_out_paper.h"
 
@@ -23,6 +24,10 @@ class DocxDocument {
  public:
   // Stores the XML of the part in *xml. False when libxml2 fails.
   static bool Write(const LaidOutPaper& paper, std::string* xml);
+  // As Write, for `papers` one after another, each in a section of its own
+  // that starts on a new page. REQUIRES: papers not empty.
+  static bool WriteAll(const std::vector<LaidOutPaper>& papers,
+                       std::string* xml);
 
  private:
   DocxDocument() = delete;

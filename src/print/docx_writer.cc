@@ -250,11 +250,20 @@ bool CoreProperties(const LaidOutPaper& paper, std::string* xml) {
 
 bool DocxWriter::Write(const LaidOutPaper& paper, std::string* docx,
                        std::string* error) {
+  return WriteAll({paper}, docx, error);
+}
+
+bool DocxWriter::WriteAll(const std::vector<LaidOutPaper>& papers,
+                          std::string* docx, std::string* error) {
+  if (papers.empty()) {
+    *error = kXmlFailed;
+    return false;
+  }
   std::string types, package_rels, document, document_rels, styles, fonts, core;
   if (!ContentTypes(&types) || !PackageRelationships(&package_rels) ||
-      !DocxDocument::Write(paper, &document) ||
+      !DocxDocument::WriteAll(papers, &document) ||
       !DocumentRelationships(&document_rels) || !Styles(&styles) ||
-      !FontTable(&fonts) || !CoreProperties(paper, &core)) {
+      !FontTable(&fonts) || !CoreProperties(papers[0], &core)) {
     *error = kXmlFailed;
     return false;
   }

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "print/laid_out_paper.h"
 
@@ -23,6 +24,10 @@ class DocxWriter {
   // in *error when libxml2 or libzip fails; *docx is then left as it was.
   static bool Write(const LaidOutPaper& paper, std::string* docx,
                     std::string* error);
+  // As Write, for `papers` one after another in one file, each starting on
+  // a new page; false with *error also when there is none.
+  static bool WriteAll(const std::vector<LaidOutPaper>& papers,
+                       std::string* docx, std::string* error);
 
   // True when an output name asks for a Word file: it ends in ".docx" (in
   // any case).
