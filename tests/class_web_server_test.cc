@@ -294,7 +294,7 @@ TEST_F(ClassWebTest, TwentyMarkersLoseNoMarkAndTheStatisticsAgree) {
                             "</td></tr>";
     EXPECT_NE(page.body.find(row), std::string::npos) << row;
   }
-  EXPECT_NE(page.body.find("已录入 39/40 人"), std::string::npos);
+  EXPECT_NE(page.body.find("已录入 40/40 人"), std::string::npos);
 }
 
 }  // namespace

@@ -693,8 +693,10 @@ WebResponse ClassPages::Statistics(const Teacher& teacher, const SetData& data,
   bool has_low = false;
   Data low = Data::type::list;
   for (const SetStatistics::PupilRow& pupil : stats.pupils()) {
-    if (pupil.state != SetStatistics::State::kMarked) continue;
+    // Entered: marked, or absent.
+    if (pupil.state == SetStatistics::State::kUnmarked) continue;
     ++marked;
+    if (pupil.state != SetStatistics::State::kMarked) continue;
     if (pupil.full > 0 && pupil.score < kPassRate * pupil.full) {
       Data row;
       row.set("number", pupil.number);

@@ -14,8 +14,11 @@
     return Array.prototype.slice.call(row.querySelectorAll('input.cell'));
   }
 
-  // Posts the marks of `row` as the grid holds them.
-  function save(row) {
+  // Posts the marks of `row` as the grid holds them; when the teacher's
+  // share of the server is full (429), sends them again after the wait it
+  // names.
+  function save(row, attempt) {
+    attempt = attempt || 0;
     var index = row.dataset.row;
     var body = new URLSearchParams();
     body.append('csrf', csrf);
@@ -29,6 +32,11 @@
     row.classList.add('saving');
     fetch(form.action, {method: 'POST', body: body, credentials: 'same-origin'})
         .then(function (response) {
+          if (response.status === 429 && attempt < 20) {
+            var wait = parseInt(response.headers.get('Retry-After'), 10) || 1;
+            setTimeout(function () { save(row, attempt + 1); }, wait * 1000);
+            return;
+          }
           return response.text().then(function (text) {
             row.classList.remove('saving');
             if (!response.ok) throw new Error(text);
