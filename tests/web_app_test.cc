@@ -882,4 +882,35 @@ TEST_F(ClassPagesTest, StatisticsPageShowsSectionsMostMissedAndWeakPupils) {
   EXPECT_TRUE(xlsx.body.starts_with("PK")) << xlsx.body.substr(0, 100);
 }
 
+TEST_F(ClassPagesTest, WholeGridOfAClassIsSavedFromOneForm) {
+  // A set of 40 papers: the grid's form holds a field per cell and row,
+  // far more than any other form of the site.
+  constexpr int kRows = 40;
+  ClassStore::ClassSet set{"S20270104_070000", "三年级1班", "口算练习", {}};
+  std::string form;
+  for (int i = 0; i < kRows; ++i) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "20270104_07%04d", i + 1);
+    ASSERT_TRUE(WriteFile(std::string("exams/zhangsan1/") + stamp + ".txt",
+                          SetPaperText(stamp, "2 + 2 = ?")));
+    set.papers.push_back({stamp, std::to_string(100 + i), "学生"});
+    const std::string row = std::to_string(i);
+    form += "&" + row + "=" + stamp + "&" + row + ".1=x&" + row + ".2=&" + row +
+            ".3=" + (i % 2 == 0 ? "b" : "");
+  }
+  std::string error;
+  ASSERT_TRUE(store_->AddSet("张三1", set, &error)) << error;
+  const WebResponse response =
+      PostForm("/sets/S20270104_070000/marks", form.substr(1));
+  EXPECT_EQ(response.status, 303) << response.body;
+  for (int i = 0; i < kRows; ++i) {
+    const auto marks = Marks(set.papers[static_cast<std::size_t>(i)].paper);
+    ASSERT_TRUE(marks.has_value()) << i;
+    std::vector<ClassStore::QuestionMark> expected = {
+        {1, ClassStore::Miss::kWrong}};
+    if (i % 2 == 0) expected.push_back({3, ClassStore::Miss::kBlank});
+    EXPECT_EQ(marks->misses, expected) << i;
+  }
+}
+
 }  // namespace
