@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -39,7 +40,7 @@ constexpr CellWord kCellWords[] = {
     {"b", Cell::kBlank}, {"B", Cell::kBlank},
 };
 
-// The field of the grid's row `i` marking the pupil absent.
+// How the name of the field marking row <i>'s pupil absent ends: "<i>.a".
 constexpr std::string_view kAbsentField = ".a";
 
 // The pupils below this share of full marks are listed on the statistics
