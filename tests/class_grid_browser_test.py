@@ -19,6 +19,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import urllib.parse
+import urllib.request
 
 try:
     from selenium import webdriver
@@ -133,6 +135,20 @@ def run(driver, base, shots):
              "composing for the class did not open the set", 120)
     check(len(driver.find_elements(By.CSS_SELECTOR, "tbody tr")) == 4,
           "the set does not list four papers")
+    # The whole set's PDF, named by the recipe's title and the class.
+    cookie = driver.get_cookie("varneth_session")
+    link = driver.find_element(By.LINK_TEXT, "全套学生卷 PDF")
+    request = urllib.request.Request(
+        link.get_attribute("href"),
+        headers={"Cookie": "varneth_session=" + cookie["value"]})
+    with urllib.request.urlopen(request, timeout=120) as reply:
+        check(reply.headers["Content-Type"] == "application/pdf",
+              "the set's PDF is " + str(reply.headers["Content-Type"]))
+        disposition = urllib.parse.unquote(
+            reply.headers["Content-Disposition"])
+        check(disposition.endswith("-" + CLASS + ".pdf"),
+              "the set's PDF is named " + disposition)
+        check(reply.read(5) == b"%PDF-", "the set's PDF is no PDF")
     driver.find_element(By.LINK_TEXT, "录入成绩").click()
     wait_for(driver, lambda d: d.current_url.endswith("/marks"),
              "no marks grid")
