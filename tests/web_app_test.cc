@@ -913,4 +913,19 @@ TEST_F(ClassPagesTest, WholeGridOfAClassIsSavedFromOneForm) {
   }
 }
 
+TEST_F(ClassPagesTest, RefusedFollowUpShowsTheStatisticsWithTheReason) {
+  // The set's recipe is none the composer knows: it refuses, and the
+  // statistics page says why; no paper is added.
+  const auto before = ListDirectory("exams/zhangsan1");
+  const WebResponse response =
+      PostForm(std::string("/sets/") + kSetId + "/follow-up", "");
+  EXPECT_EQ(response.status, 422) << response.body;
+  EXPECT_TRUE(Has(response.body, "<p class=\"error\" role=\"alert\">"))
+      << response.body;
+  EXPECT_TRUE(Has(response.body, "<h1>错题统计 S20270104_080000</h1>"));
+  // The composer's own reason, not that it could not run.
+  EXPECT_FALSE(Has(response.body, "组卷程序未能运行")) << response.body;
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"), before);
+}
+
 }  // namespace
