@@ -187,12 +187,18 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-papers.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth-web.1.gz",
       "-rw-r--r-- root/root ./usr/share/man/man1/varneth.1.gz",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/static/marks.js",
       "-rw-r--r-- root/root ./usr/share/varneth/web/static/style.css",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/class.mustache",
+      "-rw-r--r-- root/root "
+      "./usr/share/varneth/web/templates/class_set.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/classes.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/compose.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/confirm.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/field.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/layout.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/login.mustache",
+      "-rw-r--r-- root/root ./usr/share/varneth/web/templates/marks.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/message.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/paper.mustache",
       "-rw-r--r-- root/root "
@@ -201,6 +207,8 @@ TEST_F(PackageTest, HoldsEachFileWithItsOwnerAndMode) {
       "-rw-r--r-- root/root "
       "./usr/share/varneth/web/templates/password.mustache",
       "-rw-r--r-- root/root ./usr/share/varneth/web/templates/recipes.mustache",
+      "-rw-r--r-- root/root "
+      "./usr/share/varneth/web/templates/set_stats.mustache",
   };
   // And every built-in recipe of the source tree, in path order.
   std::vector<std::string> with_recipes = expected;

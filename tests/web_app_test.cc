@@ -15,12 +15,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "accounts/password_hash.h"
+#include "classes/class_store.h"
 #include "test_support.h"
 #include "web/command_composer.h"
 #include "web/compose_pages.h"
@@ -97,6 +99,7 @@ constexpr char kZhangBar[] = R"(<nav>
 <a href="/">我的试卷</a>
 <a href="/compose">组卷</a>
 <a href="/recipes">组卷方案</a>
+<a href="/classes">我的班级</a>
 <a href="/password">修改密码</a>
 </nav>
 <form class="logout" method="post" action="/logout">
@@ -162,9 +165,10 @@ struct Site {
         compose_pages(&renderer, &composer, &allowance, &log),
         recipe_pages(&renderer, &composer, &own_recipes, &log),
         delete_pages(&renderer, &library, &own_recipes, &log),
+        class_pages(&renderer, &composer, &downloads, "varneth.sqlite3", &log),
         app({}, &accounts, &renderer,
             {&paper_pages, &download_pages, &compose_pages, &recipe_pages,
-             &delete_pages},
+             &delete_pages, &class_pages},
             &sessions, &limiter, &log) {}
 
   WebLog log;
@@ -180,6 +184,7 @@ struct Site {
   ComposePages compose_pages;
   RecipePages recipe_pages;
   DeletePages delete_pages;
+  ClassPages class_pages;
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp app;
@@ -462,6 +467,18 @@ class FixedComposer : public PaperComposer {
     }
     *stamps = {"20261222_101010"};
     return true;
+  }
+  // The compose page sets no class work going.
+  bool ComposeForClass(const std::string&, const std::string&,
+                       const std::string&, std::string*,
+                       std::string* message) override {
+    *message = "not asked of the compose page";
+    return false;
+  }
+  bool ComposeFollowUp(const std::string&, const std::string&, std::string*,
+                       std::string* message) override {
+    *message = "not asked of the compose page";
+    return false;
   }
   std::string asked;
 };
@@ -1090,6 +1107,371 @@ TEST_F(WebAppTest, ThePapersListIsReadOffTheIoThreadsOncePerChange) {
   EXPECT_EQ(list().first, io_thread.get_id());
   server.Stop();
   io_thread.join();
+}
+
+// ---- Classes, class sets and marks. ----
+
+// A paper of 张三1's class set saved at `stamp`: two sections, the first
+// of two questions worth 2 points each, the second of one worth 1.
+std::string SetPaperText(const std::string& stamp, const std::string& first) {
+  return std::string("用户名: 张三1 (zhangsan1)\n生成时间: ") + stamp +
+         "\n题目数量: 3\n方案: 口算练习\n学段: 小学\n版本: A\n种子: 7\n"
+         "版式: 试卷\n纸张: A4\n==============================\n\n"
+         "一、口算（每题2分，共4分）\n\n第1题: " +
+         first +
+         "\n\n第2题: 12 / 4 = ?\n\n二、有余数的除法\n\n第3题: 17 / 5 = "
+         "?……?\n\n";
+}
+
+constexpr char kSetId[] = "S20270104_080000";
+// The set's papers, by 学号, and their pupils; the third pupil's name is
+// markup.
+constexpr const char* kSetStamps[] = {"20270104_080001", "20270104_080002",
+                                      "20270104_080003"};
+const std::vector<ClassStore::Pupil> kClassPupils = {
+    {"1", "王一"}, {"2", "李二"}, {"3", "<b>赵三</b>"}};
+
+class ClassPagesTest : public WebAppTest {
+ protected:
+  void SetUp() override {
+    WebAppTest::SetUp();
+    std::string error;
+    store_ = ClassStore::Open("varneth.sqlite3", &error);
+    ASSERT_NE(store_, nullptr) << error;
+    ASSERT_TRUE(store_->ReplaceRoster("张三1", "三年级1班", kClassPupils,
+                                      nullptr, nullptr, nullptr, &error))
+        << error;
+    ClassStore::ClassSet set{kSetId, "三年级1班", "口算练习", {}};
+    for (std::size_t i = 0; i < kClassPupils.size(); ++i) {
+      ASSERT_TRUE(WriteFile(
+          std::string("exams/zhangsan1/") + kSetStamps[i] + ".txt",
+          SetPaperText(kSetStamps[i], std::to_string(i + 1) + " + 5 = ?")));
+      set.papers.push_back(
+          {kSetStamps[i], kClassPupils[i].number, kClassPupils[i].name});
+    }
+    ASSERT_TRUE(store_->AddSet("张三1", set, &error)) << error;
+    // Another teacher's class and set, which 张三1 must never reach.
+    ASSERT_TRUE(store_->ReplaceRoster("李四2", "初一2班", {{"9", "钱九"}},
+                                      nullptr, nullptr, nullptr, &error));
+    ASSERT_TRUE(store_->AddSet("李四2",
+                               {"S20270104_090000",
+                                "初一2班",
+                                "x",
+                                {{"20270104_090001", "9", "钱九"}}},
+                               &error));
+    LogIn();
+  }
+
+  // The marks the store holds for paper `stamp`; absent() is not found.
+  std::optional<ClassStore::PaperMarks> Marks(const std::string& stamp) {
+    ClassStore::PaperMarks marks;
+    bool found = false;
+    std::string error;
+    EXPECT_TRUE(store_->FindMarks("张三1", stamp, &marks, &found, &error))
+        << error;
+    if (!found) return std::nullopt;
+    return marks;
+  }
+
+  WebResponse PostForm(const std::string& path, const std::string& fields) {
+    return Handle(Post(path, "csrf=" + csrf_ + "&" + fields, session_));
+  }
+
+  std::unique_ptr<ClassStore> store_;
+};
+
+bool Has(const std::string& body, const std::string& part) {
+  return body.find(part) != std::string::npos;
+}
+
+TEST_F(ClassPagesTest, ClassListShowsOnlyTheTeachersClassesWithCounts) {
+  const WebResponse response = Handle(Get("/classes", session_));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_TRUE(
+      Has(response.body,
+          "<tr><td><a href=\"/classes?name=%E4%B8%89%E5%B9%B4%E7%BA%A71%"
+          "E7%8F%AD\">三年级1班</a></td><td>3</td></tr>"))
+      << response.body;
+  EXPECT_FALSE(Has(response.body, "初一2班"));
+}
+
+TEST_F(ClassPagesTest, ClassPageShowsTheRosterEscapedAndTheSets) {
+  const WebResponse response =
+      Handle(Get("/classes?name=" + HttpForm::Encode("三年级1班"), session_));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_TRUE(
+      Has(response.body, "<tr><td>3</td><td>&lt;b&gt;赵三&lt;/b&gt;</td></tr>"))
+      << response.body;
+  EXPECT_FALSE(Has(response.body, "<b>赵三"));
+  EXPECT_TRUE(
+      Has(response.body, std::string("<a href=\"/sets/") + kSetId + "\">"));
+  EXPECT_TRUE(Has(response.body, "<h2>名单（3 人）</h2>"));
+}
+
+TEST_F(ClassPagesTest, AnotherTeachersClassAndSetAreNotFound) {
+  const std::vector<WebRequest> requests = {
+      Get("/classes?name=" + HttpForm::Encode("初一2班"), session_),
+      Get("/sets/S20270104_090000", session_),
+      Get("/sets/S20270104_090000/marks", session_),
+      Get("/sets/S20270104_090000/stats", session_),
+      Get("/sets/S20270104_090000/export.csv", session_),
+      Get("/sets/S20270104_090000.pdf", session_),
+      Post("/sets/S20270104_090000/marks",
+           "csrf=" + csrf_ + "&0=20270104_090001&0.1=x", session_),
+      Post("/sets/S20270104_090000/follow-up", "csrf=" + csrf_, session_),
+  };
+  for (const WebRequest& request : requests) {
+    EXPECT_EQ(Handle(request).status, 404)
+        << request.method << " " << request.path;
+  }
+  ClassStore::PaperMarks marks;
+  bool found = true;
+  std::string error;
+  ASSERT_TRUE(
+      store_->FindMarks("李四2", "20270104_090001", &marks, &found, &error));
+  EXPECT_FALSE(found);
+}
+
+TEST_F(ClassPagesTest, RosterIsTakenWholeOrRefusedWholeWithTheReason) {
+  struct Case {
+    std::string fields;
+    int status;
+    std::vector<ClassStore::Pupil> pupils;  // the class afterwards
+    std::string shown;                      // on the page that answers
+  };
+  const std::string cls = "class=" + HttpForm::Encode("三年级1班");
+  const Case cases[] = {
+      {"action=roster&" + cls +
+           "&roster=" + HttpForm::Encode("姓名,学号\r\n赵三,3\r\n孙四,4\r\n"),
+       303,
+       {{"3", "赵三"}, {"4", "孙四"}},
+       ""},
+      {"action=roster&" + cls +
+           "&roster=" + HttpForm::Encode("学号,姓名\n1,甲\n1,乙\n"),
+       422, kClassPupils, "第 3 行"},
+      {"action=roster&" + cls + "&roster=" + HttpForm::Encode("a;b\n"), 422,
+       kClassPupils, "<p class=\"error\""},
+      {"action=pupil&" + cls +
+           "&number=7&name=" + HttpForm::Encode("<img src=x>"),
+       422, kClassPupils, "<p class=\"error\""},
+      {"action=pupil&" + cls + "&number=2&name=" + HttpForm::Encode("李贰"),
+       303,
+       {{"1", "王一"}, {"2", "李贰"}, {"3", "<b>赵三</b>"}},
+       ""},
+      {"action=pupil&" + cls + "&number=10&name=" + HttpForm::Encode("周十"),
+       303,
+       {{"1", "王一"}, {"2", "李二"}, {"3", "<b>赵三</b>"}, {"10", "周十"}},
+       ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    ASSERT_TRUE(store_->ReplaceRoster("张三1", "三年级1班", kClassPupils,
+                                      nullptr, nullptr, nullptr, &error));
+    const WebResponse response = PostForm("/classes", c.fields);
+    EXPECT_EQ(response.status, c.status) << c.fields << "\n" << response.body;
+    EXPECT_TRUE(Has(response.body, c.shown)) << c.fields << "\n"
+                                             << response.body;
+    EXPECT_FALSE(Has(response.body, "<img")) << response.body;
+    std::vector<ClassStore::Pupil> pupils;
+    bool found = false;
+    ASSERT_TRUE(
+        store_->ListPupils("张三1", "三年级1班", &pupils, &found, &error));
+    EXPECT_EQ(pupils, c.pupils) << c.fields;
+  }
+}
+
+TEST_F(ClassPagesTest, FirstRosterMakesANewClass) {
+  const WebResponse response = PostForm(
+      "/classes", "action=roster&class=" + HttpForm::Encode("四年级2班") +
+                      "&roster=" + HttpForm::Encode("学号,姓名\n01,甲\n"));
+  ASSERT_EQ(response.status, 303) << response.body;
+  std::vector<ClassStore::Pupil> pupils;
+  bool found = false;
+  std::string error;
+  ASSERT_TRUE(
+      store_->ListPupils("张三1", "四年级2班", &pupils, &found, &error));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(pupils, (std::vector<ClassStore::Pupil>{{"01", "甲"}}));
+}
+
+TEST_F(ClassPagesTest, SetPageListsPapersByNumberAndTheWholeSetsDownloads) {
+  const WebResponse response =
+      Handle(Get(std::string("/sets/") + kSetId, session_));
+  EXPECT_EQ(response.status, 200);
+  EXPECT_TRUE(
+      Has(response.body,
+          "<tr><td>1</td><td>王一</td><td><a "
+          "href=\"/papers/20270104_080001\">20270104_080001</a></td><td>3</"
+          "td></tr>\n<tr><td>2</td><td>李二</td>"))
+      << response.body;
+  EXPECT_TRUE(Has(response.body, std::string("<a href=\"/sets/") + kSetId +
+                                     ".pdf\">全套学生卷 PDF</a>"));
+  EXPECT_TRUE(Has(response.body, std::string("<a href=\"/sets/") + kSetId +
+                                     "-key.pdf\">答案 PDF</a>"));
+}
+
+TEST_F(ClassPagesTest, MarksPostedAreStoredAndShownOnTheGridAfterReload) {
+  const std::string path = std::string("/sets/") + kSetId + "/marks";
+  // Row 0 by the script (one row, answered with its score), rows 1 and 2
+  // by the whole form.
+  WebResponse saved = PostForm(path, "ajax=1&0=20270104_080001&0.1=x&0.3=b");
+  EXPECT_EQ(saved.status, 200);
+  EXPECT_EQ(saved.body, "2/5");
+  saved = PostForm(
+      path, "1=20270104_080002&1.1=&1.2=X&1.3=&2=20270104_080003&2.a=1&2.2=x");
+  EXPECT_EQ(saved.status, 303);
+  const auto first = Marks(kSetStamps[0]);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_FALSE(first->absent);
+  EXPECT_EQ(first->misses,
+            (std::vector<ClassStore::QuestionMark>{
+                {1, ClassStore::Miss::kWrong}, {3, ClassStore::Miss::kBlank}}));
+  EXPECT_EQ(first->entered_by, "张三1");
+  const auto second = Marks(kSetStamps[1]);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(
+      second->misses,
+      (std::vector<ClassStore::QuestionMark>{{2, ClassStore::Miss::kWrong}}));
+  const auto third = Marks(kSetStamps[2]);
+  ASSERT_TRUE(third.has_value());
+  EXPECT_TRUE(third->absent);
+  EXPECT_TRUE(third->misses.empty());
+
+  const WebResponse grid = Handle(Get(path, session_));
+  EXPECT_EQ(grid.status, 200);
+  EXPECT_TRUE(Has(grid.body, "name=\"0.1\" value=\"x\""));
+  EXPECT_TRUE(Has(grid.body, "name=\"0.2\" value=\"\""));
+  EXPECT_TRUE(Has(grid.body, "name=\"0.3\" value=\"b\""));
+  EXPECT_TRUE(Has(grid.body, "name=\"1.2\" value=\"x\""));
+  EXPECT_TRUE(Has(grid.body,
+                  "name=\"2.a\" value=\"1\" "
+                  "aria-label=\"&lt;b&gt;赵三&lt;/b&gt; 缺考\" checked"))
+      << grid.body;
+  EXPECT_TRUE(Has(grid.body, "<td class=\"score\">2/5</td>"));
+  EXPECT_TRUE(Has(grid.body, "<td class=\"score\">缺考</td>"));
+  EXPECT_FALSE(Has(grid.body, "<b>赵三"));
+}
+
+TEST_F(ClassPagesTest, BadMarksAreRefusedAndNothingOfTheFormIsSaved) {
+  const std::string path = std::string("/sets/") + kSetId + "/marks";
+  struct Case {
+    std::string fields;
+    int status;
+  };
+  const Case cases[] = {
+      // A question the paper lacks, after a good row.
+      {"1=20270104_080002&1.1=x&0=20270104_080001&0.4=x", 422},
+      {"0=20270104_080001&0.0=x", 422},
+      // A mark that is none of the grid's.
+      {"0=20270104_080001&0.1=y", 422},
+      // A row that is another paper than the set's row.
+      {"0=20270104_080002&0.1=x", 409},
+      // A cell of a row the form does not hold.
+      {"0=20270104_080001&0.1=x&1.1=x", 400},
+      {"0=20270104_080001&00.1=x", 400},
+      {"0.1=x", 400},
+  };
+  for (const Case& c : cases) {
+    const WebResponse response = PostForm(path, c.fields);
+    EXPECT_EQ(response.status, c.status) << c.fields;
+    EXPECT_FALSE(Marks(kSetStamps[0]).has_value()) << c.fields;
+    EXPECT_FALSE(Marks(kSetStamps[1]).has_value()) << c.fields;
+  }
+  // Without the session's token nothing is saved either.
+  EXPECT_EQ(Handle(Post(path, "0=20270104_080001&0.1=x", session_)).status,
+            403);
+  EXPECT_FALSE(Marks(kSetStamps[0]).has_value());
+}
+
+TEST_F(ClassPagesTest, StatisticsPageShowsSectionsMostMissedAndWeakPupils) {
+  const std::string path = std::string("/sets/") + kSetId;
+  // 王一: 1 wrong, 3 blank: 2/5. 李二: 2 wrong: 3/5. 赵三: all right: 5/5.
+  ASSERT_EQ(PostForm(path + "/marks",
+                     "0=20270104_080001&0.1=x&0.3=b&1=20270104_080002&1.2=x&"
+                     "2=20270104_080003")
+                .status,
+            303);
+  const WebResponse response = Handle(Get(path + "/stats", session_));
+  EXPECT_EQ(response.status, 200);
+  // Section 一: 6 answered, 4 right; section 二: 3 answered, 2 right.
+  EXPECT_TRUE(
+      Has(response.body,
+          "<th scope=\"row\">口算</th><td><meter "
+          "min=\"0\" max=\"100\" value=\"67\">66.7%</meter></td><td>66.7%"
+          "（4/6）</td>"))
+      << response.body;
+  EXPECT_TRUE(Has(response.body,
+                  "<th scope=\"row\">有余数的除法</th><td><meter min=\"0\" "
+                  "max=\"100\" value=\"67\">66.7%</meter></td><td>66.7%（2/3）"
+                  "</td>"));
+  EXPECT_FALSE(Has(response.body, "<p class=\"error\""));
+  // 12 / 4 is on every paper and was missed once; 17 / 5 likewise.
+  EXPECT_TRUE(
+      Has(response.body, "<tr><td>12 / 4 = ?</td><td>1</td><td>3</td></tr>"));
+  EXPECT_TRUE(
+      Has(response.body, "<tr><td>1 + 5 = ?</td><td>1</td><td>1</td></tr>"));
+  // Below 60%: only 王一 (2/5); 李二 has 3/5, exactly 60%.
+  EXPECT_TRUE(
+      Has(response.body, "<tr><td>1</td><td>王一</td><td>2/5</td></tr>"));
+  EXPECT_FALSE(Has(response.body, "<td>李二</td>"));
+  EXPECT_TRUE(Has(response.body, "已录入 3/3 人"));
+  EXPECT_TRUE(
+      Has(response.body, "<button type=\"submit\">生成巩固练习</button>"));
+
+  const WebResponse csv = Handle(Get(path + "/export.csv", session_));
+  EXPECT_EQ(csv.status, 200);
+  EXPECT_EQ(csv.content_type, "text/csv; charset=utf-8");
+  EXPECT_TRUE(csv.body.starts_with("\xEF\xBB\xBF")) << csv.body;
+  EXPECT_TRUE(Has(csv.body, "1,王一,2,5,0,1,0\r\n")) << csv.body;
+  const WebResponse xlsx = Handle(Get(path + "/export.xlsx", session_));
+  EXPECT_EQ(xlsx.status, 200);
+  EXPECT_TRUE(xlsx.body.starts_with("PK")) << xlsx.body.substr(0, 100);
+}
+
+TEST_F(ClassPagesTest, WholeGridOfAClassIsSavedFromOneForm) {
+  // A set of 40 papers: the grid's form holds a field per cell and row,
+  // far more than any other form of the site.
+  constexpr int kRows = 40;
+  ClassStore::ClassSet set{"S20270104_070000", "三年级1班", "口算练习", {}};
+  std::string form;
+  for (int i = 0; i < kRows; ++i) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "20270104_07%04d", i + 1);
+    ASSERT_TRUE(WriteFile(std::string("exams/zhangsan1/") + stamp + ".txt",
+                          SetPaperText(stamp, "2 + 2 = ?")));
+    set.papers.push_back({stamp, std::to_string(100 + i), "学生"});
+    const std::string row = std::to_string(i);
+    form += "&" + row + "=" + stamp + "&" + row + ".1=x&" + row + ".2=&" + row +
+            ".3=" + (i % 2 == 0 ? "b" : "");
+  }
+  std::string error;
+  ASSERT_TRUE(store_->AddSet("张三1", set, &error)) << error;
+  const WebResponse response =
+      PostForm("/sets/S20270104_070000/marks", form.substr(1));
+  EXPECT_EQ(response.status, 303) << response.body;
+  for (int i = 0; i < kRows; ++i) {
+    const auto marks = Marks(set.papers[static_cast<std::size_t>(i)].paper);
+    ASSERT_TRUE(marks.has_value()) << i;
+    std::vector<ClassStore::QuestionMark> expected = {
+        {1, ClassStore::Miss::kWrong}};
+    if (i % 2 == 0) expected.push_back({3, ClassStore::Miss::kBlank});
+    EXPECT_EQ(marks->misses, expected) << i;
+  }
+}
+
+TEST_F(ClassPagesTest, RefusedFollowUpShowsTheStatisticsWithTheReason) {
+  // The set's recipe is none the composer knows: it refuses, and the
+  // statistics page says why; no paper is added.
+  const auto before = ListDirectory("exams/zhangsan1");
+  const WebResponse response =
+      PostForm(std::string("/sets/") + kSetId + "/follow-up", "");
+  EXPECT_EQ(response.status, 422) << response.body;
+  EXPECT_TRUE(Has(response.body, "<p class=\"error\" role=\"alert\">"))
+      << response.body;
+  EXPECT_TRUE(Has(response.body, "<h1>错题统计 S20270104_080000</h1>"));
+  // The composer's own reason, not that it could not run.
+  EXPECT_FALSE(Has(response.body, "组卷程序未能运行")) << response.body;
+  EXPECT_EQ(ListDirectory("exams/zhangsan1"), before);
 }
 
 }  // namespace

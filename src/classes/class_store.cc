@@ -355,6 +355,26 @@ bool ClassStore::RemoveSet(const std::string& teacher, const std::string& id,
   return Finish(ok, error);
 }
 
+bool ClassStore::ListSets(const std::string& teacher,
+                          const std::string& class_name,
+                          std::vector<ClassSet>* sets, std::string* error) {
+  std::vector<Row> rows;
+  if (!Run("SELECT id, recipe FROM class_sets WHERE teacher = $1 AND"
+           " class_name = $2 ORDER BY id DESC",
+           {teacher, class_name}, &rows, error)) {
+    return false;
+  }
+  sets->clear();
+  for (Row& row : rows) {
+    ClassSet set;
+    set.id = std::move(row[0]);
+    set.class_name = class_name;
+    set.recipe = std::move(row[1]);
+    sets->push_back(std::move(set));
+  }
+  return true;
+}
+
 bool ClassStore::FindSet(const std::string& teacher, const std::string& id,
                          ClassSet* set, bool* found, std::string* error) {
   std::vector<Row> rows;

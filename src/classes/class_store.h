@@ -126,6 +126,11 @@ class ClassStore {
   bool AddSet(const std::string& teacher, const ClassSet& set,
               std::string* error);
 
+  // The ids of the sets of `teacher`'s class `class_name`, newest first
+  // (by id, which begins with the set's stamp), each with its recipe;
+  // papers are left empty. None when there is no such class.
+  bool ListSets(const std::string& teacher, const std::string& class_name,
+                std::vector<ClassSet>* sets, std::string* error);
   // Removes the set `id` of `teacher` with its papers' records and marks
   // (not the paper files); a set that is not there is no failure.
   bool RemoveSet(const std::string& teacher, const std::string& id,

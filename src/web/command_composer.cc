@@ -15,6 +15,9 @@ namespace {
 
 constexpr auto kListTime = std::chrono::seconds(10);
 constexpr auto kComposeTime = std::chrono::seconds(60);
+// A class set's papers are saved a second apart (their stamps are never in
+// the future): a class of a hundred takes a hundred seconds.
+constexpr auto kClassComposeTime = std::chrono::minutes(10);
 constexpr std::size_t kMostOutput = 1 << 20;
 constexpr char kCannotRun[] = "组卷程序未能运行，请联系管理员";
 // What a teacher's own recipe is called in messages.
@@ -32,6 +35,8 @@ const std::string kOfferRepeats =
     "可勾选“" + std::string(PaperComposer::kAllowRepeats) + "”后再组卷。";
 // Where a message's sentences end.
 constexpr std::string_view kSentenceEnds[] = {"；", "。", "\n"};
+// The first line of a class set's compose: "套卷 <id>".
+constexpr std::string_view kSetLine = "套卷 ";
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> pieces;
@@ -263,4 +268,60 @@ bool CommandComposer::Compose(const std::string& username,
     return false;
   }
   return true;
+}
+
+bool CommandComposer::ComposeForClass(const std::string& username,
+                                      const std::string& recipe,
+                                      const std::string& class_name,
+                                      std::string* set_id,
+                                      std::string* message) {
+  const std::string argument = RecipeArgument(username, recipe);
+  if (argument.empty()) {
+    *message = "没有这个组卷方案";
+    return false;
+  }
+  // Options first, then "--": a name that begins with "-" is no option.
+  const ChildProcess::Result result =
+      ChildProcess::Run({papers_program_, "compose", "--class", class_name,
+                         "--", username, argument},
+                        kClassComposeTime, kMostOutput);
+  if (!result.ran) {
+    *message = kCannotRun;
+    return false;
+  }
+  if (result.exit_status != 0) {
+    *message = TeacherMessage(
+        result.err, recipe.starts_with(kOwnPrefix) ? argument : std::string());
+    return false;
+  }
+  const std::string_view first = Split(result.out, '\n').front();
+  if (!first.starts_with(kSetLine) || first.size() == kSetLine.size()) {
+    *message = kCannotRun;
+    return false;
+  }
+  *set_id = std::string(first.substr(kSetLine.size()));
+  return true;
+}
+
+bool CommandComposer::ComposeFollowUp(const std::string& username,
+                                      const std::string& set_id,
+                                      std::string* stamp,
+                                      std::string* message) {
+  const ChildProcess::Result result = ChildProcess::Run(
+      {papers_program_, "compose", "--follow-up", set_id, "--", username},
+      kComposeTime, kMostOutput);
+  if (!result.ran) {
+    *message = kCannotRun;
+    return false;
+  }
+  if (result.exit_status != 0) {
+    *message = TeacherMessage(result.err, std::string());
+    return false;
+  }
+  for (std::string_view line : Split(result.out, '\n')) {
+    *stamp = StampOfPath(line.substr(0, line.find('\t')));
+    if (!stamp->empty()) return true;
+  }
+  *message = kCannotRun;
+  return false;
 }

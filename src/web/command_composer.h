@@ -41,6 +41,11 @@ class CommandComposer : public PaperComposer {
   bool Compose(const std::string& username, const std::string& recipe,
                int versions, bool allow_repeats, const std::string& seed,
                std::vector<std::string>* stamps, std::string* message) override;
+  bool ComposeForClass(const std::string& username, const std::string& recipe,
+                       const std::string& class_name, std::string* set_id,
+                       std::string* message) override;
+  bool ComposeFollowUp(const std::string& username, const std::string& set_id,
+                       std::string* stamp, std::string* message) override;
 
   // The composer's `err` (its standard error) as a teacher is shown it:
   // `own_path`, the file of the recipe composed from, called 我的方案,

@@ -73,6 +73,19 @@ class PaperComposer {
                        const std::string& seed,
                        std::vector<std::string>* stamps,
                        std::string* message) = 0;
+  // Composes a class set of recipe `recipe` for `username`'s class
+  // `class_name`, one paper per pupil, and stores the set's id in *set_id.
+  // False with the composer's message in *message; then no set is left.
+  virtual bool ComposeForClass(const std::string& username,
+                               const std::string& recipe,
+                               const std::string& class_name,
+                               std::string* set_id, std::string* message) = 0;
+  // Composes the follow-up paper (巩固练习) of what the class missed on
+  // `username`'s set `set_id` and stores its time stamp in *stamp. False
+  // with the composer's message in *message.
+  virtual bool ComposeFollowUp(const std::string& username,
+                               const std::string& set_id, std::string* stamp,
+                               std::string* message) = 0;
 };
 
 #endif  // WEB_PAPER_COMPOSER_H_

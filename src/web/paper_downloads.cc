@@ -48,18 +48,32 @@ PaperDownloads::PaperDownloads(std::string papers_program)
   docx_ = text.find("--docx") != std::string::npos;
 }
 
-bool PaperDownloads::ParseName(std::string_view name, std::string* stamp,
+bool PaperDownloads::SplitName(std::string_view name, std::string* base,
                                Kind* kind) {
   for (const KindName& candidate : kKinds) {
-    if (!name.ends_with(candidate.suffix)) continue;
-    const std::string_view rest =
-        name.substr(0, name.size() - candidate.suffix.size());
-    if (!PaperLibrary::IsStamp(rest)) return false;
-    *stamp = rest;
+    if (!name.ends_with(candidate.suffix) ||
+        name.size() == candidate.suffix.size()) {
+      continue;
+    }
+    *base = name.substr(0, name.size() - candidate.suffix.size());
     *kind = candidate.kind;
     return true;
   }
   return false;
+}
+
+std::string_view PaperDownloads::Suffix(Kind kind) {
+  return NameOf(kind).suffix;
+}
+
+bool PaperDownloads::ParseName(std::string_view name, std::string* stamp,
+                               Kind* kind) {
+  std::string base;
+  if (!SplitName(name, &base, kind) || !PaperLibrary::IsStamp(base)) {
+    return false;
+  }
+  *stamp = std::move(base);
+  return true;
 }
 
 std::string PaperDownloads::FileName(std::string_view stamp, Kind kind) {

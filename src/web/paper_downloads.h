@@ -27,6 +27,12 @@ class PaperDownloads {
   // Splits a download's name ("20261222_101010-key.pdf") into the paper's
   // time stamp and its kind. False for any other name.
   static bool ParseName(std::string_view name, std::string* stamp, Kind* kind);
+  // Splits a download's name into what it prints (a stamp or a class set's
+  // id, unchecked) and its kind, by the name's ending alone. False when the
+  // name has none of the kinds' endings or nothing before it.
+  static bool SplitName(std::string_view name, std::string* base, Kind* kind);
+  // The ending of a download's name of `kind` (".pdf", "-key.pdf", ...).
+  static std::string_view Suffix(Kind kind);
   static std::string FileName(std::string_view stamp, Kind kind);
   static std::string ContentType(Kind kind);
 

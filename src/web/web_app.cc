@@ -31,6 +31,16 @@ constexpr WebApp::Lane kSlowUnlessAtHand = WebApp::Lane::kTeacherUnlessAtHand;
 
 constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
 
+// Where a class set's pages lie.
+constexpr std::string_view kSetsPath = "/sets/";
+
+// The most fields a POST to `path` may hold: the whole marks grid on a
+// class set's routes, else the largest recipe form.
+std::size_t MostFieldsFor(std::string_view path) {
+  return path.starts_with(kSetsPath) ? ClassPages::kMostFormFields
+                                     : RecipeForm::MostFields();
+}
+
 constexpr char kWrongLogin[] = "请输入正确的用户名、密码";
 constexpr char kPasswordsDiffer[] = "两次输入的新密码不一致";
 constexpr std::size_t kMostLoggedName = 100;
@@ -217,6 +227,28 @@ std::span<const Route> WebApp::Routes() {
          return app.pages_.recipes->SaveRecipe(*call.teacher, call.form);
        },
        ""},
+      {"GET", "/classes", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.classes->Classes(*call.teacher, call.request.query);
+       },
+       ""},
+      {"POST", "/classes", kExact, nullptr, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.classes->ChangeClass(*call.teacher, call.form);
+       },
+       ""},
+      {"GET", kSetsPath, kPrefix, &ClassPages::IsSetPath, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.classes->SetPage(*call.teacher, call.rest,
+                                            call.request.query);
+       },
+       "/sets/S20270104_101500/marks"},
+      {"POST", kSetsPath, kPrefix, &ClassPages::IsSetPost, kTeacher, kSlow,
+       [](WebApp& app, const Call& call) {
+         return app.pages_.classes->SetPost(*call.teacher, call.rest,
+                                            call.form);
+       },
+       "/sets/S20270104_101500/marks"},
   };
   return kRoutes;
 }
@@ -329,7 +361,9 @@ WebResponse WebApp::StaticFile(std::string_view name) const {
   if (file == nullptr) return NoRoute(nullptr, "");
   WebResponse response;
   response.content_type = name.ends_with(".css") ? "text/css; charset=utf-8"
-                                                 : "application/octet-stream";
+                          : name.ends_with(".js")
+                              ? "text/javascript; charset=utf-8"
+                              : "application/octet-stream";
   response.body = *file;
   response.headers.emplace_back("Cache-Control", "public, max-age=3600");
   return response;
@@ -362,7 +396,7 @@ bool WebApp::ReadForm(const WebRequest& request, HttpForm::Fields* form,
   }
   std::string error;
   if (!HttpForm::ParseUrlEncoded(request.body, form, &error,
-                                 RecipeForm::MostFields())) {
+                                 MostFieldsFor(request.path))) {
     *refusal = Refuse(400, nullptr, "请求无效", error);
     return false;
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "web/class_pages.h"
 #include "web/compose_pages.h"
 #include "web/delete_pages.h"
 #include "web/download_pages.h"
@@ -67,6 +68,7 @@ class WebApp : public RequestHandler {
     ComposePages* compose;
     RecipePages* recipes;
     DeletePages* deletions;
+    ClassPages* classes;
   };
 
   // What a route's handler is given.

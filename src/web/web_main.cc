@@ -16,6 +16,8 @@
 
 #include "accounts/accounts_file.h"
 #include "accounts/password_hash.h"
+#include "classes/class_store.h"
+#include "web/class_pages.h"
 #include "web/command_composer.h"
 #include "web/compose_pages.h"
 #include "web/delete_pages.h"
@@ -215,6 +217,8 @@ int Serve(const Arguments& arguments) {
   ComposePages compose_pages(&renderer, &composer, &allowance, &log);
   RecipePages recipe_pages(&renderer, &composer, &own_recipes, &log);
   DeletePages delete_pages(&renderer, &library, &own_recipes, &log);
+  ClassPages class_pages(&renderer, &composer, &downloads,
+                         ClassStore::DefaultLocation(), &log);
   SessionStore sessions;
   LoginLimiter limiter;
   WebApp::Options app_options;
@@ -222,7 +226,7 @@ int Serve(const Arguments& arguments) {
   app_options.behind_proxy = arguments.behind_proxy;
   WebApp app(app_options, &accounts, &renderer,
              {&paper_pages, &download_pages, &compose_pages, &recipe_pages,
-              &delete_pages},
+              &delete_pages, &class_pages},
              &sessions, &limiter, &log);
 
   const int cores =
