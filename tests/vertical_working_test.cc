@@ -62,6 +62,13 @@ TEST(VerticalWorkingTest, WorksEveryOperatorDigitByDigit) {
       {"304 * 12 = ?",
        "3648",
        {".304", "*.12", "====", ".608", "304.", "====", "3648"}},
+      // The factor of more digits stands on top, whichever the question
+      // names first: 67 × 335 is worked as 335 × 67, not with three
+      // partial products; 4 × 123 as 123 × 4.
+      {"67 * 335 = ?",
+       "22445",
+       {"..335", ".*.67", "=====", ".2345", "2010.", "=====", "22445"}},
+      {"4 * 123 = ?", "492", {".123", "*..4", "====", ".492"}},
       // Long division: the quotient over the dividend, a 0 in it not
       // written out as a step.
       {"612 / 6 = ?",

@@ -61,13 +61,18 @@ void WorkSum(WorkedVertical* worked, long long result) {
   worked->rows.push_back(EndingAt(sum, last));
 }
 
-// ×: the factors, one partial product per nonzero digit of the lower
-// factor shifted to its place, and their sum; the product alone when
-// there is one partial product.
+// ×: the factors, the one of more digits on top as schools write it
+// (67 × 335 is worked as 335 over 67), one partial product per nonzero
+// digit of the lower factor shifted to its place, and their sum; the
+// product alone when there is one partial product.
 void WorkProduct(WorkedVertical* worked) {
-  const std::string top = std::to_string(worked->left);
-  const std::string bottom = std::to_string(worked->right);
-  const std::string product = std::to_string(worked->left * worked->right);
+  const bool swapped = std::to_string(worked->right).size() >
+                       std::to_string(worked->left).size();
+  const long long upper = swapped ? worked->right : worked->left;
+  const long long lower_factor = swapped ? worked->left : worked->right;
+  const std::string top = std::to_string(upper);
+  const std::string bottom = std::to_string(lower_factor);
+  const std::string product = std::to_string(upper * lower_factor);
   struct Partial {
     std::string digits;
     int shift;  // columns left of the last
@@ -76,7 +81,7 @@ void WorkProduct(WorkedVertical* worked) {
   for (int place = 0; place < Width(bottom); ++place) {
     const int digit = bottom[bottom.size() - 1 - place] - '0';
     if (digit == 0) continue;
-    partials.push_back({std::to_string(worked->left * digit), place});
+    partials.push_back({std::to_string(upper * digit), place});
   }
   const int widest = std::max(Width(top), Width(bottom));
   int columns = std::max(widest + 1, Width(product));

@@ -48,7 +48,8 @@ struct WorkedVertical {
 // "44 / 6 = ?……?", and works it out digit by digit:
 // - + and −: both numbers right-aligned, the sign left of the lower one,
 //   a rule under it and the result under the rule;
-// - ×: the factors right-aligned, then one partial product per digit of
+// - ×: the factors right-aligned, the one of more digits on top (67 × 335
+//   is worked as 335 over 67), then one partial product per digit of
 //   the lower factor, each shifted a column further left (a digit 0 gives
 //   none), and their sum under a second rule; a lower factor of one digit,
 //   or with one digit but zeros, has only the product;
