@@ -62,6 +62,14 @@ class WholeQuestionSource : public QuestionSource {
   // True when every pair of brackets of candidate `index` changes the value
   // of the question of node values `node_values`.
   bool PairsChangeTheValue(int index, const std::vector<long>& node_values);
+  // True when the question of candidate `index` and node values
+  // `node_values` is padded as no textbook writes it: a difference that is
+  // then multiplied or divided keeps less than a tenth of the number it is
+  // taken from ("(85 - 83) * 12", "150 / ((118 - 116) * 15)"), or one
+  // number is written three times or more ("(10 + 10 + 10) * 4"). Draws
+  // prefer questions that are not; one is taken only when draws find no
+  // other, so no section that can be composed is refused.
+  bool Padded(int index, const std::vector<long>& node_values);
   // Writes into *question the question of candidate `index` with
   // *operands and node values `values`, putting the box in its place for
   // the unknown form.
