@@ -20,9 +20,12 @@
 // question must contain: a shape (for unknowns, a shape and the place
 // of the box) is drawn among those that can meet the rules (found exactly
 // from the values each part can reach), then an answer among the values the
-// shape reaches, then the operands top-down, so that every draw fits. The
-// values of a shape are worked out the first time it is drawn and kept for
-// later runs of draws.
+// shape reaches, then the operands top-down, so that every draw fits. Draws
+// prefer questions without padding (a tiny difference multiplied or
+// divided, one number written three times) but take one when they find no
+// other, so that no section that can be composed is refused. The values of
+// a shape are worked out the first time it is drawn and kept for later
+// runs of draws.
 class WholeQuestionSource : public QuestionSource {
  public:
   // `questions`: how many questions the caller means to draw, which bounds
