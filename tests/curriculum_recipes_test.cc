@@ -19,6 +19,7 @@
 #include "compose/recipe_reader.h"
 #include "curriculum_oracle.h"
 #include "os/env.h"
+#include "question_facts.h"
 #include "test_support.h"
 
 namespace {
@@ -194,6 +195,54 @@ TEST_P(CurriculumRecipeTest, ComposesAndPrintsEveryEdition) {
     EXPECT_TRUE(printed.out.starts_with(word ? "PK\x03\x04" : "%PDF-"))
         << shown;
   }
+}
+
+struct Padding {
+  const char* what;
+  bool (*in)(const std::string& question);
+};
+constexpr Padding kPaddings[] = {
+    {"a tiny difference multiplied or divided",
+     question_facts::HasSmallDifferenceJoined},
+    {"one number three times", question_facts::HasNumberThrice},
+};
+
+// Many papers of the recipe of mixed operations with brackets hold no
+// padding: every draw prefers a question without, and those of the recipe
+// are plenty.
+TEST(PaddingTest, BracketedMixedOperationsHoldNoPadding) {
+  Recipe recipe;
+  std::string description;
+  std::string error;
+  ASSERT_TRUE(RecipeReader::ReadFile(Env::Default(),
+                                     RecipePath("四则混合运算（带括号）"),
+                                     &recipe, &description, &error))
+      << error;
+  long checked = 0;
+  for (int paper = 0; paper < kPapersPerRecipe; ++paper) {
+    RecipeRandom random(7300 + paper);
+    QuestionComposer::TakenKeys taken;
+    for (std::size_t s = 0; s < recipe.sections.size(); ++s) {
+      const RecipeSection& section = recipe.sections[s];
+      std::vector<std::string> questions;
+      long fresh_left = -1;
+      ASSERT_EQ(
+          QuestionComposer::ComposeSection(
+              recipe.level, section, static_cast<int>(s + 1), section.count,
+              &random, &taken, &questions, &fresh_left, &error),
+          QuestionComposer::Outcome::kComposed)
+          << "paper " << paper << ": " << error;
+      for (const std::string& question : questions) {
+        for (std::size_t p = 0; p < std::size(kPaddings); ++p) {
+          if (kPaddings[p].in(question)) {
+            ADD_FAILURE() << kPaddings[p].what << ": " << question;
+          }
+        }
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 20L * kPapersPerRecipe);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,8 @@
 #include "question_facts.h"
 
 #include <cmath>
+#include <map>
+#include <regex>
 #include <string>
 
 #include "answers/answer_evaluator.h"
@@ -119,6 +121,35 @@ Facts Of(const std::string& question) {
     }
   }
   return facts;
+}
+
+bool HasSmallDifferenceJoined(const std::string& question) {
+  static const std::regex kDifference(R"(\((\d+) - (\d+)\))");
+  for (std::sregex_iterator it(question.begin(), question.end(), kDifference),
+       end;
+       it != end; ++it) {
+    const std::size_t at = it->position(0);
+    const std::size_t after = at + it->length(0);
+    const std::string before = question.substr(at < 2 ? 0 : at - 2, 2);
+    const std::string next = question.substr(after, 2);
+    const bool joined =
+        before == "* " || before == "/ " || next == " *" || next == " /";
+    const long minuend = std::stol(it->str(1));
+    const long difference = minuend - std::stol(it->str(2));
+    if (joined && difference * 10 < minuend) return true;
+  }
+  return false;
+}
+
+bool HasNumberThrice(const std::string& question) {
+  static const std::regex kNumber(R"(\d+)");
+  const std::string left = question.substr(0, question.find(" = "));
+  std::map<std::string, int> times;
+  for (std::sregex_iterator it(left.begin(), left.end(), kNumber), end;
+       it != end; ++it) {
+    if (++times[it->str(0)] == 3) return true;
+  }
+  return false;
 }
 
 }  // namespace question_facts

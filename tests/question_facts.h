@@ -43,6 +43,15 @@ Facts Of(const std::string& question);
 // has none (known only as a decimal, undefined, unreadable).
 std::string ExactOf(const std::string& question);
 
+// True when `question` multiplies or divides by a bracketed difference of
+// two numbers that keeps less than a tenth of the number it is taken from
+// ("(85 - 83) * 12", "150 / ((118 - 116) * 15)"): padding no textbook
+// writes.
+bool HasSmallDifferenceJoined(const std::string& question);
+// True when the left side of `question` writes one number three times or
+// more ("(10 + 10 + 10) * 4").
+bool HasNumberThrice(const std::string& question);
+
 }  // namespace question_facts
 
 #endif  // QUESTION_FACTS_H_

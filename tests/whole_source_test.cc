@@ -209,6 +209,100 @@ TEST(WholeSourceBracketsTest, TwoPairsNestedAndSideBySide) {
   EXPECT_TRUE(apart);
 }
 
+// The tests' tellers of padding see what a teacher found, and not a
+// difference a textbook uses.
+TEST(PaddingTest, TellsPaddingFromTextbookQuestions) {
+  const struct {
+    const char* question;
+    bool small_difference;
+    bool thrice;
+  } kCases[] = {
+      {"(85 - 83) * 12 * 29 = ?", true, false},
+      {"150 / ((118 - 116) * 15) = ?", true, false},
+      {"12 * (85 - 83) = ?", true, false},
+      {"240 / (52 - 48) = ?", true, false},
+      {"(10 + 10 + 10) * 4 = ?", false, true},
+      {"(35 - 27) * 4 = ?", false, false},
+      {"(120 - 80) / 5 + 7 = ?", false, false},
+      {"(85 - 83 + 40) * 2 = ?", false, false},
+      {"(85 - 83) + 12 = ?", false, false},
+      {"(30 + 30) * 2 = 120", false, false},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(question_facts::HasSmallDifferenceJoined(c.question),
+              c.small_difference)
+        << c.question;
+    EXPECT_EQ(question_facts::HasNumberThrice(c.question), c.thrice)
+        << c.question;
+  }
+}
+
+// Draws prefer questions without padding: no difference that is then
+// multiplied or divided keeps less than a tenth of the number it is taken
+// from, and no number is written three times. Where every question is
+// padded, the section is composed all the same.
+TEST(WholeSourcePaddingTest, DrawsPreferQuestionsWithoutPadding) {
+  const struct {
+    const char* name;
+    RecipeSection section;
+    bool only_padding;  // every question the section has is padded
+  } kCases[] = {
+      {"differences by divisors of one digit",
+       With(Section({'-', '/'}, {2, 2}, {0, 100}),
+            [](RecipeSection* s) {
+              s->operand = {10, 99};
+              s->divisor = IntRange{2, 9};
+              s->brackets = BracketRule::kAll;
+            }),
+       false},
+      {"sums of one digit multiplied",
+       With(Section({'+', '*'}, {2, 3}, {0, 500}),
+            [](RecipeSection* s) {
+              s->operand = {2, 9};
+              s->brackets = BracketRule::kAll;
+            }),
+       false},
+      {"the unknown of a product of a difference",
+       With(Section({'-', '*'}, {2, 2}, {0, 2000}),
+            [](RecipeSection* s) {
+              s->form = QuestionForm::kUnknown;
+              s->operand = {10, 60};
+              s->brackets = BracketRule::kAll;
+              s->require = {Requirement::kMultiply, Requirement::kSubtract};
+            }),
+       false},
+      {"differences of numbers in the nineties multiplied",
+       With(Section({'-', '*'}, {2, 2}, {0, 1000}),
+            [](RecipeSection* s) {
+              s->operand = {90, 99};
+              s->brackets = BracketRule::kAll;
+              s->require = {Requirement::kMultiply, Requirement::kSubtract};
+            }),
+       true},
+  };
+  for (const auto& c : kCases) {
+    for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+      RecipeRandom random(seed);
+      QuestionComposer::TakenKeys taken;
+      std::vector<std::string> questions;
+      long fresh_left = 0;
+      std::string error;
+      ASSERT_EQ(QuestionComposer::ComposeSection(
+                    "primary", c.section, 1, c.section.count, &random, &taken,
+                    &questions, &fresh_left, &error),
+                Outcome::kComposed)
+          << c.name << ": " << error;
+      for (const std::string& question : questions) {
+        EXPECT_EQ(question_facts::HasSmallDifferenceJoined(question),
+                  c.only_padding)
+            << c.name << ": " << question;
+        EXPECT_FALSE(question_facts::HasNumberThrice(question))
+            << c.name << ": " << question;
+      }
+    }
+  }
+}
+
 // 9 + 4 and 4 + 9 are one question, or two drill facts: the sums of 2 to 9
 // from 11 to 18 are 20 unordered, 36 in order, and no more can be composed.
 TEST(SwappedTest, SwappedSumsCountOnceOrTwice) {

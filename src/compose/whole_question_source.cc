@@ -1,6 +1,7 @@
 #include "compose/whole_question_source.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "compose/question_contents.h"
 
@@ -20,6 +21,11 @@ constexpr int kMaxShapeBudget = 12;
 // the value ((0 - 4) * 3 is 0 - 4 * 3) before another shape is drawn.
 constexpr int kValueTries = 16;
 constexpr int kShapeTries = 16;
+// A difference that is then multiplied or divided keeps at least
+// 1 / kLeastDifferenceShare of the number it is taken from.
+constexpr long kLeastDifferenceShare = 10;
+// Times one number is written in a question at most.
+constexpr int kMostWrittenTimes = 2;
 // Questions listed at most when draws find none whose brackets change the
 // value.
 constexpr long kPoolBudget = 400000;
@@ -151,6 +157,32 @@ bool WholeQuestionSource::PairsChangeTheValue(
   return true;
 }
 
+bool WholeQuestionSource::Padded(int index,
+                                 const std::vector<long>& node_values) {
+  const QuestionShape& shape = ShapeOf(index);
+  const std::vector<QuestionShape::Node>& nodes = shape.nodes();
+  for (const QuestionShape::Node& n : nodes) {
+    if (n.op != '*' && n.op != '/') continue;
+    for (const int side : {n.left, n.right}) {
+      if (nodes[side].op != '-') continue;
+      const long difference = node_values[side];
+      const long minuend = node_values[nodes[side].left];
+      if (static_cast<__int128>(difference) * kLeastDifferenceShare < minuend) {
+        return true;
+      }
+    }
+  }
+  for (int leaf = 0; leaf < shape.operand_count(); ++leaf) {
+    const long value = node_values[shape.LeafNode(leaf)];
+    int times = 0;
+    for (int other = 0; other < shape.operand_count(); ++other) {
+      if (node_values[shape.LeafNode(other)] == value) ++times;
+    }
+    if (times > kMostWrittenTimes) return true;
+  }
+  return false;
+}
+
 void WholeQuestionSource::Restart(int questions) {
   plain_ = all_plain_;
   bracketed_ = all_bracketed_;
@@ -257,6 +289,9 @@ void WholeQuestionSource::Compose(int index,
 
 bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
                                std::string* error) {
+  // The first padded question drawn, taken when draws find no other.
+  bool have_padded = false;
+  ComposedQuestion padded;
   for (int shapes = 0; shapes < kShapeTries; ++shapes) {
     // With brackets "some", half of the questions are drawn with them.
     const bool with = bracketed_.untried.empty() ? false
@@ -276,11 +311,20 @@ bool WholeQuestionSource::Draw(RecipeRandom* random, ComposedQuestion* question,
         *error = "按已知的可达值取不到运算数";
         return false;
       }
-      if (PairsChangeTheValue(index, drawn_values_)) {
+      if (!PairsChangeTheValue(index, drawn_values_)) continue;
+      if (!Padded(index, drawn_values_)) {
         Compose(index, &drawn_operands_, drawn_values_, question);
         return true;
       }
+      if (!have_padded) {
+        Compose(index, &drawn_operands_, drawn_values_, &padded);
+        have_padded = true;
+      }
     }
+  }
+  if (have_padded) {
+    *question = std::move(padded);
+    return true;
   }
   // Values that keep every pair of brackets changing the value are rare
   // here: the questions are listed, and one of them taken.

@@ -20,9 +20,12 @@
 // question must contain: a shape (for unknowns, a shape and the place
 // of the box) is drawn among those that can meet the rules (found exactly
 // from the values each part can reach), then an answer among the values the
-// shape reaches, then the operands top-down, so that every draw fits. The
-// values of a shape are worked out the first time it is drawn and kept for
-// later runs of draws.
+// shape reaches, then the operands top-down, so that every draw fits. Draws
+// prefer questions without padding (a tiny difference multiplied or
+// divided, one number written three times) but take one when they find no
+// other, so that no section that can be composed is refused. The values of
+// a shape are worked out the first time it is drawn and kept for later
+// runs of draws.
 class WholeQuestionSource : public QuestionSource {
  public:
   // `questions`: how many questions the caller means to draw, which bounds
@@ -62,6 +65,14 @@ class WholeQuestionSource : public QuestionSource {
   // True when every pair of brackets of candidate `index` changes the value
   // of the question of node values `node_values`.
   bool PairsChangeTheValue(int index, const std::vector<long>& node_values);
+  // True when the question of candidate `index` and node values
+  // `node_values` is padded as no textbook writes it: a difference that is
+  // then multiplied or divided keeps less than a tenth of the number it is
+  // taken from ("(85 - 83) * 12", "150 / ((118 - 116) * 15)"), or one
+  // number is written three times or more ("(10 + 10 + 10) * 4"). Draws
+  // prefer questions that are not; one is taken only when draws find no
+  // other, so no section that can be composed is refused.
+  bool Padded(int index, const std::vector<long>& node_values);
   // Writes into *question the question of candidate `index` with
   // *operands and node values `values`, putting the box in its place for
   // the unknown form.
