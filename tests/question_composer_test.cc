@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compose_oracle.h"
+#include "test_support.h"
 
 namespace {
 
@@ -639,7 +640,10 @@ TEST(UnknownFormTest, TheBoxStandsInEveryPlace) {
 TEST(ExhaustionTest, ALargeSpaceCanBeComposedToItsLastQuestion) {
   RecipeSection s = Section({'+', '-'}, {1, 20}, IntRange{0, 24});
   s.steps = {2, 2};
-  for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+  // Each seed composes some ten thousand questions: one seed under
+  // AddressSanitizer, which makes that a minute.
+  const std::uint64_t seeds = testing_support::kAddressSanitizer ? 1 : 4;
+  for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
     QuestionComposer::TakenKeys taken;
     std::vector<std::string> questions;
     long space = -1;
