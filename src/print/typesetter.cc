@@ -86,6 +86,21 @@ int ToUnits(double points) { return static_cast<int>(points * PANGO_SCALE); }
 // language and its forms of the characters.
 PangoLanguage* ChineseLanguage() { return pango_language_from_string("zh-cn"); }
 
+// Noto's CJK faces give the digits and letters of a Latin run (the 2 of
+// "x2", the 30 of "sin 30") copies of their own through the feature locl:
+// drawn alike, but absent from the font's character map, so that the PDF
+// surface reads the whole map to find each copy's character. With locl off a
+// digit is the one glyph wherever it stands.
+constexpr char kFontFeatures[] = "locl=0";
+
+// Gives `layout` the attributes of `list` and the font features of every
+// printed text. REQUIRES: `list` is not shared with another layout.
+void SetAttributes(PangoLayout* layout, PangoAttrList* list) {
+  pango_attr_list_insert_before(list,
+                                pango_attr_font_features_new(kFontFeatures));
+  pango_layout_set_attributes(layout, list);
+}
+
 FontPtr Font(double size) {
   FontPtr font(pango_font_description_new());
   pango_font_description_set_family(font.get(),
@@ -608,7 +623,7 @@ LayoutPtr RichText::MakeLayout(double width) {
     }
   }
   AttrListPtr list = pending_->List(spacing);
-  pango_layout_set_attributes(layout.get(), list.get());
+  SetAttributes(layout.get(), list.get());
   return layout;
 }
 
@@ -702,6 +717,8 @@ LayoutPtr Typesetter::Layout(std::string_view text, double size,
   pango_layout_set_width(layout.get(), width < 0 ? -1 : ToUnits(width));
   pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
   pango_layout_set_alignment(layout.get(), alignment);
+  AttrListPtr list(pango_attr_list_new());
+  SetAttributes(layout.get(), list.get());
   pango_layout_set_text(layout.get(), text.data(),
                         static_cast<int>(text.size()));
   return layout;
