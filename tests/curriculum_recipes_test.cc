@@ -181,8 +181,17 @@ TEST_P(CurriculumRecipeTest, ComposesAndPrintsEveryEdition) {
                   "5", "--allow-repeats"},
                  "", scratch.path());
   ASSERT_EQ(composed.exit_code, 0) << composed.err;
-  const std::vector<std::string> editions[] = {
-      {}, {"--key"}, {"--teacher"}, {"--docx"}, {"--teacher", "--docx"}};
+  // Every edition; under AddressSanitizer, where a print takes a second,
+  // the teacher's edition as PDF and as Word file, which hold the most.
+  const std::vector<std::vector<std::string>> editions =
+      testing_support::kAddressSanitizer
+          ? std::vector<std::vector<std::string>>{{"--teacher"},
+                                                  {"--teacher", "--docx"}}
+          : std::vector<std::vector<std::string>>{{},
+                                                  {"--key"},
+                                                  {"--teacher"},
+                                                  {"--docx"},
+                                                  {"--teacher", "--docx"}};
   for (const std::vector<std::string>& edition : editions) {
     std::vector<std::string> args = {VARNETH_PAPERS_BINARY, "print", user, "-o",
                                      "-"};

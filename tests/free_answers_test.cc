@@ -16,8 +16,13 @@
 #include "compose/recipe.h"
 #include "compose/recipe_random.h"
 #include "compose_oracle.h"
+#include "test_support.h"
 
 namespace {
+
+// Draws per case; fewer under AddressSanitizer, which makes each draw and
+// check many times slower.
+constexpr int kDraws = testing_support::kAddressSanitizer ? 500 : 2000;
 
 using compose_oracle::ExactAnswer;
 
@@ -90,7 +95,7 @@ TEST_P(FreeAnswersTest, DrawsHandOverTheExactValueAndTheCheckTakesNoOther) {
   RecipeRandom random(20261223);
   int exact = 0;
   int decimal_only = 0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < kDraws; ++i) {
     ComposedQuestion question;
     std::string error;
     ASSERT_TRUE(source.Draw(&random, &question, &error)) << error;
@@ -133,7 +138,7 @@ TEST_P(FreeAnswersTest, DrawsHandOverTheExactValueAndTheCheckTakesNoOther) {
     }
   }
   if (c.all_exact) {
-    EXPECT_EQ(exact, 2000);
+    EXPECT_EQ(exact, kDraws);
   } else {
     EXPECT_GT(decimal_only, 0);
   }

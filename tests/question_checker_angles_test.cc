@@ -23,6 +23,12 @@
 
 namespace {
 
+// Questions made at random and draws per case; fewer under
+// AddressSanitizer, which makes each read and check many times slower.
+constexpr int kRandomQuestions =
+    testing_support::kAddressSanitizer ? 4000 : 20000;
+constexpr int kDraws = testing_support::kAddressSanitizer ? 1000 : 3000;
+
 struct Case {
   const char* name;
   RecipeSection section;
@@ -150,7 +156,7 @@ TEST_P(AngleCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
   }
 
   int obeying = 0;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < kRandomQuestions; ++i) {
     const std::string question = RandomQuestion(c.section, &random);
     const std::string answer = ExactAnswer(question);
     const std::string problems =
@@ -185,7 +191,7 @@ TEST_P(AngleCheckTest, TakesTheAnswersDrawsHandOverAndNoOther) {
   GeneralQuestionSource source("senior", c.section);
   RecipeRandom random(7);
   int exact = 0;
-  for (int i = 0; i < 3000; ++i) {
+  for (int i = 0; i < kDraws; ++i) {
     ComposedQuestion question;
     std::string error;
     ASSERT_TRUE(source.Draw(&random, &question, &error)) << error;

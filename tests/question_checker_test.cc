@@ -25,6 +25,11 @@
 
 namespace {
 
+// Questions made at random per case; fewer under AddressSanitizer, which
+// makes each read and check many times slower.
+constexpr int kRandomQuestions =
+    testing_support::kAddressSanitizer ? 6000 : 30000;
+
 struct Case {
   const char* name;
   const char* level;
@@ -245,7 +250,7 @@ TEST_P(WholeQuestionCheckTest, AcceptsExactlyTheQuestionsThatObeyEveryRule) {
   // Well-formed questions of every sort: accepted exactly when they obey
   // every rule, and only with their value.
   int obeying = 0;
-  for (int i = 0; i < 30000; ++i) {
+  for (int i = 0; i < kRandomQuestions; ++i) {
     const std::string question = RandomQuestion(c.section, &random);
     long value = 0;
     const bool whole = WholeValueOf(question, &value);
