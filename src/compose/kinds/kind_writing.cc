@@ -56,9 +56,23 @@ long KindWriting::SquareFreePart(long n) {
   return n;
 }
 
+bool KindWriting::IsSquare(long n) {
+  long r = 0;
+  while ((r + 1) * (r + 1) <= n) ++r;
+  return r * r == n;
+}
+
 bool KindWriting::Reducible(long n) {
   if (n < 4) return false;
-  long r = 1;
-  while ((r + 1) * (r + 1) <= n) ++r;
-  return r * r != n && SquareFreePart(n) != n;
+  return !IsSquare(n) && SquareFreePart(n) != n;
+}
+
+std::string KindWriting::RootRefusal(const QuestionTree& tree, int index,
+                                     const IntRange& range, long* radicand) {
+  const std::optional<long> r = RadicandAt(tree, index);
+  if (!r || *r < range.min || *r > range.max) return "被开方数超出范围";
+  if (IsSquare(*r)) return "被开方数是完全平方数";
+  if (SquareFreePart(*r) > kMostSimplestRadicand) return "根式化简后仍大于 15";
+  *radicand = *r;
+  return "";
 }
