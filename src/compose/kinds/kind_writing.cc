@@ -1,6 +1,7 @@
 #include "compose/kinds/kind_writing.h"
 
 #include "answers/answer_evaluator.h"
+#include "compose/mixed_value.h"
 #include "compose/question_builder.h"
 
 int KindWriting::Root(QuestionTree* tree, long coefficient, long radicand) {
@@ -19,6 +20,18 @@ bool KindWriting::Finish(QuestionTree* tree, int left,
   QuestionBuilder::AskFor(tree, left);
   QuestionReader::WriteInto(*tree, &question->text);
   return Answer(question);
+}
+
+void KindWriting::FinishRational(QuestionTree* tree, int left,
+                                 const Rational& value,
+                                 ComposedQuestion* question) {
+  QuestionBuilder::AskFor(tree, left);
+  QuestionReader::WriteInto(*tree, &question->text);
+  MixedValue answer;
+  answer.SetRational(value.num, value.den);
+  question->answer.clear();
+  answer.AppendExactText(&question->answer);
+  question->whole = false;
 }
 
 bool KindWriting::Answer(ComposedQuestion* question) {

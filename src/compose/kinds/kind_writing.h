@@ -10,7 +10,8 @@
 
 // What the kinds of roots, powers and logarithms share in writing their
 // questions and in reading them back for their checks: roots with a
-// coefficient (2sqrt(3)), the text and exact answer of a finished tree, the
+// coefficient (2sqrt(3)), the text and exact answer of a finished tree
+// (the fraction kinds' too), the
 // whole number a node writes, and the roots the kinds of radicals allow.
 // Holds no state.
 class KindWriting {
@@ -26,6 +27,11 @@ class KindWriting {
   // its exact answer (AnswerEvaluator's exact form). False, with *question
   // unspecified, when the value is not exact.
   static bool Finish(QuestionTree* tree, int left, ComposedQuestion* question);
+  // The result-form question of root `left` written into *question with
+  // `value` as its exact answer (a whole number or a fraction in lowest
+  // terms), read by no evaluator.
+  static void FinishRational(QuestionTree* tree, int left,
+                             const Rational& value, ComposedQuestion* question);
   // Stores the exact answer of question->text in question->answer. False
   // when the value is not exact.
   static bool Answer(ComposedQuestion* question);
