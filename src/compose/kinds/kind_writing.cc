@@ -1,5 +1,6 @@
 #include "compose/kinds/kind_writing.h"
 
+#include "answers/angle.h"
 #include "answers/answer_evaluator.h"
 #include "compose/mixed_value.h"
 #include "compose/question_builder.h"
@@ -87,5 +88,18 @@ std::string KindWriting::RootRefusal(const QuestionTree& tree, int index,
   if (IsSquare(*r)) return "被开方数是完全平方数";
   if (SquareFreePart(*r) > kMostSimplestRadicand) return "根式化简后仍大于 15";
   *radicand = *r;
+  return "";
+}
+
+std::string KindWriting::DegreesRefusal(const QuestionNode& node,
+                                        const IntRange& range, long* degrees) {
+  const Angle angle = Angle::Of(node);
+  const mpz_class times_m = angle.k * 180;
+  if (times_m % angle.m != 0) return "角不是整度数";
+  const mpz_class whole = times_m / angle.m;
+  if (!whole.fits_slong_p() || whole < range.min || whole > range.max) {
+    return "角超出范围";
+  }
+  *degrees = whole.get_si();
   return "";
 }

@@ -12,7 +12,8 @@
 // questions and in reading them back for their checks: roots with a
 // coefficient (2sqrt(3)), the text and exact answer of a finished tree
 // (the fraction kinds' too), the
-// whole number a node writes, and the roots the kinds of radicals allow.
+// whole number a node writes, and the roots and angles the kinds of
+// radicals and angles allow.
 // Holds no state.
 class KindWriting {
  public:
@@ -48,6 +49,12 @@ class KindWriting {
   // radicand stored in *radicand, when it is one.
   static std::string RootRefusal(const QuestionTree& tree, int index,
                                  const IntRange& range, long* radicand);
+  // Why the angle `node` is no angle of the kinds of angles with degrees in
+  // `range`: not a whole number of degrees, or out of the range. Empty, with
+  // the degrees stored in *degrees, when it is one. REQUIRES: `node` is an
+  // angle.
+  static std::string DegreesRefusal(const QuestionNode& node,
+                                    const IntRange& range, long* degrees);
   // True when `n` >= 0 is a perfect square.
   static bool IsSquare(long n);
   // True when `n` > 1 has a square factor above 1 and is no perfect square.
