@@ -8,13 +8,11 @@
 #include "compose/recipe.h"
 #include "notation/question_tree.h"
 
-// What the kinds of roots, powers and logarithms share in writing their
-// questions and in reading them back for their checks: roots with a
-// coefficient (2sqrt(3)), the text and exact answer of a finished tree
-// (the fraction kinds' too), the
-// whole number a node writes, and the roots and angles the kinds of
-// radicals and angles allow.
-// Holds no state.
+// What the named kinds share in writing their questions and in reading
+// them back for their checks: roots with a coefficient (2sqrt(3)), the text
+// and exact answer of a finished tree, the whole number a node writes, and
+// the roots and angles the kinds of radicals and of angles allow. Holds no
+// state.
 class KindWriting {
  public:
   // The most a root keeps under its sign once simplified in the questions
