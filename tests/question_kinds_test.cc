@@ -19,42 +19,13 @@
 #include "compose/recipe_keys.h"
 #include "compose/recipe_random.h"
 #include "compose/recipe_reader.h"
+#include "kind_test_support.h"
 #include "question_facts.h"
 #include "test_support.h"
 
 namespace {
 
 using Outcome = QuestionComposer::Outcome;
-
-RecipeSection KindSection(const char* kind) {
-  RecipeSection s;
-  s.heading = "计算";
-  s.count = 20;
-  s.kind = kind;
-  s.form = QuestionKinds::Find(kind)->form;
-  return s;
-}
-
-// The questions of `count` of `section` composed with `seed`.
-std::vector<std::string> Compose(const std::string& level,
-                                 const RecipeSection& section, int count,
-                                 std::uint64_t seed, Outcome* outcome = nullptr,
-                                 long* fresh_left = nullptr) {
-  RecipeRandom random(seed);
-  QuestionComposer::TakenKeys taken;
-  std::vector<std::string> questions;
-  long left = 0;
-  std::string error;
-  const Outcome got = QuestionComposer::ComposeSection(
-      level, section, 1, count, &random, &taken, &questions, &left, &error);
-  if (outcome != nullptr) {
-    *outcome = got;
-  } else {
-    EXPECT_EQ(got, Outcome::kComposed) << error;
-  }
-  if (fresh_left != nullptr) *fresh_left = left;
-  return questions;
-}
 
 TEST(QuestionKindsTest, EveryKindIsFoundByItsNameAndChosenByTheKey) {
   const RecipeKey* key = RecipeKeys::Find(RecipeKeyScope::kSection, "kind");
@@ -474,14 +445,6 @@ TEST(TableMixedTest, EveryShapeOfTheUnitWithAStepOfTheTable) {
   }
 }
 
-struct Refused {
-  const char* level;
-  RecipeSection section;
-  std::string question;
-  std::string answer;
-  std::string why;  // empty: accepted
-};
-
 // The last check holds a question to its kind's structure.
 TEST(QuestionKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
   RecipeSection fractions = KindSection("same_denominator");
@@ -511,7 +474,7 @@ TEST(QuestionKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
   table_bracketed.brackets = BracketRule::kAll;
   RecipeSection table_times = table;
   table_times.operators = {'+', '-', '*'};
-  const Refused cases[] = {
+  const Judged cases[] = {
       {"junior", linear, "3 * (x - 2) = x + 4", "x = 5", ""},
       {"junior", linear, "5x + 3 = 2x - 9", "x = -4", ""},
       {"junior", linear, "9x + 1 = 4x - 2", "x = -3/5", ""},
@@ -591,17 +554,7 @@ TEST(QuestionKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
       {"primary", table_bracketed, "3 + 4 * 5 = ?", "23", "没有括号"},
       {"primary", table_times, "56 / 8 + 3 = ?", "10", "不许用的运算符 /"},
   };
-  for (const Refused& c : cases) {
-    std::string error;
-    const bool kept = QuestionChecker::Check(c.level, c.section, c.question,
-                                             c.answer, &error);
-    if (c.why.empty()) {
-      EXPECT_TRUE(kept) << c.question << " " << error;
-    } else {
-      EXPECT_FALSE(kept) << c.question;
-      EXPECT_EQ(error, "「" + c.question + "」: " + c.why);
-    }
-  }
+  ExpectCheckJudges(cases);
 }
 
 // A kind sets its section's form and takes only its own keys; a kind of

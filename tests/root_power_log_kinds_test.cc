@@ -15,20 +15,35 @@
 #include "compose/question_checker.h"
 #include "compose/question_composer.h"
 #include "compose/question_kinds.h"
-#include "compose/recipe_random.h"
+#include "kind_test_support.h"
 
 namespace {
 
-RecipeSection KindSection(const char* kind, std::vector<char> operators,
-                          IntRange steps = {1, 1}) {
-  RecipeSection s;
-  s.heading = "计算";
-  s.count = 20;
-  s.kind = kind;
-  s.form = QuestionKinds::Find(kind)->form;
-  s.operators = std::move(operators);
-  s.steps = steps;
-  return s;
+// A section of each kind as a teacher's recipe would give it, the
+// reduction formulas once in degrees and once in radians.
+struct Sections {
+  RecipeSection simplify, like, products, acute, reduction, radians, powers,
+      logs;
+};
+
+Sections TheSections() {
+  Sections k;
+  k.simplify = KindSection("simplify_radicals", {'+'});
+  k.simplify.radicand = {8, 200};
+  k.like = KindSection("like_radicals", {'+', '-'}, {1, 2});
+  k.like.radicand = {2, 200};
+  k.products = KindSection("radical_products", {'*', '/'}, {1, 2});
+  k.products.radicand = {2, 200};
+  k.acute = KindSection("special_angles", {'+', '-', '*', '/'}, {1, 2});
+  k.acute.angle = {30, 60};
+  k.reduction = KindSection("reduction", {'+', '-', '*'});
+  k.reduction.angle = {-360, 720};
+  k.radians = k.reduction;
+  k.radians.angle = {-360, 360};
+  k.radians.unit = AngleUnit::kRadian;
+  k.powers = KindSection("rational_powers", {'+', '-', '*', '/'});
+  k.logs = KindSection("log_laws", {'+', '-', '*'});
+  return k;
 }
 
 struct Variety {
@@ -43,23 +58,8 @@ struct Variety {
 };
 
 std::vector<Variety> Varieties() {
-  RecipeSection simplify = KindSection("simplify_radicals", {'+'});
-  simplify.radicand = {8, 200};
-  RecipeSection like = KindSection("like_radicals", {'+', '-'}, {1, 2});
-  like.radicand = {2, 200};
-  RecipeSection products = KindSection("radical_products", {'*', '/'}, {1, 2});
-  products.radicand = {2, 200};
-  RecipeSection acute =
-      KindSection("special_angles", {'+', '-', '*', '/'}, {1, 2});
-  acute.angle = {30, 60};
-  RecipeSection reduction = KindSection("reduction", {'+', '-', '*'});
-  reduction.angle = {-360, 720};
-  RecipeSection radians = reduction;
-  radians.angle = {-360, 360};
-  radians.unit = AngleUnit::kRadian;
-  const RecipeSection powers =
-      KindSection("rational_powers", {'+', '-', '*', '/'});
-  const RecipeSection logs = KindSection("log_laws", {'+', '-', '*'});
+  const auto [simplify, like, products, acute, reduction, radians, powers,
+              logs] = TheSections();
   const std::string squares =
       R"(sqrt\((1|4|9|16|25|36|49|64|81|100|121|144|169|196)\))";
   return {
@@ -124,16 +124,8 @@ TEST(RootPowerLogKindsTest, PapersShowEveryShapeOfTheKindAndNoOther) {
     SCOPED_TRACE(v.section.kind);
     std::vector<std::string> all;
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-      RecipeRandom random(seed);
-      QuestionComposer::TakenKeys taken;
-      std::vector<std::string> questions;
-      long left = 0;
-      std::string error;
-      ASSERT_EQ(
-          QuestionComposer::ComposeSection(v.level, v.section, 1, 20, &random,
-                                           &taken, &questions, &left, &error),
-          QuestionComposer::Outcome::kComposed)
-          << error;
+      const std::vector<std::string> questions =
+          Compose(v.level, v.section, 20, seed);
       ASSERT_EQ(
           std::set<std::string>(questions.begin(), questions.end()).size(),
           questions.size());
@@ -168,34 +160,11 @@ TEST(RootPowerLogKindsTest, PapersShowEveryShapeOfTheKindAndNoOther) {
   }
 }
 
-struct Refused {
-  const char* level;
-  RecipeSection section;
-  std::string question;
-  std::string answer;
-  std::string why;  // empty: accepted
-};
-
 // The last check holds a question to its kind's structure.
 TEST(RootPowerLogKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
-  RecipeSection simplify = KindSection("simplify_radicals", {'+'});
-  simplify.radicand = {8, 200};
-  RecipeSection like = KindSection("like_radicals", {'+', '-'}, {1, 2});
-  like.radicand = {2, 200};
-  RecipeSection products = KindSection("radical_products", {'*', '/'}, {1, 2});
-  products.radicand = {2, 200};
-  RecipeSection acute =
-      KindSection("special_angles", {'+', '-', '*', '/'}, {1, 2});
-  acute.angle = {30, 60};
-  RecipeSection reduction = KindSection("reduction", {'+', '-', '*'});
-  reduction.angle = {-360, 720};
-  RecipeSection radians = reduction;
-  radians.angle = {-360, 360};
-  radians.unit = AngleUnit::kRadian;
-  const RecipeSection powers =
-      KindSection("rational_powers", {'+', '-', '*', '/'});
-  const RecipeSection logs = KindSection("log_laws", {'+', '-', '*'});
-  const Refused cases[] = {
+  const auto [simplify, like, products, acute, reduction, radians, powers,
+              logs] = TheSections();
+  const Judged cases[] = {
       {"junior", simplify, "sqrt(72) = ?", "6√2", ""},
       {"junior", simplify, "3sqrt(8) = ?", "6√2", ""},
       {"junior", simplify, "sqrt(30) = ?", "√30",
@@ -259,17 +228,7 @@ TEST(RootPowerLogKindsTest, TheCheckRefusesWhatIsNotTheKindsStructure) {
       {"senior", logs, "2 + 3 = ?", "5", "没有对数"},
       {"senior", logs, "log(2,sqrt(8)) = ?", "3/2", "除了对数运算还有别的"},
   };
-  for (const Refused& c : cases) {
-    std::string error;
-    const bool kept = QuestionChecker::Check(c.level, c.section, c.question,
-                                             c.answer, &error);
-    if (c.why.empty()) {
-      EXPECT_TRUE(kept) << c.question << " " << error;
-    } else {
-      EXPECT_FALSE(kept) << c.question;
-      EXPECT_EQ(error, "「" + c.question + "」: " + c.why);
-    }
-  }
+  ExpectCheckJudges(cases);
 }
 
 }  // namespace

@@ -21,34 +21,10 @@
 #include "compose/recipe_keys.h"
 #include "compose/recipe_random.h"
 #include "compose/recipe_reader.h"
+#include "kind_test_support.h"
 #include "question_facts.h"
 
 namespace {
-
-RecipeSection KindSection(const char* kind) {
-  RecipeSection s;
-  s.heading = "计算";
-  s.count = 20;
-  s.kind = kind;
-  s.form = QuestionKinds::Find(kind)->form;
-  return s;
-}
-
-// The questions of `count` of `section` composed with `seed`.
-std::vector<std::string> Compose(const RecipeSection& section, int count,
-                                 std::uint64_t seed) {
-  RecipeRandom random(seed);
-  QuestionComposer::TakenKeys taken;
-  std::vector<std::string> questions;
-  long left = 0;
-  std::string error;
-  EXPECT_EQ(
-      QuestionComposer::ComposeSection("primary", section, 1, count, &random,
-                                       &taken, &questions, &left, &error),
-      QuestionComposer::Outcome::kComposed)
-      << error;
-  return questions;
-}
 
 // The question with every number written as n: its shape.
 std::string ShapeOf(const std::string& question) {
@@ -128,7 +104,7 @@ TEST(EasyByLawTest, EveryPaperShowsEveryLawInEveryOrder) {
   s.result = IntRange{0, 100000};
   std::set<std::string> shapes;
   for (std::uint64_t seed = 1; seed <= 30; ++seed) {
-    const std::vector<std::string> questions = Compose(s, 20, seed);
+    const std::vector<std::string> questions = Compose("primary", s, 20, seed);
     ASSERT_EQ(questions.size(), 20u);
     std::vector<std::string> laws;
     for (const std::string& question : questions) {
@@ -164,15 +140,9 @@ TEST(EasyByLawTest, EveryPaperShowsEveryLawInEveryOrder) {
 TEST(EasyByLawTest, AResultRangeNoLawCanMeetIsRefused) {
   RecipeSection s = KindSection("easy_by_law");
   s.result = IntRange{0, 50};
-  RecipeRandom random(1);
-  QuestionComposer::TakenKeys taken;
-  std::vector<std::string> questions;
-  long left = 0;
-  std::string error;
-  EXPECT_NE(QuestionComposer::ComposeSection("primary", s, 1, 5, &random,
-                                             &taken, &questions, &left, &error),
-            QuestionComposer::Outcome::kComposed);
-  EXPECT_TRUE(questions.empty());
+  QuestionComposer::Outcome outcome;
+  EXPECT_TRUE(Compose("primary", s, 5, 1, &outcome).empty());
+  EXPECT_NE(outcome, QuestionComposer::Outcome::kComposed);
 }
 
 struct Fraction {
@@ -208,7 +178,7 @@ TEST(UnlikeDenominatorsTest, FractionsOfUnlikeDenominatorsAddedFromTheLeft) {
   s.denominator = {2, 12};
   std::set<std::string> shapes;
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-    for (const std::string& question : Compose(s, 20, seed)) {
+    for (const std::string& question : Compose("primary", s, 20, seed)) {
       const std::string shape = ShapeOf(question);
       ASSERT_TRUE(std::regex_match(
           shape, std::regex(R"(frac\(n,n\)( [+-] frac\(n,n\)){1,2} = \?)")))
@@ -261,7 +231,7 @@ TEST(FractionTimesDivideTest, EveryShapeAndSomethingToCancel) {
     s.denominator = {2, 12};
     std::set<std::string> shapes;
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-      for (const std::string& question : Compose(s, 20, seed)) {
+      for (const std::string& question : Compose("primary", s, 20, seed)) {
         const std::smatch m = [&] {
           std::smatch match;
           std::regex_match(question, match,
@@ -320,7 +290,7 @@ TEST(DecimalTimesWholeTest, DecimalsOfTheFirstRangeTimesWholesOfTheSecond) {
   s.operands = {{Rational::Of(1, 100), Rational::Of(299, 10)}, {2, 50}};
   std::set<std::string> shapes;
   for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-    for (const std::string& question : Compose(s, 20, seed)) {
+    for (const std::string& question : Compose("primary", s, 20, seed)) {
       std::smatch m;
       ASSERT_TRUE(
           std::regex_match(question, m,
@@ -351,13 +321,6 @@ TEST(DecimalTimesWholeTest, DecimalsOfTheFirstRangeTimesWholesOfTheSecond) {
   EXPECT_EQ(shapes, (std::set<std::string>{"d * n", "n * d"}));
 }
 
-struct Judged {
-  RecipeSection section;
-  std::string question;
-  std::string answer;
-  std::string why;  // empty: kept
-};
-
 // The last check holds each question to its kind.
 TEST(SchoolKindsTest, TheCheckRefusesWhatIsNotTheKind) {
   RecipeSection laws = KindSection("easy_by_law");
@@ -384,74 +347,69 @@ TEST(SchoolKindsTest, TheCheckRefusesWhatIsNotTheKind) {
   decimals.operands = {{Rational::Of(1, 100), Rational::Of(299, 10)}, {2, 50}};
   const std::string no_law = "没有能使计算简便的运算定律";
   const Judged cases[] = {
-      {laws, "25 * 37 * 4 = ?", "3700", ""},
-      {laws, "37 * 125 * 8 = ?", "37000", ""},
-      {laws, "25 * 4 * 37 = ?", "3700", no_law},
-      {laws, "25 * 37 * 3 = ?", "2775", no_law},
-      {laws, "38 * 45 + 38 * 55 = ?", "3800", ""},
-      {laws, "47 * 102 - 2 * 47 = ?", "4700", ""},
-      {laws, "38 * 45 + 38 * 56 = ?", "3838", no_law},
-      {laws, "48 * 99 + 48 = ?", "4800", ""},
-      {laws, "48 + 999 * 48 = ?", "48000", ""},
-      {laws, "48 * 101 - 48 = ?", "4800", ""},
-      {laws, "48 * 98 + 48 = ?", "4752", no_law},
-      {laws, "56 * (100 + 7) = ?", "5992", ""},
-      {laws, "(1000 - 75) * 48 = ?", "44400", ""},
-      {laws, "56 * (100 + 17) = ?", "6552", no_law},
-      {laws, "367 + 245 + 133 = ?", "745", ""},
-      {laws, "560 - 87 - 13 = ?", "460", ""},
-      {laws, "467 + 238 - 67 = ?", "638", ""},
-      {laws, "367 + 245 + 134 = ?", "746", no_law},
-      {laws, "45 - 145 + 155 = ?", "55", "有一步不是非负整数"},
-      {laws, "25 * 37 * 4 = ?", "3701", "答案是 3700 而不是 3701"},
-      {decimals, "3.6 * 25 = ?", "90", ""},
-      {decimals, "25 * 0.72 = ?", "18", ""},
-      {decimals, "2.5 * 0.4 = ?", "1", "不是小数乘整数"},
-      {decimals, "12 * 8 = ?", "96", "不是小数乘整数"},
-      {decimals, "2.5 + 4 = ?", "13/2", "不是小数乘整数"},
-      {decimals, "2.5 * 60 = ?", "150", "整数不在范围内"},
-      {decimals, "2.555 * 4 = ?", "511/50", "小数不在范围内"},
-      {decimals, "32.5 * 4 = ?", "130", "小数不在范围内"},
-      {unlike, "frac(1,2) + frac(1,3) = ?", "5/6", ""},
-      {unlike, "frac(3,4) - frac(1,6) + frac(1,3) = ?", "11/12", ""},
-      {unlike, "frac(1,5) + frac(2,5) = ?", "3/5", "分母都相同"},
-      {unlike, "frac(1,7) + frac(1,11) = ?", "18/77", "公分母太大"},
-      {unlike, "frac(1,4) - frac(1,2) + frac(3,4) = ?", "1/2", "有一步小于 0"},
-      {unlike, "frac(1,2) + frac(1,3) + frac(1,2) = ?", "4/3",
+      {"primary", laws, "25 * 37 * 4 = ?", "3700", ""},
+      {"primary", laws, "37 * 125 * 8 = ?", "37000", ""},
+      {"primary", laws, "25 * 4 * 37 = ?", "3700", no_law},
+      {"primary", laws, "25 * 37 * 3 = ?", "2775", no_law},
+      {"primary", laws, "38 * 45 + 38 * 55 = ?", "3800", ""},
+      {"primary", laws, "47 * 102 - 2 * 47 = ?", "4700", ""},
+      {"primary", laws, "38 * 45 + 38 * 56 = ?", "3838", no_law},
+      {"primary", laws, "48 * 99 + 48 = ?", "4800", ""},
+      {"primary", laws, "48 + 999 * 48 = ?", "48000", ""},
+      {"primary", laws, "48 * 101 - 48 = ?", "4800", ""},
+      {"primary", laws, "48 * 98 + 48 = ?", "4752", no_law},
+      {"primary", laws, "56 * (100 + 7) = ?", "5992", ""},
+      {"primary", laws, "(1000 - 75) * 48 = ?", "44400", ""},
+      {"primary", laws, "56 * (100 + 17) = ?", "6552", no_law},
+      {"primary", laws, "367 + 245 + 133 = ?", "745", ""},
+      {"primary", laws, "560 - 87 - 13 = ?", "460", ""},
+      {"primary", laws, "467 + 238 - 67 = ?", "638", ""},
+      {"primary", laws, "367 + 245 + 134 = ?", "746", no_law},
+      {"primary", laws, "45 - 145 + 155 = ?", "55", "有一步不是非负整数"},
+      {"primary", laws, "25 * 37 * 4 = ?", "3701", "答案是 3700 而不是 3701"},
+      {"primary", decimals, "3.6 * 25 = ?", "90", ""},
+      {"primary", decimals, "25 * 0.72 = ?", "18", ""},
+      {"primary", decimals, "2.5 * 0.4 = ?", "1", "不是小数乘整数"},
+      {"primary", decimals, "12 * 8 = ?", "96", "不是小数乘整数"},
+      {"primary", decimals, "2.5 + 4 = ?", "13/2", "不是小数乘整数"},
+      {"primary", decimals, "2.5 * 60 = ?", "150", "整数不在范围内"},
+      {"primary", decimals, "2.555 * 4 = ?", "511/50", "小数不在范围内"},
+      {"primary", decimals, "32.5 * 4 = ?", "130", "小数不在范围内"},
+      {"primary", unlike, "frac(1,2) + frac(1,3) = ?", "5/6", ""},
+      {"primary", unlike, "frac(3,4) - frac(1,6) + frac(1,3) = ?", "11/12", ""},
+      {"primary", unlike, "frac(1,5) + frac(2,5) = ?", "3/5", "分母都相同"},
+      {"primary", unlike, "frac(1,7) + frac(1,11) = ?", "18/77", "公分母太大"},
+      {"primary", unlike, "frac(1,4) - frac(1,2) + frac(3,4) = ?", "1/2",
+       "有一步小于 0"},
+      {"primary", unlike, "frac(1,2) + frac(1,3) + frac(1,2) = ?", "4/3",
        "同一个分数出现两次"},
-      {unlike, "frac(1,2) - frac(1,3) - frac(1,6) = ?", "0", "有平凡的一步"},
-      {unlike, "frac(2,4) + frac(1,3) = ?", "5/6", "不是最简真分数的加减"},
-      {unlike, "frac(1,2) * frac(1,3) = ?", "1/6", "不是分数的加减"},
-      {unlike, "frac(1,13) + frac(1,2) = ?", "15/26", "分母 13 超出范围"},
-      {times, "frac(3,4) * 8 = ?", "6", ""},
-      {times, "12 / frac(3,4) = ?", "16", ""},
-      {times, "mixed(1,1,2) * frac(2,9) = ?", "1/3", ""},
-      {times, "frac(3,4) * 7 = ?", "21/4", "没有可以约分的数"},
-      {times, "frac(1,2) * 2 = ?", "1", "答案是 0 或 1"},
-      {times, "frac(2,11) * frac(7,12) = ?", "7/66", "答案的分母太大"},
-      {times, "mixed(4,1,2) * frac(2,3) = ?", "3", "带分数太大"},
-      {times, "24 * frac(3,4) = ?", "18", "整数 24 超出范围"},
-      {times, "5 * 4 = ?", "20", "没有分数"},
-      {times, "frac(4,3) * frac(3,8) = ?", "1/2",
+      {"primary", unlike, "frac(1,2) - frac(1,3) - frac(1,6) = ?", "0",
+       "有平凡的一步"},
+      {"primary", unlike, "frac(2,4) + frac(1,3) = ?", "5/6",
+       "不是最简真分数的加减"},
+      {"primary", unlike, "frac(1,2) * frac(1,3) = ?", "1/6", "不是分数的加减"},
+      {"primary", unlike, "frac(1,13) + frac(1,2) = ?", "15/26",
+       "分母 13 超出范围"},
+      {"primary", times, "frac(3,4) * 8 = ?", "6", ""},
+      {"primary", times, "12 / frac(3,4) = ?", "16", ""},
+      {"primary", times, "mixed(1,1,2) * frac(2,9) = ?", "1/3", ""},
+      {"primary", times, "frac(3,4) * 7 = ?", "21/4", "没有可以约分的数"},
+      {"primary", times, "frac(1,2) * 2 = ?", "1", "答案是 0 或 1"},
+      {"primary", times, "frac(2,11) * frac(7,12) = ?", "7/66",
+       "答案的分母太大"},
+      {"primary", times, "mixed(4,1,2) * frac(2,3) = ?", "3", "带分数太大"},
+      {"primary", times, "24 * frac(3,4) = ?", "18", "整数 24 超出范围"},
+      {"primary", times, "5 * 4 = ?", "20", "没有分数"},
+      {"primary", times, "frac(4,3) * frac(3,8) = ?", "1/2",
        "不是分数、带分数或整数的乘除"},
-      {times, "frac(1,2) + frac(1,3) = ?", "5/6", "不是分数的乘除"},
-      {mixed, "(frac(1,2) + frac(1,4)) * frac(2,3) = ?", "1/2", ""},
-      {mixed, "frac(1,8) / (frac(6,7) + frac(5,9)) = ?", "63/712",
+      {"primary", times, "frac(1,2) + frac(1,3) = ?", "5/6", "不是分数的乘除"},
+      {"primary", mixed, "(frac(1,2) + frac(1,4)) * frac(2,3) = ?", "1/2", ""},
+      {"primary", mixed, "frac(1,8) / (frac(6,7) + frac(5,9)) = ?", "63/712",
        "有一步小于 0，或分母大于 60"},
-      {mixed, "(frac(1,2) * frac(1,4)) + frac(2,3) = ?", "19/24",
+      {"primary", mixed, "(frac(1,2) * frac(1,4)) + frac(2,3) = ?", "19/24",
        "括号不改变运算顺序"},
   };
-  for (const Judged& c : cases) {
-    std::string error;
-    const bool kept = QuestionChecker::Check("primary", c.section, c.question,
-                                             c.answer, &error);
-    if (c.why.empty()) {
-      EXPECT_TRUE(kept) << c.question << " " << error;
-    } else {
-      EXPECT_FALSE(kept) << c.question;
-      EXPECT_EQ(error, "「" + c.question + "」: " + c.why);
-    }
-  }
+  ExpectCheckJudges(cases);
 }
 
 // Each kind takes its own keys and refuses the others, naming the line.

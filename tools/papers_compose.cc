@@ -846,26 +846,46 @@ bool CollectMisses(const ComposeSetting& setting, const ComposeRequest& request,
   return true;
 }
 
+// Opens the class store of `setting` and finds in it the set that
+// `request` follows up. Stores the open store in `store` and the set in
+// `set` and returns true; otherwise stores the refusal in `failure` (the
+// store not read: not written; no such set: refused) and returns false.
+bool FindFollowedSet(const ComposeSetting& setting,
+                     const ComposeRequest& request,
+                     std::unique_ptr<ClassStore>* store,
+                     ClassStore::ClassSet* set, ComposeOutcome* failure) {
+  std::string error;
+  *store = ClassStore::Open(setting.class_store, &error);
+  if (*store == nullptr) {
+    *failure =
+        Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+    return false;
+  }
+  bool found = false;
+  if (!(*store)->FindSet(request.username, request.follow_up, set, &found,
+                         &error)) {
+    *failure =
+        Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
+    return false;
+  }
+  if (!found) {
+    *failure = Refuse(kComposeRefused,
+                      std::string(kNoSuchSet) + request.follow_up + "\n");
+    return false;
+  }
+  return true;
+}
+
 ComposeOutcome ComposeFollowUp(const ComposeSetting& setting,
                                const ComposeRequest& request,
                                std::uint64_t seed) {
-  std::string error;
-  std::unique_ptr<ClassStore> store =
-      ClassStore::Open(setting.class_store, &error);
-  if (store == nullptr) {
-    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
-  }
+  std::unique_ptr<ClassStore> store;
   ClassStore::ClassSet set;
-  bool found = false;
-  if (!store->FindSet(request.username, request.follow_up, &set, &found,
-                      &error)) {
-    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
-  }
-  if (!found) {
-    return Refuse(kComposeRefused,
-                  std::string(kNoSuchSet) + request.follow_up + "\n");
-  }
   ComposeOutcome failure;
+  if (!FindFollowedSet(setting, request, &store, &set, &failure)) {
+    return failure;
+  }
+  std::string error;
   Recipe recipe;
   if (!ReadRecipe(setting, set.recipe, &recipe, &failure)) return failure;
   std::vector<MissedQuestion> missed;
@@ -961,21 +981,11 @@ ComposeOutcome ComposeFollowUp(const ComposeSetting& setting,
 ComposeOutcome ComposeFollowUpEach(const ComposeSetting& setting,
                                    const ComposeRequest& request,
                                    std::uint64_t seed) {
-  std::string error;
-  std::unique_ptr<ClassStore> store =
-      ClassStore::Open(setting.class_store, &error);
-  if (store == nullptr) {
-    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
-  }
+  std::unique_ptr<ClassStore> store;
   ClassStore::ClassSet set;
-  bool found = false;
-  if (!store->FindSet(request.username, request.follow_up, &set, &found,
-                      &error)) {
-    return Refuse(kComposeNotWritten, std::string(kErrorPrefix) + error + "\n");
-  }
-  if (!found) {
-    return Refuse(kComposeRefused,
-                  std::string(kNoSuchSet) + request.follow_up + "\n");
+  ComposeOutcome failure;
+  if (!FindFollowedSet(setting, request, &store, &set, &failure)) {
+    return failure;
   }
   store.reset();
   ComposeOutcome outcome;

@@ -30,6 +30,7 @@
 #include "classes/roster_reader.h"
 #include "classes/set_statistics.h"
 #include "classes/statistics_export.h"
+#include "command_table.h"
 #include "os/console_output.h"
 #include "os/env.h"
 #include "os/out_of_memory.h"
@@ -76,18 +77,6 @@ int Emit(std::string_view text, int status) {
   return ConsoleOutput::Finish(status);
 }
 
-// The operands among `args`: all of them, without the first "--", which
-// ends the options so that an operand (a user name) may begin with "-".
-std::vector<std::string> Operands(std::vector<std::string> args) {
-  for (auto it = args.begin(); it != args.end(); ++it) {
-    if (*it == "--") {
-      args.erase(it);
-      break;
-    }
-  }
-  return args;
-}
-
 // A user name that no account can have is a usage error; one that the
 // accounts setting lacks is refused. Stores the exit status on failure.
 bool CheckTeacher(const std::string& username, int* status) {
@@ -132,10 +121,6 @@ std::unique_ptr<ClassStore> OpenStore(int* status) {
   if (store == nullptr) *status = Fail(error, kExitStoreFailed);
   return store;
 }
-
-struct Invocation {
-  std::vector<std::string> args;
-};
 
 int ImportCommand(const Invocation& invocation) {
   const std::vector<std::string> operands = Operands(invocation.args);
@@ -499,14 +484,6 @@ int VersionCommand(const Invocation&) {
   return Emit("varneth-classes " VARNETH_VERSION "\n", kExitOk);
 }
 
-struct Command {
-  std::string_view name;
-  std::string_view synopsis;     // what follows the name in the usage text
-  std::string_view description;  // its line in the usage text
-  bool takes_arguments;
-  int (*run)(const Invocation& invocation);
-};
-
 // The commands, in the order the usage text shows them.
 constexpr Command kCommands[] = {
     {"import", "用户名 班级 名单文件",
@@ -533,69 +510,23 @@ constexpr Command kCommands[] = {
     {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
     {"--version", "", "显示版本号。", false, VersionCommand},
 };
-constexpr std::string_view kShortHelp = "-h";
-
 std::string Usage() {
-  std::size_t name_width = 0;
-  for (const Command& command : kCommands) {
-    name_width = std::max(name_width, command.name.size());
-  }
-  std::string usage;
-  for (const Command& command : kCommands) {
-    usage += usage.empty() ? "用法: " : "      ";
-    usage += "varneth-classes ";
-    usage += command.name;
-    if (!command.synopsis.empty()) {
-      usage += ' ';
-      usage += command.synopsis;
-    }
-    usage += '\n';
-  }
-  usage += "管理教师的班级、学生名单和套卷的批改结果。\n";
-  for (const Command& command : kCommands) {
-    usage += "  ";
-    usage += command.name;
-    usage.append(name_width + 2 - command.name.size(), ' ');
-    usage += command.description;
-    usage += '\n';
-  }
-  usage +=
+  return CommandUsage(
+      "varneth-classes", kCommands,
+      "管理教师的班级、学生名单和套卷的批改结果。",
       "数据保存在账户设置文件旁的 varneth.sqlite3 中；环境变量 "
       "VARNETH_DATABASE 可指定另一个文件或 postgresql:// 连接串。\n"
       "以 - 开头的用户名写在 -- 之后。\n"
       "名单有误、没有该账户或班级时退出状态为 1；用法错误时为 2；"
-      "无法打开或写入数据库、无法写入输出时为 3。\n";
-  return usage;
+      "无法打开或写入数据库、无法写入输出时为 3。\n");
 }
 
 int HelpCommand(const Invocation&) { return Emit(Usage(), kExitOk); }
-
-int Dispatch(int argc, char** argv) {
-  int first = 1;
-  const bool no_options = argc > first && argv[first] == std::string_view("--");
-  if (no_options) ++first;
-  if (argc <= first) return UsageError("缺少命令");
-  const std::string_view given = argv[first];
-  const std::string_view name =
-      given == kShortHelp ? std::string_view("--help") : given;
-  for (const Command& command : kCommands) {
-    if (command.name != name || (no_options && name.starts_with('-'))) {
-      continue;
-    }
-    const Invocation invocation{
-        std::vector<std::string>(argv + first + 1, argv + argc)};
-    if (!command.takes_arguments && !invocation.args.empty()) {
-      return UsageError(std::string(given) + " 不带参数");
-    }
-    return command.run(invocation);
-  }
-  return UsageError("未知命令: " + std::string(given));
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   OutOfMemory::Install();
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitOk);
-  return Dispatch(argc, argv);
+  return RunCommand(kCommands, argc, argv, UsageError);
 }

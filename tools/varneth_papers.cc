@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "accounts/accounts_file.h"
+#include "command_table.h"
 #include "os/console_output.h"
 #include "os/env.h"
 #include "os/out_of_memory.h"
@@ -40,14 +41,11 @@ constexpr int kExitNotFound = 1;
 constexpr int kExitUsage = 2;
 
 constexpr std::string_view kInvalidUsername = "错误：无效的用户名: ";
-constexpr std::string_view kMissingCommand = "错误：缺少命令\n";
-constexpr std::string_view kUnknownCommand = "错误：未知命令: ";
 constexpr std::string_view kListOperands =
     "错误：list 需要一个用户名，不多不少\n";
 constexpr std::string_view kCheckOperands =
     "错误：check 需要一个用户名和一道题目\n";
 constexpr std::string_view kError = "错误：";
-constexpr std::string_view kNoOperands = " 不带参数\n";
 constexpr std::string_view kExists = "已存在\n";
 constexpr char kPrintProgram[] = "varneth-papers-print";
 constexpr std::string_view kNoPrintProgram =
@@ -195,19 +193,6 @@ int Check(FileManager& manager, const std::string& username,
 
 // ---- The commands. ----
 
-// What a command is handed: the arguments after its name, as given.
-struct Invocation {
-  std::vector<std::string> args;
-};
-
-// The operands among `args`: all of them, without the first "--", which
-// ends the options so that an operand (a user name) may begin with "-".
-std::vector<std::string> Operands(std::vector<std::string> args) {
-  const auto end_of_options = std::find(args.begin(), args.end(), "--");
-  if (end_of_options != args.end()) args.erase(end_of_options);
-  return args;
-}
-
 // Refuses a user name that no account can have (one that would lead outside
 // "exams", say) as a usage error, and a teacher whose papers cannot be
 // looked for; stores the exit status in *status then.
@@ -289,15 +274,6 @@ int VersionCommand(const Invocation&) {
   return Emit("varneth-papers " VARNETH_VERSION "\n", kExitFound);
 }
 
-struct Command {
-  std::string_view name;
-  std::string_view synopsis;     // what follows the name in the usage text
-  std::string_view description;  // its line in the usage text
-  // Whether the command reads its arguments itself; otherwise it takes none.
-  bool takes_arguments;
-  int (*run)(const Invocation& invocation);
-};
-
 // The commands, in the order the usage text shows them. A new command is one
 // entry here.
 constexpr Command kCommands[] = {
@@ -349,70 +325,24 @@ constexpr Command kCommands[] = {
     {"--help", "", "显示本说明（也可写作 -h）。", false, HelpCommand},
     {"--version", "", "显示版本号。", false, VersionCommand},
 };
-// Another name for --help.
-constexpr std::string_view kShortHelp = "-h";
-
 // The usage text, made from kCommands.
 std::string Usage() {
-  size_t name_width = 0;
-  for (const Command& command : kCommands) {
-    name_width = std::max(name_width, command.name.size());
-  }
-  std::string usage;
-  for (const Command& command : kCommands) {
-    usage += usage.empty() ? "用法: " : "      ";
-    usage += "varneth-papers ";
-    usage += command.name;
-    if (!command.synopsis.empty()) {
-      usage += ' ';
-      usage += command.synopsis;
-    }
-    usage += '\n';
-  }
-  usage +=
-      "读取当前目录下 exams 中该教师已保存的试卷，或按组卷方案出新的试卷。\n";
-  for (const Command& command : kCommands) {
-    usage += "  ";
-    usage += command.name;
-    usage.append(name_width + 2 - command.name.size(), ' ');
-    usage += command.description;
-    usage += '\n';
-  }
-  usage +=
+  return CommandUsage(
+      "varneth-papers", kCommands,
+      "读取当前目录下 exams 中该教师已保存的试卷，或按组卷方案出新的试卷。",
       "以 - 开头的用户名写在 -- 之后，如 varneth-papers list -- -bob。\n"
       "账户设置中没有该用户、当前目录下没有 exams 文件夹，"
       "或 index、answers 与 print 找不到试卷时，退出状态为 1；"
       "compose 的新题不够时也为 1。\n"
       "用法错误或方案有误时退出状态为 2，无法写入输出或试卷时为 3；"
-      "有试卷无法读取（或大于 1 MiB）时在标准错误上指出，退出状态为 4。\n";
-  return usage;
+      "有试卷无法读取（或大于 1 MiB）时在标准错误上指出，退出状态为 4。\n");
 }
 
 int HelpCommand(const Invocation&) { return Emit(Usage(), kExitFound); }
 
-// Runs the command that `argv` names. A "--" before the command's name ends
-// the options there: the name is then no option.
-int Dispatch(int argc, char** argv) {
-  int first = 1;
-  const bool no_options = argc > first && argv[first] == std::string_view("--");
-  if (no_options) ++first;
-  if (argc <= first) return UsageError(kMissingCommand);
-  const std::string_view given = argv[first];
-  const std::string_view name =
-      given == kShortHelp ? std::string_view("--help") : given;
-  for (const Command& command : kCommands) {
-    if (command.name != name || (no_options && name.starts_with('-'))) {
-      continue;
-    }
-    const Invocation invocation{
-        std::vector<std::string>(argv + first + 1, argv + argc)};
-    if (!command.takes_arguments && !invocation.args.empty()) {
-      return UsageError(std::string(kError) + std::string(given) +
-                        std::string(kNoOperands));
-    }
-    return command.run(invocation);
-  }
-  return UsageError(std::string(kUnknownCommand) + std::string(given) + "\n");
+// Reports the usage error that `what` says, as a line of its own.
+int UsageErrorLine(std::string_view what) {
+  return UsageError(std::string(kError) + std::string(what) + "\n");
 }
 
 }  // namespace
@@ -420,5 +350,5 @@ int Dispatch(int argc, char** argv) {
 int main(int argc, char** argv) {
   OutOfMemory::Install();
   if (!ConsoleOutput::Start()) return ConsoleOutput::Finish(kExitFound);
-  return Dispatch(argc, argv);
+  return RunCommand(kCommands, argc, argv, UsageErrorLine);
 }

@@ -1,6 +1,6 @@
 #include "compose/kinds/compound_angles.h"
 
-#include "answers/angle.h"
+#include "compose/kinds/kind_writing.h"
 #include "compose/mixed_value.h"
 #include "compose/question_builder.h"
 
@@ -116,15 +116,11 @@ std::string CompoundAnglesSource::Check(const QuestionTree& tree,
     if (node.radians != (section.unit == AngleUnit::kRadian)) {
       return "角的单位不符";
     }
-    const Angle angle = Angle::Of(node);
-    const mpz_class times_m = angle.k * 180;
-    if (times_m % angle.m != 0) return "角不是整度数";
-    const mpz_class degrees = times_m / angle.m;
-    if (!degrees.fits_slong_p() || degrees < section.angle.min ||
-        degrees > section.angle.max) {
-      return "角超出范围";
-    }
-    compound |= IsCompound(degrees.get_si());
+    long degrees = 0;
+    const std::string why =
+        KindWriting::DegreesRefusal(node, section.angle, &degrees);
+    if (!why.empty()) return why;
+    compound |= IsCompound(degrees);
   }
   return compound
              ? ""

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compose/kinds/kind_writing.h"
 #include "compose/mixed_value.h"
 #include "compose/question_builder.h"
 #include "compose/recipe_keys.h"
@@ -73,16 +74,11 @@ bool DecimalTimesWholeSource::Draw(RecipeRandom* random,
     const int d = QuestionBuilder::Decimal(&tree_, decimal, places);
     const int w = QuestionBuilder::Whole(&tree_, whole);
     const bool decimal_first = random->Uniform(0, 1) == 0;
-    QuestionBuilder::AskFor(
-        &tree_, QuestionBuilder::Step(&tree_, '*', decimal_first ? d : w,
-                                      decimal_first ? w : d));
-    QuestionReader::WriteInto(tree_, &question->text);
-    const Rational product = Rational::Of(scaled * whole, scale);
-    MixedValue answer;
-    answer.SetRational(product.num, product.den);
-    question->answer.clear();
-    answer.AppendExactText(&question->answer);
-    question->whole = false;
+    KindWriting::FinishRational(
+        &tree_,
+        QuestionBuilder::Step(&tree_, '*', decimal_first ? d : w,
+                              decimal_first ? w : d),
+        Rational::Of(scaled * whole, scale), question);
     return true;
   }
   *error = "抽取多次都不满足规则";

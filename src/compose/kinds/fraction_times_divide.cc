@@ -4,6 +4,7 @@
 #include <charconv>
 #include <numeric>
 
+#include "compose/kinds/kind_writing.h"
 #include "compose/mixed_value.h"
 #include "compose/question_builder.h"
 
@@ -173,14 +174,9 @@ bool FractionTimesDivideSource::Draw(RecipeRandom* random,
     };
     const int left = node(a);
     const int right = node(b);
-    QuestionBuilder::AskFor(&tree_,
-                            QuestionBuilder::Step(&tree_, op, left, right));
-    QuestionReader::WriteInto(tree_, &question->text);
-    MixedValue answer;
-    answer.SetRational(value.num, value.den);
-    question->answer.clear();
-    answer.AppendExactText(&question->answer);
-    question->whole = false;
+    KindWriting::FinishRational(&tree_,
+                                QuestionBuilder::Step(&tree_, op, left, right),
+                                value, question);
     return true;
   }
   *error = "抽取多次都不满足规则";

@@ -14,12 +14,6 @@ constexpr long kMostCoefficient = 3;
 constexpr long kCoefficientRadicands = 50;
 constexpr int kTries = 200;
 
-bool IsSquare(long n) {
-  long r = 0;
-  while ((r + 1) * (r + 1) <= n) ++r;
-  return r * r == n;
-}
-
 }  // namespace
 
 std::unique_ptr<QuestionSource> LikeRadicalsSource::Make(
@@ -38,7 +32,7 @@ LikeRadicalsSource::LikeRadicalsSource(const RecipeSection& section)
   std::map<long, bool> part_reducible;
   for (long n = std::max(2L, section.radicand.min); n <= section.radicand.max;
        ++n) {
-    if (IsSquare(n)) continue;
+    if (KindWriting::IsSquare(n)) continue;
     const long part = KindWriting::SquareFreePart(n);
     if (part > KindWriting::kMostSimplestRadicand) continue;
     const long most = n <= kCoefficientRadicands ? kMostCoefficient : 1;
@@ -132,16 +126,11 @@ std::string LikeRadicalsSource::Check(const QuestionTree& tree,
         if (!node.juxtaposed) return "除了加减还有别的运算";
         break;
       case NodeKind::kSqrt: {
-        const std::optional<long> r = KindWriting::RadicandAt(tree, i);
-        if (!r || *r < section.radicand.min || *r > section.radicand.max) {
-          return "被开方数超出范围";
-        }
-        if (IsSquare(*r)) return "被开方数是完全平方数";
-        if (KindWriting::SquareFreePart(*r) >
-            KindWriting::kMostSimplestRadicand) {
-          return "根式化简后仍大于 15";
-        }
-        radicands.push_back(*r);
+        long radicand = 0;
+        const std::string why =
+            KindWriting::RootRefusal(tree, i, section.radicand, &radicand);
+        if (!why.empty()) return why;
+        radicands.push_back(radicand);
         break;
       }
       default:

@@ -15,12 +15,6 @@ constexpr long kSmallRadicands = 50;
 constexpr long kMostDividend = 12;
 constexpr int kTries = 200;
 
-bool IsSquare(long n) {
-  long r = 0;
-  while ((r + 1) * (r + 1) <= n) ++r;
-  return r * r == n;
-}
-
 }  // namespace
 
 std::unique_ptr<QuestionSource> RadicalProductsSource::Make(
@@ -38,7 +32,7 @@ RadicalProductsSource::RadicalProductsSource(const RecipeSection& section)
   }
   for (long n = std::max(2L, section.radicand.min); n <= section.radicand.max;
        ++n) {
-    if (!IsSquare(n) &&
+    if (!KindWriting::IsSquare(n) &&
         KindWriting::SquareFreePart(n) <= KindWriting::kMostSimplestRadicand) {
       radicands_.push_back(n);
     }
@@ -173,15 +167,10 @@ std::string RadicalProductsSource::Check(const QuestionTree& tree,
         steps += node.juxtaposed ? 0 : 1;
         break;
       case NodeKind::kSqrt: {
-        const std::optional<long> r = KindWriting::RadicandAt(tree, i);
-        if (!r || *r < section.radicand.min || *r > section.radicand.max) {
-          return "被开方数超出范围";
-        }
-        if (IsSquare(*r)) return "被开方数是完全平方数";
-        if (KindWriting::SquareFreePart(*r) >
-            KindWriting::kMostSimplestRadicand) {
-          return "根式化简后仍大于 15";
-        }
+        long radicand = 0;
+        const std::string why =
+            KindWriting::RootRefusal(tree, i, section.radicand, &radicand);
+        if (!why.empty()) return why;
         ++roots;
         break;
       }

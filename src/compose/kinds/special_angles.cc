@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "answers/angle.h"
 #include "compose/kinds/kind_writing.h"
 #include "compose/mixed_value.h"
 #include "compose/question_builder.h"
@@ -127,15 +126,11 @@ std::string SpecialAnglesSource::Check(const QuestionTree& tree,
   for (const QuestionNode& node : tree.nodes) {
     if (node.kind != NodeKind::kAngle) continue;
     if (node.radians) return "角不是用度表示的";
-    const Angle angle = Angle::Of(node);
-    const mpz_class times_m = angle.k * 180;
-    if (times_m % angle.m != 0) return "角不是整度数";
-    const mpz_class degrees = times_m / angle.m;
-    if (!degrees.fits_slong_p() || degrees < section.angle.min ||
-        degrees > section.angle.max) {
-      return "角超出范围";
-    }
-    if (!IsSpecialAcute(degrees.get_si())) return "角不是 30°、45° 或 60°";
+    long degrees = 0;
+    const std::string why =
+        KindWriting::DegreesRefusal(node, section.angle, &degrees);
+    if (!why.empty()) return why;
+    if (!IsSpecialAcute(degrees)) return "角不是 30°、45° 或 60°";
     ++angles;
   }
   return angles >= 2 ? "" : "没有两个特殊角的三角函数";

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <numeric>
 
+#include "compose/kinds/kind_writing.h"
 #include "compose/mixed_value.h"
 #include "compose/question_builder.h"
 
@@ -111,13 +112,7 @@ bool UnlikeDenominatorsSource::Draw(RecipeRandom* random,
           &tree_, signs[i - 1], left,
           QuestionBuilder::Fraction(&tree_, nums[i], dens[i], false));
     }
-    QuestionBuilder::AskFor(&tree_, left);
-    QuestionReader::WriteInto(tree_, &question->text);
-    MixedValue answer;
-    answer.SetRational(value.num, value.den);
-    question->answer.clear();
-    answer.AppendExactText(&question->answer);
-    question->whole = false;
+    KindWriting::FinishRational(&tree_, left, value, question);
     return true;
   }
   *error = "抽取多次都不满足规则";
