@@ -72,7 +72,11 @@ print(f"floor: varneth-papers recipes  mean {floor['mean'] * 1e3:.2f} ms "
 rows = []
 for r in results[1:]:
     name = r["command"].split(" compose 张三1 ")[1].split(" --seed")[0].strip("'")
-    rows.append((r["mean"] / floor["mean"], name, r["mean"], r["stddev"]))
-for ratio, name, mean, stddev in sorted(rows, reverse=True):
-    print(f"{ratio:5.2f}x  {mean * 1e3:6.2f} ms (± {stddev * 1e3:.2f})  {name}")
+    rows.append((r["mean"] / floor["mean"], name, r["mean"], r["stddev"],
+                 r["median"] / floor["median"]))
+# The median's ratio beside the mean's: a save waits for the disk, whose
+# outliers on a busy machine move the mean far more than the median.
+for ratio, name, mean, stddev, median_ratio in sorted(rows, reverse=True):
+    print(f"{ratio:5.2f}x  {mean * 1e3:6.2f} ms (± {stddev * 1e3:.2f})  "
+          f"median {median_ratio:4.2f}x  {name}")
 EOF
