@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <xlsxwriter.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -1278,6 +1279,194 @@ TEST_F(ClassPagesTest, RosterIsTakenWholeOrRefusedWholeWithTheReason) {
         store_->ListPupils("张三1", "三年级1班", &pupils, &found, &error));
     EXPECT_EQ(pupils, c.pupils) << c.fields;
   }
+}
+
+// A workbook of `rows` on its first sheet, as a school's office saves a
+// roster (a cell of digits as a number).
+std::string RosterWorkbook(const std::vector<std::vector<std::string>>& rows) {
+  testing_support::ScopedTempDir dir(/*enter=*/false);
+  const std::string path = dir.path() + "/roster.xlsx";
+  lxw_workbook* workbook = workbook_new(path.c_str());
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      const std::string& cell = rows[r][c];
+      const auto row = static_cast<lxw_row_t>(r);
+      const auto col = static_cast<lxw_col_t>(c);
+      if (cell.find_first_not_of("0123456789") == std::string::npos) {
+        worksheet_write_number(sheet, row, col, std::stod(cell), nullptr);
+      } else {
+        worksheet_write_string(sheet, row, col, cell.c_str(), nullptr);
+      }
+    }
+  }
+  EXPECT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+  return testing_support::ReadFile(path);
+}
+
+// A multipart/form-data POST of the class page's roster form: `fields` in
+// order, then the file input "roster_file" holding `file` as `filename`.
+WebRequest Upload(
+    const std::vector<std::pair<std::string, std::string>>& fields,
+    const std::string& filename, const std::string& file,
+    const std::string& cookie) {
+  const std::string boundary = "----VarnethTestBoundary7MA4YWxk";
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
+            name + "\"\r\n\r\n" + value + "\r\n";
+  }
+  body += "--" + boundary +
+          "\r\nContent-Disposition: form-data; name=\"roster_file\"; "
+          "filename=\"" +
+          filename + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" +
+          file + "\r\n--" + boundary + "--\r\n";
+  WebRequest request = Post("/classes", body, cookie);
+  request.content_type = "multipart/form-data; boundary=\"" + boundary + "\"";
+  return request;
+}
+
+TEST_F(ClassPagesTest, UploadedRosterFileIsTakenWholeOrRefusedWhole) {
+  const std::string workbook =
+      RosterWorkbook({{"学号", "姓名"}, {"20230101", "赵三"}, {"7", "孙四"}});
+  ASSERT_TRUE(workbook.starts_with("PK\x03\x04"));
+  const std::string repeated =
+      RosterWorkbook({{"姓名", "学号"}, {"甲", "5"}, {"乙", "6"}, {"丙", "5"}});
+  struct Case {
+    std::string label;
+    std::string csrf;  // "" for none
+    std::string filename;
+    std::string file;
+    std::string pasted;
+    int status;
+    // The class afterwards, in the store's order (by 学号).
+    std::vector<ClassStore::Pupil> pupils;
+    std::string shown;  // on the page that answers
+  };
+  const Case cases[] = {
+      {"an XLSX workbook",
+       csrf_,
+       "名单.xlsx",
+       workbook,
+       "",
+       303,
+       {{"7", "孙四"}, {"20230101", "赵三"}},
+       ""},
+      {"the kind is told by the bytes, not the name",
+       csrf_,
+       "名单.csv",
+       workbook,
+       "",
+       303,
+       {{"7", "孙四"}, {"20230101", "赵三"}},
+       ""},
+      {"a CSV file with a byte order mark",
+       csrf_,
+       "roster.csv",
+       "\xEF\xBB\xBF学号,姓名\r\n8,周八\r\n9,吴九\r\n",
+       "",
+       303,
+       {{"8", "周八"}, {"9", "吴九"}},
+       ""},
+      {"a file outweighs the pasted text",
+       csrf_,
+       "roster.csv",
+       "学号,姓名\n8,周八\n",
+       "学号,姓名\n9,吴九\n",
+       303,
+       {{"8", "周八"}},
+       ""},
+      {"no file chosen: the pasted text",
+       csrf_,
+       "",
+       "",
+       "学号,姓名\n9,吴九\n",
+       303,
+       {{"9", "吴九"}},
+       ""},
+      {"a workbook with a 学号 twice", csrf_, "名单.xlsx", repeated, "", 422,
+       kClassPupils, "第 4 行：学号 5 与第 2 行重复"},
+      {"a CSV file with an empty 姓名", csrf_, "roster.csv",
+       "学号,姓名\n1,甲\n2,\n", "", 422, kClassPupils, "第 3 行：姓名为空"},
+      {"a file that is not a table", csrf_, "roster.xlsx",
+       std::string("PK\x03\x04garbage", 11), "", 422, kClassPupils,
+       "<p class=\"error\""},
+      {"no token", "", "名单.xlsx", workbook, "", 403, kClassPupils,
+       "表单已失效"},
+      {"a wrong token", std::string(64, 'a'), "名单.xlsx", workbook, "", 403,
+       kClassPupils, "表单已失效"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    ASSERT_TRUE(store_->ReplaceRoster("张三1", "三年级1班", kClassPupils,
+                                      nullptr, nullptr, nullptr, &error));
+    std::vector<std::pair<std::string, std::string>> fields;
+    if (!c.csrf.empty()) fields.emplace_back("csrf", c.csrf);
+    fields.emplace_back("action", "roster");
+    fields.emplace_back("class", "三年级1班");
+    fields.emplace_back("roster", c.pasted);
+    const WebResponse response =
+        Handle(Upload(fields, c.filename, c.file, session_));
+    EXPECT_EQ(response.status, c.status) << c.label << "\n" << response.body;
+    EXPECT_TRUE(Has(response.body, c.shown)) << c.label << "\n"
+                                             << response.body;
+    std::vector<ClassStore::Pupil> pupils;
+    bool found = false;
+    ASSERT_TRUE(
+        store_->ListPupils("张三1", "三年级1班", &pupils, &found, &error));
+    EXPECT_EQ(pupils, c.pupils) << c.label;
+    if (c.status == 303) {
+      // The class page then shows the roster the file held.
+      const WebResponse page = Handle(
+          Get("/classes?name=" + HttpForm::Encode("三年级1班"), session_));
+      ASSERT_EQ(page.status, 200) << c.label;
+      for (const ClassStore::Pupil& pupil : c.pupils) {
+        EXPECT_TRUE(Has(page.body, "<td>" + pupil.number + "</td><td>" +
+                                       pupil.name + "</td>"))
+            << c.label << "\n"
+            << page.body;
+      }
+    }
+  }
+}
+
+TEST_F(ClassPagesTest, MalformedUploadIsRefusedAndChangesNothing) {
+  struct Case {
+    std::string label;
+    std::string content_type;
+    std::string body;
+    int status;
+  };
+  const std::string head = "--b\r\nContent-Disposition: form-data; name=\"";
+  const std::string fields = head + "csrf\"\r\n\r\n" + csrf_ + "\r\n" + head +
+                             "action\"\r\n\r\nroster\r\n" + head +
+                             "class\"\r\n\r\n三年级1班\r\n" + head +
+                             "roster\"\r\n\r\n学号,姓名\n9,吴九\n\r\n";
+  const Case cases[] = {
+      {"no final boundary", "multipart/form-data; boundary=b", fields, 400},
+      {"no boundary", "multipart/form-data", fields + "--b--", 415},
+      {"a part without a name", "multipart/form-data; boundary=b",
+       fields + "--b\r\nContent-Disposition: form-data\r\n\r\nx\r\n--b--", 400},
+      {"a text field that is not UTF-8", "multipart/form-data; boundary=b",
+       fields + head + "x\"\r\n\r\n\xFF\r\n--b--", 400},
+  };
+  for (const Case& c : cases) {
+    WebRequest request = Post("/classes", c.body, session_);
+    request.content_type = c.content_type;
+    const WebResponse response = Handle(request);
+    EXPECT_EQ(response.status, c.status) << c.label << "\n" << response.body;
+    std::vector<ClassStore::Pupil> pupils;
+    bool found = false;
+    std::string error;
+    ASSERT_TRUE(
+        store_->ListPupils("张三1", "三年级1班", &pupils, &found, &error));
+    EXPECT_EQ(pupils, kClassPupils) << c.label;
+  }
+  // The same fields, well closed, are taken: the refusals above are the
+  // body's faults.
+  WebRequest request = Post("/classes", fields + "--b--\r\n", session_);
+  request.content_type = "multipart/form-data; boundary=b";
+  EXPECT_EQ(Handle(request).status, 303);
 }
 
 TEST_F(ClassPagesTest, FirstRosterMakesANewClass) {

@@ -338,7 +338,10 @@ WebResponse ClassPages::ChangeClass(const Teacher& teacher,
   }
   std::vector<ClassStore::Pupil> pupils;
   if (action == "roster") {
-    if (!RosterReader::Read(Field(form, "roster"), &pupils, &error)) {
+    // An uploaded file, when one was chosen, else the pasted text.
+    std::string roster = Field(form, "roster_file");
+    if (roster.empty()) roster = Field(form, "roster");
+    if (!RosterReader::Read(roster, &pupils, &error)) {
       return ClassPage(teacher, store, name, 422, error, "");
     }
   } else if (action == "pupil") {

@@ -19,8 +19,9 @@
 #include "web/web_log.h"
 
 // A teacher's classes on the web: the list of their classes (GET
-// /classes), a class's page with its roster, the roster's import (pasted
-// CSV, as a spreadsheet program copies it) and pupils typed one by one,
+// /classes), a class's page with its roster, the roster's import (an
+// uploaded CSV or XLSX file, or CSV pasted as a spreadsheet program copies
+// it) and pupils typed one by one,
 // and composing a class set (POST /classes); a set's page with its papers
 // by 学号 and the whole set's downloads, its marks grid and its statistics
 // with the XLSX and CSV exports and the follow-up paper (GET and POST
@@ -53,7 +54,8 @@ class ClassPages {
   // teacher has none).
   WebResponse Classes(const Teacher& teacher, std::string_view query) const;
   // POST /classes: by the form's "action": "roster" replaces the roster of
-  // class "class" by the CSV "roster"; "pupil" adds (or renames) pupil
+  // class "class" by the uploaded CSV or XLSX file "roster_file" when one
+  // was sent, else by the pasted CSV "roster"; "pupil" adds (or renames) pupil
   // "number" "name"; "compose" composes a set of "recipe" for the class
   // and goes to its page. A refused roster or pupil shows the page again
   // with the reason (422) and changes nothing.

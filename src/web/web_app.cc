@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "classes/roster_reader.h"
 #include "text/unicode_text.h"
 #include "web/client_address.h"
+#include "web/multipart_form.h"
 #include "web/name_digest.h"
 #include "web/page_layout.h"
 #include "web/recipe_form.h"
@@ -33,6 +35,11 @@ constexpr std::string_view kFormType = "application/x-www-form-urlencoded";
 
 // Where a class set's pages lie.
 constexpr std::string_view kSetsPath = "/sets/";
+
+// The one path whose form may carry a file (a class's roster), sent as
+// multipart/form-data, and the most parts that form has.
+constexpr std::string_view kUploadPath = "/classes";
+constexpr std::size_t kMostUploadParts = 8;
 
 // The most fields a POST to `path` may hold: the whole marks grid on a
 // class set's routes, else the largest recipe form.
@@ -389,16 +396,43 @@ bool WebApp::FindTeacher(const WebRequest& request, Teacher* teacher) {
 bool WebApp::ReadForm(const WebRequest& request, HttpForm::Fields* form,
                       WebResponse* refusal) const {
   const std::string_view type = request.content_type;
+  std::string boundary;
+  std::string error;
+  if (request.path == kUploadPath &&
+      MultipartForm::Boundary(type, &boundary, &error)) {
+    return ReadUpload(request.body, boundary, form, refusal);
+  }
   if (!type.starts_with(kFormType) ||
       (type.size() > kFormType.size() && type[kFormType.size()] != ';')) {
     *refusal = Refuse(415, nullptr, "请求无效", "表单的格式不对。");
     return false;
   }
-  std::string error;
   if (!HttpForm::ParseUrlEncoded(request.body, form, &error,
                                  MostFieldsFor(request.path))) {
     *refusal = Refuse(400, nullptr, "请求无效", error);
     return false;
+  }
+  return true;
+}
+
+bool WebApp::ReadUpload(std::string_view body, std::string_view boundary,
+                        HttpForm::Fields* form, WebResponse* refusal) const {
+  std::vector<MultipartForm::Part> parts;
+  std::string error;
+  if (!MultipartForm::Parse(body, boundary, kMostUploadParts,
+                            RosterReader::kMaxBytes, &parts, &error)) {
+    *refusal = Refuse(400, nullptr, "请求无效", error);
+    return false;
+  }
+  for (const MultipartForm::Part& part : parts) {
+    // A file's bytes are its reader's to judge; every other field is text.
+    if (!UnicodeText::IsWellFormed(part.name) ||
+        (!part.has_filename && !UnicodeText::IsWellFormed(part.content))) {
+      form->clear();
+      *refusal = Refuse(400, nullptr, "请求无效", "表单不是有效的 UTF-8");
+      return false;
+    }
+    form->emplace(part.name, std::string(part.content));
   }
   return true;
 }

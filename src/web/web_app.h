@@ -161,6 +161,11 @@ class WebApp : public RequestHandler {
   // Reads a POST's form; false with the response to send instead.
   bool ReadForm(const WebRequest& request, HttpForm::Fields* form,
                 WebResponse* refusal) const;
+  // Reads a multipart/form-data `body` delimited by `boundary` into *form
+  // (a file part's bytes as its field's value); false with the response
+  // to send instead (400 for a malformed body).
+  bool ReadUpload(std::string_view body, std::string_view boundary,
+                  HttpForm::Fields* form, WebResponse* refusal) const;
   std::string Cookie(std::string_view name, const std::string& value,
                      bool remove) const;
   WebResponse Refuse(int status, const Teacher* teacher,
